@@ -1,0 +1,26 @@
+#pragma once
+// Per-process test environment: each test process works in its own IPC
+// namespace, data folders and loopback address, so ctest can run tests in
+// parallel without one test seeing another's server, shared memory or device.
+#include <string>
+
+namespace t4kvrtest {
+
+// Sets T4KVR_IPC_PREFIX (unless already set), XDG_DATA_HOME,
+// XDG_CONFIG_HOME and HOME to fresh per-process values. Called by the test
+// mains before any test runs.
+void setUpProcessEnvironment();
+
+// A fresh temporary folder of this process (removed at exit).
+const std::string& tempDir();
+
+// The folder of the running test program; programs the tests start
+// (t4kvrserver, devsim, helpers) are built there.
+std::string programDir();
+
+// A loopback address 127.0.0.N (N in 2..254) on which nothing listens on
+// the given TCP port at the time of the call; chosen from the process id
+// so that parallel tests rarely probe the same one.
+std::string freeLoopbackAddress(unsigned short port = 53249);
+
+}  // namespace t4kvrtest
