@@ -1,0 +1,81 @@
+#pragma once
+// Every timing constant of the communication server and its library, in one
+// place. All values are milliseconds unless the name says otherwise; they are
+// compared with elapsed times of the 32-bit millisecond tick (_APITStamp_*).
+//
+// Add the constants of your module here, grouped by module, rather than
+// writing numbers into the code.
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Named mutexes and the start / stop guard
+// ---------------------------------------------------------------------------
+
+// Every wait for one of the system's named mutexes ("R7KTSrvCliCommShare",
+// "R7KTProtectionServer", device records).
+inline constexpr std::uint32_t R7ZZ_TMO_MUTEX_WAIT_MS = 10000u;
+// The client's start and stop guard "R7KTServerProtectionAtom".
+inline constexpr std::uint32_t R7ZZ_TMO_START_GUARD_WAIT_MS = 60000u;
+
+// ---------------------------------------------------------------------------
+// Command channel (comm block ring)
+// ---------------------------------------------------------------------------
+
+// A put into a full (or busy) command ring is retried, yielding in between,
+// for this long before it gives up.
+inline constexpr std::uint32_t R7ZZ_TMO_RING_PUT_RETRY_MS = 100u;
+
+// ---------------------------------------------------------------------------
+// Server process and lifecycle
+// ---------------------------------------------------------------------------
+
+// Poll step of the server's main thread.
+inline constexpr std::uint32_t R7ZZ_TIM_SERVER_MAIN_POLL_MS = 15u;
+// How long the main thread waits for the ready flag before and after its loop.
+inline constexpr std::uint32_t R7ZZ_TMO_SERVER_READY_WAIT_MS = 60000u;
+// Wait for the message thread to end when the server stops.
+inline constexpr std::uint32_t R7ZZ_TMO_MSG_THREAD_END_MS = 30000u;
+// Watchdog: the server ends when no client command arrived for more than this.
+inline constexpr std::uint32_t R7ZZ_TMO_CLIENT_ALIVE_MS = 10000u;
+// Periods a client writes into the server info block (multimedia period and
+// total tick period).
+inline constexpr std::uint32_t R7ZZ_TIM_CLIENT_MMTIMER_PERIOD_MS = 16u;
+inline constexpr std::uint32_t R7ZZ_TIM_CLIENT_TICK_PERIOD_MS = 16u;
+
+// ---------------------------------------------------------------------------
+// Timer thread and multimedia timer
+// ---------------------------------------------------------------------------
+
+// Multimedia period before the server sets its own (uZRQTime_TIMER_INTERVAL).
+inline constexpr std::uint32_t R7ZZ_TIM_MMTIMER_DEFAULT_PERIOD_MS = 4u;
+// Tick period of a freshly created timer thread.
+inline constexpr std::uint32_t R7ZZ_TIM_TIMER_DEFAULT_TICK_MS = 500u;
+// Smallest period the periodic timer runs at (a request at or below it runs
+// at this period).
+inline constexpr std::uint32_t R7ZZ_TIM_MMTIMER_MIN_PERIOD_MS = 1u;
+// Largest period the periodic timer offers.
+inline constexpr std::uint32_t R7ZZ_TIM_MMTIMER_MAX_PERIOD_MS = 1000000u;
+// With a tick period of 0, one callback repeats the tick for at most this
+// long, and at most R7ZZ_TIM_TICK_REPEAT_MAX_RUNS times.
+inline constexpr std::uint32_t R7ZZ_TIM_TICK_REPEAT_MAX_MS = 100u;
+inline constexpr std::uint32_t R7ZZ_TIM_TICK_REPEAT_MAX_RUNS = 100u;
+// Stopping the timer waits for a running callback to finish for at most
+// this long (elapsed must exceed it).
+inline constexpr std::uint32_t R7ZZ_TMO_MMTIMER_STOP_IDLE_MS = 999u;
+// Destroy with the fast flag: wait for the body-finished flag (elapsed must
+// exceed the first), then for the thread's end.
+inline constexpr std::uint32_t R7ZZ_TMO_TIMER_FAST_FLAG_MS = 999u;
+inline constexpr std::uint32_t R7ZZ_TMO_TIMER_FAST_END_MS = 1000u;
+// Destroy without the fast flag: wait for the thread's end.
+inline constexpr std::uint32_t R7ZZ_TMO_TIMER_SLOW_END_MS = 5000u;
+// Poll step of the bounded waits above.
+inline constexpr std::uint32_t R7ZZ_TIM_TIMER_POLL_STEP_MS = 1u;
+
+// ---------------------------------------------------------------------------
+// Operating-system layer
+// ---------------------------------------------------------------------------
+
+// A failed thread-message post sleeps this long before it reports false.
+inline constexpr std::uint32_t R7ZZ_TIM_POST_FAIL_SLEEP_MS = 10u;
+// Poll step of a thread-message receive with a time-out.
+inline constexpr std::uint32_t R7ZZ_TIM_MSG_POLL_STEP_MS = 10u;
