@@ -1,0 +1,9 @@
+#pragma once
+// The device simulator: frame codec, device model, faults, log and the
+// simulator itself.
+#include "devsimbasicmodel.h"
+#include "devsimfault.h"
+#include "devsimframe.h"
+#include "devsimlog.h"
+#include "devsimmodel.h"
+#include "devsimulator.h"

@@ -1,0 +1,60 @@
+#pragma once
+// Faults the simulated device can show on its answers.
+//
+// Faults queue up in order. The first queued fault applies to the next
+// well-formed request; it stays for its count of requests (or for ever) and
+// then gives way to the next. Requests with a bad checksum or an unknown head
+// get no answer anyway and do not use up a fault.
+#include <cstdint>
+#include <deque>
+#include <string>
+
+namespace devsim {
+
+enum class FaultKind {
+  None,
+  Silence,      // the request is taken, no answer is sent
+  Delay,        // the answer is sent after `arg` ms
+  Partial,      // only the first `arg` bytes of the answer are sent
+  WrongHead,    // the answer's head word differs from the request's in bit 0
+  BadChecksum,  // the answer's checksum is off by one (bit 0 flipped)
+  Close,        // no answer; the connection is closed (pty: hung up and opened anew)
+  Reset,        // TCP: no answer, the connection is reset (RST); pty: as Close
+};
+
+struct Fault {
+  FaultKind kind = FaultKind::None;
+  uint32_t arg = 0;  // ms for Delay, bytes for Partial
+};
+
+constexpr int kFaultAlways = -1;
+
+const char* faultName(FaultKind kind);
+// "silence", "delay:200", "partial:10", "wrong-head", ...
+std::string faultText(const Fault& fault);
+
+// Parses "KIND[:ARG][@WHEN]" with KIND one of silence, delay, partial,
+// wrong-head, bad-checksum, close, reset (delay and partial need ARG) and
+// WHEN "next" (the default, one request), a count N >= 1, or "always".
+bool parseFault(const std::string& text, Fault& fault, int& count, std::string* error = nullptr);
+
+// Not thread-safe on its own; the simulator guards it.
+class FaultQueue {
+ public:
+  // count >= 1, or kFaultAlways.
+  void push(const Fault& fault, int count);
+  void clear();
+  // The fault for the request now handled (None when the queue is empty);
+  // uses it up by one.
+  Fault take();
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    Fault fault;
+    int remaining;
+  };
+  std::deque<Entry> entries_;
+};
+
+}  // namespace devsim

@@ -1,0 +1,17 @@
+#pragma once
+// Timing of the simulated device.
+
+namespace devsim {
+
+// An incomplete request older than this, with no byte following, is dropped
+// so that the device finds the start of the next request again.
+constexpr int kFragmentTimeoutMs = 50;
+// While the pty slave is closed the master reports a hang-up at once; the
+// device looks again at this pace for the slave to be opened.
+constexpr int kHangupPollMs = 10;
+// An answer that cannot be written within this time (nobody reads) is dropped.
+constexpr int kWriteTimeoutMs = 1000;
+// Exchanges kept for lastExchanges().
+constexpr unsigned kHistorySize = 4096;
+
+}  // namespace devsim

@@ -1,0 +1,108 @@
+#pragma once
+// The simulated device on one transport, served by its own thread.
+//
+//   auto sim = std::make_unique<devsim::Simulator>();
+//   sim->startTcp("127.0.0.5");             // or sim->startPty()
+//   ... the server connects to 127.0.0.5:53249 (or opens sim->slavePath()) ...
+//   sim->injectFault({devsim::FaultKind::Silence}, 3);
+//   sim->waitForRequests(10, 2000);
+//   auto last = sim->lastExchanges(5);
+//   sim->stop();
+//
+// Pseudo-terminal: the simulator owns the master side, sets the line raw
+// (115200 baud, 8 data bits, even parity, 1 stop bit) and leaves the slave
+// to the server, which opens it like a serial port. The slave may be closed
+// and opened again while the simulator runs.
+// TCP: one listener on a loopback address (127.0.0.0/8), port 53249 by
+// default (0 picks a free port). One connection at a time: a new connection
+// replaces the old one, and after a close the next one is accepted.
+//
+// Every member is thread-safe.
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devsimfault.h"
+#include "devsimlog.h"
+#include "devsimmodel.h"
+
+namespace devsim {
+
+constexpr uint16_t kDevicePort = 53249;
+
+// Line settings found on the pseudo-terminal (what the server set on its side).
+struct LineSettings {
+  unsigned baud = 0;      // 0 when the speed is not one of the usual rates
+  unsigned dataBits = 0;  // 5..8
+  char parity = 'N';      // 'N', 'E' or 'O'
+  unsigned stopBits = 1;
+  bool raw = false;       // no echo, no canonical mode, no output processing
+};
+
+class Simulator {
+ public:
+  // Without a model the simulator uses a BasicDeviceModel of its own.
+  explicit Simulator(std::shared_ptr<DeviceModel> model = nullptr);
+  ~Simulator();  // stops
+  Simulator(const Simulator&) = delete;
+  Simulator& operator=(const Simulator&) = delete;
+
+  // Start serving; false (with a reason) when already running or when the
+  // transport cannot be set up.
+  bool startPty(std::string* error = nullptr);
+  bool startTcp(const std::string& address = "127.0.0.1", uint16_t port = kDevicePort,
+                std::string* error = nullptr);
+  // Stops the thread, closes the transport. Safe to call twice.
+  void stop();
+  bool running() const;
+
+  // Pty: the slave path ("/dev/pts/N"); empty otherwise. It changes when a
+  // Close fault hangs the line up.
+  std::string slavePath() const;
+  // Pty: keep a symbolic link at `path` pointing at the current slave (made
+  // now when running, kept up to date, removed by stop()). Empty path: none.
+  bool setSlaveLink(const std::string& path, std::string* error = nullptr);
+  // Pty: the line settings now in force on the slave; false when not on a pty.
+  bool lineSettings(LineSettings& out) const;
+  // TCP: the listening address and port (the real one when 0 was asked).
+  std::string address() const;
+  uint16_t port() const;
+  // "pty" or "tcp"; empty while stopped.
+  std::string transportName() const;
+
+  // JSON-lines log of every request and answer (see devsimlog.h). Empty
+  // path closes it.
+  bool setLogFile(const std::string& path, std::string* error = nullptr);
+
+  // Faults (see devsimfault.h): count >= 1 or kFaultAlways.
+  void injectFault(const Fault& fault, int count = 1);
+  void clearFaults();
+  std::size_t pendingFaults() const;
+
+  // Counters since start (or since clearHistory()).
+  uint64_t requestCount() const;     // complete request frames, well-formed or not
+  uint64_t badRequestCount() const;  // bad checksum, unknown head, dropped fragments
+  uint64_t answerCount() const;      // answers sent in full (faulty ones too)
+  uint64_t connectionCount() const;  // TCP connections accepted / pty slave opens seen
+  // The last exchanges, oldest first (at most `max`; up to 4096 are kept).
+  std::vector<Exchange> lastExchanges(std::size_t max = 4096) const;
+  void clearHistory();
+  // Waits until requestCount() >= count; false on time-out.
+  bool waitForRequests(uint64_t count, int timeoutMs) const;
+  // Waits until connectionCount() >= count; false on time-out.
+  bool waitForConnections(uint64_t count, int timeoutMs) const;
+
+  DeviceModel& model() { return *model_; }
+  std::shared_ptr<DeviceModel> modelPtr() const { return model_; }
+
+ private:
+  struct Impl;
+  std::shared_ptr<DeviceModel> model_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace devsim
