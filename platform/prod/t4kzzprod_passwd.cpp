@@ -1,0 +1,73 @@
+// Sets the production password of the production library: reads the new
+// password from standard input (without echo on a terminal) and writes its
+// salted hash to the configuration file.
+//
+//   t4kzzprod-passwd [--file PATH]
+//
+// Without --file the user's configuration file is written
+// ($XDG_CONFIG_HOME/QUORVEX/t4kzzprod.conf).
+#include <termios.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "t4kzzprodconf.h"
+
+namespace {
+
+bool readLine(std::string* out) {
+  out->clear();
+  int c;
+  while ((c = std::fgetc(stdin)) != EOF && c != '\n') out->push_back(static_cast<char>(c));
+  if (!out->empty() && out->back() == '\r') out->pop_back();
+  return c != EOF || !out->empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QString path = t4kzzprod::userConfigPath();
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--file") == 0 && i + 1 < argc) {
+      path = QFile::decodeName(argv[++i]);
+    } else {
+      std::fprintf(stderr, "usage: %s [--file PATH]  (password read from standard input)\n", argv[0]);
+      return 2;
+    }
+  }
+  if (path.isEmpty()) {
+    std::fprintf(stderr, "no configuration folder (set HOME or XDG_CONFIG_HOME)\n");
+    return 2;
+  }
+  bool tty = isatty(STDIN_FILENO) != 0;
+  termios saved{};
+  if (tty) {
+    std::fprintf(stderr, "New production password: ");
+    tcgetattr(STDIN_FILENO, &saved);
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  }
+  std::string password;
+  bool got = readLine(&password);
+  if (tty) {
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::fprintf(stderr, "\n");
+  }
+  if (!got || password.empty()) {
+    std::fprintf(stderr, "no password given\n");
+    return 1;
+  }
+  QByteArray pw(password.data(), static_cast<int>(password.size()));
+  std::fill(password.begin(), password.end(), '\0');
+  if (!t4kzzprod::writeConfig(path, pw)) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return 1;
+  }
+  std::fprintf(stderr, "production password stored in %s\n", qPrintable(path));
+  return 0;
+}
