@@ -6,4 +6,6 @@
 #include "devsimframe.h"
 #include "devsimlog.h"
 #include "devsimmodel.h"
+#include "devsimpty.h"
+#include "devsimtcp.h"
 #include "devsimulator.h"

@@ -29,19 +29,11 @@
 #include "devsimfault.h"
 #include "devsimlog.h"
 #include "devsimmodel.h"
+#include "devsimpty.h"
 
 namespace devsim {
 
 constexpr uint16_t kDevicePort = 53249;
-
-// Line settings found on the pseudo-terminal (what the server set on its side).
-struct LineSettings {
-  unsigned baud = 0;      // 0 when the speed is not one of the usual rates
-  unsigned dataBits = 0;  // 5..8
-  char parity = 'N';      // 'N', 'E' or 'O'
-  unsigned stopBits = 1;
-  bool raw = false;       // no echo, no canonical mode, no output processing
-};
 
 class Simulator {
  public:
@@ -87,7 +79,8 @@ class Simulator {
   uint64_t requestCount() const;     // complete request frames, well-formed or not
   uint64_t badRequestCount() const;  // bad checksum, unknown head, dropped fragments
   uint64_t answerCount() const;      // answers sent in full (faulty ones too)
-  uint64_t connectionCount() const;  // TCP connections accepted / pty slave opens seen
+  uint64_t connectionCount() const;  // TCP connections accepted (0 on a pty)
+  uint64_t hangupCount() const;      // pty: closes of the slave seen (and Close faults)
   // The last exchanges, oldest first (at most `max`; up to 4096 are kept).
   std::vector<Exchange> lastExchanges(std::size_t max = 4096) const;
   void clearHistory();
@@ -95,6 +88,8 @@ class Simulator {
   bool waitForRequests(uint64_t count, int timeoutMs) const;
   // Waits until connectionCount() >= count; false on time-out.
   bool waitForConnections(uint64_t count, int timeoutMs) const;
+  // Waits until hangupCount() >= count; false on time-out.
+  bool waitForHangups(uint64_t count, int timeoutMs) const;
 
   DeviceModel& model() { return *model_; }
   std::shared_ptr<DeviceModel> modelPtr() const { return model_; }

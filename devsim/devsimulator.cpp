@@ -1,0 +1,570 @@
+#include "devsimulator.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <deque>
+
+#include "devsimbasicmodel.h"
+#include "devsimtcp.h"
+#include "devsimtiming.h"
+
+namespace devsim {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int msUntil(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  if (left <= 0) return 0;
+  return left > INT_MAX ? INT_MAX : static_cast<int>(left);
+}
+
+}  // namespace
+
+struct Simulator::Impl {
+  explicit Impl(std::shared_ptr<DeviceModel> m) : model(std::move(m)) {}
+
+  std::shared_ptr<DeviceModel> model;
+
+  std::mutex control;  // start / stop
+
+  mutable std::mutex mu;  // everything below that other threads read
+  mutable std::condition_variable cv;
+  bool running = false;
+  std::string transport;  // "pty" / "tcp"
+  std::string slavePath;
+  std::string linkPath;
+  std::string address;
+  uint16_t port = 0;
+  FaultQueue faults;
+  uint64_t requests = 0, badRequests = 0, answers = 0, connections = 0, hangups = 0;
+  std::deque<Exchange> history;
+  JsonLog log;
+
+  // Owned by the serving thread while running (changed under `mu` so that
+  // lineSettings() can look at the pty).
+  PtyPort pty;
+  TcpListener listener;
+  int conn = -1;
+  int wake = -1;
+  std::atomic<bool> stopping{false};
+  std::thread thread;
+
+  std::vector<uint8_t> rx;
+  Clock::time_point lastByte;
+  bool hungUp = false;
+
+  // --- serving thread ---
+  void run();
+  int dataFd() const { return transport == "pty" ? pty.fd() : conn; }
+  void readInput(int fd);
+  void handleRequest(const uint8_t* bytes);
+  std::size_t writeAll(int fd, const uint8_t* data, std::size_t n);
+  bool sleepInterruptible(int ms);
+  void dropConnection(bool reset, const std::string& why);
+  void reopenPty(const std::string& why);
+  void checkHangup();
+  void record(const Exchange& e);
+  void event(const std::string& name, const std::string& detail);
+  void updateLink();
+};
+
+void Simulator::Impl::event(const std::string& name, const std::string& detail) {
+  log.write(eventJson(wallClockMs(), transport, name, detail));
+}
+
+void Simulator::Impl::record(const Exchange& e) {
+  log.write(exchangeJson(e));
+  std::lock_guard<std::mutex> lock(mu);
+  // Counted together with the history, so that a waiter sees the exchange.
+  if (e.status != RequestStatus::Fragment) ++requests;
+  if (e.status != RequestStatus::Ok) ++badRequests;
+  if (e.answered && e.sent == answerLength(e.head)) ++answers;
+  history.push_back(e);
+  while (history.size() > kHistorySize) history.pop_front();
+  cv.notify_all();
+}
+
+void Simulator::Impl::updateLink() {
+  // Called with `mu` held.
+  if (linkPath.empty() || slavePath.empty()) return;
+  std::string tmp = linkPath + ".tmp" + std::to_string(getpid());
+  ::unlink(tmp.c_str());
+  if (::symlink(slavePath.c_str(), tmp.c_str()) == 0 && ::rename(tmp.c_str(), linkPath.c_str()) != 0)
+    ::unlink(tmp.c_str());
+}
+
+bool Simulator::Impl::sleepInterruptible(int ms) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  while (!stopping.load()) {
+    int left = msUntil(deadline);
+    if (left <= 0) return true;
+    pollfd p{wake, POLLIN, 0};
+    ::poll(&p, 1, left);
+  }
+  return false;
+}
+
+std::size_t Simulator::Impl::writeAll(int fd, const uint8_t* data, std::size_t n) {
+  std::size_t done = 0;
+  auto deadline = Clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
+  const bool socket = transport == "tcp";
+  while (done < n && !stopping.load()) {
+    ssize_t w = socket ? ::send(fd, data + done, n - done, MSG_NOSIGNAL) : ::write(fd, data + done, n - done);
+    if (w > 0) {
+      done += static_cast<std::size_t>(w);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      int left = msUntil(deadline);
+      if (left <= 0) break;
+      pollfd p[2] = {{fd, POLLOUT, 0}, {wake, POLLIN, 0}};
+      ::poll(p, 2, left);
+      continue;
+    }
+    break;  // peer gone; the read side notices
+  }
+  return done;
+}
+
+void Simulator::Impl::dropConnection(bool reset, const std::string& why) {
+  if (conn < 0) return;
+  if (reset) {
+    linger l{1, 0};  // close with RST
+    setsockopt(conn, SOL_SOCKET, SO_LINGER, &l, sizeof(l));
+  }
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    ::close(conn);
+    conn = -1;
+  }
+  rx.clear();
+  event("disconnect", why);
+}
+
+void Simulator::Impl::reopenPty(const std::string& why) {
+  std::string error, oldPath, newPath;
+  bool ok;
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    oldPath = slavePath;
+    ok = pty.open(&error);  // closes the old master: its slave hangs up
+    slavePath = ok ? pty.slavePath() : std::string();
+    newPath = slavePath;
+    ++hangups;
+    updateLink();
+    cv.notify_all();
+  }
+  rx.clear();
+  hungUp = false;
+  event("hangup", why + "; " + oldPath + " closed");
+  if (ok)
+    event("reopen", newPath);
+  else
+    event("error", "cannot open a new pseudo-terminal: " + error);
+}
+
+void Simulator::Impl::checkHangup() {
+  // While nobody has the slave open the master reports a hang-up.
+  if (pty.fd() < 0) return;
+  pollfd p{pty.fd(), POLLIN, 0};
+  if (::poll(&p, 1, 0) < 0) return;
+  bool hup = (p.revents & POLLHUP) != 0;
+  if (hup && !hungUp) {
+    hungUp = true;
+    rx.clear();
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      ++hangups;
+      cv.notify_all();
+    }
+    event("hangup", "slave closed");
+  } else if (!hup && hungUp) {
+    hungUp = false;
+    event("reopen", "slave opened");
+  }
+}
+
+void Simulator::Impl::readInput(int fd) {
+  uint8_t buf[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof(buf));
+    if (n > 0) {
+      rx.insert(rx.end(), buf, buf + n);
+      lastByte = Clock::now();
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    // End of input: a TCP peer closed; on the pty the slave was closed (EIO).
+    if (transport == "tcp") dropConnection(false, n == 0 ? "peer closed" : std::strerror(errno));
+    return;
+  }
+}
+
+void Simulator::Impl::handleRequest(const uint8_t* bytes) {
+  Exchange e;
+  e.timeMs = wallClockMs();
+  e.transport = transport;
+  Request req;
+  bool checksumOk = decodeRequest(bytes, req);
+  e.head = req.head;
+  e.cmd = req.cmd;
+  e.value = req.value;
+  std::size_t length = answerLength(req.head);
+  if (!checksumOk || length == 0) {
+    e.status = !checksumOk ? RequestStatus::BadChecksum : RequestStatus::UnknownHead;
+    record(e);
+    return;
+  }
+  AnswerContent content;
+  if (!model->answer(req, content)) {
+    record(e);
+    return;
+  }
+  Fault fault;
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    fault = faults.take();
+  }
+  AnswerFrame frame;
+  encodeAnswer(req.head, length, content.cmd, content.value, content.data.data(), content.data.size(), frame);
+  std::size_t toSend = frame.length;
+  switch (fault.kind) {
+    case FaultKind::WrongHead:
+      putU16(frame.bytes.data(), static_cast<uint16_t>(req.head ^ 0x0001u));
+      break;
+    case FaultKind::BadChecksum:
+      putU16(frame.bytes.data() + 2, static_cast<uint16_t>(getU16(frame.bytes.data() + 2) ^ 0x0001u));
+      break;
+    case FaultKind::Silence:
+    case FaultKind::Close:
+    case FaultKind::Reset:
+      toSend = 0;
+      break;
+    case FaultKind::Partial:
+      toSend = std::min<std::size_t>(fault.arg, frame.length);
+      break;
+    case FaultKind::Delay:
+    case FaultKind::None:
+      break;
+  }
+  e.answered = true;
+  e.answerHead = getU16(frame.bytes.data());
+  e.answerCmd = content.cmd;
+  e.answerValue = content.value;
+  e.fault = fault;
+  if (fault.kind == FaultKind::Delay && !sleepInterruptible(static_cast<int>(std::min<uint32_t>(fault.arg, INT_MAX)))) {
+    record(e);  // stopped while waiting: nothing sent
+    return;
+  }
+  int fd = dataFd();
+  if (toSend > 0 && fd >= 0) e.sent = writeAll(fd, frame.bytes.data(), toSend);
+  record(e);
+  if (fault.kind == FaultKind::Close || fault.kind == FaultKind::Reset) {
+    if (transport == "tcp")
+      dropConnection(fault.kind == FaultKind::Reset, std::string("fault ") + faultName(fault.kind));
+    else
+      reopenPty(std::string("fault ") + faultName(fault.kind));
+  }
+}
+
+void Simulator::Impl::run() {
+  const bool isPty = transport == "pty";
+  while (!stopping.load()) {
+    if (isPty) checkHangup();
+    pollfd fds[3];
+    nfds_t n = 0;
+    fds[n++] = {wake, POLLIN, 0};
+    int listenIdx = -1, dataIdx = -1;
+    if (!isPty && listener.fd() >= 0) {
+      listenIdx = static_cast<int>(n);
+      fds[n++] = {listener.fd(), POLLIN, 0};
+    }
+    int dfd = dataFd();
+    if (dfd >= 0 && !(isPty && hungUp)) {
+      dataIdx = static_cast<int>(n);
+      fds[n++] = {dfd, POLLIN, 0};
+    }
+    int timeout = -1;
+    if (!rx.empty()) timeout = msUntil(lastByte + std::chrono::milliseconds(kFragmentTimeoutMs));
+    if (isPty && (hungUp || dfd < 0)) timeout = timeout < 0 ? kHangupPollMs : std::min(timeout, kHangupPollMs);
+    int r = ::poll(fds, n, timeout);
+    if (r < 0 && errno != EINTR) break;
+    if (stopping.load()) break;
+    if (listenIdx >= 0 && (fds[listenIdx].revents & POLLIN) != 0) {
+      std::string peer;
+      int c = listener.accept(&peer);
+      if (c >= 0) {
+        if (conn >= 0) dropConnection(false, "replaced by a new connection");
+        {
+          std::lock_guard<std::mutex> lock(mu);
+          conn = c;
+          ++connections;
+          cv.notify_all();
+        }
+        rx.clear();
+        event("connect", peer);
+      }
+    }
+    if (dataIdx >= 0 && fds[dataIdx].revents != 0) {
+      int fd = fds[dataIdx].fd;
+      if (fd == dataFd()) readInput(fd);
+    }
+    while (rx.size() >= kRequestSize && !stopping.load()) {
+      uint8_t req[kRequestSize];
+      std::copy(rx.begin(), rx.begin() + kRequestSize, req);
+      rx.erase(rx.begin(), rx.begin() + kRequestSize);
+      handleRequest(req);
+    }
+    if (!rx.empty() && msUntil(lastByte + std::chrono::milliseconds(kFragmentTimeoutMs)) == 0) {
+      Exchange e;
+      e.timeMs = wallClockMs();
+      e.transport = transport;
+      e.status = RequestStatus::Fragment;
+      rx.clear();
+      record(e);
+    }
+  }
+}
+
+// --------------------------------------------------------------------------
+
+Simulator::Simulator(std::shared_ptr<DeviceModel> model)
+    : model_(model ? std::move(model) : std::make_shared<BasicDeviceModel>()),
+      impl_(std::make_unique<Impl>(model_)) {}
+
+Simulator::~Simulator() { stop(); }
+
+bool Simulator::startPty(std::string* error) {
+  std::lock_guard<std::mutex> control(impl_->control);
+  Impl& d = *impl_;
+  if (d.thread.joinable()) {
+    if (error != nullptr) *error = "already running";
+    return false;
+  }
+  int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake < 0) {
+    if (error != nullptr) *error = std::string("eventfd: ") + std::strerror(errno);
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> lock(d.mu);
+    if (!d.pty.open(error)) {
+      ::close(wake);
+      return false;
+    }
+    d.wake = wake;
+    d.transport = "pty";
+    d.slavePath = d.pty.slavePath();
+    d.running = true;
+    d.hungUp = false;
+    d.rx.clear();
+    d.updateLink();
+  }
+  d.stopping = false;
+  d.event("start", d.slavePath);
+  d.thread = std::thread([&d] { d.run(); });
+  return true;
+}
+
+bool Simulator::startTcp(const std::string& address, uint16_t port, std::string* error) {
+  std::lock_guard<std::mutex> control(impl_->control);
+  Impl& d = *impl_;
+  if (d.thread.joinable()) {
+    if (error != nullptr) *error = "already running";
+    return false;
+  }
+  int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake < 0) {
+    if (error != nullptr) *error = std::string("eventfd: ") + std::strerror(errno);
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> lock(d.mu);
+    if (!d.listener.listen(address, port, error)) {
+      ::close(wake);
+      return false;
+    }
+    d.wake = wake;
+    d.transport = "tcp";
+    d.address = d.listener.address();
+    d.port = d.listener.port();
+    d.running = true;
+    d.rx.clear();
+  }
+  d.stopping = false;
+  d.event("start", d.address + ":" + std::to_string(d.port));
+  d.thread = std::thread([&d] { d.run(); });
+  return true;
+}
+
+void Simulator::stop() {
+  std::lock_guard<std::mutex> control(impl_->control);
+  Impl& d = *impl_;
+  if (!d.thread.joinable()) return;
+  d.stopping = true;
+  uint64_t one = 1;
+  ssize_t w = ::write(d.wake, &one, sizeof(one));
+  (void)w;
+  d.thread.join();
+  d.event("stop", "");
+  std::lock_guard<std::mutex> lock(d.mu);
+  if (d.conn >= 0) ::close(d.conn);
+  d.conn = -1;
+  d.listener.close();
+  if (!d.linkPath.empty() && !d.slavePath.empty()) {
+    char target[512];
+    ssize_t n = ::readlink(d.linkPath.c_str(), target, sizeof(target) - 1);
+    if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == d.slavePath) ::unlink(d.linkPath.c_str());
+  }
+  d.pty.close();
+  d.slavePath.clear();
+  d.address.clear();
+  d.port = 0;
+  d.transport.clear();
+  ::close(d.wake);
+  d.wake = -1;
+  d.running = false;
+  d.rx.clear();
+  d.cv.notify_all();
+}
+
+bool Simulator::running() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->running;
+}
+
+std::string Simulator::slavePath() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->slavePath;
+}
+
+bool Simulator::setSlaveLink(const std::string& path, std::string* error) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  Impl& d = *impl_;
+  if (!path.empty()) {
+    // Never replace anything but a symbolic link (or nothing).
+    char target[8];
+    errno = 0;
+    if (::readlink(path.c_str(), target, sizeof(target)) < 0 && errno != ENOENT) {
+      if (error != nullptr) *error = path + " exists and is not a symbolic link";
+      return false;
+    }
+  }
+  d.linkPath = path;
+  d.updateLink();
+  return true;
+}
+
+bool Simulator::lineSettings(LineSettings& out) const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  if (impl_->transport != "pty") return false;
+  return impl_->pty.lineSettings(out);
+}
+
+std::string Simulator::address() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->address;
+}
+
+uint16_t Simulator::port() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->port;
+}
+
+std::string Simulator::transportName() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->transport;
+}
+
+bool Simulator::setLogFile(const std::string& path, std::string* error) {
+  if (path.empty()) {
+    impl_->log.close();
+    return true;
+  }
+  return impl_->log.open(path, error);
+}
+
+void Simulator::injectFault(const Fault& fault, int count) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->faults.push(fault, count);
+}
+
+void Simulator::clearFaults() {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->faults.clear();
+}
+
+std::size_t Simulator::pendingFaults() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->faults.size();
+}
+
+uint64_t Simulator::requestCount() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->requests;
+}
+
+uint64_t Simulator::badRequestCount() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->badRequests;
+}
+
+uint64_t Simulator::answerCount() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->answers;
+}
+
+uint64_t Simulator::connectionCount() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->connections;
+}
+
+uint64_t Simulator::hangupCount() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->hangups;
+}
+
+std::vector<Exchange> Simulator::lastExchanges(std::size_t max) const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  const auto& h = impl_->history;
+  std::size_t n = std::min(max, h.size());
+  return std::vector<Exchange>(h.end() - static_cast<std::ptrdiff_t>(n), h.end());
+}
+
+void Simulator::clearHistory() {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  Impl& d = *impl_;
+  d.history.clear();
+  d.requests = d.badRequests = d.answers = d.connections = d.hangups = 0;
+}
+
+bool Simulator::waitForRequests(uint64_t count, int timeoutMs) const {
+  std::unique_lock<std::mutex> lock(impl_->mu);
+  return impl_->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [&] { return impl_->requests >= count; });
+}
+
+bool Simulator::waitForConnections(uint64_t count, int timeoutMs) const {
+  std::unique_lock<std::mutex> lock(impl_->mu);
+  return impl_->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return impl_->connections >= count; });
+}
+
+bool Simulator::waitForHangups(uint64_t count, int timeoutMs) const {
+  std::unique_lock<std::mutex> lock(impl_->mu);
+  return impl_->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return impl_->hangups >= count; });
+}
+
+}  // namespace devsim
