@@ -79,3 +79,35 @@ inline constexpr std::uint32_t R7ZZ_TIM_TIMER_POLL_STEP_MS = 1u;
 inline constexpr std::uint32_t R7ZZ_TIM_POST_FAIL_SLEEP_MS = 10u;
 // Poll step of a thread-message receive with a time-out.
 inline constexpr std::uint32_t R7ZZ_TIM_MSG_POLL_STEP_MS = 10u;
+
+// ---------------------------------------------------------------------------
+// Device classes and link layer
+// ---------------------------------------------------------------------------
+
+// Receive time-out constant a new device object starts with.
+inline constexpr std::uint32_t R7ZZ_TMO_DEV_RX_DEFAULT_MS = 500u;
+// The link layer's time-outs: receive total = ceil((factor * answer length
+// rounded up to tens + constant) / divisor); divisor 4 serial, 1 Ethernet.
+inline constexpr std::uint32_t R7ZZ_TMO_LINK_RX_FACTOR = 1u;
+inline constexpr std::uint32_t R7ZZ_TMO_LINK_RX_CONST_MS = 390u;
+inline constexpr std::uint32_t R7ZZ_TMO_LINK_TX_FACTOR = 0u;
+inline constexpr std::uint32_t R7ZZ_TMO_LINK_TX_CONST_MS = 0u;
+inline constexpr std::uint8_t R7ZZ_LINK_SERIAL_DIVISOR = 4u;
+inline constexpr std::uint8_t R7ZZ_LINK_ETHERNET_DIVISOR = 1u;
+// Serial port: opening tries and the pause between them.
+inline constexpr std::uint32_t R7ZZ_SERIAL_OPEN_TRIES = 4u;
+inline constexpr std::uint32_t R7ZZ_TIM_SERIAL_OPEN_RETRY_MS = 250u;
+// Serial queue clear: rounds, and the pause while the queue is not empty.
+inline constexpr std::uint32_t R7ZZ_SERIAL_QCLEAR_ROUNDS = 100u;
+inline constexpr std::uint32_t R7ZZ_TIM_SERIAL_QCLEAR_STEP_MS = 15u;
+// A short line break waits this long before it starts.
+inline constexpr std::uint32_t R7ZZ_TIM_SERIAL_SHORT_BREAK_LEAD_MS = 4u;
+// Ethernet: connect (and UDP bind) tries, the wait for a connect, and the
+// pause after a failed try.
+inline constexpr std::uint32_t R7ZZ_ETH_CONNECT_TRIES = 4u;
+inline constexpr std::uint32_t R7ZZ_TMO_ETH_CONNECT_WAIT_MS = 1000u;
+inline constexpr std::uint32_t R7ZZ_TIM_ETH_CONNECT_PAUSE_MS = 1000u;
+// Ethernet receive time-out of a new device record.
+inline constexpr std::uint32_t R7ZZ_TMO_ETH_RECV_DEFAULT_MS = 1000u;
+// Ethernet receive-queue clear: at most this many reads of 1024 bytes.
+inline constexpr std::uint32_t R7ZZ_ETH_RXCLEAR_ROUNDS = 100u;
