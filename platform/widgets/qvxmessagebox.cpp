@@ -1,0 +1,290 @@
+#include "qvxmessagebox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "widgetstyles.h"
+#include "widgetutils.h"
+
+namespace {
+
+QvxMessageBox::Responder& responder() {
+  static QvxMessageBox::Responder r;
+  return r;
+}
+
+QList<QvxMessageBoxRequest>& requestLog() {
+  static QList<QvxMessageBoxRequest> log;
+  return log;
+}
+
+QList<QPointer<QvxMessageBox>>& liveBoxes() {
+  static QList<QPointer<QvxMessageBox>> boxes;
+  return boxes;
+}
+
+QString iconPathFor(int type) {
+  switch (type) {
+    case QvxMessageBox::Question: return QStringLiteral(":/IMAGES/images/other/msg_question.svg");
+    case QvxMessageBox::Warning:
+    case QvxMessageBox::WarningAck: return QStringLiteral(":/IMAGES/images/other/msg_warning.svg");
+    case QvxMessageBox::Error:
+    case QvxMessageBox::Alarm: return QStringLiteral(":/IMAGES/images/other/msg_error.svg");
+    default: return QStringLiteral(":/IMAGES/images/other/msg_info.svg");
+  }
+}
+
+QString buttonStyle(const QColor& bg, const QColor& fg, const QColor& border) {
+  return QStringLiteral(
+             "QPushButton{background:%1;color:%2;border:2px solid %3;border-radius:%4px;"
+             "font-size:%5px;padding:%6px %7px;min-width:%8px;min-height:%9px;}"
+             "QPushButton:pressed{background:%3;color:white;}")
+      .arg(bg.name(), fg.name(), border.name())
+      .arg(WidgetStyles::rescaled(4))
+      .arg(WidgetStyles::rescaled(18))
+      .arg(WidgetStyles::rescaled(6))
+      .arg(WidgetStyles::rescaled(16))
+      .arg(WidgetStyles::rescaled(130))
+      .arg(WidgetStyles::rescaled(48));
+}
+
+}  // namespace
+
+QvxMessageBox::QvxMessageBox(int boxType, int sizeClass, QWidget* parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags | Qt::Dialog | Qt::FramelessWindowHint), m_type(boxType), m_sizeClass(sizeClass) {
+  liveBoxes().append(this);
+  m_titleColor = WidgetStyles::getPrimaryColor();
+  setObjectName(QStringLiteral("QvxMessageBox"));
+  setAttribute(Qt::WA_StyledBackground, true);
+  const int width = WidgetStyles::rescaled(sizeClass <= 1 ? 380 : sizeClass >= 3 ? 640 : 500);
+  setMinimumWidth(width);
+  setMaximumWidth(qMax(width, WidgetStyles::rescaled(800)));
+
+  auto* root = new QVBoxLayout(this);
+  WidgetStyles::unmarginLayout(root, true);
+
+  m_titleBar = new QFrame(this);
+  m_titleBar->setObjectName(QStringLiteral("QvxMessageBoxTitle"));
+  m_titleBar->setMinimumHeight(WidgetStyles::rescaled(52));
+  auto* tl = new QHBoxLayout(m_titleBar);
+  tl->setContentsMargins(WidgetStyles::rescaled(14), WidgetStyles::rescaled(6), WidgetStyles::rescaled(14),
+                         WidgetStyles::rescaled(6));
+  tl->setSpacing(WidgetStyles::rescaled(10));
+  m_icon = new QLabel(m_titleBar);
+  const QSize is(WidgetStyles::rescaled(32), WidgetStyles::rescaled(32));
+  m_icon->setPixmap(WidgetUtils::getPixmapFromSVG(iconPathFor(boxType), is, WidgetStyles::getOnPrimaryColor(),
+                                                  true, is, 100));
+  tl->addWidget(m_icon);
+  m_titleLabel = new QLabel(m_titleBar);
+  QFont tf = WidgetStyles::defaultFont(QString());
+  tf.setPixelSize(WidgetStyles::rescaled(20));
+  tf.setBold(true);
+  m_titleLabel->setFont(tf);
+  m_titleLabel->setStyleSheet(QStringLiteral("color:white;background:transparent;"));
+  tl->addWidget(m_titleLabel, 1);
+  root->addWidget(m_titleBar);
+
+  auto* body = new QVBoxLayout();
+  body->setContentsMargins(WidgetStyles::rescaled(24), WidgetStyles::rescaled(20), WidgetStyles::rescaled(24),
+                           WidgetStyles::rescaled(12));
+  body->setSpacing(WidgetStyles::rescaled(10));
+  m_textLabel = new QLabel(this);
+  m_textLabel->setWordWrap(true);
+  m_textLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  m_textLabel->setTextFormat(Qt::PlainText);
+  QFont bf = WidgetStyles::defaultFont(QString());
+  bf.setPixelSize(WidgetStyles::rescaled(18));
+  m_textLabel->setFont(bf);
+  m_textLabel->setMinimumHeight(WidgetStyles::rescaled(60));
+  m_textLabel->setStyleSheet(
+      QStringLiteral("color:%1;background:transparent;").arg(WidgetStyles::getOnSurfaceColor().name()));
+  body->addWidget(m_textLabel, 1);
+  m_codeLabel = new QLabel(this);
+  QFont cf = WidgetStyles::defaultFont(QString());
+  cf.setPixelSize(WidgetStyles::rescaled(14));
+  m_codeLabel->setFont(cf);
+  m_codeLabel->setStyleSheet(
+      QStringLiteral("color:%1;background:transparent;").arg(WidgetStyles::paletteName(WidgetStyles::PaletteGrey6)));
+  m_codeLabel->hide();
+  body->addWidget(m_codeLabel);
+  root->addLayout(body, 1);
+
+  auto* buttons = new QHBoxLayout();
+  buttons->setContentsMargins(WidgetStyles::rescaled(24), WidgetStyles::rescaled(6), WidgetStyles::rescaled(24),
+                              WidgetStyles::rescaled(20));
+  buttons->setSpacing(WidgetStyles::rescaled(16));
+  const QColor primary = WidgetStyles::getPrimaryColor();
+  const QColor white(Qt::white);
+  if (hasCustomButtons()) {
+    m_left = new QPushButton(WidgetUtils::trIdOr(QStringLiteral("ST_HIDE"), QStringLiteral("Hide")), this);
+    m_right = new QPushButton(WidgetUtils::trIdOr(QStringLiteral("ST_ACKNOWLEDGE"), QStringLiteral("Acknowledge")),
+                              this);
+    m_left->setStyleSheet(buttonStyle(white, primary, primary));
+    m_right->setStyleSheet(buttonStyle(primary, white, primary));
+    connect(m_left, &QPushButton::clicked, this, &QvxMessageBox::clickCustomLeft);
+    connect(m_right, &QPushButton::clicked, this, &QvxMessageBox::clickCustomRight);
+  } else if (boxType == Question) {
+    m_left = new QPushButton(WidgetUtils::trIdOr(QStringLiteral("ST_NO"), QStringLiteral("No")), this);
+    m_right = new QPushButton(WidgetUtils::trIdOr(QStringLiteral("ST_YES"), QStringLiteral("Yes")), this);
+    m_left->setStyleSheet(buttonStyle(white, primary, primary));
+    m_right->setStyleSheet(buttonStyle(primary, white, primary));
+    connect(m_left, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_right, &QPushButton::clicked, this, &QDialog::accept);
+  } else {
+    m_right = new QPushButton(WidgetUtils::trIdOr(QStringLiteral("ST_OK"), QStringLiteral("OK")), this);
+    m_right->setStyleSheet(buttonStyle(primary, white, primary));
+    connect(m_right, &QPushButton::clicked, this, &QDialog::accept);
+  }
+  buttons->addStretch(1);
+  if (m_left) buttons->addWidget(m_left);
+  buttons->addWidget(m_right);
+  root->addLayout(buttons);
+  m_right->setDefault(true);
+
+  setBoxTitleColor(m_titleColor);
+}
+
+QvxMessageBox::~QvxMessageBox() {
+  QList<QPointer<QvxMessageBox>>& boxes = liveBoxes();
+  for (int i = boxes.size() - 1; i >= 0; --i)
+    if (boxes.at(i).isNull() || boxes.at(i).data() == this) boxes.removeAt(i);
+}
+
+void QvxMessageBox::setBoxTitle(const QString& title) {
+  m_title = title;
+  m_titleLabel->setText(title);
+}
+
+void QvxMessageBox::setBoxText(const QString& text) {
+  m_text = text;
+  m_textLabel->setText(text);
+}
+
+void QvxMessageBox::setBoxCode(const QString& code) {
+  m_code = code;
+  m_codeLabel->setText(code.isEmpty() ? QString()
+                                      : WidgetUtils::trIdOr(QStringLiteral("ST_CODE"), QStringLiteral("Code")) +
+                                            QStringLiteral(": ") + code);
+  m_codeLabel->setVisible(!code.isEmpty());
+}
+
+void QvxMessageBox::setBoxTitleColor(const QColor& color) {
+  m_titleColor = color.isValid() ? color : WidgetStyles::getPrimaryColor();
+  m_titleBar->setStyleSheet(
+      QStringLiteral("QFrame#QvxMessageBoxTitle{background:%1;}").arg(m_titleColor.name()));
+  update();
+}
+
+void QvxMessageBox::setCustomButtonTexts(const QString& left, const QString& right) {
+  if (m_left) m_left->setText(left);
+  if (m_right) m_right->setText(right);
+}
+
+QvxMessageBoxRequest QvxMessageBox::request(bool modal) const {
+  QvxMessageBoxRequest r;
+  r.boxType = m_type;
+  r.title = m_title;
+  r.text = m_text;
+  r.code = m_code;
+  r.titleColor = m_titleColor;
+  r.modal = modal;
+  return r;
+}
+
+int QvxMessageBox::exec() {
+  const QvxMessageBoxRequest req = request(true);
+  requestLog().append(req);
+  if (responder()) {
+    const int answer = responder()(req);
+    int result = answer == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected;
+    if (answer == AnswerCustomLeft && hasCustomButtons()) {
+      emit customLeftClicked();
+      result = QDialog::Rejected;
+    } else if (answer == AnswerCustomRight && hasCustomButtons()) {
+      emit customRightClicked();
+      result = QDialog::Accepted;
+    }
+    setResult(result);
+    return result;
+  }
+  m_inExec = true;
+  QPointer<QvxMessageBox> self(this);
+  const int r = QDialog::exec();
+  if (self) m_inExec = false;
+  return r;
+}
+
+void QvxMessageBox::finishCustom(int result) {
+  if (m_inExec) {
+    done(result);
+    return;
+  }
+  // Shown without exec(): nobody waits for the result, and nobody owns the
+  // box any more once it is closed.
+  setResult(result);
+  hide();
+  deleteLater();
+}
+
+void QvxMessageBox::clickCustomLeft() {
+  if (!hasCustomButtons()) return;
+  QPointer<QvxMessageBox> self(this);
+  emit customLeftClicked();
+  if (self) finishCustom(QDialog::Rejected);
+}
+
+void QvxMessageBox::clickCustomRight() {
+  if (!hasCustomButtons()) return;
+  QPointer<QvxMessageBox> self(this);
+  emit customRightClicked();
+  if (self) finishCustom(QDialog::Accepted);
+}
+
+void QvxMessageBox::setResponder(Responder r) { responder() = std::move(r); }
+
+bool QvxMessageBox::hasResponder() { return bool(responder()); }
+
+QList<QvxMessageBoxRequest> QvxMessageBox::requests() { return requestLog(); }
+
+void QvxMessageBox::clearRequests() { requestLog().clear(); }
+
+QList<QvxMessageBox*> QvxMessageBox::visibleBoxes() {
+  QList<QvxMessageBox*> out;
+  for (const QPointer<QvxMessageBox>& b : liveBoxes())
+    if (b && b->isVisible()) out.append(b.data());
+  return out;
+}
+
+void QvxMessageBox::showEvent(QShowEvent* e) {
+  if (!m_inExec) requestLog().append(request(false));
+  adjustSize();
+  // Centre over the parent's window (or the screen).
+  QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
+  QRect area = host ? host->geometry()
+                    : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                        : QRect(0, 0, 800, 480));
+  move(area.center() - rect().center());
+  QDialog::showEvent(e);
+}
+
+void QvxMessageBox::closeEvent(QCloseEvent* e) {
+  QDialog::closeEvent(e);
+  if (e->isAccepted() && !m_inExec && hasCustomButtons()) deleteLater();
+}
+
+void QvxMessageBox::paintEvent(QPaintEvent* e) {
+  QPainter p(this);
+  p.fillRect(rect(), WidgetStyles::getSurfaceColor());
+  p.setPen(QPen(m_titleColor, WidgetStyles::rescaled(2)));
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
+  QDialog::paintEvent(e);
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The program's one message box: a coloured title bar, the message, an
+// optional code line and large buttons.
+//
+// Box types: 0 information (OK), 1 question (Yes = accepted, No = rejected),
+// 2 warning (OK), 4 error (OK); 3 warning and 6 alarm (the device's alarm
+// and warning boxes) carry two custom buttons, Hide on the left and
+// Acknowledge on the right: each emits its signal and closes the box. A box
+// of these two kinds shown without exec() (show()) frees itself when it
+// closes, so holders must keep it in a QPointer.
+//
+// Tests answer boxes without a person through the responder hook: while one
+// is set, exec() does not run a dialog but returns what the responder
+// answers. Every exec() and show() is recorded with what it asked.
+#include <QColor>
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QFrame;
+
+struct QvxMessageBoxRequest {
+  int boxType = 0;
+  QString title;
+  QString text;
+  QString code;
+  QColor titleColor;
+  bool modal = true;  // exec() (true) or show() (false)
+};
+
+class QvxMessageBox : public QDialog {
+  Q_OBJECT
+ public:
+  enum BoxTypeE { Information = 0, Question = 1, Warning = 2, WarningAck = 3, Error = 4, Alarm = 6 };
+  // Answers a responder may give besides QDialog::Accepted and Rejected:
+  // a touch on the left or right custom button.
+  enum ResponderAnswerE { AnswerCustomLeft = 2, AnswerCustomRight = 3 };
+  using Responder = std::function<int(const QvxMessageBoxRequest&)>;
+
+  // sizeClass: 1 narrow, 2 normal (what the program passes), 3 wide.
+  QvxMessageBox(int boxType, int sizeClass, QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+  ~QvxMessageBox() override;
+
+  int boxType() const { return m_type; }
+  void setBoxTitle(const QString& title);
+  QString boxTitle() const { return m_title; }
+  void setBoxText(const QString& text);
+  QString boxText() const { return m_text; }
+  // Code line ("" hides it).
+  void setBoxCode(const QString& code);
+  QString boxCode() const { return m_code; }
+  void setBoxTitleColor(const QColor& color);
+  QColor boxTitleColor() const { return m_titleColor; }
+  // Texts of the buttons (translated text ids); defaults by box type.
+  void setCustomButtonTexts(const QString& left, const QString& right);
+  bool hasCustomButtons() const { return m_type == WarningAck || m_type == Alarm; }
+
+  int exec() override;
+
+  // Test seam (see above). Pass an empty function to go back to real dialogs.
+  static void setResponder(Responder responder);
+  static bool hasResponder();
+  static QList<QvxMessageBoxRequest> requests();
+  static void clearRequests();
+  // Boxes that exist now and are visible (shown with show() or exec()).
+  static QList<QvxMessageBox*> visibleBoxes();
+
+ public slots:
+  // What a touch on the custom buttons does.
+  void clickCustomLeft();
+  void clickCustomRight();
+
+ signals:
+  void customLeftClicked();
+  void customRightClicked();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  QvxMessageBoxRequest request(bool modal) const;
+  void finishCustom(int result);
+
+  int m_type = 0;
+  int m_sizeClass = 2;
+  QString m_title, m_text, m_code;
+  QColor m_titleColor;
+  bool m_inExec = false;
+  QFrame* m_titleBar = nullptr;
+  QLabel* m_icon = nullptr;
+  QLabel* m_titleLabel = nullptr;
+  QLabel* m_textLabel = nullptr;
+  QLabel* m_codeLabel = nullptr;
+  QPushButton* m_left = nullptr;
+  QPushButton* m_right = nullptr;
+};
