@@ -1,0 +1,107 @@
+#include "r7zzfileutils.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QFileInfoList listEntries(const QString& path) {
+  QDir dir(path);
+  return dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDir::DirsFirst | QDir::Name);
+}
+
+bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int daysInMonth(int y, int m) {
+  static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return (m == 2 && isLeapYear(y)) ? 29 : days[m - 1];
+}
+
+}  // namespace
+
+bool dirRemoveRecursive(const QString& path) {
+  QFileInfo top(path);
+  if (top.isSymLink()) return QFile::remove(path);  // the link only, never its target
+  if (!top.isDir()) return true;
+  for (const QFileInfo& e : listEntries(path)) {
+    bool ok;
+    if (e.isDir() && !e.isSymLink())
+      ok = dirRemoveRecursive(e.absoluteFilePath());
+    else
+      ok = QFile::remove(e.absoluteFilePath());
+    if (!ok) return false;
+  }
+  return QDir().rmdir(path);
+}
+
+qint64 dirSizeGet(const QString& path, QList<QFileInfo>& files) {
+  QFileInfo top(path);
+  if (!top.isDir()) return 0;
+  qint64 total = 0;
+  for (const QFileInfo& e : listEntries(path)) {
+    if (e.isDir()) {
+      if (!e.isSymLink()) total += dirSizeGet(e.absoluteFilePath(), files);
+    } else if (e.isFile()) {
+      files.append(e);
+      total += e.size();
+    }
+  }
+  return total;
+}
+
+qint64 dirSizeGet(const QString& path, QList<QFileInfo>* files) {
+  QList<QFileInfo> ignored;
+  return dirSizeGet(path, files != nullptr ? *files : ignored);
+}
+
+wchar_t* qStringToWide(const QString& text) {
+  wchar_t* wide = new wchar_t[static_cast<size_t>(text.size()) + 1];
+  int n = text.toWCharArray(wide);
+  wide[n] = L'\0';
+  return wide;
+}
+
+bool fileTimeFromRecord(const FileStampRecord* record, struct timespec* out) {
+  if (record == nullptr || out == nullptr) return false;
+  const int year = static_cast<int>(static_cast<uint16_t>(record->year & 0xFFFF));
+  // The range of calendar times that file times can hold.
+  if (year < 1601 || year > 30827) return false;
+  if (record->month < 1 || record->month > 12) return false;
+  if (record->day < 1 || record->day > daysInMonth(year, record->month)) return false;
+  if (record->hour > 23 || record->minute > 59 || record->second > 59) return false;
+  struct tm tm {};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = record->month - 1;
+  tm.tm_mday = record->day;
+  tm.tm_hour = record->hour;
+  tm.tm_min = record->minute;
+  tm.tm_sec = record->second;
+  out->tv_sec = timegm(&tm);
+  out->tv_nsec = 0;
+  return true;
+}
+
+bool fileTimesSet(const wchar_t* path, const FileStampRecord* creation, const FileStampRecord* lastAccess,
+                  const FileStampRecord* lastWrite) {
+  if (path == nullptr) return false;
+  const QByteArray name = QFile::encodeName(QString::fromWCharArray(path));
+  if (name.isEmpty()) return false;
+  int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct timespec created {};
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1] = times[0];
+  bool ok = (creation == nullptr || fileTimeFromRecord(creation, &created)) &&
+            (lastAccess == nullptr || fileTimeFromRecord(lastAccess, &times[0])) &&
+            (lastWrite == nullptr || fileTimeFromRecord(lastWrite, &times[1]));
+  if (ok && (lastAccess != nullptr || lastWrite != nullptr)) ok = ::futimens(fd, times) == 0;
+  ::close(fd);
+  return ok;
+}

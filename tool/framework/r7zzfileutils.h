@@ -1,0 +1,47 @@
+#pragma once
+// File-system helpers of the maintenance pages.
+#include <QFileInfo>
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <ctime>
+
+// A calendar time in UTC, as the file-time setter takes it.
+struct FileStampRecord {
+  int32_t year;    // only the low 16 bits are used
+  uint8_t month;   // 1..12
+  uint8_t day;     // 1..31
+  uint8_t hour;    // 0..23
+  uint8_t minute;  // 0..59
+  uint8_t second;  // 0..59
+};
+
+// Removes a directory tree. Entries are removed in listing order
+// (directories first, then by name; hidden entries included); a symbolic
+// link is removed as a link, never followed. Stops at the first failure and
+// answers false, leaving what was not reached. True when the tree is gone
+// or was not there.
+bool dirRemoveRecursive(const QString& path);
+
+// Total byte size of every file below path; every file is appended to
+// files (in each folder its subfolders first, each with its own files, then
+// its files, both by name). Symbolic links to folders are not followed. A
+// missing folder gives 0 and appends nothing.
+qint64 dirSizeGet(const QString& path, QList<QFileInfo>& files);
+qint64 dirSizeGet(const QString& path, QList<QFileInfo>* files);
+
+// A new zero-terminated wide copy of text (wchar_t holds one code point on
+// this platform), to be freed with delete[].
+wchar_t* qStringToWide(const QString& text);
+
+// The record as a time since the epoch; false when the record is not a
+// valid date and time.
+bool fileTimeFromRecord(const FileStampRecord* record, struct timespec* out);
+
+// Sets the times of an existing file; each record may be null (that time is
+// left alone). The creation time cannot be set on this platform: a given
+// creation record is only checked. False without a path, when the file
+// cannot be opened for writing, when a record is invalid or the times cannot
+// be set.
+bool fileTimesSet(const wchar_t* path, const FileStampRecord* creation, const FileStampRecord* lastAccess,
+                  const FileStampRecord* lastWrite);

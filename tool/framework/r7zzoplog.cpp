@@ -1,0 +1,72 @@
+#include "r7zzoplog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include "r7zzdirector.h"
+
+namespace {
+constexpr int kLogSlots = 10;
+}
+
+QString logSlotPath(const QString& folder, int slot) {
+  return folder + QStringLiteral("/log_main") + QStringLiteral("_%1.txt").arg(slot, 2, 10, QLatin1Char('0'));
+}
+
+QString logFileChoose(const QString& folder, const QDateTime& now) {
+  if (!QDir().mkpath(folder)) return QString();
+  QDateTime reference = now;
+  QString chosen;
+  bool foundOld = false;
+  // The earliest of all, for the case that every file lies in the future.
+  QString earliestPath;
+  QDateTime earliestTime;
+  bool allExist = true;
+  for (int slot = 0; slot < kLogSlots; ++slot) {
+    QString path = logSlotPath(folder, slot);
+    QFileInfo info(path);
+    if (!info.exists()) {
+      chosen = path;
+      allExist = false;
+      break;
+    }
+    QDateTime modified = info.lastModified();
+    if (modified < reference) {
+      reference = modified;
+      chosen = path;
+      foundOld = true;
+    }
+    if (earliestPath.isEmpty() || modified < earliestTime) {
+      earliestPath = path;
+      earliestTime = modified;
+    }
+  }
+  if (allExist) {
+    if (!foundOld) chosen = earliestPath;
+    QFile::remove(chosen);
+  }
+  return chosen;
+}
+
+void r7zzDirector::logWrite(const QString& text) {
+  if (!logOpen) {
+    QString path = logFileChoose(dataFolderGet() + QStringLiteral("/log"), QDateTime::currentDateTime());
+    if (!path.isEmpty()) {
+      logFile.setFileName(path);
+      if (logFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) logOpen = true;
+    }
+  }
+  if (!logOpen) return;
+  QTextStream stream(&logFile);
+  stream << QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss - ")) << text << '\n';
+  stream.flush();
+}
+
+void r7zzDirector::logCloseIfOpen() {
+  if (logOpen) {
+    logFile.close();
+    logOpen = false;
+  }
+}

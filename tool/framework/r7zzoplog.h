@@ -1,0 +1,17 @@
+#pragma once
+// The operation log: a ring of ten files log_main_00.txt .. log_main_09.txt
+// in the per-application data folder + "/log", one file per connect or
+// disconnect; the oldest file is reused when all ten exist.
+#include <QDateTime>
+#include <QString>
+
+// Path of ring slot 0..9 in folder: folder + "/log_main_NN.txt".
+QString logSlotPath(const QString& folder, int slot);
+
+// Chooses the file for the next log: the first free slot; when all ten
+// exist, the one modified earliest before `now` (the lower slot among equal
+// times), which is deleted. When every file is dated at or after `now` (a
+// clock set back), the one modified earliest is reused all the same, so
+// logging goes on. Creates the folder when missing. Returns an empty path
+// only when the folder cannot be made.
+QString logFileChoose(const QString& folder, const QDateTime& now);

@@ -1,0 +1,62 @@
+#include "r7zzprogress.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QProgressDialog>
+
+#include "r7zzstyles.h"
+
+namespace {
+QPointer<QProgressDialog> registeredProgressDialog;
+bool progressWaitCursor = false;
+
+void waitCursorRelease() {
+  if (progressWaitCursor) {
+    QGuiApplication::restoreOverrideCursor();
+    progressWaitCursor = false;
+  }
+}
+}  // namespace
+
+QString progressStyleSheet() {
+  return QStringLiteral("QDialog{ background:") + paletteGrey5.name() + QStringLiteral(";}QLabel{color:") +
+         paletteAnthracite.name() + QStringLiteral(";}QProgressBar{background-color:") + paletteGrey4.name() +
+         QStringLiteral("; border: 2px solid") + paletteGrey5.name() +
+         QStringLiteral("; text-align: center; color:") + paletteAnthracite.name() +
+         QStringLiteral(";}QProgressBar::chunk{background-color:") + paletteAccent.name() +
+         QStringLiteral(";}QPushButton{background-color:") + paletteAccent.name() +
+         QStringLiteral("; min-width:80 px; font-size: 13px; color:") + paletteWhite.name() +
+         QStringLiteral("; border-radius: 0px; padding: 5px; }");
+}
+
+void progressDialogRegister(QProgressDialog* dialog) {
+  waitCursorRelease();
+  registeredProgressDialog = dialog;
+  if (dialog != nullptr) dialog->setStyleSheet(progressStyleSheet());
+}
+
+void progressSet(int percent) {
+  QProgressDialog* dialog = registeredProgressDialog.data();
+  if (dialog == nullptr) return;
+  if (percent < 0) {
+    dialog->reset();
+    waitCursorRelease();
+    return;
+  }
+  if (percent > 100) percent = 100;
+  if (percent <= 1) {
+    if (!progressWaitCursor) {
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+      progressWaitCursor = true;
+    }
+  } else {
+    waitCursorRelease();
+  }
+  dialog->setValue(percent);
+}
+
+bool progressCanceled() {
+  QProgressDialog* dialog = registeredProgressDialog.data();
+  return dialog != nullptr && dialog->wasCanceled();
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The application's progress dialog for long device operations.
+//
+// progressSet and progressCanceled are plain functions so that the loader
+// and update code can take them as function pointers.
+#include <QString>
+
+class QProgressDialog;
+
+// Makes dialog the current progress dialog (the last registration wins) and
+// gives it the program's style sheet. A wait cursor still shown for the
+// previous dialog is taken back. A registered dialog that is destroyed
+// counts as none.
+void progressDialogRegister(QProgressDialog* dialog);
+
+// Shows percent on the current dialog (clamped to 100). 0 and 1 show a wait
+// cursor, 2 and more take it back; a negative percent resets (hides) the
+// dialog. Only the wait cursor pushed here is ever taken back: override
+// cursors of other code stay.
+void progressSet(int percent);
+
+// Whether the cancel button of the current dialog was pressed; false when
+// none is registered.
+bool progressCanceled();
+
+// The style sheet that progressDialogRegister gives the dialog, made from
+// the palette.
+QString progressStyleSheet();
