@@ -1,0 +1,67 @@
+// Second process for the command-ring tests. It attaches the comm block and
+// its mutex under the caller's IPC prefix and then, by its first argument:
+//   take <count> <limit_ms>  takes records until <count> were taken or the
+//                            limit passed; prints "rec <code> <a1> <a2> <a3> <a4>"
+//                            per record, then "end <count>"
+//   put <count> <base>       puts <count> records with codes base, base+1, ...;
+//                            prints "put <index> <0|1> <elapsed_ms>" per record
+//   hold <ms>                takes the lock, prints "held", keeps it <ms>,
+//                            releases it and prints "released"
+// Exit code 0 when the block and the mutex could be attached, 2 otherwise.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "apishrmem.h"
+#include "apithread.h"
+#include "apitstamp.h"
+#include "r7zzsrvcli.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  setvbuf(stdout, nullptr, _IOLBF, 0);
+  _APIShrMemAllocatedS* pView = _APIShrMem________Alloc(R7ZZ_SRVCLI_COMM_SHM_SIZE, "R7KTShrMemServerComm");
+  if (!pView || !r7zzSrvCli_MutexCreate()) return 2;
+  auto* pComm = static_cast<R7ZZSrvCliCommU*>(_APIShrMem______UserGet(pView));
+  const char* pszMode = argv[1];
+
+  if (std::strcmp(pszMode, "take") == 0 && argc >= 4) {
+    const long lCount = std::atol(argv[2]);
+    const std::uint32_t uLimit = static_cast<std::uint32_t>(std::atol(argv[3]));
+    const std::uint32_t uStart = _APITStamp_TimeTr_msGet();
+    long lTaken = 0;
+    while (lTaken < lCount && _APITStamp_TimeEl_msGet(uStart) <= uLimit) {
+      R7ZZCliToSrvCmdS sCmd{};
+      if (r7zzSrvCli_GetCommand(pComm, &sCmd)) {
+        ++lTaken;
+        std::printf("rec %u %d %d %d %d\n", sCmd.uCmnd, sCmd.iArg1, sCmd.iArg2, sCmd.iArg3, sCmd.iArg4);
+      } else {
+        _APIThread_Thread_Sleep(1);
+      }
+    }
+    std::printf("end %ld\n", lTaken);
+  } else if (std::strcmp(pszMode, "put") == 0 && argc >= 4) {
+    const long lCount = std::atol(argv[2]);
+    const long lBase = std::atol(argv[3]);
+    for (long i = 0; i < lCount; ++i) {
+      R7ZZCliToSrvCmdS sCmd{static_cast<std::uint32_t>(lBase + i), static_cast<std::int32_t>(i), -1,
+                            static_cast<std::int32_t>(0x7FFFFFFF), static_cast<std::int32_t>(i * 3)};
+      const std::uint32_t uStart = _APITStamp_TimeTr_msGet();
+      const bool bOk = r7zzSrvCli_PutCommand(pComm, &sCmd);
+      std::printf("put %ld %d %u\n", i, bOk ? 1 : 0, _APITStamp_TimeEl_msGet(uStart));
+    }
+  } else if (std::strcmp(pszMode, "hold") == 0) {
+    const std::uint32_t uMs = static_cast<std::uint32_t>(std::atol(argv[2]));
+    if (!r7zzSrvCli_LockShare()) return 3;
+    std::printf("held\n");
+    _APIThread_Thread_Sleep(uMs);
+    r7zzSrvCli_ReleaseShare();
+    std::printf("released\n");
+  } else {
+    return 2;
+  }
+
+  r7zzSrvCli_MutexDelete();
+  _APIShrMem_________Free(pView);
+  return 0;
+}
