@@ -23,18 +23,23 @@ uint32_t errorWord(uint32_t cmd) { return 0xFFF00000u | (cmd & 0x000FFFFFu); }
 
 uint32_t readPartner(uint32_t writeCmd) {
   if ((writeCmd & 0xF0000000u) != 0) return 0;
-  uint32_t group = (writeCmd >> 20) & 0xFFu;
-  uint32_t readGroup = 0;
+  const uint32_t group = (writeCmd >> 20) & 0xFFu;
+  const uint32_t channel = (writeCmd >> 16) & 0x0Fu;
   switch (group) {
-    case 0x02: readGroup = 0x01; break;
-    case 0x04: readGroup = 0x03; break;
-    case 0x08: readGroup = 0x07; break;
-    case 0x0B: readGroup = 0x0A; break;
-    case 0xF6: readGroup = 0xF5; break;
-    case 0xF8: readGroup = 0xF7; break;
-    default: return 0;
+    case 0x02:
+    case 0x04:
+    case 0x08:
+      return (writeCmd & ~0x0FF00000u) | ((group - 1) << 20);
+    case 0x0B:
+      return (writeCmd & ~0x0FF00000u) | (0x0Au << 20);
+    case 0x0F:
+      // The 24 V I/O words tell read from write by the channel nibble:
+      // 0x00F5 / 0x00F6 function configuration, 0x00F7 / 0x00F8 pin logic.
+      if (channel == 0x6 || channel == 0x8) return (writeCmd & ~0x000F0000u) | ((channel - 1) << 16);
+      return 0;
+    default:
+      return 0;
   }
-  return (writeCmd & ~0x0FF00000u) | (readGroup << 20);
 }
 
 std::map<uint32_t, uint32_t> BasicDeviceModel::defaultStore() {
@@ -63,12 +68,12 @@ std::map<uint32_t, uint32_t> BasicDeviceModel::defaultStore() {
   for (uint32_t row = 0; row <= 2; ++row)
     for (uint32_t item = 0; item <= 4; ++item) s[word(0x00A, row, item)] = 0;
   // 24 V I/O.
-  s[word(0x0F0, 0, 0)] = 25;  // number of pins
-  s[word(0x0F1, 0, 0)] = 0;   // pin type
-  s[word(0x0F2, 0, 0)] = 0;   // pin state
-  s[word(0x0F4, 0, 0)] = 0;   // pin state (second kind)
-  s[word(0x0F5, 0, 0)] = 0;   // I/O function configuration
-  s[word(0x0F7, 0, 0)] = 0;   // pin logic
+  s[word(0x00F, 0, 0)] = 25;  // number of pins
+  s[word(0x00F, 1, 0)] = 0;   // pin type
+  s[word(0x00F, 2, 0)] = 0;   // pin state
+  s[word(0x00F, 4, 0)] = 0;   // pin state (second kind)
+  s[word(0x00F, 5, 0)] = 0;   // I/O function configuration
+  s[word(0x00F, 7, 0)] = 0;   // pin logic
   return s;
 }
 
@@ -82,7 +87,7 @@ std::map<uint32_t, std::optional<uint32_t>> BasicDeviceModel::defaultCommands() 
   for (uint32_t p = 0; p <= 4; ++p) c[word(0x002, 0, p)] = echo;
   c[word(0x004, 0, 0x0008)] = echo;  // clear alarms (mask)
   c[word(0x004, 0, 0x0009)] = echo;  // clear warnings (mask)
-  c[word(0x0F3, 0, 0)] = echo;       // set output
+  c[word(0x00F, 3, 0)] = echo;       // set output
   for (uint32_t p = 0; p <= 8; ++p) {
     c[word(0x009, 1, p)] = 0u;  // cycle start: accepted
     c[word(0x009, 0, p)] = echo;  // cycle stop / clear

@@ -7,9 +7,9 @@
 //   request's value echoed;
 // - a read word known to the store gets the stored value;
 // - a write word whose read partner is known stores the value and echoes it
-//   (write groups 0x002, 0x004, 0x008, 0x00B, 0x0F6, 0x0F8 pair with the read
-//   groups 0x001, 0x003, 0x007, 0x00A, 0x0F5, 0x0F7 on the same channel and
-//   parameter);
+//   (write groups 0x002, 0x004, 0x008, 0x00B pair with the read groups
+//   0x001, 0x003, 0x007, 0x00A on the same channel and parameter; in the I/O
+//   group 0x00F the channels 6 and 8 write what 5 and 7 read);
 // - any other word gets the error word 0xFFF00000 | (command word & 0xFFFFF)
 //   with value 0.
 // Data areas are fixed and settable: 15 status words, a 1 KB block of 256

@@ -7,6 +7,8 @@
 namespace devsim {
 
 // Line settings found on the pseudo-terminal (what the slave's user set).
+// A pseudo-terminal always runs 8 data bits without parity: the kernel
+// clears a parity setting, so `parity` reads 'N' whatever was asked.
 struct LineSettings {
   unsigned baud = 0;      // 0 when the speed is not one of the usual rates
   unsigned dataBits = 0;  // 5..8

@@ -75,6 +75,8 @@ struct Simulator::Impl {
   void reopenPty(const std::string& why);
   void checkHangup();
   void record(const Exchange& e);
+  void correctSent(std::size_t planned, std::size_t actual);
+  uint64_t generation = 0;  // raised by clearHistory()
   void event(const std::string& name, const std::string& detail);
   void updateLink();
 };
@@ -93,6 +95,17 @@ void Simulator::Impl::record(const Exchange& e) {
   history.push_back(e);
   while (history.size() > kHistorySize) history.pop_front();
   cv.notify_all();
+}
+
+void Simulator::Impl::correctSent(std::size_t planned, std::size_t actual) {
+  // The answer was recorded before it went out (so that whoever receives it
+  // finds it recorded); a write cut short by a vanishing peer is put right.
+  event("short-write", std::to_string(actual) + " of " + std::to_string(planned) + " bytes sent");
+  std::lock_guard<std::mutex> lock(mu);
+  if (history.empty() || history.back().sent != planned) return;
+  Exchange& e = history.back();
+  if (e.sent == answerLength(e.head) && answers > 0) --answers;
+  e.sent = actual;
 }
 
 void Simulator::Impl::updateLink() {
@@ -270,8 +283,22 @@ void Simulator::Impl::handleRequest(const uint8_t* bytes) {
     return;
   }
   int fd = dataFd();
-  if (toSend > 0 && fd >= 0) e.sent = writeAll(fd, frame.bytes.data(), toSend);
+  e.sent = fd >= 0 ? toSend : 0;
+  uint64_t gen;
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    gen = generation;
+  }
   record(e);
+  if (e.sent > 0) {
+    std::size_t actual = writeAll(fd, frame.bytes.data(), e.sent);
+    bool same;
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      same = gen == generation;
+    }
+    if (actual != e.sent && same) correctSent(e.sent, actual);
+  }
   if (fault.kind == FaultKind::Close || fault.kind == FaultKind::Reset) {
     if (transport == "tcp")
       dropConnection(fault.kind == FaultKind::Reset, std::string("fault ") + faultName(fault.kind));
@@ -548,6 +575,7 @@ void Simulator::clearHistory() {
   std::lock_guard<std::mutex> lock(impl_->mu);
   Impl& d = *impl_;
   d.history.clear();
+  ++d.generation;
   d.requests = d.badRequests = d.answers = d.connections = d.hangups = 0;
 }
 

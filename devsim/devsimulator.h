@@ -82,6 +82,8 @@ class Simulator {
   uint64_t connectionCount() const;  // TCP connections accepted (0 on a pty)
   uint64_t hangupCount() const;      // pty: closes of the slave seen (and Close faults)
   // The last exchanges, oldest first (at most `max`; up to 4096 are kept).
+  // An exchange is recorded just before its answer goes out (after a delay
+  // fault's wait), so a client that has the answer finds it here.
   std::vector<Exchange> lastExchanges(std::size_t max = 4096) const;
   void clearHistory();
   // Waits until requestCount() >= count; false on time-out.
