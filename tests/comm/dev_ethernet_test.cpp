@@ -1,0 +1,466 @@
+// The Ethernet device against the device simulator on a loopback address:
+// record, connect (and refusal), exchanges with the receive deadline, peer
+// close and reset, and the UDP side with its per-device registry (in a
+// network namespace of the test's own, since the UDP port is fixed).
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "apiipcname.h"
+#include "devsim.h"
+#include "ethernetdev.h"
+#include "testenv.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long msSince(Clock::time_point t0) {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
+}
+
+bool shmExists(const std::string& name) {
+  std::string path = "/dev/shm/" + _APIIpcName________Make(name.c_str());
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+struct Addr {
+  std::uint8_t b[4];
+};
+
+Addr parse(const std::string& dotted) {
+  Addr a{};
+  in_addr ia{};
+  inet_pton(AF_INET, dotted.c_str(), &ia);
+  std::memcpy(a.b, &ia.s_addr, 4);
+  return a;
+}
+
+void makeRequest(std::uint8_t* out, std::uint32_t cmd = 0) { devsim::encodeRequest(devsim::kHeadStatus, cmd, 0, out); }
+
+class EthernetDevTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    address = t4kvrtest::freeLoopbackAddress(devsim::kDevicePort);
+    std::string err;
+    ASSERT_TRUE(sim.startTcp(address, devsim::kDevicePort, &err)) << err;
+    addr = parse(address);
+  }
+  void TearDown() override { sim.stop(); }
+
+  // A device set up as the link layer sets up an Ethernet link.
+  std::unique_ptr<_EthernetDevT> connectLinkLike() {
+    bool ok = false;
+    auto dev = std::make_unique<_EthernetDevT>(addr.b, false, &ok, 1);
+    EXPECT_TRUE(ok);
+    dev->CommDevCmdPrgTimeOut(1, 390, 0, 0);
+    EXPECT_EQ(dev->CommDevOpen(), 1);
+    dev->CommDevSetRXQueueSize(1024);
+    return dev;
+  }
+
+  std::string address;
+  Addr addr{};
+  devsim::Simulator sim;
+};
+
+}  // namespace
+
+TEST(EthernetDevRecord, NamedByTheDottedAddressWithItsDefaults) {
+  const std::uint8_t a[4] = {10, 0, 0, 5};
+  EXPECT_FALSE(shmExists("10.0.0.5"));
+  {
+    bool ok = false;
+    _EthernetDevT dev(a, true, &ok, 1);
+    ASSERT_TRUE(ok);
+    EXPECT_STREQ(dev.CommDevRecName(), "10.0.0.5");
+    EXPECT_EQ(std::memcmp(dev.CommDevName(), a, 4), 0);
+    EXPECT_TRUE(shmExists("10.0.0.5"));
+    EthernetDevRecS* r = dev.EthernetDevRec();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->uRxTimeOut, 1000u);
+    EXPECT_EQ(r->eState, COMMCODE_CLOSED);
+    EXPECT_EQ(r->uLastError, 0u);
+    EXPECT_EQ(r->bExclusive, 1u);
+    EXPECT_EQ(r->iSocket[0], -1);
+
+    EXPECT_TRUE(dev.CommDevSetTimeOut(0, 0, 490, 0, 0));
+    EXPECT_EQ(r->uRxTimeOut, 490u);
+    std::uint32_t out[5] = {7, 7, 7, 7, 7};
+    dev.CommDevGetTimeOut(&out[0], &out[1], &out[2], &out[3], &out[4]);
+    for (std::uint32_t v : out) EXPECT_EQ(v, 7u);  // not written
+
+    // A second process (or object) starts the record afresh.
+    r->uRxTimeOut = 77;
+    r->uLastError = 5;
+    _EthernetDevT again(a, false, &ok, 1);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(r->uRxTimeOut, 1000u);
+    EXPECT_EQ(r->uLastError, 0u);
+    EXPECT_EQ(r->bExclusive, 0u);
+  }
+  EXPECT_FALSE(shmExists("10.0.0.5"));
+}
+
+TEST(EthernetDevRecord, LineSettingsAreFixedAndOnlyTrueWhenConnected) {
+  const std::uint8_t a[4] = {10, 0, 0, 6};
+  bool ok = false;
+  _EthernetDevT dev(a, false, &ok, 1);
+  ASSERT_TRUE(ok);
+  EXPECT_FALSE(dev.CommDevSetBaudRate(BAUDRATE_115200));
+  EXPECT_FALSE(dev.CommDevSetParity(PARITY_NONE));
+  EXPECT_FALSE(dev.CommDevLineBreakSet(true));
+  EXPECT_FALSE(dev.CommDevUpdateComm());
+  EXPECT_FALSE(dev.CommDevIsOpened());
+  EXPECT_EQ(dev.CommDevGetBaudRate(), BAUDRATE_9600);
+  EXPECT_EQ(dev.CommDevGetParity(), PARITY_EVEN);
+  EXPECT_EQ(dev.CommDevGetStopBits(), STOPBITS_ONE);
+  EXPECT_EQ(dev.CommDevGetByteSize(), BYTESIZE_8);
+  EXPECT_EQ(dev.CommDevGetRXQueueSize(), 0u);
+  EXPECT_EQ(dev.CommDevLineBreakTms(BAUDRATE_4800), 2u);
+  EXPECT_FALSE(dev.CommDevLineBreakGet());
+  std::uint8_t buf[16];
+  EXPECT_EQ(dev.CommDevReceiveBlock(buf, sizeof(buf)), -1);
+  EXPECT_EQ(dev.CommDevSendBlock(buf, sizeof(buf)), -1);
+  EXPECT_EQ(dev.CommDevReceiveUDPBlock(buf, sizeof(buf)), -1);
+}
+
+TEST_F(EthernetDevTest, ConnectsAndExchangesAStatusTelegram) {
+  auto dev = connectLinkLike();
+  EthernetDevRecS* r = dev->EthernetDevRec();
+  EXPECT_EQ(r->eState, COMMCODE_OPEN);
+  EXPECT_EQ(r->iSocket[0], dev->EthernetDevTcpSocket());
+  EXPECT_TRUE(dev->CommDevIsOpened());
+  EXPECT_TRUE(dev->CommDevSetBaudRate(BAUDRATE_115200));  // nothing to set on TCP
+  EXPECT_EQ(dev->CommDevGetBaudRate(), BAUDRATE_9600);
+
+  ASSERT_TRUE(dev->CommDevCmdSetTimeOut(72, 12, false));
+  EXPECT_EQ(r->uRxTimeOut, 470u);
+  for (int round = 0; round < 3; ++round) {
+    std::uint8_t req[12];
+    makeRequest(req);
+    ASSERT_TRUE(dev->CommDevCmdTxCmd(req, sizeof(req)));
+    std::uint8_t ans[72] = {};
+    ASSERT_TRUE(dev->CommDevCmdRxCmd(ans, sizeof(ans))) << "round " << round;
+    devsim::Answer a;
+    ASSERT_TRUE(devsim::decodeAnswer(ans, sizeof(ans), a));
+    EXPECT_EQ(a.head, devsim::kHeadStatus);
+    EXPECT_TRUE(a.checksumOk);
+  }
+  // A second connect on a connected device fails and says so.
+  EXPECT_EQ(dev->CommDevOpen(), 0);
+  EXPECT_EQ(dev->CommDevGetLastCommError(), static_cast<std::uint32_t>(EISCONN));
+
+  dev->CommDevClose();
+  EXPECT_FALSE(dev->CommDevIsOpened());
+  EXPECT_EQ(r->eState, COMMCODE_CLOSED);
+  EXPECT_EQ(r->iSocket[0], -1);
+  // Closed, it connects again.
+  EXPECT_EQ(dev->CommDevOpen(), 1);
+  EXPECT_TRUE(sim.waitForConnections(2, 2000));
+}
+
+TEST_F(EthernetDevTest, SilentDeviceFailsTheReceiveAtItsDeadline) {
+  auto dev = connectLinkLike();
+  ASSERT_TRUE(dev->CommDevCmdSetTimeOut(72, 12, false));
+  sim.injectFault({devsim::FaultKind::Silence, 0}, devsim::kFaultAlways);
+  std::uint8_t req[12];
+  makeRequest(req);
+  ASSERT_TRUE(dev->CommDevCmdTxCmd(req, sizeof(req)));
+  std::uint8_t ans[72];
+  auto t0 = Clock::now();
+  EXPECT_EQ(dev->CommDevReceiveBlock(ans, sizeof(ans)), 0);
+  long ms = msSince(t0);
+  EXPECT_GE(ms, 469);
+  EXPECT_LT(ms, 470 + 150);
+}
+
+TEST_F(EthernetDevTest, ZeroTimeOutReceivesNothingAndLeavesTheData) {
+  auto dev = connectLinkLike();
+  std::uint8_t req[12];
+  makeRequest(req);
+  ASSERT_EQ(dev->CommDevSendBlock(req, sizeof(req)), 12);
+  ASSERT_TRUE(sim.waitForRequests(1, 2000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  dev->CommDevSetTimeOut(0, 0, 0, 0, 0);
+  std::uint8_t ans[72];
+  EXPECT_EQ(dev->CommDevReceiveBlock(ans, sizeof(ans)), 0);
+  dev->CommDevSetTimeOut(0, 0, 1000, 0, 0);
+  EXPECT_EQ(dev->CommDevReceiveBlock(ans, sizeof(ans)), 72);
+}
+
+TEST_F(EthernetDevTest, QueueClearDropsWhatWaits) {
+  auto dev = connectLinkLike();
+  std::uint8_t req[12];
+  makeRequest(req);
+  ASSERT_EQ(dev->CommDevSendBlock(req, sizeof(req)), 12);
+  ASSERT_TRUE(sim.waitForRequests(1, 2000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(dev->CommDevUpdateComm());  // clears the receive side
+  dev->CommDevSetTimeOut(0, 0, 50, 0, 0);
+  std::uint8_t ans[72];
+  EXPECT_EQ(dev->CommDevReceiveBlock(ans, sizeof(ans)), 0);
+}
+
+TEST_F(EthernetDevTest, PeerCloseEndsTheReceiveAtOnceAndSendsRaiseNoSignal) {
+  auto dev = connectLinkLike();
+  ASSERT_TRUE(dev->CommDevCmdSetTimeOut(1036, 12, false));  // 1430 ms
+  sim.injectFault({devsim::FaultKind::Close, 0}, 1);
+  std::uint8_t req[12];
+  makeRequest(req);
+  ASSERT_TRUE(dev->CommDevCmdTxCmd(req, sizeof(req)));
+  std::uint8_t ans[72];
+  auto t0 = Clock::now();
+  EXPECT_EQ(dev->CommDevReceiveBlock(ans, sizeof(ans)), 0);
+  EXPECT_LT(msSince(t0), 300);
+  // Writing into the closed connection fails; it must not kill the process.
+  int last = 0;
+  for (int i = 0; i < 20 && last >= 0; ++i) {
+    last = dev->CommDevSendBlock(req, sizeof(req));
+    if (last >= 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(last, -1);
+  std::uint32_t err = dev->CommDevGetLastCommError();
+  EXPECT_TRUE(err == EPIPE || err == ECONNRESET) << err;
+}
+
+TEST_F(EthernetDevTest, ResetConnectionFailsTheReceive) {
+  auto dev = connectLinkLike();
+  ASSERT_TRUE(dev->CommDevCmdSetTimeOut(1036, 12, false));
+  sim.injectFault({devsim::FaultKind::Reset, 0}, 1);
+  std::uint8_t req[12];
+  makeRequest(req);
+  ASSERT_TRUE(dev->CommDevCmdTxCmd(req, sizeof(req)));
+  std::uint8_t ans[72];
+  auto t0 = Clock::now();
+  EXPECT_EQ(dev->CommDevReceiveBlock(ans, sizeof(ans)), -1);
+  EXPECT_LT(msSince(t0), 300);
+  EXPECT_EQ(dev->CommDevGetLastCommError(), static_cast<std::uint32_t>(ECONNRESET));
+}
+
+TEST_F(EthernetDevTest, ShortAnswerIsAFailedCommand) {
+  auto dev = connectLinkLike();
+  ASSERT_TRUE(dev->CommDevCmdSetTimeOut(72, 12, false));
+  sim.injectFault({devsim::FaultKind::Partial, 20}, 1);
+  std::uint8_t req[12];
+  makeRequest(req);
+  ASSERT_TRUE(dev->CommDevCmdTxCmd(req, sizeof(req)));
+  std::uint8_t ans[72];
+  EXPECT_EQ(dev->CommDevReceiveBlock(ans, sizeof(ans)), 20);
+}
+
+TEST(EthernetDevConnect, RefusedConnectionIsAFailure) {
+  std::string address = t4kvrtest::freeLoopbackAddress(ETHERNETDEV_TCP_PORT);  // nothing listens there
+  Addr a = parse(address);
+  bool ok = false;
+  _EthernetDevT dev(a.b, false, &ok, 1);
+  ASSERT_TRUE(ok);
+  auto t0 = Clock::now();
+  EXPECT_EQ(dev.CommDevOpen(), 0);
+  long ms = msSince(t0);
+  EXPECT_GE(ms, 2900);  // retried, with a pause after every failed try
+  EXPECT_LT(ms, 6000);
+  EXPECT_FALSE(dev.CommDevIsOpened());
+  EXPECT_EQ(dev.CommDevGetState(), COMMCODE_CLOSED);
+  EXPECT_EQ(dev.EthernetDevRec()->iSocket[0], -1);
+  EXPECT_EQ(dev.CommDevGetLastCommError(), static_cast<std::uint32_t>(ECONNREFUSED));
+}
+
+// --- UDP side ----------------------------------------------------------------------
+
+namespace {
+
+// Runs fn on a thread that has a network namespace of its own with the
+// loopback interface up, so the fixed UDP port 53251 is ours alone. False
+// when the system does not let us make one.
+bool inPrivateNetwork(const std::function<void()>& fn) {
+  bool entered = false;
+  std::thread t([&] {
+    if (unshare(CLONE_NEWNET) != 0) return;
+    int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ifreq ifr{};
+    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
+    bool up = s >= 0 && ioctl(s, SIOCGIFFLAGS, &ifr) == 0;
+    ifr.ifr_flags = static_cast<short>(ifr.ifr_flags | IFF_UP);
+    up = up && ioctl(s, SIOCSIFFLAGS, &ifr) == 0;
+    if (s >= 0) close(s);
+    if (!up) return;
+    entered = true;
+    fn();
+  });
+  t.join();
+  return entered;
+}
+
+// Sends a datagram from fromAddr (any port) to the local UDP port.
+void sendFrom(const char* fromAddr, const std::string& payload) {
+  int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in src{};
+  src.sin_family = AF_INET;
+  inet_pton(AF_INET, fromAddr, &src.sin_addr);
+  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&src), sizeof(src)), 0);
+  sockaddr_in dst{};
+  dst.sin_family = AF_INET;
+  dst.sin_port = htons(ETHERNETDEV_UDP_PORT);
+  inet_pton(AF_INET, "127.0.0.1", &dst.sin_addr);
+  ASSERT_EQ(sendto(s, payload.data(), payload.size(), 0, reinterpret_cast<sockaddr*>(&dst), sizeof(dst)),
+            static_cast<ssize_t>(payload.size()));
+  close(s);
+}
+
+// Waits until the UDP socket has something to read.
+void settle(int sock) {
+  for (int i = 0; i < 200; ++i) {
+    int n = 0;
+    if (ioctl(sock, FIONREAD, &n) == 0 && n > 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+}  // namespace
+
+TEST(EthernetDevUdp, DatagramsForAnotherDeviceAreKeptForIt) {
+  bool ran = inPrivateNetwork([] {
+    const std::uint8_t a[4] = {127, 0, 0, 2}, b[4] = {127, 0, 0, 3};
+    bool ok = false;
+    _EthernetDevT devA(a, false, &ok, 1);
+    ASSERT_TRUE(ok);
+    _EthernetDevT devB(b, false, &ok, 1);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(_EthernetDevT::EthernetDevUdpSocket(), -1);  // nothing bound before use
+    ASSERT_EQ(devA.CommDevOpen(ETHERNET_OPEN_UDP, false), 1);
+    ASSERT_EQ(devB.CommDevOpen(ETHERNET_OPEN_UDP, false), 1);
+    EXPECT_EQ(devA.CommDevOpen(ETHERNET_OPEN_UDP, false), 0);  // already open
+    int sock = _EthernetDevT::EthernetDevUdpSocket();
+    ASSERT_GE(sock, 0);
+    EXPECT_EQ(devA.registryCommDevName(0, ETHERNET_REG_COUNT), 2);
+
+    sendFrom("127.0.0.3", "for-B");
+    sendFrom("127.0.0.2", "for-A");
+    settle(sock);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    char buf[64] = {};
+    std::uint16_t len = sizeof(buf);
+    ASSERT_TRUE(devA.CommDevCmdRxUDPCmd(buf, &len));
+    EXPECT_EQ(std::string(buf, len), "for-A");
+    EXPECT_EQ(_EthernetDevT::EthernetDevQueued(devB.EthernetDevUdpKey()), 1u);
+    len = sizeof(buf);
+    ASSERT_TRUE(devB.CommDevCmdRxUDPCmd(buf, &len));
+    EXPECT_EQ(std::string(buf, len), "for-B");
+
+    // A stranger's datagram is dropped; a flush drops everything waiting.
+    sendFrom("127.0.0.9", "nobody");
+    sendFrom("127.0.0.2", "flushed");
+    settle(sock);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    devA.CommDevCmdFlushUDPCmd();
+    len = sizeof(buf);
+    ASSERT_TRUE(devA.CommDevCmdRxUDPCmd(buf, &len));
+    EXPECT_EQ(len, 0u);
+
+    // The socket goes with the last UDP side.
+    devA.CommDevClose(ETHERNET_OPEN_UDP);
+    EXPECT_EQ(_EthernetDevT::EthernetDevUdpSocket(), sock);
+    devB.CommDevClose(ETHERNET_OPEN_UDP);
+    EXPECT_EQ(_EthernetDevT::EthernetDevUdpSocket(), -1);
+    EXPECT_EQ(devA.registryCommDevName(0, ETHERNET_REG_COUNT), 0);
+  });
+  if (!ran) GTEST_SKIP() << "no private network namespace available";
+}
+
+TEST(EthernetDevUdp, AFullQueueKeepsTheNewestSeventeen) {
+  bool ran = inPrivateNetwork([] {
+    const std::uint8_t a[4] = {127, 0, 0, 2}, b[4] = {127, 0, 0, 3};
+    bool ok = false;
+    _EthernetDevT devA(a, false, &ok, 1);
+    _EthernetDevT devB(b, false, &ok, 1);
+    ASSERT_EQ(devA.CommDevOpen(ETHERNET_OPEN_UDP, false), 1);
+    ASSERT_EQ(devB.CommDevOpen(ETHERNET_OPEN_UDP, false), 1);
+    for (int i = 0; i < 33; ++i) sendFrom("127.0.0.3", "d" + std::to_string(100 + i));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    char buf[1024];
+    // Each receive of A looks at most 32 datagrams.
+    std::uint16_t len = sizeof(buf);
+    ASSERT_TRUE(devA.CommDevCmdRxUDPCmd(buf, &len));
+    EXPECT_EQ(len, 0u);
+    EXPECT_EQ(_EthernetDevT::EthernetDevQueued(devB.EthernetDevUdpKey()), 32u);
+    len = sizeof(buf);
+    ASSERT_TRUE(devA.CommDevCmdRxUDPCmd(buf, &len));
+    EXPECT_EQ(_EthernetDevT::EthernetDevQueued(devB.EthernetDevUdpKey()), 17u);
+    // B gets them oldest first: d116 .. d132.
+    len = sizeof(buf);
+    ASSERT_TRUE(devB.CommDevCmdRxUDPCmd(buf, &len));
+    std::string expected;
+    for (int i = 16; i < 33; ++i) expected += "d" + std::to_string(100 + i);
+    EXPECT_EQ(std::string(buf, len), expected);
+    // Kept datagrams that do not fit stay for the next receive.
+    for (int i = 0; i < 3; ++i) sendFrom("127.0.0.3", "x" + std::to_string(i));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    len = sizeof(buf);
+    ASSERT_TRUE(devA.CommDevCmdRxUDPCmd(buf, &len));
+    len = 5;  // room for two of the three
+    ASSERT_TRUE(devB.CommDevCmdRxUDPCmd(buf, &len));
+    EXPECT_EQ(std::string(buf, len), "x0x1");
+    len = sizeof(buf);
+    ASSERT_TRUE(devB.CommDevCmdRxUDPCmd(buf, &len));
+    EXPECT_EQ(std::string(buf, len), "x2");
+    devA.CommDevClose(ETHERNET_OPEN_UDP);
+    devB.CommDevClose(ETHERNET_OPEN_UDP);
+  });
+  if (!ran) GTEST_SKIP() << "no private network namespace available";
+}
+
+TEST(EthernetDevUdp, TcpAndUdpOpenJoinsTheProcessSocket) {
+  bool ran = inPrivateNetwork([] {
+    // A listener stands in for the device's TCP port.
+    int l = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(ETHERNETDEV_TCP_PORT);
+    inet_pton(AF_INET, "127.0.0.3", &sa.sin_addr);
+    ASSERT_EQ(bind(l, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)), 0);
+    ASSERT_EQ(listen(l, 4), 0);
+
+    const std::uint8_t a[4] = {127, 0, 0, 2}, b[4] = {127, 0, 0, 3};
+    bool ok = false;
+    _EthernetDevT devA(a, false, &ok, 1);
+    _EthernetDevT devB(b, false, &ok, 1);
+    ASSERT_EQ(devA.CommDevOpen(ETHERNET_OPEN_UDP, false), 1);
+    ASSERT_EQ(devB.CommDevOpen(ETHERNET_OPEN_TCP_UDP, false), 1);
+    EXPECT_TRUE(devB.CommDevIsOpened());
+    EXPECT_EQ(devB.EthernetDevUdpKey(), devB.EthernetDevTcpSocket());
+    EXPECT_EQ(devA.registryCommDevName(0, ETHERNET_REG_COUNT), 2);
+
+    sendFrom("127.0.0.3", "hello-B");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    char buf[64];
+    std::uint16_t len = sizeof(buf);
+    ASSERT_TRUE(devB.CommDevCmdRxUDPCmd(buf, &len));
+    EXPECT_EQ(std::string(buf, len), "hello-B");
+
+    devB.CommDevClose(ETHERNET_OPEN_TCP_UDP);
+    EXPECT_FALSE(devB.CommDevIsOpened());
+    EXPECT_EQ(devB.EthernetDevUdpKey(), -1);
+    EXPECT_EQ(devA.registryCommDevName(0, ETHERNET_REG_COUNT), 1);
+    devA.CommDevClose(ETHERNET_OPEN_UDP);
+    EXPECT_EQ(_EthernetDevT::EthernetDevUdpSocket(), -1);
+    close(l);
+  });
+  if (!ran) GTEST_SKIP() << "no private network namespace available";
+}
