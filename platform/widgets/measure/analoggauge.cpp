@@ -5,7 +5,6 @@
 #include <cmath>
 #include <qwt_dial_needle.h>
 #include <qwt_round_scale_draw.h>
-#include <qwt_scale_map.h>
 
 #include "measurestyle.h"
 
@@ -39,7 +38,9 @@ AnalogGauge::AnalogGauge(QWidget* parent) : QwtDial(parent) {
   QPalette pal = palette();
   pal.setColor(QPalette::Base, MeasureStyle::panel());
   pal.setColor(QPalette::Window, MeasureStyle::panel());
-  pal.setColor(QPalette::WindowText, MeasureStyle::text());
+  // QwtDial fills its face inside the scale with WindowText and draws the
+  // scale with Text.
+  pal.setColor(QPalette::WindowText, Qt::white);
   pal.setColor(QPalette::Text, MeasureStyle::text());
   setPalette(pal);
   setScale(0.0, 100.0, 10, 0);
@@ -128,8 +129,10 @@ void AnalogGauge::drawScaleContents(QPainter* painter, const QPointF& center, do
   const double band = std::max(4.0, radius * 0.10);
   const double r = radius - band / 2.0 - 2.0;
   const QRectF arcRect(center.x() - r, center.y() - r, 2 * r, 2 * r);
-  const QwtScaleMap map = scaleMap();
-  auto angleOf = [&](double v) { return origin() + map.transform(std::clamp(v, m_min, m_max)); };
+  auto angleOf = [&](double v) {
+    double f = (std::clamp(v, m_min, m_max) - m_min) / (m_max - m_min);
+    return origin() + minScaleArc() + f * (maxScaleArc() - minScaleArc());
+  };
 
   QList<double> edges;
   edges << m_min;

@@ -99,11 +99,13 @@ void drawRotation(QPainter& p, const QRectF& r, int sign, const QColor& color) {
   // Tangent direction of travel at the end point.
   QPointF dir = sign > 0 ? QPointF(std::sin(a), std::cos(a)) : QPointF(-std::sin(a), -std::cos(a));
   QPointF norm(-dir.y(), dir.x());
-  double h = w * 2.2;
+  // A slim head that reaches ahead of the arc end, so that the way it turns
+  // reads at a glance.
+  const double len = w * 2.6, half = w * 1.25;
   QPainterPath head;
-  head.moveTo(tip + dir * h);
-  head.lineTo(tip + norm * h * 0.9);
-  head.lineTo(tip - norm * h * 0.9);
+  head.moveTo(tip + dir * len);
+  head.lineTo(tip + norm * half - dir * w * 0.3);
+  head.lineTo(tip - norm * half - dir * w * 0.3);
   head.closeSubpath();
   p.fillPath(head, color);
   p.restore();
