@@ -1,0 +1,3 @@
+#include "gumodellistlista.h"
+
+guModellistListA::guModellistListA(QWidget* parent) : Modellist(parent) {}

@@ -1,0 +1,30 @@
+#pragma once
+// Table view of the touch lists. A touch reports clicked(QModelIndex) only
+// when it lands on a cell that can be used (its item is enabled), and
+// pressing and releasing happen on the same cell; read-only and disabled
+// rows therefore never reach the pages.
+#include <QPersistentModelIndex>
+#include <QTableView>
+
+class ProgTableView : public QTableView {
+  Q_OBJECT
+ public:
+  explicit ProgTableView(QWidget* parent = nullptr);
+
+  void setModel(QAbstractItemModel* model) override;
+
+  // Whether a touch on this cell is reported.
+  bool isCellClickable(const QModelIndex& index) const;
+  // What a touch on the cell does: emits clicked() when the cell is
+  // clickable; returns whether it did.
+  bool touchCell(const QModelIndex& index);
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+
+ private:
+  QPersistentModelIndex m_pressed;
+};
