@@ -152,8 +152,8 @@ std::uint32_t _APIThread_Thread_IdGet();
 // endpoint, its queue full) sleeps 10 ms and returns false.
 bool _APIThread__PostMessage(std::uint32_t uThreadId, std::uint32_t uCode, std::uint32_t uValue);
 
-// Receives a message with a code from uCodeLow to uCodeHigh; messages with
-// other codes stay queued for later receives. With uWantedSender not 0,
+// Receives a message with a code from uCodeLow to uCodeHigh (both 0: any
+// code); messages with other codes stay queued for later receives. With uWantedSender not 0,
 // messages in the range from other senders are removed and dropped, and the
 // first from that sender is returned. uTimeOut_ms 0 waits without end; above
 // 0 the wait gives up once more than that has passed. Returns the code, with
