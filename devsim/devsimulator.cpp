@@ -194,6 +194,13 @@ void Simulator::Impl::checkHangup() {
   pollfd p{pty.fd(), POLLIN, 0};
   if (::poll(&p, 1, 0) < 0) return;
   bool hup = (p.revents & POLLHUP) != 0;
+  if (hup) {
+    // What the closed side wrote last belongs to a session that is over;
+    // left in the queue it would be read as the start of the next request.
+    uint8_t buf[1024];
+    while (::read(pty.fd(), buf, sizeof(buf)) > 0) {
+    }
+  }
   if (hup && !hungUp) {
     hungUp = true;
     rx.clear();
