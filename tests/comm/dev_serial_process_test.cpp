@@ -1,0 +1,179 @@
+// The serial device between two processes: the sharing rule of the port
+// record, taking over a port that another process holds open, and a port
+// whose holder died.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "devsim.h"
+#include "serialdev.h"
+#include "testenv.h"
+
+namespace {
+
+// dev_serial_helper, driven line by line over pipes.
+class Helper {
+ public:
+  Helper() {
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+    std::string prog = t4kvrtest::programDir() + "/dev_serial_helper";
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      execl(prog.c_str(), prog.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    to_ = in[1];
+    from_ = out[0];
+  }
+  ~Helper() {
+    if (to_ >= 0) close(to_);
+    if (pid_ > 0 && !reaped_) {
+      for (int i = 0; i < 500; ++i) {
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+          reaped_ = true;
+          break;
+        }
+        usleep(10000);
+      }
+      if (!reaped_) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+      }
+    }
+    if (from_ >= 0) close(from_);
+  }
+  Helper(const Helper&) = delete;
+  Helper& operator=(const Helper&) = delete;
+
+  std::string cmd(const std::string& line) {
+    std::string l = line + "\n";
+    if (write(to_, l.data(), l.size()) != static_cast<ssize_t>(l.size())) return std::string();
+    for (;;) {
+      auto nl = buf_.find('\n');
+      if (nl != std::string::npos) {
+        std::string r = buf_.substr(0, nl);
+        buf_.erase(0, nl + 1);
+        return r;
+      }
+      pollfd p{from_, POLLIN, 0};
+      if (poll(&p, 1, 10000) <= 0) return std::string();
+      char b[256];
+      ssize_t n = read(from_, b, sizeof(b));
+      if (n <= 0) return std::string();
+      buf_.append(b, static_cast<size_t>(n));
+    }
+  }
+  void killNow() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    reaped_ = true;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int to_ = -1;
+  int from_ = -1;
+  bool reaped_ = false;
+  std::string buf_;
+};
+
+constexpr std::uint32_t kPortIdx = 6;  // port 7
+
+class SerialProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string err;
+    ASSERT_TRUE(sim.startPty(&err)) << err;
+    setenv("T4KVR_COM7", sim.slavePath().c_str(), 1);  // the helper inherits it
+  }
+  void TearDown() override {
+    sim.stop();
+    unsetenv("T4KVR_COM7");
+  }
+  devsim::Simulator sim;
+};
+
+}  // namespace
+
+TEST_F(SerialProcessTest, SecondProcessSharesOnlyWhenNeitherIsExclusive) {
+  const struct {
+    bool helperExcl;
+    bool ourExcl;
+    bool ok;
+  } cases[] = {{true, false, false}, {false, true, false}, {true, true, false}, {false, false, true}};
+  for (const auto& c : cases) {
+    Helper h;
+    ASSERT_EQ(h.cmd("ctor 6 " + std::to_string(c.helperExcl ? 1 : 0)), "ctor 1");
+    bool ok = !c.ok;
+    _SerialDevT dev(kPortIdx, c.ourExcl, &ok, 4);
+    EXPECT_EQ(ok, c.ok) << c.helperExcl << c.ourExcl;
+    EXPECT_EQ(h.cmd("dtor"), "gone");
+  }
+}
+
+TEST_F(SerialProcessTest, PortHeldByAnotherProcessIsTakenOver) {
+  Helper h;
+  ASSERT_EQ(h.cmd("ctor 6 0"), "ctor 1");
+  ASSERT_EQ(h.cmd("open"), "open 1");
+  bool ok = false;
+  _SerialDevT dev(kPortIdx, false, &ok, 4);
+  ASSERT_TRUE(ok);
+  int r = dev.CommDevOpen();
+  if (r == 0) {
+    std::uint32_t err = dev.CommDevGetLastCommError();
+    if (err == EPERM || err == EACCES || err == ENOSYS)
+      GTEST_SKIP() << "this system does not let one process take another's descriptor (" << err << ")";
+  }
+  ASSERT_EQ(r, 2);
+  EXPECT_EQ(dev.CommDevGetState(), COMMCODE_TAKEN_OVER);
+  EXPECT_TRUE(dev.CommDevIsOpened());
+  SerialDevRecS* rec = dev.SerialDevRec();
+  EXPECT_NE(rec->iHandle[0], -1);                  // the helper's descriptor
+  EXPECT_EQ(rec->iHandle[1], dev.SerialDevFd());  // ours
+
+  // The duplicate is the same open port: an exchange works through it.
+  dev.CommDevCmdPrgTimeOut(1, 390, 0, 0);
+  ASSERT_TRUE(dev.CommDevCmdSetTimeOut(72, 12, false));
+  std::uint8_t req[12];
+  devsim::encodeRequest(devsim::kHeadStatus, 0, 0, req);
+  ASSERT_TRUE(dev.CommDevCmdTxCmd(req, sizeof(req)));
+  std::uint8_t ans[72];
+  ASSERT_TRUE(dev.CommDevCmdRxCmd(ans, sizeof(ans)));
+  devsim::Answer a;
+  ASSERT_TRUE(devsim::decodeAnswer(ans, sizeof(ans), a));
+  EXPECT_TRUE(a.checksumOk);
+
+  // Our close leaves the port to the helper.
+  dev.CommDevClose();
+  EXPECT_FALSE(dev.CommDevIsOpened());
+  EXPECT_EQ(dev.CommDevGetState(), COMMCODE_OPEN);
+  EXPECT_EQ(rec->iHandle[1], -1);
+  EXPECT_EQ(h.cmd("close"), "closed");
+}
+
+TEST_F(SerialProcessTest, PortOfADeadHolderCanBeOpenedAgain) {
+  {
+    Helper h;
+    ASSERT_EQ(h.cmd("ctor 6 1"), "ctor 1");
+    ASSERT_EQ(h.cmd("open"), "open 1");
+    h.killNow();  // no close, no detach
+  }
+  bool ok = false;
+  _SerialDevT dev(kPortIdx, true, &ok, 4);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(dev.SerialDevRec()->eState, COMMCODE_CLOSED);  // a fresh record
+  EXPECT_EQ(dev.CommDevOpen(), 1);
+}
