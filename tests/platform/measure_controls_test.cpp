@@ -17,6 +17,7 @@
 #include "mwmotordisp.h"
 #include "mwqvxbutton.h"
 #include "mwselector.h"
+#include "qvxkeyboard.h"
 #include "widgetstyles.h"
 
 namespace {
@@ -352,8 +353,57 @@ TEST(MeasureSelector, NumberSelectorStepsByItsFields) {
   s->dStepDigit = 0.0;
   s->valueLabel()->setText(QStringLiteral("99.9"));
   tap(s->findChild<QWidget*>(QStringLiteral("Right")));
+  EXPECT_EQ(log.seen, (QStringList{"R:100.0"}));
+}
+
+TEST(MeasureSelector, NumberSelectorTakesATypedValueFromTheKeypad) {
+  mwSelector w;
+  w.setLabel(QStringLiteral("Gap threshold"));
+  w.resize(320, 80);
+  w.show();
+  SelectorLog log(w);
+  Selector* s = w.selector();
+  s->setType(2);
+  s->dDecimals = 1.0;
+  s->dStepDigit = 0.0;
+  s->valueLabel()->setText(QStringLiteral("12.5"));
+  struct Case {
+    const char* typed;
+    bool ok;
+    const char* shown;
+    bool reported;
+  } cases[] = {
+      {"120", true, "120.0", true},   // the page clamps it to 99.9 itself
+      {"-5", true, "-5.0", true},
+      {"7,26", true, "7.3", true},
+      {"abc", true, "7.3", false},    // no number: unchanged, nothing reported
+      {"1", false, "7.3", false},     // cancelled
+  };
+  for (const Case& c : cases) {
+    log.seen.clear();
+    QvxKeyboard::clearRequests();
+    QvxKeyboard::setResponder([&c](const QvxKeyboardRequest&) {
+      QvxKeyboardAnswer a;
+      a.text = QString::fromLatin1(c.typed);
+      a.ok = c.ok;
+      return a;
+    });
+    tap(s->valueLabel());
+    EXPECT_EQ(s->text(), QString::fromLatin1(c.shown)) << c.typed;
+    EXPECT_EQ(log.seen.size(), c.reported ? 1 : 0) << c.typed;
+    ASSERT_EQ(QvxKeyboard::requests().size(), 1);
+    EXPECT_EQ(QvxKeyboard::requests().at(0).kind, QvxKeyboard::KindNumeric);
+    EXPECT_EQ(QvxKeyboard::requests().at(0).title, QStringLiteral("Gap threshold"));
+  }
+  QvxKeyboard::setResponder(nullptr);
+  // A list selector reports a centre touch without a keypad.
+  s->setType(1);
+  s->setTexts({"a", "b"});
+  log.seen.clear();
+  QvxKeyboard::clearRequests();
   tap(s->valueLabel());
-  EXPECT_EQ(log.seen, (QStringList{"R:100.0", "C:100.0"}));
+  EXPECT_EQ(log.seen, (QStringList{"C:a"}));
+  EXPECT_TRUE(QvxKeyboard::requests().isEmpty());
 }
 
 TEST(MeasureSelector, DisabledSelectorShowsItsTextAndIgnoresArrows) {

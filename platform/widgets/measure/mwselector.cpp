@@ -4,11 +4,13 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
 
 #include "clickabledynamiclabel.h"
 #include "measurestyle.h"
+#include "qvxkeyboard.h"
 
 // A chevron button at either end of the selector.
 class SelectorArrow : public QAbstractButton {
@@ -158,6 +160,30 @@ void Selector::stepRight() {
 
 void Selector::pressCenter() {
   if (!m_enabled) return;
+  if (m_type == SelectorNumber) {
+    // Direct entry on the numeric keypad. The keyboard is a window of its
+    // own, so that a page torn down while it is open cannot delete it under
+    // its running execKB; the selector may be gone when it returns.
+    QPointer<Selector> self(this);
+    QString title;
+    for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
+      if (auto* q = qobject_cast<QvxWidget*>(w)) {
+        title = q->label();
+        break;
+      }
+    }
+    auto* kb = new QvxKeyboard(QvxKeyboard::KindNumeric, title, m_label->text(), 2, nullptr);
+    bool ok = false;
+    const QString typed = kb->execKB(&ok);
+    delete kb;
+    if (self.isNull() || !ok || !m_enabled) return;
+    bool isNumber = false;
+    QString t = typed.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    const double v = t.toDouble(&isNumber);
+    if (!isNumber || !std::isfinite(v)) return;  // nothing usable was typed
+    m_label->setText(QString::number(v, 'f', decimals()));
+  }
   emit CenterSIGN();
 }
 

@@ -6,7 +6,10 @@
 // Type 2 (number): the value is a number with dDecimals decimals; the
 // arrows subtract or add one step, where the step is one unit of the digit
 // dStepDigit places to the left of the last decimal (decimals 3 and step
-// digit 2 give 0.1; decimals 1 and step digit 0 give 0.1 as well).
+// digit 2 give 0.1; decimals 1 and step digit 0 give 0.1 as well). A touch
+// on the value opens the numeric keypad; a confirmed number is written with
+// the selector's decimals and reported with CenterSIGN, anything else
+// (cancel, no number) leaves the value and emits nothing.
 //
 // The selector writes the new value into its label before it emits
 // LeftSIGN or RightSIGN, so the page reads the value from the label in its
