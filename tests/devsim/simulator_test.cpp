@@ -113,6 +113,7 @@ TEST_F(SimTcp, BadRequestsAreNotAnsweredAndDoNotUseFaults) {
   sim.injectFault({FaultKind::WrongHead, 0}, 1);
   ASSERT_TRUE(client->send(req, sizeof(req)));
   ASSERT_TRUE(client->sendRequest(0x1234, 0x00100001, 0));  // unknown head
+  ASSERT_TRUE(sim.waitForRequests(2, 5000));
   EXPECT_TRUE(client->read(1, 200).empty());
   EXPECT_EQ(sim.badRequestCount(), 2u);
   EXPECT_EQ(sim.pendingFaults(), 1u);
@@ -180,9 +181,10 @@ TEST_F(SimTcp, FaultDelay) {
 TEST_F(SimTcp, FaultPartial) {
   sim.injectFault({FaultKind::Partial, 10}, 1);
   ASSERT_TRUE(client->sendRequest(0x3055, 0, 0));
-  auto f = client->read(1036, 300);
+  auto f = client->read(10, 5000);
   ASSERT_EQ(f.size(), 10u);
   EXPECT_EQ(getU16(f.data()), 0x3055);
+  EXPECT_TRUE(client->read(1, 200).empty());
   // A larger count than the answer sends the whole answer.
   sim.injectFault({FaultKind::Partial, 5000}, 1);
   ASSERT_TRUE(client->sendRequest(0x6055, 0, 0));
@@ -233,9 +235,15 @@ TEST_F(SimTcp, FaultReset) {
 }
 
 TEST_F(SimTcp, FaultCountsNextNAndAlways) {
+  // An answer is waited for long; silence is certain after the device has
+  // recorded the request.
+  uint64_t sent = 0;
   auto answered = [&](uint32_t cmd) {
     EXPECT_TRUE(client->sendRequest(0x6055, cmd, 0));
-    return client->read(72, 250).size() == 72;
+    EXPECT_TRUE(sim.waitForRequests(++sent, 5000));
+    auto ex = sim.lastExchanges(1);
+    if (ex.empty() || ex[0].sent == 0) return false;
+    return client->read(72, 5000).size() == 72;
   };
   sim.injectFault({FaultKind::Silence, 0}, 2);
   EXPECT_FALSE(answered(1));
@@ -246,6 +254,7 @@ TEST_F(SimTcp, FaultCountsNextNAndAlways) {
   EXPECT_EQ(sim.pendingFaults(), 1u);
   sim.clearFaults();
   EXPECT_TRUE(answered(20));
+  EXPECT_TRUE(client->read(1, 200).empty());  // nothing came for the silent ones
 }
 
 TEST_F(SimTcp, NewConnectionReplacesTheOld) {
@@ -371,7 +380,8 @@ TEST_F(SimPty, FaultsOnThePty) {
   ASSERT_TRUE(client->sendRequest(0x6055, 1, 0));
   EXPECT_TRUE(client->read(72, 250).empty());
   ASSERT_TRUE(client->sendRequest(0x6055, 2, 0));
-  EXPECT_EQ(client->read(72, 250).size(), 30u);
+  EXPECT_EQ(client->read(30, 5000).size(), 30u);
+  EXPECT_TRUE(client->read(1, 200).empty());
   ASSERT_TRUE(client->sendRequest(0x6055, 3, 0));
   auto f = client->read(72, 5000);
   ASSERT_EQ(f.size(), 72u);
