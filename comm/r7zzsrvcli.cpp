@@ -75,7 +75,11 @@ bool r7zzSrvCli_PutCommand(R7ZZSrvCliCommU* pComm, const R7ZZCliToSrvCmdS* pCmd)
   if (!pComm || !pCmd) return false;
   bool bPut = false;
   const std::uint32_t uStart = _APITStamp_TimeTr_msGet();
-  while (_APITStamp_TimeEl_msGet(uStart) < R7ZZ_TMO_RING_PUT_RETRY_MS) {
+  // At least one try, even when this thread was held up for the whole
+  // 100 ms before its first look: a free ring must never refuse a record.
+  bool bFirst = true;
+  while (bFirst || _APITStamp_TimeEl_msGet(uStart) < R7ZZ_TMO_RING_PUT_RETRY_MS) {
+    bFirst = false;
     if (bPut) return true;
     if (r7zzSrvCli_LockShare()) {
       R7ZZSrvCliCommS& blk = pComm->sBlk;

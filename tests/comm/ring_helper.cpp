@@ -5,6 +5,8 @@
 //                            per record, then "end <count>"
 //   put <count> <base>       puts <count> records with codes base, base+1, ...;
 //                            prints "put <index> <0|1> <elapsed_ms>" per record
+//   stream <count> <base>    as put, but a refused record is put again until
+//                            it goes in (at most 10 s); prints "put <index> 1 0"
 //   hold <ms>                takes the lock, prints "held", keeps it <ms>,
 //                            releases it and prints "released"
 // Exit code 0 when the block and the mutex could be attached, 2 otherwise.
@@ -49,6 +51,18 @@ int main(int argc, char** argv) {
       const std::uint32_t uStart = _APITStamp_TimeTr_msGet();
       const bool bOk = r7zzSrvCli_PutCommand(pComm, &sCmd);
       std::printf("put %ld %d %u\n", i, bOk ? 1 : 0, _APITStamp_TimeEl_msGet(uStart));
+    }
+  } else if (std::strcmp(pszMode, "stream") == 0 && argc >= 4) {
+    const long lCount = std::atol(argv[2]);
+    const long lBase = std::atol(argv[3]);
+    for (long i = 0; i < lCount; ++i) {
+      R7ZZCliToSrvCmdS sCmd{static_cast<std::uint32_t>(lBase + i), static_cast<std::int32_t>(i), -1,
+                            static_cast<std::int32_t>(0x7FFFFFFF), static_cast<std::int32_t>(i * 3)};
+      const std::uint32_t uStart = _APITStamp_TimeTr_msGet();
+      bool bOk = false;
+      while (!(bOk = r7zzSrvCli_PutCommand(pComm, &sCmd)) && _APITStamp_TimeEl_msGet(uStart) < 10000) {
+      }
+      std::printf("put %ld %d 0\n", i, bOk ? 1 : 0);
     }
   } else if (std::strcmp(pszMode, "hold") == 0) {
     const std::uint32_t uMs = static_cast<std::uint32_t>(std::atol(argv[2]));

@@ -97,7 +97,7 @@ TEST_F(RingProcess, RecordsOfTheOtherProcessAreTakenHereInOrder) {
 
 TEST_F(RingProcess, RacingPutsAndTakesLoseNothing) {
   constexpr int kCount = 300;
-  RingChild child({"put", std::to_string(kCount), "1000"});
+  RingChild child({"stream", std::to_string(kCount), "1000"});
   ASSERT_TRUE(child.started());
   int next = 0;
   const auto end = Clock::now() + std::chrono::seconds(20);
