@@ -28,6 +28,11 @@ QString unescape(const QString& s) {
         ++i;
         continue;
       }
+      if (e == QLatin1Char('s')) {
+        out += QLatin1Char(' ');
+        ++i;
+        continue;
+      }
       if (e == QLatin1Char('\\')) {
         out += QLatin1Char('\\');
         ++i;
@@ -62,7 +67,9 @@ bool readTable(const QString& path, const QString& table, QHash<QString, QString
     if (eq <= 0) continue;
     QString id = line.left(eq).trimmed();
     if (id.isEmpty()) continue;
-    result.insert(id, unescape(line.mid(eq + 1)));
+    int start = eq + 1;
+    while (start < line.size() && (line.at(start) == QLatin1Char(' ') || line.at(start) == QLatin1Char('\t'))) ++start;
+    result.insert(id, unescape(line.mid(start)));
   }
   if (!found) return false;
   *texts = std::move(result);

@@ -6,8 +6,9 @@
 // for instance "language/t4kvrtool_eng.lang". A file holds tables; a line
 // "[name]" starts table name, and each line "ID=text" in it gives the text
 // of one text id ("XT_..." or "ST_..."). Lines starting with '#' or ';' are
-// comments. In a text, "\n", "\t" and "\\" stand for a line feed, a tab and a
-// backslash; blanks around the id are ignored, the text is kept as written.
+// comments. Blanks around the id and before the text are ignored; the rest
+// of the line is the text as written. In a text, "\n", "\t", "\s" and "\\"
+// stand for a line feed, a tab, a blank and a backslash.
 // Every language's file should hold "ST_LANGNAME", the language's own name.
 //
 // Text ids are global: translate() ignores the context.

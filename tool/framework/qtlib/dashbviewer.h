@@ -38,7 +38,7 @@ class DashboardViewer : public PlainPage {
   // Loads the form file dashb into the page and starts the page (see
   // DashboardViewerLoadResultE). An empty name clears the page.
   // bShowTriangleActionArea shows or hides the widgets' action areas.
-  DashboardViewerLoadResultE setDashboard(QString dashb, bool bShowTriangleActionArea = true);
+  DashboardViewer::DashboardViewerLoadResultE setDashboard(QString dashb, bool bShowTriangleActionArea = true);
 
  private:
   PageViewer* m_viewer = nullptr;
