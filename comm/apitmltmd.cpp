@@ -2,6 +2,7 @@
 #include "apitmltmd.h"
 
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <time.h>
 
 #include <map>
@@ -71,6 +72,8 @@ thread_local std::uint32_t tlSeq = 0;
 thread_local std::uint64_t tlDueNs = 0;
 
 void timerThreadBody(std::shared_ptr<TimerEntry> e) {
+  // Wake at the deadline itself, not up to the default 50 us after it.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   std::uint64_t uNext = monoNowNs() + e->uPeriodNs;
   std::uint32_t uSeq = 0;
   pthread_mutex_lock(&e->mtx);
