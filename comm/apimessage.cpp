@@ -1,21 +1,28 @@
 // Thread messages over one datagram socket per thread.
 //
-// Each thread's endpoint is an AF_UNIX datagram socket bound in the abstract
-// namespace to "<IPC prefix>t4kvr.tq.<thread id>". The kernel attaches the
-// sender's credentials to every datagram (SO_PASSCRED); a datagram without
-// them, or from another user, is dropped, because abstract sockets carry no
-// permissions of their own. Messages outside the code range a receive asks
-// for are kept in a per-thread backlog for later receives.
+// Each thread's endpoint is an AF_UNIX datagram socket bound to the file
+// "<IPC prefix>tq.<thread id>" in a folder of the user's own (mode 0700:
+// $XDG_RUNTIME_DIR/t4kvr, else /tmp/t4kvr-<uid>), the socket itself 0600, so
+// no other user can reach it. On top of that the kernel attaches the sender's
+// credentials to every datagram (SO_PASSCRED); a datagram without them, or
+// from another user, is dropped. Messages outside the code range a receive
+// asks for are kept in a per-thread backlog for later receives. A thread's
+// socket file is removed when the thread ends; files left by processes that
+// were killed are removed by the next process that opens an endpoint.
+#include <dirent.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <string>
 
 #include "apiipcname.h"
@@ -46,22 +53,75 @@ struct Msg {
 
 struct Endpoint {
   int fd = -1;
+  std::string path;
   std::deque<Msg> backlog;
-  ~Endpoint() {
-    if (fd >= 0) ::close(fd);
+  void close() {
+    if (fd < 0) return;
+    unlink(path.c_str());  // still ours: the thread id is not free before the thread ends
+    ::close(fd);
+    fd = -1;
+    path.clear();
+    backlog.clear();
   }
+  ~Endpoint() { close(); }
 };
 
 thread_local Endpoint t_ep;
 
-// Abstract address of a thread's endpoint; false when the name is too long.
+// The folder of the endpoints, made on first use; it must be a real folder
+// of this user that nobody else can enter. Empty when it is not.
+std::string endpointDir() {
+  const char* rt = std::getenv("XDG_RUNTIME_DIR");
+  std::string dir = rt != nullptr && *rt == '/' ? std::string(rt) + "/t4kvr"
+                                                 : "/tmp/t4kvr-" + std::to_string(geteuid());
+  static std::mutex lock;
+  static std::string verified;
+  std::lock_guard<std::mutex> guard(lock);
+  if (dir == verified) return dir;
+  mkdir(dir.c_str(), 0700);
+  struct stat st {};
+  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
+      (st.st_mode & 077) != 0)
+    return std::string();
+  verified = dir;
+  return dir;
+}
+
+bool allDigits(const char* p) {
+  if (*p == '\0') return false;
+  for (; *p != '\0'; ++p)
+    if (*p < '0' || *p > '9') return false;
+  return true;
+}
+
+// Removes the socket files of threads that no longer exist (their processes
+// were killed or ended at once). Once per process.
+void sweepStale(const std::string& dir) {
+  static std::once_flag once;
+  std::call_once(once, [&dir] {
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return;
+    while (dirent* e = readdir(d)) {
+      const char* tq = std::strstr(e->d_name, "tq.");
+      if (tq == nullptr || !allDigits(tq + 3)) continue;
+      std::string proc = std::string("/proc/") + (tq + 3);
+      if (access(proc.c_str(), F_OK) != 0 && errno == ENOENT)
+        unlink((dir + "/" + e->d_name).c_str());
+    }
+    closedir(d);
+  });
+}
+
+// Address of a thread's endpoint; false when it cannot be formed.
 bool endpointAddress(std::uint32_t tid, sockaddr_un* sa, socklen_t* len) {
-  std::string name = _APIIpcName________Make(("t4kvr.tq." + std::to_string(tid)).c_str());
+  std::string dir = endpointDir();
+  if (dir.empty()) return false;
+  std::string path = dir + "/" + _APIIpcName________Make(("tq." + std::to_string(tid)).c_str());
   std::memset(sa, 0, sizeof(*sa));
   sa->sun_family = AF_UNIX;
-  if (name.size() + 1 > sizeof(sa->sun_path)) return false;
-  std::memcpy(sa->sun_path + 1, name.data(), name.size());  // sun_path[0] = 0: abstract
-  *len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  if (path.size() + 1 > sizeof(sa->sun_path)) return false;
+  std::memcpy(sa->sun_path, path.c_str(), path.size() + 1);
+  *len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
   return true;
 }
 
@@ -115,25 +175,37 @@ std::uint32_t currentThreadId() { return static_cast<std::uint32_t>(syscall(SYS_
 
 bool msgEndpointEnsure() {
   if (t_ep.fd >= 0) return true;
+  sockaddr_un sa{};
+  socklen_t len = 0;
+  if (!endpointAddress(currentThreadId(), &sa, &len)) return false;
+  sweepStale(endpointDir());
   int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   int one = 1;
-  sockaddr_un sa{};
-  socklen_t len = 0;
-  if (setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &one, sizeof(one)) != 0 ||
-      !endpointAddress(currentThreadId(), &sa, &len) ||
-      bind(fd, reinterpret_cast<sockaddr*>(&sa), len) != 0) {
+  // The socket file takes the socket's mode: owner only.
+  bool ok = setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &one, sizeof(one)) == 0 &&
+            fchmod(fd, 0600) == 0;
+  if (ok && bind(fd, reinterpret_cast<sockaddr*>(&sa), len) != 0) {
+    // A file of this thread id can only be left by a thread that is gone.
+    ok = errno == EADDRINUSE && unlink(sa.sun_path) == 0 &&
+         bind(fd, reinterpret_cast<sockaddr*>(&sa), len) == 0;
+  }
+  if (!ok) {
     ::close(fd);
     return false;
   }
+  chmod(sa.sun_path, 0600);
   t_ep.fd = fd;
+  t_ep.path = sa.sun_path;
   return true;
 }
 
-void msgEndpointClose() {
-  if (t_ep.fd >= 0) ::close(t_ep.fd);
-  t_ep.fd = -1;
-  t_ep.backlog.clear();
+void msgEndpointClose() { t_ep.close(); }
+
+std::string msgEndpointPath(std::uint32_t tid) {
+  sockaddr_un sa{};
+  socklen_t len = 0;
+  return endpointAddress(tid, &sa, &len) ? std::string(sa.sun_path) : std::string();
 }
 
 }  // namespace apiint

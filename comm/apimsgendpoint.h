@@ -2,6 +2,7 @@
 // Internal to the operating-system layer: the calling thread's message
 // endpoint (see apithread.h, thread messages).
 #include <cstdint>
+#include <string>
 
 namespace apiint {
 
@@ -14,5 +15,8 @@ bool msgEndpointEnsure();
 
 // Closes the calling thread's endpoint (a thread's last act).
 void msgEndpointClose();
+
+// The socket path of a thread's endpoint; empty when it cannot be formed.
+std::string msgEndpointPath(std::uint32_t tid);
 
 }  // namespace apiint

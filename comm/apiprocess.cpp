@@ -31,13 +31,11 @@
 #include "apifspath.h"
 #include "apihandle.h"
 #include "apithread.h"
+#include "r7zztiming.h"
 
 extern char** environ;
 
 namespace {
-
-// How long a start waits for the child to report that it executed the program.
-constexpr int kExecReportWaitMs = 10000;
 
 struct Child {
   pid_t pid = 0;
@@ -238,7 +236,7 @@ bool _APIThreadProcess_Start(const char*, const char*, bool, bool, _APIThread_Pr
     pollfd pfd{c.gateFd, POLLIN, 0};
     int pr;
     do {
-      pr = poll(&pfd, 1, kExecReportWaitMs);
+      pr = poll(&pfd, 1, static_cast<int>(R7ZZ_TMO_PROCESS_EXEC_REPORT_MS));
     } while (pr < 0 && errno == EINTR);
     if (pr > 0) {
       int err = 0;

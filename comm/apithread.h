@@ -23,7 +23,9 @@
 // ends, so a message posted to it before it first waits is kept. A message
 // carries {code, sender thread id, value} and reaches a thread of another
 // process by its thread id; messages are accepted only from processes of the
-// same user. Endpoint names begin with the IPC prefix (apiipcname.h).
+// same user. Endpoints are socket files, owner only, in a folder of the
+// user's own ($XDG_RUNTIME_DIR/t4kvr, else /tmp/t4kvr-<uid>), and their names
+// begin with the IPC prefix (apiipcname.h).
 #include <cstdint>
 
 #include "apitypes.h"

@@ -79,6 +79,9 @@ inline constexpr std::uint32_t R7ZZ_TIM_TIMER_POLL_STEP_MS = 1u;
 inline constexpr std::uint32_t R7ZZ_TIM_POST_FAIL_SLEEP_MS = 10u;
 // Poll step of a thread-message receive with a time-out.
 inline constexpr std::uint32_t R7ZZ_TIM_MSG_POLL_STEP_MS = 10u;
+// Starting a suspended process waits at most this long for the child to
+// report whether it could run the program.
+inline constexpr std::uint32_t R7ZZ_TMO_PROCESS_EXEC_REPORT_MS = 10000u;
 
 // ---------------------------------------------------------------------------
 // Device classes and link layer

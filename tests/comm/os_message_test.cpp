@@ -2,17 +2,20 @@
 // and the check of the sender's user.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
 
 #include "apiipcname.h"
+#include "apimsgendpoint.h"
 #include "apithread.h"
 #include "os_helperdriver.h"
 
@@ -173,25 +176,64 @@ TEST(Message, AnotherProcessReceivesWhatWasPostedBeforeItWaited) {
   EXPECT_EQ(h.cmd("recv 0 0 0 50"), "0 0 0");
 }
 
-TEST(Message, MessagesOfAnotherUserAreDropped) {
+TEST(Message, AnotherUserCannotReachAnEndpoint) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to post as another user";
   ostest::Helper h;
   const std::uint32_t me = _APIThread_Thread_IdGet();
-  ASSERT_EQ(h.cmd("post-as-nobody " + std::to_string(me) + " 0xC003 1"), "ok");
-  EXPECT_EQ(receive(0, 0, 0, 200).code, 0u);
+  EXPECT_EQ(h.cmd("post-as-nobody " + std::to_string(me) + " 0xC003 1"), "fail");
+  EXPECT_EQ(receive(0, 0, 0, 100).code, 0u);
   ASSERT_EQ(h.cmd("post " + std::to_string(me) + " 0xC003 2"), "ok");
   Got g = receive(0, 0, 0, 2000);
   EXPECT_EQ(g.code, 0xC003u);
   EXPECT_EQ(g.value, 2u);
 }
 
-TEST(Message, MalformedDatagramsAreDropped) {
+TEST(Message, DatagramWithTheCredentialsOfAnotherUserIsDropped) {
+  // Only a privileged sender can state other credentials; the receiver must
+  // still judge by them.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to send other credentials";
   const std::uint32_t me = _APIThread_Thread_IdGet();
-  std::string name = _APIIpcName________Make(("t4kvr.tq." + std::to_string(me)).c_str());
+  const std::string path = apiint::msgEndpointPath(me);
   sockaddr_un sa{};
   sa.sun_family = AF_UNIX;
-  std::memcpy(sa.sun_path + 1, name.data(), name.size());
-  socklen_t len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  std::memcpy(sa.sun_path, path.c_str(), path.size() + 1);
+  int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  auto sendAs = [&](uid_t uid, std::uint32_t value) {
+    std::uint32_t wire[4] = {0x4D51345Au, 0xC001, me, value};
+    iovec iov{wire, sizeof(wire)};
+    alignas(cmsghdr) char cbuf[CMSG_SPACE(sizeof(ucred))] = {};
+    msghdr mh{};
+    mh.msg_name = &sa;
+    mh.msg_namelen = sizeof(sa);
+    mh.msg_iov = &iov;
+    mh.msg_iovlen = 1;
+    mh.msg_control = cbuf;
+    mh.msg_controllen = sizeof(cbuf);
+    cmsghdr* c = CMSG_FIRSTHDR(&mh);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_CREDENTIALS;
+    c->cmsg_len = CMSG_LEN(sizeof(ucred));
+    ucred cr{getpid(), uid, uid};
+    std::memcpy(CMSG_DATA(c), &cr, sizeof(cr));
+    return sendmsg(fd, &mh, 0) == static_cast<ssize_t>(sizeof(wire));
+  };
+  ASSERT_TRUE(sendAs(65534, 1));
+  ASSERT_TRUE(sendAs(getuid(), 2));
+  close(fd);
+  Got g = receive(0, 0, 0, 1000);
+  EXPECT_EQ(g.value, 2u) << "the message of the other user must be dropped";
+  EXPECT_EQ(receive(0, 0, 0, 50).code, 0u);
+}
+
+TEST(Message, MalformedDatagramsAreDropped) {
+  const std::uint32_t me = _APIThread_Thread_IdGet();
+  const std::string path = apiint::msgEndpointPath(me);
+  sockaddr_un sa{};
+  sa.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof(sa.sun_path));
+  std::memcpy(sa.sun_path, path.c_str(), path.size() + 1);
+  socklen_t len = static_cast<socklen_t>(sizeof(sa));
   int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(fd, 0);
   const char junk[7] = "abcdef";
@@ -204,6 +246,45 @@ TEST(Message, MalformedDatagramsAreDropped) {
   EXPECT_EQ(receive(0, 0, 0, 100).code, 0u);
   ASSERT_TRUE(_APIThread__PostMessage(me, 0xC002, 3));
   EXPECT_EQ(receive(0, 0, 0, 1000).value, 3u);
+}
+
+TEST(Message, EndpointsArePrivateAndGoWithTheirThread) {
+  std::string path;
+  std::thread([&] {
+    path = apiint::msgEndpointPath(_APIThread_Thread_IdGet());
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0) << path;
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::string dir = path.substr(0, path.rfind('/'));
+    ASSERT_EQ(lstat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(path.substr(dir.size() + 1, std::strlen(_APIIpcName______Prefix())),
+              _APIIpcName______Prefix());
+  }).join();
+  EXPECT_NE(access(path.c_str(), F_OK), 0) << "removed when the thread ended";
+}
+
+TEST(Message, FilesOfKilledProcessesAreSweptAway) {
+  // A socket file of a thread id that does not exist, as a killed process
+  // leaves it; a new process removes it when it opens its first endpoint.
+  std::string stale = apiint::msgEndpointPath(0x7FFFFFF0u);
+  ASSERT_FALSE(stale.empty());
+  {
+    std::FILE* f = std::fopen(stale.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  ostest::Helper h;
+  h.cmd("tid");
+  EXPECT_NE(access(stale.c_str(), F_OK), 0);
+  const std::string peer = apiint::msgEndpointPath(static_cast<std::uint32_t>(h.pid()));
+  EXPECT_EQ(access(peer.c_str(), F_OK), 0);
+  h.killNow();
+  EXPECT_EQ(access(peer.c_str(), F_OK), 0) << "a killed process cannot clean up";
+  ostest::Helper next;
+  next.cmd("tid");
+  EXPECT_NE(access(peer.c_str(), F_OK), 0);
 }
 
 }  // namespace
