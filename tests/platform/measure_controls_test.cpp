@@ -130,6 +130,21 @@ TEST_F(MotorCtrlTest, AbortEndsTheShownMoveAndReleaseStillStops) {
   release(btn("M1Minus"));
 }
 
+TEST_F(MotorCtrlTest, ReleaseOffTheButtonStillStops) {
+  QAbstractButton* b = btn("M1Plus");
+  press(b);
+  const QPoint outside(b->width() + 40, b->height() + 40);
+  QMouseEvent move(QEvent::MouseMove, outside, b->mapToGlobal(outside), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(b, &move);
+  EXPECT_TRUE(w.motorCtrl()->isMoving());  // sliding off does not stop the jog...
+  QMouseEvent up(QEvent::MouseButtonRelease, outside, b->mapToGlobal(outside), Qt::LeftButton, Qt::NoButton,
+                 Qt::NoModifier);
+  QApplication::sendEvent(b, &up);
+  ASSERT_EQ(log.moves.size(), 2u);  // ...lifting the finger does
+  EXPECT_EQ(log.moves[1], Move(false, 0, 0, 1));
+  EXPECT_FALSE(w.motorCtrl()->isHeld());
+}
+
 TEST_F(MotorCtrlTest, HidingOrDisablingWhileHeldStopsAtOnce) {
   press(btn("M2Plus"));
   w.hide();  // page left with a finger on the button

@@ -1,6 +1,7 @@
 #include "motorctrl.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -17,8 +18,31 @@ class MotorJogButton : public QAbstractButton {
   int sign1;
   int sign2;
   bool active = false;  // the move of this button is shown as running
+  bool jog() const { return sign1 != 0 || sign2 != 0; }
 
  protected:
+  // A jog button stays held until the finger lifts, wherever it lifts: a
+  // plain button forgets a press that slid off it and would never report
+  // the release, leaving the motor running.
+  void mousePressEvent(QMouseEvent* e) override {
+    if (!jog()) return QAbstractButton::mousePressEvent(e);
+    if (e->button() != Qt::LeftButton || !isEnabled()) return e->ignore();
+    setDown(true);
+    emit pressed();
+    e->accept();
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (!jog()) return QAbstractButton::mouseMoveEvent(e);
+    e->accept();
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (!jog()) return QAbstractButton::mouseReleaseEvent(e);
+    if (e->button() != Qt::LeftButton || !isDown()) return e->ignore();
+    setDown(false);
+    emit released();
+    e->accept();
+  }
+
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -28,8 +52,7 @@ class MotorJogButton : public QAbstractButton {
                                : MeasureStyle::primary();
     MeasureStyle::drawFace(p, r, face, std::min(8.0, r.height() / 4));
     QColor ink = MeasureStyle::onPrimary();
-    const bool jog = sign1 != 0 || sign2 != 0;
-    if (jog) {
+    if (jog()) {
       int sign = sign1 != 0 ? sign1 : sign2;
       QRectF icon(r.left(), r.top(), r.width() * 0.5, r.height());
       MeasureStyle::drawRotation(p, icon, sign, ink);
@@ -129,7 +152,11 @@ void MotorCtrl::hideEvent(QHideEvent* event) {
 }
 
 void MotorCtrl::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::EnabledChange && !isEnabled() && m_held != nullptr) {
+  // Disabled, or the window lost the input (a dialog opened over it): the
+  // release may never reach the button, so stop now.
+  const bool lost = (event->type() == QEvent::EnabledChange && !isEnabled()) ||
+                    (event->type() == QEvent::ActivationChange && !isActiveWindow());
+  if (lost && m_held != nullptr) {
     m_held->setDown(false);
     releaseHeld();
   }

@@ -9,8 +9,9 @@
 // ignored. abort() ends the shown move when the page could not run it; the
 // release of the held button still emits the stop, because a stop costs
 // nothing and covers a move that the device started although its command
-// reported a failure. A control hidden or disabled while a button is held
-// emits the stop at once.
+// reported a failure. A release counts wherever the finger lifts, also off
+// the button. A control hidden or disabled while a button is held, or whose
+// window loses the input, emits the stop at once.
 #include <QAbstractButton>
 #include <QWidget>
 
