@@ -129,6 +129,7 @@ _EthernetDevT::_EthernetDevT(const std::uint8_t* pAddr, bool bExclusive, bool* p
 _EthernetDevT::~_EthernetDevT() {
   // The link layer closes the device before it deletes it; sockets left
   // open would stay with the process (and the UDP port bound) for its life.
+  if (m_iTcp >= 0) CommDevClose(ETHERNET_OPEN_TCP);
   if (m_iTcp >= 0) closeTcp();
   if (m_iUdpKey != -1) closeUdpSide();
   if (m_pShrRec != nullptr) {
