@@ -75,7 +75,7 @@ std::string endpointDir() {
   std::string dir = rt != nullptr && *rt == '/' ? std::string(rt) + "/t4kvr"
                                                  : "/tmp/t4kvr-" + std::to_string(geteuid());
   static std::mutex lock;
-  static std::string verified;
+  static std::string& verified = *new std::string();  // outlives threads still posting at exit
   std::lock_guard<std::mutex> guard(lock);
   if (dir == verified) return dir;
   mkdir(dir.c_str(), 0700);

@@ -16,9 +16,10 @@
 namespace {
 
 // The sink follows T4KVR_DEBUG: the file is opened on first use and opened
-// again when the variable names another one.
+// again when the variable names another one. The path is never destroyed:
+// threads may still write while the program's static objects go away.
 std::mutex g_sinkLock;
-std::string g_sinkPath;
+std::string& g_sinkPath = *new std::string();
 int g_sinkFd = -1;
 
 // The descriptor to write to, -1 when output is off.
