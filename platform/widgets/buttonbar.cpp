@@ -44,11 +44,9 @@ QPushButton* ButtonBar::addButton(const QString& textId, int width, int kind, co
 }
 
 void ButtonBar::addSeparator() {
-  auto* line = new QFrame(this);
-  line->setFrameShape(QFrame::VLine);
-  line->setFixedWidth(1);
-  line->setStyleSheet(QStringLiteral("color:%1;background:%1;").arg(WidgetStyles::getSeparatorColor().name()));
-  m_layout->addWidget(line);
+  // Air between two buttons (with a stretch between two separators the
+  // buttons spread over the bar).
+  m_layout->addSpacing(WidgetStyles::rescaled(4));
 }
 
 void ButtonBar::addStretch(int stretch) { m_layout->addStretch(stretch); }

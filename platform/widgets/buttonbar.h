@@ -18,7 +18,7 @@ class ButtonBar : public QFrame {
   // again. Invalid colours take the style's (primary, white).
   QPushButton* addButton(const QString& textId, int width = 250, int kind = 0, const QColor& background = QColor(),
                          const QColor& text = QColor());
-  // A thin vertical line between buttons.
+  // Fixed air between buttons.
   void addSeparator();
   void addStretch(int stretch = 1);
 

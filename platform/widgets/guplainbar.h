@@ -6,7 +6,7 @@
 #include <QFrame>
 #include <QList>
 
-class ClickableLabel;
+#include "clickablelabel.h"
 class QLabel;
 class QTimer;
 

@@ -58,7 +58,12 @@ guPlainPagesContainer::guPlainPagesContainer(QWidget* parent) : QWidget(parent) 
   refreshTexts();
 }
 
-guPlainPagesContainer::~guPlainPagesContainer() = default;
+guPlainPagesContainer::~guPlainPagesContainer() {
+  // The pages die with the stack after this body; their destroyed() must not
+  // reach a container whose members are gone.
+  for (auto it = m_pages.constBegin(); it != m_pages.constEnd(); ++it) disconnect(it.key(), nullptr, this, nullptr);
+  m_pages.clear();
+}
 
 void guPlainPagesContainer::addPage(QWidget* page, const QString& titleId, const QString& helpId) {
   if (!page || page == m_blank) return;

@@ -5,7 +5,7 @@
 #include <QFrame>
 #include <QPixmap>
 
-class ClickableLabel;
+#include "clickablelabel.h"
 class QLabel;
 
 class guStatusBar : public QFrame {

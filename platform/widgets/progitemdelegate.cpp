@@ -118,7 +118,7 @@ QSize ProgItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
   f.setPixelSize(m_fontPx);
   const QFontMetrics fm(f);
   const QString text = index.data(Qt::DisplayRole).toString();
-  int w = fm.horizontalAdvance(text) + 2 * WidgetStyles::rescaled(10);
+  int w = fm.horizontalAdvance(text) + 2 * WidgetStyles::rescaled(10) + 4;
   const QVariant dec = index.data(Qt::DecorationRole);
   QPixmap pm = decorationOf(dec, QSize(m_rowHeight, m_rowHeight));
   if (!pm.isNull()) w += qMin(pm.width(), m_rowHeight * 2) + WidgetStyles::rescaled(10);

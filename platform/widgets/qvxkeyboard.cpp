@@ -84,6 +84,8 @@ QvxKeyboard::QvxKeyboard(int kind, const QString& title, const QString& text, in
   if (m_kind == KindNumeric) buildNumeric(grid);
   else buildFull(grid);
 
+  // The first key replaces the value shown.
+  m_edit->selectAll();
   connect(m_edit, &QLineEdit::textChanged, this, [this] { refreshState(); });
   connect(m_edit, &QLineEdit::returnPressed, this, [this] { pressOk(); });
   refreshState();
@@ -118,7 +120,7 @@ QPushButton* QvxKeyboard::makeKey(const QString& label, const QString& insert, b
 }
 
 void QvxKeyboard::buildNumeric(QGridLayout* grid) {
-  const char* const keys[4][3] = {{"7", "8", "9"}, {"4", "5", "6"}, {"1", "2", "3"}, {"0", nullptr, "."}};
+  const char* const keys[4][3] = {{"7", "8", "9"}, {"4", "5", "6"}, {"1", "2", "3"}, {"0", nullptr, nullptr}};
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 3; ++c) {
       if (!keys[r][c]) continue;
@@ -135,7 +137,7 @@ void QvxKeyboard::buildNumeric(QGridLayout* grid) {
   connect(clr, &QPushButton::clicked, this, &QvxKeyboard::pressClear);
   grid->addWidget(clr, 1, 3);
   grid->addWidget(makeKey(QStringLiteral("-"), QStringLiteral("-")), 2, 3);
-  grid->addWidget(makeKey(QStringLiteral(":"), QStringLiteral(":")), 3, 3);
+  grid->addWidget(makeKey(QStringLiteral("."), QStringLiteral(".")), 3, 2, 1, 2);
   m_cancel = makeKey(WidgetUtils::trIdOr(QStringLiteral("ST_CANCEL"), QStringLiteral("Cancel")), QString());
   m_ok = makeKey(WidgetUtils::trIdOr(QStringLiteral("ST_OK"), QStringLiteral("OK")), QString(), true);
   grid->addWidget(m_cancel, 4, 0, 1, 2);
@@ -168,8 +170,7 @@ void QvxKeyboard::buildFull(QGridLayout* grid) {
     m_letterKeys.append(b);
     grid->addWidget(b, 2, i * 2 + 2, 1, 2);
   }
-  grid->addWidget(makeKey(QStringLiteral("."), QStringLiteral(".")), 2, 20, 1, 2);
-  grid->addWidget(makeKey(QStringLiteral("_"), QStringLiteral("_")), 2, 22, 1, 1);
+  grid->addWidget(makeKey(QStringLiteral("."), QStringLiteral(".")), 2, 20, 1, 3);
   m_shiftKey = makeKey(QStringLiteral("\u21E7"), QString());
   m_shiftKey->setCheckable(true);
   connect(m_shiftKey, &QPushButton::clicked, this, &QvxKeyboard::pressShift);
@@ -186,7 +187,8 @@ void QvxKeyboard::buildFull(QGridLayout* grid) {
   QPushButton* clr = makeKey(WidgetUtils::trIdOr(QStringLiteral("ST_CLEAR"), QStringLiteral("Clear")), QString());
   connect(clr, &QPushButton::clicked, this, &QvxKeyboard::pressClear);
   grid->addWidget(clr, 4, 0, 1, 4);
-  grid->addWidget(makeKey(QStringLiteral(" "), QStringLiteral(" ")), 4, 4, 1, 10);
+  grid->addWidget(makeKey(QStringLiteral("_"), QStringLiteral("_")), 4, 4, 1, 2);
+  grid->addWidget(makeKey(QStringLiteral(" "), QStringLiteral(" ")), 4, 6, 1, 8);
   m_cancel = makeKey(WidgetUtils::trIdOr(QStringLiteral("ST_CANCEL"), QStringLiteral("Cancel")), QString());
   m_ok = makeKey(WidgetUtils::trIdOr(QStringLiteral("ST_OK"), QStringLiteral("OK")), QString(), true);
   grid->addWidget(m_cancel, 4, 14, 1, 4);
@@ -329,7 +331,6 @@ void QvxKeyboard::showEvent(QShowEvent* e) {
   QRect g = geometry();
   g.moveCenter(area.center());
   move(g.topLeft());
-  m_edit->selectAll();
   QDialog::showEvent(e);
 }
 
