@@ -428,3 +428,27 @@ TEST_F(SerialDevTest, BreakAndInputChecksOnAPseudoTerminal) {
   EXPECT_FALSE(dev->SerialDevCharsInInput());
   EXPECT_FALSE(dev->CommDevLineBreakGet());
 }
+
+TEST_F(SerialDevTest, TimeOutsLiveInTheRecordAndResumeRestoresTheLine) {
+  bool ok = false;
+  _SerialDevT dev(kPortIdx, true, &ok, 4);
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(dev.CommDevSetTimeOut(1, 2, 3, 4, 5));  // closed: kept for the open
+  std::uint32_t t[5] = {};
+  dev.CommDevGetTimeOut(&t[0], &t[1], &t[2], &t[3], &t[4]);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(t[i], static_cast<std::uint32_t>(i + 1));
+  dev.CommDevGetTimeOut(nullptr, nullptr, &t[2], nullptr, nullptr);  // outputs are optional
+  ASSERT_EQ(dev.CommDevOpen(), 1);
+
+  // The port is raw while in use; resuming gives it back as it was found.
+  const SerialLineSettingsS& found = dev.SerialDevRec()->sOpening;
+  ASSERT_EQ(found.bValid, 1u);
+  termios now;
+  ASSERT_EQ(tcgetattr(dev.SerialDevFd(), &now), 0);
+  EXPECT_EQ(now.c_iflag & (IXON | INPCK), static_cast<tcflag_t>(INPCK));
+  dev.CommDevResum();
+  ASSERT_EQ(tcgetattr(dev.SerialDevFd(), &now), 0);
+  EXPECT_EQ(now.c_iflag, found.uIFlag);
+  EXPECT_EQ(now.c_lflag, found.uLFlag);
+  EXPECT_EQ(static_cast<std::uint32_t>(now.c_cc[VMIN]), found.uVMin);
+}
