@@ -21,9 +21,7 @@ constexpr int kMaxTicks = 50;
 }  // namespace
 
 BargraphWithMarkers::BargraphWithMarkers(QWidget* parent)
-    : QWidget(parent), m_barColor(MeasureStyle::primary()) {
-  setAttribute(Qt::WA_OpaquePaintEvent, false);
-}
+    : QWidget(parent), m_barColor(MeasureStyle::primary()) {}
 
 void BargraphWithMarkers::setScale(double min, double max, double step) {
   m_min = min;

@@ -55,11 +55,6 @@ QFont font(int pixelSize, bool bold) {
   return f;
 }
 
-int fittingPixelSize(double height, int minimum, int maximum) {
-  int px = static_cast<int>(std::floor(height * 0.72));
-  return std::clamp(px, minimum, maximum);
-}
-
 void drawFace(QPainter& p, const QRectF& r, const QColor& fill, double radius) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);

@@ -35,9 +35,6 @@ QColor disabled();       // faces of controls that cannot be used
 // figures an operator must read from a distance.
 QFont font(int pixelSize, bool bold = false);
 
-// Pixel size that fits a line of text into the given height.
-int fittingPixelSize(double height, int minimum = 9, int maximum = 200);
-
 // Draws a rounded face with a thin outline, the common background of the
 // measurement widgets.
 void drawFace(QPainter& p, const QRectF& r, const QColor& fill, double radius = 6.0);
