@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QStandardPaths>
 
+#include "gumainstack.h"
 #include "r7zzdirector.h"
 #include "r7zzsettings.h"
 #include "settingsxml.h"
@@ -163,6 +164,12 @@ TEST(DirectorMembers, ConstructorOnlyInitialises) {
   EXPECT_FALSE(d.logOpen);
   EXPECT_EQ(d.translator, nullptr);
   EXPECT_FALSE(QFile::exists(settingsFilePath()));
+  EXPECT_EQ(d.mainStack, nullptr);
+
+  guMainStack stack;
+  r7zzDirector onStack(&stack, "T4kVRTool", QPixmap(), "t4kvrtool");
+  EXPECT_EQ(onStack.mainStack, &stack);
+  EXPECT_EQ(onStack.parent(), &stack);
 }
 
 }  // namespace
