@@ -229,6 +229,9 @@ bool modify(const QString& path, Change change) {
   if (!QDir().mkpath(dir)) return false;
   FolderLock lock(dir);
   CachedFile& c = refresh(path);
+  // A file that exists but cannot be read is not replaced by one that
+  // would hold only the new key.
+  if (!c.exists && ::access(QFile::encodeName(path).constData(), F_OK) == 0) return false;
   Entries next = c.entries;
   if (!change(next)) return true;  // nothing to change
   QByteArray raw = serialise(next);

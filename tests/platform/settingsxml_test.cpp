@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QVariant>
@@ -173,6 +174,13 @@ TEST_F(SettingsXmlTest, UnwritablePathReportsFailureAndChangesNothing) {
   SettingsXml s(path_);
   EXPECT_FALSE(s.setValue("a", 1));
   EXPECT_FALSE(s.value("a").isValid());
+  // Something at the path that cannot be read as a file is never replaced.
+  const QString folderPath = dir_ + "/folder.xml";
+  ASSERT_TRUE(QDir().mkpath(folderPath + "/inside"));
+  SettingsXml onFolder(folderPath);
+  EXPECT_FALSE(onFolder.setValue("a", 1));
+  EXPECT_TRUE(QFileInfo(folderPath + "/inside").isDir());
+
   SettingsXml none(QString{});
   EXPECT_FALSE(none.setValue("a", 1));
   EXPECT_FALSE(none.value("a").isValid());
