@@ -4,8 +4,6 @@
 #include <QEvent>
 #include <QMetaProperty>
 #include <QVariant>
-#include <QWidget>
-#include <cstring>
 
 namespace {
 
