@@ -48,7 +48,7 @@ function(t4kvr_area_tests area)
       WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${area};${_label}" TIMEOUT ${_timeout})
+      PROPERTIES LABELS ${_label} TIMEOUT ${_timeout})
     foreach(h ${_helpers})
       get_filename_component(_hstem ${h} NAME_WE)
       add_dependencies(${_exe} ${_hstem})
