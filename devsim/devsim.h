@@ -2,8 +2,11 @@
 // The device simulator: frame codec, device model, faults, log and the
 // simulator itself.
 #include "devsimbasicmodel.h"
+#include "devsimcatalogue.h"
+#include "devsimdevice.h"
 #include "devsimfault.h"
 #include "devsimframe.h"
+#include "devsimjson.h"
 #include "devsimlog.h"
 #include "devsimmodel.h"
 #include "devsimpty.h"

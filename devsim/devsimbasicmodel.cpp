@@ -137,6 +137,11 @@ bool BasicDeviceModel::answer(const Request& request, AnswerContent& out) {
   return true;
 }
 
+void BasicDeviceModel::fillAnswerData(const Request& request, AnswerContent& out) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  fillData(request.head, out);
+}
+
 void BasicDeviceModel::fillData(uint16_t head, AnswerContent& out) const {
   switch (headKind(head)) {
     case HeadKind::Status:

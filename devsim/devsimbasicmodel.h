@@ -14,7 +14,10 @@
 //   with value 0.
 // Data areas are fixed and settable: 15 status words, a 1 KB block of 256
 // words, 256 spectrum values, and per scope ring an entry count and pairs.
-// All members are thread-safe.
+// All members are thread-safe. The word-level members are virtual: the
+// whole device (Device, devsimdevice.h) derives from this class and answers
+// them itself, so code that holds the simulator's model as a
+// BasicDeviceModel& keeps working with it.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -45,25 +48,26 @@ class BasicDeviceModel : public DeviceModel {
   BasicDeviceModel();
 
   bool answer(const Request& request, AnswerContent& out) override;
+  void fillAnswerData(const Request& request, AnswerContent& out) override;
 
   // Word store (keyed by read word).
-  void setValue(uint32_t readCmd, uint32_t value);
-  std::optional<uint32_t> value(uint32_t readCmd) const;
-  void eraseValue(uint32_t readCmd);
+  virtual void setValue(uint32_t readCmd, uint32_t value);
+  virtual std::optional<uint32_t> value(uint32_t readCmd) const;
+  virtual void eraseValue(uint32_t readCmd);
   // Command words: answered with `answerValue`, or with the request's value
   // when it is not given. They take precedence over the store.
-  void defineCommand(uint32_t cmd, std::optional<uint32_t> answerValue = std::nullopt);
-  void eraseCommand(uint32_t cmd);
+  virtual void defineCommand(uint32_t cmd, std::optional<uint32_t> answerValue = std::nullopt);
+  virtual void eraseCommand(uint32_t cmd);
 
-  void setStatusWords(const std::array<uint32_t, kStatusWords>& words);
-  void setStatusWord(std::size_t i, uint32_t v);
-  std::array<uint32_t, kStatusWords> statusWords() const;
-  void setBlock(const std::array<uint32_t, kBlockWords>& words);
-  void setSpectrum(const std::array<uint16_t, kSpectrumValues>& values);
+  virtual void setStatusWords(const std::array<uint32_t, kStatusWords>& words);
+  virtual void setStatusWord(std::size_t i, uint32_t v);
+  virtual std::array<uint32_t, kStatusWords> statusWords() const;
+  virtual void setBlock(const std::array<uint32_t, kBlockWords>& words);
+  virtual void setSpectrum(const std::array<uint16_t, kSpectrumValues>& values);
   // Entry count sent in data word 0 (bits 16-31) and the pairs behind it; at
   // most 64 pairs fit, the rest is cut. The count is sent as given, so a
   // count above what the answer holds can be tried too.
-  void setScope(unsigned ring, uint16_t count, const std::vector<ScopePair>& pairs);
+  virtual void setScope(unsigned ring, uint16_t count, const std::vector<ScopePair>& pairs);
 
   // The words the store starts with: system reads (version "V1.5",
   // hardware type 1, 8 sets, set flags, tag, network), parameter reads, the

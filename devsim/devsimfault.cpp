@@ -1,6 +1,7 @@
 #include "devsimfault.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 namespace devsim {
@@ -22,6 +23,10 @@ constexpr KindName kKinds[] = {
     {FaultKind::BadChecksum, "bad-checksum", false},
     {FaultKind::Close, "close", false},
     {FaultKind::Reset, "reset", false},
+    {FaultKind::ErrorWord, "error-word", false},
+    {FaultKind::BadChannel, "bad-channel", false},
+    {FaultKind::WrongWord, "wrong-word", false},
+    {FaultKind::Drop, "drop", false},
 };
 
 bool parseUnsigned(const std::string& s, unsigned long max, unsigned long& out) {
@@ -49,7 +54,14 @@ const char* faultName(FaultKind kind) {
 
 std::string faultText(const Fault& fault) {
   std::string s = faultName(fault.kind);
-  if (fault.kind == FaultKind::Delay || fault.kind == FaultKind::Partial) s += ":" + std::to_string(fault.arg);
+  if (fault.kind == FaultKind::Delay || fault.kind == FaultKind::Partial ||
+      (fault.kind == FaultKind::BadChannel && fault.arg != 11))
+    s += ":" + std::to_string(fault.arg);
+  if (fault.onWord) {
+    char buf[16];
+    std::snprintf(buf, sizeof(buf), "#0x%08X", fault.word);
+    s += buf;
+  }
   return s;
 }
 
@@ -59,6 +71,14 @@ bool parseFault(const std::string& text, Fault& fault, int& count, std::string* 
   if (at != std::string::npos) {
     spec = text.substr(0, at);
     when = text.substr(at + 1);
+  }
+  std::string wordText;
+  bool onWord = false;
+  std::size_t hash = spec.find('#');
+  if (hash != std::string::npos) {
+    wordText = spec.substr(hash + 1);
+    spec = spec.substr(0, hash);
+    onWord = true;
   }
   std::string name = spec, arg;
   std::size_t colon = spec.find(':');
@@ -76,8 +96,22 @@ bool parseFault(const std::string& text, Fault& fault, int& count, std::string* 
     unsigned long v = 0;
     if (!parseUnsigned(arg, 0xFFFFFFFFul, v)) return fail(error, "fault \"" + name + "\" needs a number: " + name + ":N");
     f.arg = static_cast<uint32_t>(v);
+  } else if (kind->kind == FaultKind::BadChannel) {
+    unsigned long v = 11;
+    if (colon != std::string::npos && (!parseUnsigned(arg, 15, v) || v < 11))
+      return fail(error, "fault \"bad-channel\" takes a channel 11..15");
+    f.arg = static_cast<uint32_t>(v);
   } else if (colon != std::string::npos) {
     return fail(error, "fault \"" + name + "\" takes no argument");
+  }
+  if (onWord) {
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long w = std::strtoull(wordText.c_str(), &end, 0);
+    if (wordText.empty() || wordText[0] == '-' || errno != 0 || *end != '\0' || w > 0xFFFFFFFFull)
+      return fail(error, "fault word must be a 32-bit number, not \"" + wordText + "\"");
+    f.onWord = true;
+    f.word = static_cast<uint32_t>(w);
   }
   int n = 0;
   if (when == "next") {
@@ -104,8 +138,14 @@ void FaultQueue::push(const Fault& fault, int count) {
 void FaultQueue::clear() { entries_.clear(); }
 
 Fault FaultQueue::take() {
+  if (entries_.empty() || entries_.front().fault.onWord) return Fault{};
+  return take(0);
+}
+
+Fault FaultQueue::take(uint32_t cmd) {
   if (entries_.empty()) return Fault{};
   Entry& e = entries_.front();
+  if (e.fault.onWord && e.fault.word != cmd) return Fault{};
   Fault f = e.fault;
   if (e.remaining != kFaultAlways && --e.remaining <= 0) entries_.pop_front();
   return f;

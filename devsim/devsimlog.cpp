@@ -85,7 +85,9 @@ std::string exchangeJson(const Exchange& e) {
   } else {
     s += ",\"answer_head\":null,\"answer_cmd\":null,\"answer_value\":null";
   }
-  s += ",\"fault\":" + quoted(faultText(e.fault)) + ",\"sent\":" + std::to_string(e.sent) + "}";
+  s += ",\"fault\":" + quoted(faultText(e.fault)) + ",\"sent\":" + std::to_string(e.sent);
+  if (!e.kind.empty()) s += ",\"kind\":" + quoted(e.kind);
+  s += "}";
   return s;
 }
 

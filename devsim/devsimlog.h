@@ -5,7 +5,9 @@
 // {"time":"2024-05-02T10:11:12.345Z","transport":"tcp","event":"request",
 //  "status":"ok","head":"0x6055","cmd":"0x0020000A","value":"0x00000005",
 //  "answer_head":"0x6055","answer_cmd":"0x0020000A","answer_value":"0x00000005",
-//  "fault":"none","sent":72}
+//  "fault":"none","sent":72,"kind":"write"}
+// ("kind" only when the device model names what it made of the request:
+// read, write, command, cycle, null, unknown, refused).
 // Words are hex strings of fixed width. Connection events use
 // "event":"connect"/"disconnect" with a "detail" text.
 #include <cstdint>
@@ -38,6 +40,7 @@ struct Exchange {
   uint32_t answerValue = 0;
   Fault fault;             // fault applied to this answer
   std::size_t sent = 0;    // bytes that went on the wire
+  std::string kind;        // what the device made of it ("read", "write", ...); empty: not said
 };
 
 // One line (without the newline).

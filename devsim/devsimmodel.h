@@ -19,6 +19,9 @@ struct AnswerContent {
   uint32_t cmd = 0;
   uint32_t value = 0;
   std::array<uint8_t, kMaxDataSize> data{};  // only answerLength(head) - 12 bytes are sent
+  // What the device made of the request ("read", "write", "command",
+  // "cycle", "null", "unknown"); shown in the log. May stay null.
+  const char* kind = nullptr;
 
   // Data word i: the 32-bit word at data offset 4 i (frame offset 12 + 4 i).
   void setWord(std::size_t i, uint32_t v) {
@@ -40,6 +43,15 @@ class DeviceModel {
   // A model shared by several simulators is called from several threads, so
   // implementations guard their own state.
   virtual bool answer(const Request& request, AnswerContent& out) = 0;
+
+  // Fills only the data area of the answer to `request` (status words,
+  // block, spectrum, scope pairs), for an answer whose pair the simulator
+  // replaces itself (an error-word fault): the request is not carried out.
+  // `out` arrives zeroed; the default leaves the data area zero.
+  virtual void fillAnswerData(const Request& request, AnswerContent& out) {
+    (void)request;
+    (void)out;
+  }
 };
 
 }  // namespace devsim

@@ -14,6 +14,7 @@
 #include <deque>
 
 #include "devsimbasicmodel.h"
+#include "devsimdevice.h"
 #include "devsimtcp.h"
 #include "devsimtiming.h"
 
@@ -71,6 +72,8 @@ struct Simulator::Impl {
   void handleRequest(const uint8_t* bytes);
   std::size_t writeAll(int fd, const uint8_t* data, std::size_t n);
   bool sleepInterruptible(int ms);
+  bool sleepInterruptibleUs(uint32_t us);
+  std::atomic<uint32_t> answerLatencyUs{0};
   void dropConnection(bool reset, const std::string& why);
   void reopenPty(const std::string& why);
   void checkHangup();
@@ -124,6 +127,18 @@ bool Simulator::Impl::sleepInterruptible(int ms) {
     if (left <= 0) return true;
     pollfd p{wake, POLLIN, 0};
     ::poll(&p, 1, left);
+  }
+  return false;
+}
+
+bool Simulator::Impl::sleepInterruptibleUs(uint32_t us) {
+  auto deadline = Clock::now() + std::chrono::microseconds(us);
+  while (!stopping.load()) {
+    auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return true;
+    pollfd p{wake, POLLIN, 0};
+    timespec ts{static_cast<time_t>(left / 1000000), static_cast<long>((left % 1000000) * 1000)};
+    ::ppoll(&p, 1, &ts, nullptr);
   }
   return false;
 }
@@ -248,16 +263,33 @@ void Simulator::Impl::handleRequest(const uint8_t* bytes) {
     record(e);
     return;
   }
-  AnswerContent content;
-  if (!model->answer(req, content)) {
-    record(e);
-    return;
-  }
   Fault fault;
   {
     std::lock_guard<std::mutex> lock(mu);
-    fault = faults.take();
+    fault = faults.take(req.cmd);
   }
+  if (fault.kind == FaultKind::Drop) {
+    // Lost on the way: the device never sees it.
+    e.fault = fault;
+    record(e);
+    return;
+  }
+  AnswerContent content;
+  if (fault.kind == FaultKind::ErrorWord) {
+    model->fillAnswerData(req, content);
+    content.cmd = errorWord(req.cmd);
+    content.value = 0;
+    content.kind = "refused";
+  } else if (!model->answer(req, content)) {
+    e.fault = fault;
+    record(e);
+    return;
+  }
+  if (fault.kind == FaultKind::BadChannel)
+    content.cmd = (content.cmd & ~0x000F0000u) | ((fault.arg & 0x0Fu) << 16);
+  else if (fault.kind == FaultKind::WrongWord)
+    content.cmd ^= 0x00000001u;
+  if (content.kind != nullptr) e.kind = content.kind;
   AnswerFrame frame;
   encodeAnswer(req.head, length, content.cmd, content.value, content.data.data(), content.data.size(), frame);
   std::size_t toSend = frame.length;
@@ -278,6 +310,10 @@ void Simulator::Impl::handleRequest(const uint8_t* bytes) {
       break;
     case FaultKind::Delay:
     case FaultKind::None:
+    case FaultKind::ErrorWord:
+    case FaultKind::BadChannel:
+    case FaultKind::WrongWord:
+    case FaultKind::Drop:
       break;
   }
   e.answered = true;
@@ -287,6 +323,11 @@ void Simulator::Impl::handleRequest(const uint8_t* bytes) {
   e.fault = fault;
   if (fault.kind == FaultKind::Delay && !sleepInterruptible(static_cast<int>(std::min<uint32_t>(fault.arg, INT_MAX)))) {
     record(e);  // stopped while waiting: nothing sent
+    return;
+  }
+  const uint32_t latencyUs = answerLatencyUs.load();
+  if (latencyUs > 0 && !sleepInterruptibleUs(latencyUs)) {
+    record(e);
     return;
   }
   int fd = dataFd();
@@ -376,7 +417,7 @@ void Simulator::Impl::run() {
 // --------------------------------------------------------------------------
 
 Simulator::Simulator(std::shared_ptr<DeviceModel> model)
-    : model_(model ? std::move(model) : std::make_shared<BasicDeviceModel>()),
+    : model_(model ? std::move(model) : std::make_shared<Device>()),
       impl_(std::make_unique<Impl>(model_)) {}
 
 Simulator::~Simulator() { stop(); }
@@ -530,6 +571,14 @@ bool Simulator::setLogFile(const std::string& path, std::string* error) {
   }
   return impl_->log.open(path, error);
 }
+
+Device* Simulator::device() { return dynamic_cast<Device*>(model_.get()); }
+
+std::shared_ptr<Device> Simulator::devicePtr() const { return std::dynamic_pointer_cast<Device>(model_); }
+
+void Simulator::setAnswerLatencyUs(uint32_t us) { impl_->answerLatencyUs = us; }
+
+uint32_t Simulator::answerLatencyUs() const { return impl_->answerLatencyUs.load(); }
 
 void Simulator::injectFault(const Fault& fault, int count) {
   std::lock_guard<std::mutex> lock(impl_->mu);

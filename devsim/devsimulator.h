@@ -33,11 +33,14 @@
 
 namespace devsim {
 
+class Device;
+
 constexpr uint16_t kDevicePort = 53249;
 
 class Simulator {
  public:
-  // Without a model the simulator uses a BasicDeviceModel of its own.
+  // Without a model the simulator uses a Device (the whole device,
+  // devsimdevice.h) of its own.
   explicit Simulator(std::shared_ptr<DeviceModel> model = nullptr);
   ~Simulator();  // stops
   Simulator(const Simulator&) = delete;
@@ -93,8 +96,17 @@ class Simulator {
   // Waits until hangupCount() >= count; false on time-out.
   bool waitForHangups(uint64_t count, int timeoutMs) const;
 
+  // Every answer goes out this long after its request was read (after a
+  // delay fault's wait). 0, the default, answers at once: within
+  // microseconds, faster than any real line.
+  void setAnswerLatencyUs(uint32_t us);
+  uint32_t answerLatencyUs() const;
+
   DeviceModel& model() { return *model_; }
   std::shared_ptr<DeviceModel> modelPtr() const { return model_; }
+  // The model as the whole device; null when the simulator runs another model.
+  Device* device();
+  std::shared_ptr<Device> devicePtr() const;
 
  private:
   struct Impl;
