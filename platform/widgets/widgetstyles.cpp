@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QToolButton>
+#include <QPointer>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 #include <QtMath>
@@ -26,9 +28,50 @@ constexpr int kDesignTouchRow = 56;
 constexpr int kMinPercent = 50;
 constexpr int kMaxPercent = 400;
 
+WidgetStyles::FileDialogResponder& fileDialogResponder() {
+  static WidgetStyles::FileDialogResponder r;
+  return r;
+}
+
+// Answers a styled file dialog through the responder once it is shown.
+class FileDialogAnswerer : public QObject {
+ public:
+  explicit FileDialogAnswerer(QFileDialog* dialog) : QObject(dialog), m_dialog(dialog) {
+    dialog->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == m_dialog && e->type() == QEvent::Show && fileDialogResponder()) {
+      QPointer<QFileDialog> dialog(m_dialog);
+      QTimer::singleShot(0, this, [dialog] {
+        if (!dialog || !dialog->isVisible() || !fileDialogResponder()) return;
+        const int answer = fileDialogResponder()(dialog.data());
+        if (!dialog || !dialog->isVisible()) return;
+        if (answer == QDialog::Accepted) {
+          static_cast<QDialog*>(dialog.data())->accept();
+          // The dialog refuses a selection it cannot check (for example a
+          // file that does not exist yet); the responder has decided.
+          if (dialog && dialog->isVisible()) static_cast<QDialog*>(dialog.data())->done(QDialog::Accepted);
+        } else {
+          dialog->reject();
+        }
+      });
+    }
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  QFileDialog* m_dialog;
+};
+
 }  // namespace
 
 int WidgetStyles::s_rescalePercent = 100;
+
+void WidgetStyles::setFileDialogResponder(FileDialogResponder responder) {
+  fileDialogResponder() = std::move(responder);
+}
+
+bool WidgetStyles::hasFileDialogResponder() { return bool(fileDialogResponder()); }
 
 QColor WidgetStyles::paletteColor(int index) {
   if (index < 0 || index >= PaletteCount) return QColor();
@@ -166,6 +209,10 @@ void WidgetStyles::styleFileDialog(QFileDialog* dialog, bool showHidden, const Q
       b->setIcon(QIcon(p));
       b->setIconSize(p.size());
     }
+  }
+  if (!dialog->property("qvxFileDialogAnswered").toBool()) {
+    dialog->setProperty("qvxFileDialogAnswered", true);
+    new FileDialogAnswerer(dialog);
   }
   for (QAbstractItemView* v : dialog->findChildren<QAbstractItemView*>()) {
     if (v->verticalScrollBar()) styleScrollBar(v->verticalScrollBar(), accent, getRescalePercent());

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QSize>
 #include <QString>
+#include <functional>
 
 class QFileDialog;
 class QLayout;
@@ -91,6 +92,15 @@ class WidgetStyles {
   static void styleFileDialog(QFileDialog* dialog, bool showHidden, const QColor& disabledText,
                               const QColor& text, const QColor& accent, const QColor& background,
                               const QColor& frame, const QList<QPixmap>& icons);
+
+  // Test seam for file dialogs: while a responder is set, every dialog styled
+  // by styleFileDialog is answered by it as soon as it is shown (exec() or
+  // show()): the responder may select files on the dialog and returns
+  // QDialog::Accepted or QDialog::Rejected. Pass an empty function to go
+  // back to real dialogs.
+  using FileDialogResponder = std::function<int(QFileDialog*)>;
+  static void setFileDialogResponder(FileDialogResponder responder);
+  static bool hasFileDialogResponder();
 
   // Removes the margins of a layout; with spacingToo also its spacing.
   static void unmarginLayout(QLayout* layout, bool spacingToo);

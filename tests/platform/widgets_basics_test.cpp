@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QGridLayout>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include "clickabledynamiclabel.h"
 #include "clickablelabel.h"
 #include "qvxwidget.h"
+#include "testenv.h"
 #include "widgeticon.h"
 #include "widgetstyles.h"
 #include "widgetutils.h"
@@ -285,6 +288,41 @@ TEST(WidgetIcon, PathAndValidity) {
   icon.resize(40, 30);
   const QImage img = icon.grab().toImage();
   EXPECT_FALSE(img.isNull());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WidgetStyles, FileDialogResponderAnswersStyledDialogs) {
+  const QString dir = QString::fromStdString(t4kvrtest::tempDir());
+  const QString target = QDir(dir).filePath("logbal.csv");
+  QList<QPixmap> icons;
+  for (int i = 0; i < 6; ++i) icons << QPixmap(8, 8);
+  WidgetStyles::setFileDialogResponder([&](QFileDialog* d) {
+    EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
+    d->selectFile(target);
+    return int(QDialog::Accepted);
+  });
+  {
+    QFileDialog d(nullptr, "Log file", dir, "*.csv");
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    WidgetStyles::styleFileDialog(&d, false, QColor("#b2b2b2"), QColor("#2b2b2b"), QColor("#0074bc"),
+                                  QColor("#f6f6f6"), QColor("#c6c6c6"), icons);
+    EXPECT_TRUE(d.testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(d.exec(), QDialog::Accepted);
+    EXPECT_EQ(d.selectedFiles().value(0), target);
+  }
+  WidgetStyles::setFileDialogResponder([](QFileDialog*) { return int(QDialog::Rejected); });
+  {
+    QFileDialog d(nullptr, "Restore", dir, "*.xml");
+    d.setFileMode(QFileDialog::ExistingFile);
+    WidgetStyles::styleFileDialog(&d, false, QColor(), QColor(), QColor(), QColor(), QColor(), icons);
+    WidgetStyles::styleFileDialog(&d, false, QColor(), QColor(), QColor(), QColor(), QColor(), icons);  // twice: one answer
+    EXPECT_EQ(d.exec(), QDialog::Rejected);
+  }
+  WidgetStyles::setFileDialogResponder({});
+  EXPECT_FALSE(WidgetStyles::hasFileDialogResponder());
 }
 
 }  // namespace
