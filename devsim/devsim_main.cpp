@@ -17,15 +17,19 @@
 #include <vector>
 
 #include "devsim.h"
+#include "devsimoptions.h"
 
 namespace {
 
-const char kUsage[] =
+const char kUsageHead[] =
     "usage: devsim --pty [--link PATH] [options]\n"
     "       devsim --tcp [ADDR[:PORT]] [options]\n"
     "\n"
     "Simulated device: answers the server's telegrams (12-byte requests; 72-,\n"
-    "524-, 528- and 1036-byte answers) until SIGTERM or SIGINT.\n"
+    "524-, 528- and 1036-byte answers) until SIGTERM or SIGINT. It keeps a\n"
+    "parameter store with 8 parameter sets that an upload reads and a download\n"
+    "or a store writes, 25 pins of 24 V I/O, cycles, balancing data, status\n"
+    "answers with measured values, a 1 KB block, spectra and scope rings.\n"
     "\n"
     "Transport (one of):\n"
     "  --pty              serve on a new pseudo-terminal; prints the slave path\n"
@@ -55,30 +59,42 @@ const char kUsage[] =
     "                       close         no answer, close the connection (pty:\n"
     "                                     hang up and open a new pseudo-terminal)\n"
     "                       reset         no answer, reset the TCP connection\n"
+    "                       error-word    the device refuses: answer {0xFFF00000 |\n"
+    "                                     word, 0}; the request is not carried out\n"
+    "                       bad-channel[:N] answer with channel nibble N (11..15,\n"
+    "                                     default 11)\n"
+    "                       wrong-word    answer word differs in bit 0\n"
+    "                       drop          the request is lost before the device\n"
+    "                                     sees it: not carried out, no answer\n"
+    "                     #WORD binds the fault to requests with that command\n"
+    "                     word (others pass), e.g. error-word#0x00300005.\n"
     "                     WHEN: next (default: the next request), N (the next N\n"
     "                     requests) or always.\n"
     "  --set WORD=VALUE   store VALUE under the read word WORD (numbers in C\n"
     "                     notation, for example --set 0x00100000=17).\n"
-    "  --status I=VALUE   status data word I (0..14) of every status answer.\n"
+    "  --status I=VALUE   status data word I (0..14) of every status answer\n"
+    "                     (word 0 sets the current set, device state, motor\n"
+    "                     byte and state byte).\n"
+    "  --latency-us N     send every answer N microseconds after its request\n"
+    "                     (default 0: at once, within microseconds).\n"
+    "  --basic            run the small fixed-store model instead of the whole\n"
+    "                     device (no device settings then).\n"
     "  --control          read commands from stdin, one per line:\n"
     "                       fault SPEC | clear | set WORD=VALUE |\n"
-    "                       status I=VALUE | stats | quit\n"
+    "                       status I=VALUE | stats | get NAME[@SET] |\n"
+    "                       save FILE | any device setting below | quit\n"
     "                     (stats prints requests, bad requests, answers and\n"
-    "                     connections on stdout; end of input is not quit).\n"
+    "                     connections on stdout, get prints NAME=VALUE, save\n"
+    "                     writes the store as JSON; end of input is not quit).\n"
     "  --help             this text.\n"
+    "\n";
+
+const char kUsageTail[] =
     "\n"
     "Exit status: 0 after SIGTERM/SIGINT or quit, 1 when the transport cannot\n"
-    "be set up, 2 for a bad command line.\n";
+    "be set up or the store file cannot be read, 2 for a bad command line.\n";
 
-bool parseNumber(const std::string& s, uint32_t& out) {
-  if (s.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  unsigned long long v = std::strtoull(s.c_str(), &end, 0);
-  if (errno != 0 || *end != '\0' || v > 0xFFFFFFFFull || s[0] == '-') return false;
-  out = static_cast<uint32_t>(v);
-  return true;
-}
+bool parseNumber(const std::string& s, uint32_t& out) { return devsim::parseU32(s, out); }
 
 bool parsePair(const std::string& s, uint32_t& a, uint32_t& b) {
   std::size_t eq = s.find('=');
@@ -93,6 +109,7 @@ int usageError(const std::string& why) {
 struct Control {
   devsim::Simulator& sim;
   devsim::BasicDeviceModel& model;
+  devsim::Device* device;  // null with --basic
 
   // Returns false for "quit".
   bool command(const std::string& line) {
@@ -120,6 +137,27 @@ struct Control {
       model.setValue(a, b);
     } else if (verb == "status" && parsePair(arg, a, b) && a < devsim::BasicDeviceModel::kStatusWords) {
       model.setStatusWord(a, b);
+    } else if (verb == "get" && device != nullptr) {
+      std::string name = arg;
+      int set = -1;
+      std::size_t at = arg.find('@');
+      uint32_t sv = 0;
+      if (at != std::string::npos && parseNumber(arg.substr(at + 1), sv) && sv < 8) {
+        name = arg.substr(0, at);
+        set = static_cast<int>(sv);
+      }
+      auto v = device->field(name, set);
+      if (v)
+        std::printf("%s=%u\n", arg.c_str(), static_cast<unsigned>(*v));
+      else
+        std::printf("%s unknown\n", arg.c_str());
+      std::fflush(stdout);
+    } else if (verb == "save" && device != nullptr && !arg.empty()) {
+      std::string err;
+      if (!device->saveFile(arg, &err)) std::fprintf(stderr, "devsim: %s\n", err.c_str());
+    } else if (device != nullptr && devsim::isDeviceOption(verb)) {
+      std::string err;
+      if (!devsim::applyDeviceOption(*device, verb, arg, &err)) std::fprintf(stderr, "devsim: %s\n", err.c_str());
     } else if (verb == "stats") {
       std::printf("requests %llu bad %llu answers %llu connections %llu\n",
                   static_cast<unsigned long long>(sim.requestCount()),
@@ -147,6 +185,10 @@ int main(int argc, char** argv) {
   };
   std::vector<QueuedFault> faults;
   std::vector<std::pair<uint32_t, uint32_t>> sets, statuses;
+  std::vector<std::pair<std::string, std::string>> deviceSettings;
+  std::string storePath;
+  bool basic = false;
+  uint32_t latencyUs = 0;
 
   std::vector<std::string> args(argv + 1, argv + argc);
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -158,7 +200,9 @@ int main(int argc, char** argv) {
     };
     std::string v;
     if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
+      std::fputs(kUsageHead, stdout);
+      std::fputs(devsim::deviceOptionsUsage(), stdout);
+      std::fputs(kUsageTail, stdout);
       return 0;
     } else if (a == "--pty") {
       if (mode != Mode::None) return usageError("give --pty or --tcp once");
@@ -200,12 +244,45 @@ int main(int argc, char** argv) {
       statuses.emplace_back(w, x);
     } else if (a == "--control") {
       control = true;
+    } else if (a == "--basic") {
+      basic = true;
+    } else if (a == "--latency-us") {
+      if (!value(v) || !parseNumber(v, latencyUs) || latencyUs > 10000000) return usageError("--latency-us needs 0..10000000");
+    } else if (a.rfind("--", 0) == 0 && devsim::isDeviceOption(a.substr(2))) {
+      if (!value(v)) return usageError(a + " needs a value (see --help)");
+      if (a == "--store") storePath = v;
+      deviceSettings.emplace_back(a.substr(2), v);
     } else {
       return usageError("unknown argument: " + a);
     }
   }
   if (mode == Mode::None) return usageError("give --pty or --tcp");
   if (!link.empty() && mode != Mode::Pty) return usageError("--link goes with --pty");
+  if (basic && !deviceSettings.empty()) return usageError("device settings do not go with --basic");
+
+  // The device, set up in the order of the command line. A store file that
+  // does not exist yet is made by the device's first save.
+  std::shared_ptr<devsim::BasicDeviceModel> model;
+  devsim::Device* device = nullptr;
+  if (basic) {
+    model = std::make_shared<devsim::BasicDeviceModel>();
+  } else {
+    auto d = std::make_shared<devsim::Device>();
+    device = d.get();
+    model = d;
+  }
+  for (const auto& ds : deviceSettings) {
+    std::string err;
+    if (ds.first == "store" && ::access(ds.second.c_str(), F_OK) != 0) continue;
+    if (!devsim::applyDeviceOption(*device, ds.first, ds.second, &err)) {
+      if (ds.first == "store") {
+        std::fprintf(stderr, "devsim: %s\n", err.c_str());
+        return 1;
+      }
+      return usageError(err);
+    }
+  }
+  if (device != nullptr && !storePath.empty()) device->setSaveFile(storePath);
 
   // Signals are taken through a descriptor, so the serving thread never sees
   // them; a peer that goes away must not kill the program.
@@ -222,10 +299,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  auto model = std::make_shared<devsim::BasicDeviceModel>();
   for (const auto& s : sets) model->setValue(s.first, s.second);
   for (const auto& s : statuses) model->setStatusWord(s.first, s.second);
   devsim::Simulator sim(model);
+  sim.setAnswerLatencyUs(latencyUs);
   for (const auto& f : faults) sim.injectFault(f.fault, f.count);
   std::string err;
   if (!logPath.empty() && !sim.setLogFile(logPath, &err)) {
@@ -247,7 +324,7 @@ int main(int argc, char** argv) {
     std::printf("listening on %s:%u\n", sim.address().c_str(), static_cast<unsigned>(sim.port()));
   std::fflush(stdout);
 
-  Control ctl{sim, *model};
+  Control ctl{sim, *model, device};
   std::string pending;
   bool stdinOpen = control;
   for (;;) {

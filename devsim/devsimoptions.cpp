@@ -1,0 +1,194 @@
+#include "devsimoptions.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "devsimdevice.h"
+
+namespace devsim {
+
+namespace {
+
+const char* const kNames[] = {"version", "hwtype", "port", "sets", "setmax", "pins", "field", "store",
+                              "cycle", "cycle-end", "motor-result", "state-byte", "device-state",
+                              "measure", "scope"};
+
+bool fail(std::string* error, const std::string& why) {
+  if (error != nullptr) *error = why;
+  return false;
+}
+
+bool split(const std::string& s, char sep, std::string& a, std::string& b) {
+  std::size_t i = s.find(sep);
+  if (i == std::string::npos) return false;
+  a = s.substr(0, i);
+  b = s.substr(i + 1);
+  return true;
+}
+
+bool parseList(const std::string& s, std::vector<uint32_t>& out) {
+  out.clear();
+  std::size_t start = 0;
+  while (start <= s.size()) {
+    std::size_t comma = s.find(',', start);
+    std::string item = s.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    uint32_t v = 0;
+    if (!parseU32(item, v)) return false;
+    out.push_back(v);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return !out.empty();
+}
+
+}  // namespace
+
+bool parseU32(const std::string& s, uint32_t& out) {
+  if (s.empty() || s[0] == '-' || s[0] == '+' || s[0] == ' ') return false;
+  errno = 0;
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(s.c_str(), &end, 0);
+  if (errno != 0 || *end != '\0' || v > 0xFFFFFFFFull) return false;
+  out = static_cast<uint32_t>(v);
+  return true;
+}
+
+bool isDeviceOption(const std::string& name) {
+  for (const char* n : kNames)
+    if (name == n) return true;
+  return false;
+}
+
+bool applyDeviceOption(Device& d, const std::string& name, const std::string& arg, std::string* error) {
+  uint32_t v = 0;
+  std::string a, b;
+  if (name == "version") {
+    if (arg.empty() || arg.size() > 8) return fail(error, "--version needs a text of 1 to 8 characters");
+    d.setVersion(arg);
+  } else if (name == "hwtype") {
+    if (!parseU32(arg, v) || v > 0xFFF) return fail(error, "--hwtype needs a number 0..4095");
+    d.setHwType(v);
+  } else if (name == "port") {
+    if (!parseU32(arg, v) || v > 7) return fail(error, "--port needs a number 0..7");
+    d.setPort(v);
+  } else if (name == "sets") {
+    std::vector<uint32_t> list;
+    bool count = arg.find(',') == std::string::npos;
+    if (!parseList(arg, list)) return fail(error, "--sets needs a count or a list of sets like 0,2,5");
+    if (count) {
+      const uint32_t n = list[0];
+      if (n < 1 || n > static_cast<uint32_t>(kDeviceSets)) return fail(error, "--sets count must be 1..8");
+      list.clear();
+      for (uint32_t s = 0; s < n; ++s) list.push_back(s);
+    }
+    for (uint32_t s : list)
+      if (s >= static_cast<uint32_t>(kDeviceSets)) return fail(error, "--sets: sets are 0..7");
+    for (int s = 0; s < kDeviceSets; ++s) d.setSetExists(s, false);
+    for (uint32_t s : list) d.setSetExists(static_cast<int>(s), true);
+  } else if (name == "setmax") {
+    if (!parseU32(arg, v) || v > 255) return fail(error, "--setmax needs a number 0..255");
+    d.setSetMaxN(v);
+  } else if (name == "pins") {
+    if (!parseU32(arg, v) || v > 255) return fail(error, "--pins needs a number 0..255");
+    d.setPinCount(v);
+  } else if (name == "field") {
+    std::string field, text, setText;
+    if (!split(arg, '=', field, text) || !parseU32(text, v))
+      return fail(error, "--field needs NAME[@SET]=VALUE");
+    int set = -1;
+    if (split(field, '@', a, setText)) {
+      uint32_t s = 0;
+      if (!parseU32(setText, s) || s >= static_cast<uint32_t>(kDeviceSets)) return fail(error, "--field: set must be 0..7");
+      field = a;
+      set = static_cast<int>(s);
+    }
+    if (!d.setField(field, v, set)) return fail(error, "--field: unknown field \"" + field + "\"");
+  } else if (name == "store") {
+    if (arg.empty()) return fail(error, "--store needs a file");
+    return d.loadFile(arg, error);
+  } else if (name == "cycle") {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+      std::size_t c = arg.find(':', start);
+      parts.push_back(arg.substr(start, c == std::string::npos ? std::string::npos : c - start));
+      if (c == std::string::npos) break;
+      start = c + 1;
+    }
+    uint32_t step = 0;
+    Device::CycleSpec spec;
+    if (parts.size() < 2 || parts.size() > 3 || !parseU32(parts[0], step) || step < 1 || step > Device::kCycleSteps ||
+        !parseU32(parts[1], spec.startResult) || (parts.size() == 3 && !parseList(parts[2], spec.states)))
+      return fail(error, "--cycle needs STEP:RESULT[:STATE,STATE,...] with STEP 1..8");
+    d.setCycle(step, spec);
+  } else if (name == "cycle-end") {
+    if (!parseU32(arg, v)) return fail(error, "--cycle-end needs a number");
+    d.setCycleEndCode(v);
+  } else if (name == "motor-result") {
+    if (!parseU32(arg, v)) return fail(error, "--motor-result needs a number");
+    d.setMotorResult(v);
+  } else if (name == "state-byte") {
+    if (!parseU32(arg, v) || v > 255) return fail(error, "--state-byte needs a number 0..255");
+    d.setStateByte(static_cast<uint8_t>(v));
+  } else if (name == "device-state") {
+    if (!parseU32(arg, v) || v > 15) return fail(error, "--device-state needs a number 0..15");
+    d.setDeviceState(static_cast<uint8_t>(v));
+  } else if (name == "measure") {
+    std::string item, rest, st, val;
+    uint32_t i = 0, s = 0;
+    if (!split(arg, '=', item, rest) || !split(rest, ':', st, val) || !parseU32(item, i) || i > 10 ||
+        !parseU32(st, s) || !parseU32(val, v))
+      return fail(error, "--measure needs ITEM=STATUS:VALUE with ITEM 0..10");
+    d.setMeasured(i, s, v);
+  } else if (name == "scope") {
+    std::string ring, count;
+    uint32_t r = 0;
+    if (!split(arg, '=', ring, count) || !parseU32(ring, r) || r > 10 || !parseU32(count, v) || v > 0xFFFF)
+      return fail(error, "--scope needs RING=COUNT with RING 0..10 and COUNT 0..65535");
+    std::vector<Device::ScopePair> pairs;
+    for (uint32_t i = 0; i < std::min<uint32_t>(v, kScopeMaxPairs); ++i) pairs.emplace_back(i, 1000 * r + i);
+    d.setScope(r, static_cast<uint16_t>(v), pairs);
+  } else {
+    return fail(error, "unknown device setting \"" + name + "\"");
+  }
+  return true;
+}
+
+const char* deviceOptionsUsage() {
+  return "Device (the same settings work as control lines without the dashes):\n"
+         "  --version TEXT     version text the device reports (1 to 8 characters,\n"
+         "                     default V1.5; V1.0..V1.9 select the protocol class)\n"
+         "  --hwtype N         hardware type, bits 0-11 of the hardware word (default\n"
+         "                     1; 17 is the long-variant device)\n"
+         "  --port N           port number, bits 12-14 of the hardware word (0..7)\n"
+         "  --sets N|LIST      parameter sets present: a count (sets 0..N-1) or a\n"
+         "                     list such as 0,2,5 (default: set 0)\n"
+         "  --setmax N         set count the device reports (default 8; above 8 it\n"
+         "                     still keeps 8 sets)\n"
+         "  --pins N           24 V pin count it reports (default 25; above 25 it\n"
+         "                     still keeps 25 pins)\n"
+         "  --field NAME[@SET]=VALUE\n"
+         "                     store a field by its image name, for example\n"
+         "                     Tag=5, BalAlgPar[1][3]=7, RpmDefault@2=1500\n"
+         "  --store FILE       load the store from FILE (JSON, as written by the\n"
+         "                     device) when it exists; the device writes it back on\n"
+         "                     every save command (0x00200003)\n"
+         "  --cycle STEP:RESULT[:STATES]\n"
+         "                     cycle step 1..8: the answer to its start (0 accepted)\n"
+         "                     and the states its polls show, for example 6:0:1,2,2,3\n"
+         "                     or 4:1 (refused); default 0 with states 1,2\n"
+         "  --cycle-end CODE   answer to trial steps 9 and 10 (default 3, done)\n"
+         "  --motor-result N   answer to the motor command (default 0)\n"
+         "  --state-byte B     state byte of the status answers (bits 24-31 of word 0)\n"
+         "  --device-state N   device state 0..15 (default 12, manual mode)\n"
+         "  --measure ITEM=STATUS:VALUE\n"
+         "                     measured item 0..10 of the status answers (items 4..10\n"
+         "                     go out as the flag word names them)\n"
+         "  --scope RING=COUNT entry count scope ring 0..10 sends (as given, so more\n"
+         "                     than the 64 pairs an answer holds can be tried)\n";
+}
+
+}  // namespace devsim
