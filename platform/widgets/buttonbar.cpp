@@ -1,5 +1,6 @@
 #include "buttonbar.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -52,3 +53,9 @@ void ButtonBar::addSeparator() {
 void ButtonBar::addStretch(int stretch) { m_layout->addStretch(stretch); }
 
 QPushButton* ButtonBar::button(int index) const { return index >= 0 && index < m_buttons.size() ? m_buttons.at(index) : nullptr; }
+
+void ButtonBar::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange)
+    for (QPushButton* b : m_buttons) b->setText(WidgetUtils::trId(b->objectName()));
+  QFrame::changeEvent(e);
+}

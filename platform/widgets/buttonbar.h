@@ -26,6 +26,9 @@ class ButtonBar : public QFrame {
   QPushButton* button(int index) const;
   QList<QPushButton*> buttons() const { return m_buttons; }
 
+ protected:
+  void changeEvent(QEvent* e) override;
+
  private:
   QHBoxLayout* m_layout = nullptr;
   QList<QPushButton*> m_buttons;

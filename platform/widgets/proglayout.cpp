@@ -70,6 +70,7 @@ ProgLayout::ProgLayout(QWidget* page, bool withOkCancel, QWidget* second, int re
   bl->addWidget(m_ok);
   addWidget(m_bar);
   m_bar->hide();
+  m_bar->installEventFilter(this);
   setOkButtonStrID(QStringLiteral("ST_OK"));
   setCancelButtonStrID(QStringLiteral("ST_CANCEL"));
 
@@ -147,4 +148,12 @@ bool ProgLayout::clickCancel() {
   if (m_bar->isHidden() || m_cancel->isHidden() || !m_cancel->isEnabled()) return false;
   m_cancel->click();
   return true;
+}
+
+bool ProgLayout::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == m_bar && e->type() == QEvent::LanguageChange) {
+    setOkButtonStrID(m_okId);
+    setCancelButtonStrID(m_cancelId);
+  }
+  return QVBoxLayout::eventFilter(watched, e);
 }

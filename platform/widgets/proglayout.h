@@ -57,6 +57,9 @@ class ProgLayout : public QVBoxLayout {
   void okcancOkClicked();
   void okcancCancelClicked();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
  private:
   void applyScale();
 

@@ -76,3 +76,11 @@ void ProgTableView::mouseDoubleClickEvent(QMouseEvent* e) {
   // A quick second touch is another touch, not a double click.
   mousePressEvent(e);
 }
+
+void ProgTableView::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) {
+    scheduleDelayedItemsLayout();
+    viewport()->update();
+  }
+  QTableView::changeEvent(e);
+}

@@ -24,6 +24,8 @@ class ProgTableView : public QTableView {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
+  // Text ids are translated when drawn: a language change only relayouts.
+  void changeEvent(QEvent* e) override;
 
  private:
   QPersistentModelIndex m_pressed;

@@ -386,10 +386,10 @@ QWidget* keyboardNumeric() {
 
 QWidget* keyboardFull() {
   ensureTranslator();
-  auto* k = new QvxKeyboard(0, "Production serial number", "Q4K-", 2, nullptr);
+  auto* k = new QvxKeyboard(0, "Production serial number", "", 2, nullptr);
   static QRegExpValidator v(QRegExp("[A-Za-z0-9-]{1,16}"));
   k->setKBTextValidator(&v);
-  k->typeText("0001");
+  k->typeText("Q4K-0001");
   return k;
 }
 

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
+#include <QTranslator>
 
 #include "buttonbar.h"
 #include "gumodelb.h"
@@ -291,6 +292,41 @@ TEST(guModelB, TextsAlignmentsAndRewrite) {
   page.setTexts(5, {"x", "y"});
   EXPECT_EQ(page.rowCount(), 2);
   EXPECT_FALSE(page.progLayout()->clickCell(0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+class OneText : public QTranslator {
+ public:
+  QString translate(const char*, const char* id, const char*, int) const override {
+    const QString s = QString::fromUtf8(id);
+    if (s == "ST_OK") return "Bestätigen";
+    if (s == "XT_CHECK") return "Prüfen";
+    if (s == "XT_A") return "Eintrag A";
+    return QString();
+  }
+  bool isEmpty() const override { return false; }
+};
+
+TEST(LanguageChange, ButtonsAndRowsFollowTheInstalledTranslator) {
+  guModelDListA page(nullptr, true, nullptr);
+  page.addRow("XT_A", "", false);
+  auto* bar = new ButtonBar(&page, 81);
+  QPushButton* check = bar->addButton("XT_CHECK", 250, 0, QColor(), QColor());
+  EXPECT_EQ(page.progLayout()->okButtonText(), "OK");
+  EXPECT_EQ(check->text(), "XT_CHECK");
+  EXPECT_EQ(page.text(0), "XT_A");
+  OneText tr;
+  QCoreApplication::installTranslator(&tr);  // sends LanguageChange to every widget
+  QApplication::processEvents();
+  EXPECT_EQ(page.progLayout()->okButtonText(), "Bestätigen");
+  EXPECT_EQ(check->text(), "Prüfen");
+  EXPECT_EQ(page.text(0), "Eintrag A");
+  QCoreApplication::removeTranslator(&tr);
+  QApplication::processEvents();
+  EXPECT_EQ(page.progLayout()->okButtonText(), "OK");
 }
 
 }  // namespace
