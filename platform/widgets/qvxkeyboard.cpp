@@ -45,7 +45,7 @@ const char* const kInsertProperty = "kbInsert";
 QvxKeyboard::QvxKeyboard(int kind, const QString& title, const QString& text, int style, QWidget* parent,
                          Qt::WindowFlags flags)
     : QDialog(parent, flags | Qt::Dialog | Qt::FramelessWindowHint),
-      m_kind(kind == KindNumeric ? KindNumeric : KindFull),
+      m_kind(kind),
       m_style(style),
       m_titleText(title),
       m_initial(text) {
@@ -81,7 +81,7 @@ QvxKeyboard::QvxKeyboard(int kind, const QString& title, const QString& text, in
   auto* grid = new QGridLayout();
   grid->setSpacing(WidgetStyles::rescaled(6));
   root->addLayout(grid, 1);
-  if (m_kind == KindNumeric) buildNumeric(grid);
+  if (m_kind == KindNumeric) buildNumeric(grid);  // any other kind: the full keyboard
   else buildFull(grid);
 
   // The first key replaces the value shown.

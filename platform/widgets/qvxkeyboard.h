@@ -66,7 +66,7 @@ class QvxKeyboard : public QDialog {
 
   QString execKB(bool* ok = nullptr);
 
-  int kind() const { return m_kind; }
+  int kind() const { return m_kind; }  // as given
   QString title() const { return m_titleText; }
   QString initialText() const { return m_initial; }
   QString kbText() const;
