@@ -42,6 +42,44 @@ inline constexpr std::uint32_t R7ZZ_TMO_CLIENT_ALIVE_MS = 10000u;
 inline constexpr std::uint32_t R7ZZ_TIM_CLIENT_MMTIMER_PERIOD_MS = 16u;
 inline constexpr std::uint32_t R7ZZ_TIM_CLIENT_TICK_PERIOD_MS = 16u;
 
+// The server's message thread waits for thread messages in slices of this
+// length, so that it notes which processes are attached between messages.
+inline constexpr std::uint32_t R7ZZ_TIM_SERVER_MSG_SLICE_MS = 100u;
+
+// ---------------------------------------------------------------------------
+// Server client interface
+// ---------------------------------------------------------------------------
+
+// Bound of the start handshake (the wait for 0xC001 / 0xC002); a server that
+// has not answered by then is ended and the start gives 3.
+inline constexpr std::uint32_t R7ZZ_TMO_SERVER_START_HANDSHAKE_MS = 10000u;
+// Bound of the stop handshake (the wait for 0xC005); then the stop gives 5.
+inline constexpr std::uint32_t R7ZZ_TMO_SERVER_STOP_HANDSHAKE_MS = 10000u;
+// After the last client's stop was acknowledged, how long the client waits
+// for the server process to end before it ends it.
+inline constexpr std::uint32_t R7ZZ_TMO_SERVER_EXIT_WAIT_MS = 5000u;
+// Slice of the handshake waits: between slices the client looks whether the
+// server process still runs.
+inline constexpr std::uint32_t R7ZZ_TIM_HANDSHAKE_SLICE_MS = 20u;
+// Poll step while waiting for the server process to end.
+inline constexpr std::uint32_t R7ZZ_TIM_SERVER_EXIT_POLL_MS = 5u;
+// Completion waits of commands and requests.
+inline constexpr std::uint32_t R7ZZ_TMO_CMD_DONE_MS = 5000u;
+inline constexpr std::uint32_t R7ZZ_TMO_CYCLE_RESULT_MS = 2000u;
+inline constexpr std::uint32_t R7ZZ_TMO_REQUEST_MS = 2000u;
+// Link open: how long the server has to show the link at comm +328, and the
+// poll step of that wait.
+inline constexpr std::uint32_t R7ZZ_TMO_LINK_OPEN_MS = 3000u;
+inline constexpr std::uint32_t R7ZZ_TIM_LINK_WAIT_STEP_MS = 15u;
+// Link mode waits of the connection control: normal and slow link.
+inline constexpr std::uint32_t R7ZZ_TMO_LINK_MODE_MS = 10000u;
+inline constexpr std::uint32_t R7ZZ_TMO_LINK_MODE_SLOW_MS = 30000u;
+// A client that has posted nothing for this long posts the empty command 0
+// from its waits and status reads, well inside the server's watchdog.
+inline constexpr std::uint32_t R7ZZ_TIM_CLIENT_KEEPALIVE_MS = 2000u;
+// How often the client looks whether the server process still runs.
+inline constexpr std::uint32_t R7ZZ_TIM_CLIENT_SERVER_CHECK_MS = 200u;
+
 // ---------------------------------------------------------------------------
 // Timer thread and multimedia timer
 // ---------------------------------------------------------------------------
