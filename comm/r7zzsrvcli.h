@@ -103,6 +103,11 @@ inline constexpr std::uint32_t R7ZZ_OFS_SETUPSTAT = 11167u;
 inline constexpr std::uint32_t R7ZZ_OFS_DEVSTATE = 11168u;
 inline constexpr std::uint32_t R7ZZ_OFS_ECHO = 11169u;
 inline constexpr std::uint32_t R7ZZ_OFS_PRGSET = 11170u;
+// Command completion tickets, past the region of the fixed layout (see
+// r7zzservecmd.h): the sequence number the next record taken gets, and per
+// ring slot the sequence number + 1 of the last record reported done.
+inline constexpr std::uint32_t R7ZZ_OFS_CMDSEQ = 11172u;
+inline constexpr std::uint32_t R7ZZ_OFS_CMDDONESEQ = 11176u; // + 4 slot
 
 // The server clears this many bytes from the link descriptor on at start.
 inline constexpr std::uint32_t R7ZZ_SRVCLI_CLEAR_FROM = R7ZZ_OFS_LNKDESCR;
@@ -167,6 +172,9 @@ struct R7ZZSrvCliCommS {
   std::uint8_t bDevState;                           // +11168
   std::uint8_t bEcho;                               // +11169
   std::uint8_t bPrgSet;                             // +11170
+  std::uint8_t bRes11171;                           // +11171: spare
+  std::uint32_t uCmdSeqNext;                        // +11172: ticket of the next record taken (server)
+  std::uint32_t uCmdDoneSeq[R7ZZ_SRVCLI_RING_SLOTS]; // +11176: per slot, ticket + 1 of the last record done
 };
 
 // The block as the shared memory holds it: by region, or as plain bytes for
@@ -206,6 +214,8 @@ static_assert(R7ZZ_COMM_OFS(bDevState) == R7ZZ_OFS_DEVSTATE, "comm layout");
 static_assert(R7ZZ_COMM_OFS(bEcho) == R7ZZ_OFS_ECHO, "comm layout");
 static_assert(R7ZZ_COMM_OFS(bPrgSet) == R7ZZ_OFS_PRGSET, "comm layout");
 static_assert(R7ZZ_COMM_OFS(bPrgSet) + 1u == R7ZZ_SRVCLI_COMM_USED, "block in use ends at 11171");
+static_assert(R7ZZ_COMM_OFS(uCmdSeqNext) == R7ZZ_OFS_CMDSEQ, "comm layout");
+static_assert(R7ZZ_COMM_OFS(uCmdDoneSeq) == R7ZZ_OFS_CMDDONESEQ, "comm layout");
 static_assert(sizeof(R7ZZSrvCliCommU) <= R7ZZ_SRVCLI_COMM_SHM_SIZE, "block fits its shared memory");
 
 // ---------------------------------------------------------------------------

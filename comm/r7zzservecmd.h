@@ -1,0 +1,121 @@
+#pragma once
+// The client command dispatcher of t4kvrserver, and how a client learns that
+// a command it posted has been carried out.
+//
+// r7zzServerG_ServeClientCommands runs at the start of every timer tick. It
+// takes up to 8 records out of the comm block's command ring, carries each
+// out (link layer, telegram layer, or an operation of the device command set)
+// and, for a few codes, copies results into the comm block. Every record
+// taken, ignored codes included, refreshes the alive time stamp; a tick that
+// finds the ring empty more than 10 000 ms after the last record runs the
+// watchdog: the lost-link alarm 0x0FFFFFFF goes into comm +704 and the
+// process ends with exit code 0.
+//
+// Indexes in client records are outside input: channel, set, kind, row,
+// item, pin, step and angle index, byte index and set count are bounded
+// before they address anything; a record with one out of range does nothing
+// (codes 99 and 101 copy an angle only for angle indexes 0..5; code 57
+// accepts at most 8 sets; code 8 accepts plane 0 only).
+//
+// ---------------------------------------------------------------------------
+// Command completion (what a client must do to wait)
+// ---------------------------------------------------------------------------
+//
+// A client that waits for a command (every code whose result the server
+// client interface waits for; r7zzServerG_CmdWaits tells which) does this:
+//
+//   1. Put the record with r7zzSrvCli_PutCommandTicket instead of
+//      r7zzSrvCli_PutCommand. It behaves the same (retries a full ring for
+//      100 ms) and also gives the record's ticket, worked out in the same
+//      lock hold as the put.
+//   2. Poll r7zzSrvCli_CommandDone(pComm, ticket) (it takes the comm lock for
+//      one read) until it is true or the time limit ends. True means the
+//      server carried the command out: the device acknowledged the command's
+//      last pair, or the command needed no device answer (a store with
+//      nothing to send, the set that is already current, code 28).
+//   3. Only then read the results that go with it (cycle-done at +11166 for
+//      codes 24, 26, 9 and 10): they were published in the same lock hold as
+//      the completion.
+//
+// The server keeps the ticket the next record gets at comm +11172 and, per
+// ring slot, ticket + 1 of the last record of that slot it reported done at
+// comm +11176 + 4 slot. A ticket belongs to one record, so a completion can
+// neither be missed (it stays until 16 further records have passed through
+// the slot) nor be taken for that of another command (an earlier command
+// that completes late, or one of another client). A command the device never
+// acknowledges, or a record that was refused, never completes: the client
+// times out (14).
+//
+// The command-done byte at comm +11165 is still written, for readers that
+// poll it: the dispatcher sets it to 0 when it takes a command that waits,
+// and the server sets it to 1 when that command (the latest such) completes;
+// it is not rewritten in between, so it stands until the next such command.
+// It cannot tell an earlier command's completion from a later one's; use the
+// ticket.
+#include <cstdint>
+
+#include "r7zzsrvcli.h"
+
+// ---------------------------------------------------------------------------
+// Server side
+// ---------------------------------------------------------------------------
+
+// Most records one call takes.
+inline constexpr unsigned R7ZZSERVE_CMDS_PER_TICK = 8u;
+
+// Takes and carries out up to 8 records from the ring of pComm. Returns the
+// number of records taken (the server drops it). The watchdog runs from
+// here; without a comm block nothing is taken.
+int r7zzServerG_ServeClientCommands(R7ZZSrvCliCommU* pComm);
+
+// Alive time stamp (ms tick of the last record taken; the server's start sets
+// it before the first tick).
+void r7zzServerG_AliveTouch();
+std::uint32_t r7zzServerG_AliveGet();
+void r7zzServerG_AliveSet(std::uint32_t uTick);
+
+// True for the codes whose completion a client waits for, and that the
+// server therefore reports done (see above).
+bool r7zzServerG_CmdWaits(std::uint32_t uCode);
+
+// Test seams: the ms clock of the alive time stamp and the watchdog
+// (nullptr: the OS layer's tick), and what the watchdog does after writing
+// the alarm (nullptr: end the process at once with exit code 0).
+typedef std::uint32_t (*R7ZZServerG_ClockFnT)();
+typedef void (*R7ZZServerG_ExitFnT)();
+void r7zzServerG_ClockSet(R7ZZServerG_ClockFnT pfClock);
+void r7zzServerG_WatchdogExitSet(R7ZZServerG_ExitFnT pfExit);
+
+// Completion bookkeeping, used by the telegram layer:
+// the pair numbered uRingSeq (txkvrpcom_TxRingSeq) was acknowledged by an
+// answer that reports a command done;
+void r7zzServerG_DoneAck(std::uint32_t uRingSeq);
+// the device write ring was emptied by a link-mode reset: commands whose
+// pairs were in it can no longer complete;
+void r7zzServerG_DoneRingCleared();
+// writes the completions not yet published into pComm (the caller holds the
+// comm lock).
+void r7zzServerG_DonePublish(R7ZZSrvCliCommU* pComm);
+
+// Back to the state of a fresh start (nothing pending, default clock and
+// exit, alive stamp 0).
+void r7zzServerG_ServeReset();
+
+// ---------------------------------------------------------------------------
+// Client side
+// ---------------------------------------------------------------------------
+
+// Puts one record like r7zzSrvCli_PutCommand and gives its ticket. False
+// when the block is missing or the ring stayed full (or locked) for 100 ms;
+// the record is then lost and *puTicket is left alone.
+bool r7zzSrvCli_PutCommandTicket(R7ZZSrvCliCommU* pComm, const R7ZZCliToSrvCmdS* pCmd, std::uint32_t* puTicket);
+// True when the server has reported the record of uTicket done. False while
+// not, and when the block is missing or the lock failed.
+bool r7zzSrvCli_CommandDone(R7ZZSrvCliCommU* pComm, std::uint32_t uTicket);
+// The same test on a block whose lock the caller holds.
+bool r7zzSrvCli_CommandDoneLocked(const R7ZZSrvCliCommU* pComm, std::uint32_t uTicket);
+
+// The ticket the record in ring slot uSlot gets, given the ticket counter at
+// +11172 (uNext) and the get index: the smallest number >= uNext that is
+// uSlot's position in the ring order. Both sides use it.
+std::uint32_t r7zzSrvCli_TicketAlign(std::uint32_t uNext, std::uint32_t uGetIdx);
