@@ -217,7 +217,10 @@ TEST(DevsimProgram, HelpDocumentsEveryOption) {
   EXPECT_EQ(p.wait(5000), 0);
   for (const char* opt : {"--pty", "--tcp", "--link", "--log", "--fault", "--set", "--status", "--control", "--help",
                           "silence", "delay:MS", "partial:N", "wrong-head", "bad-checksum", "close", "reset",
-                          "always", "SIGTERM", "53249"}) {
+                          "always", "SIGTERM", "53249", "error-word", "bad-channel", "wrong-word", "drop",
+                          "#WORD", "--version", "--hwtype", "--port", "--sets", "--setmax", "--pins", "--field",
+                          "--store", "--cycle", "--cycle-end", "--motor-result", "--state-byte", "--device-state",
+                          "--measure", "--scope", "--basic", "--latency-us", "get NAME"}) {
     EXPECT_NE(text.find(opt), std::string::npos) << opt;
   }
 }
@@ -234,6 +237,18 @@ TEST(DevsimProgram, BadCommandLinesExitWithTwo) {
       {"--tcp", "--status", "15=1"},
       {"--tcp", "--link", "/tmp/x"},
       {"--pty", "--bogus"},
+      {"--tcp", "--hwtype", "5000"},
+      {"--tcp", "--sets", "9"},
+      {"--tcp", "--sets", "0,8"},
+      {"--tcp", "--field", "Bogus=1"},
+      {"--tcp", "--field", "RpmDefault@8=1"},
+      {"--tcp", "--cycle", "0:0"},
+      {"--tcp", "--cycle", "3"},
+      {"--tcp", "--measure", "11=0:0"},
+      {"--tcp", "--version", "TOOLONG99"},
+      {"--tcp", "--basic", "--hwtype", "1"},
+      {"--tcp", "--latency-us"},
+      {"--tcp", "--hwtype"},
   };
   for (const auto& args : cases) {
     Program p(args);
@@ -254,6 +269,129 @@ TEST(DevsimProgram, AddressInUseExitsWithOne) {
   EXPECT_EQ(second.wait(5000), 1);
   first.signal(SIGTERM);
   EXPECT_EQ(first.wait(10000), 0);
+}
+
+// One status-head exchange on a raw link: {command word, value}; {0xDEAD, 0}
+// when no whole answer came.
+std::pair<uint32_t, uint32_t> ask(RawLink& c, uint32_t cmd, uint32_t value, uint32_t* word0 = nullptr) {
+  if (!c.sendRequest(0x6055, cmd, value)) return {0xDEAD, 0};
+  auto f = c.read(72, 5000);
+  if (f.size() != 72) return {0xDEAD, 0};
+  if (word0 != nullptr) *word0 = devsim::answerDataWord(f.data(), 0);
+  return {devsim::getU32(f.data() + 4), devsim::getU32(f.data() + 8)};
+}
+
+TEST(DevsimProgram, DeviceSettingsOnTheCommandLine) {
+  Program p({"--tcp", "127.0.0.1:0", "--hwtype", "17", "--port", "2", "--version", "V1.7", "--sets", "0,3",
+             "--setmax", "12", "--pins", "30", "--field", "RpmDefault@3=1500", "--field", "BalAlgPar[1][3]=7",
+             "--cycle", "4:1", "--cycle", "6:0:1,2,3", "--cycle-end", "2", "--state-byte", "0x80",
+             "--measure", "6=0x10:4321"});
+  ASSERT_TRUE(p.started());
+  std::string line = p.readLine(10000);
+  ASSERT_FALSE(line.empty());
+  auto c = RawLink::tcp("127.0.0.1", portOf(line));
+  ASSERT_TRUE(c);
+  EXPECT_EQ(ask(*c, 0x00100000, 0).second, 0x2011u);
+  EXPECT_EQ(ask(*c, 0x00100001, 0).second, 0x56312E37u);
+  EXPECT_EQ(ask(*c, 0x00100003, 0).second, 12u);
+  EXPECT_EQ(ask(*c, 0x00F00000, 0).second, 30u);
+  EXPECT_EQ(ask(*c, 0x00100004, 3).second, 1u);
+  EXPECT_EQ(ask(*c, 0x00100004, 1).second, 0u);
+  EXPECT_EQ(ask(*c, 0x00A10003, 0).second, 7u);
+  ask(*c, 0x00200006, 3);
+  EXPECT_EQ(ask(*c, 0x00300001, 0).second, 1500u);
+  EXPECT_EQ(ask(*c, 0x00910004, 0).second, 1u);  // refused
+  EXPECT_EQ(ask(*c, 0x00910006, 0).second, 0u);
+  EXPECT_EQ(ask(*c, 0x00920006, 0).second, 1u);
+  EXPECT_EQ(ask(*c, 0x00920006, 0).second, 2u);
+  EXPECT_EQ(ask(*c, 0x00900009, 0).second, 2u);
+  uint32_t w0 = 0;
+  ask(*c, 0, 0, &w0);
+  EXPECT_EQ(w0 >> 24, 0x80u);
+  p.signal(SIGTERM);
+  EXPECT_EQ(p.wait(10000), 0);
+}
+
+TEST(DevsimProgram, StoreFileIsLoadedAndWrittenOnSave) {
+  std::string path = t4kvrtest::tempDir() + "/device.json";
+  {
+    std::ofstream out(path);
+    out << R"({"system": {"Tag": 34}, "sets": [{"RpmDefault": 900}]})";
+  }
+  Program p({"--tcp", "127.0.0.1:0", "--store", path});
+  ASSERT_TRUE(p.started());
+  std::string line = p.readLine(10000);
+  ASSERT_FALSE(line.empty());
+  auto c = RawLink::tcp("127.0.0.1", portOf(line));
+  ASSERT_TRUE(c);
+  EXPECT_EQ(ask(*c, 0x00100008, 0).second, 34u);
+  EXPECT_EQ(ask(*c, 0x00300001, 0).second, 900u);
+  ask(*c, 0x00200008, 35);
+  ask(*c, 0x00200003, 0);  // save: the device writes its store
+  p.signal(SIGTERM);
+  EXPECT_EQ(p.wait(10000), 0);
+  std::ifstream in(path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\"Tag\": 35"), std::string::npos);
+  EXPECT_NE(text.find("\"RpmDefault\": 900"), std::string::npos);
+
+  // A store file that cannot be read ends the program with 1; a missing one
+  // is made by the first save.
+  {
+    std::ofstream out(path);
+    out << "{ not json";
+  }
+  Program bad({"--tcp", "127.0.0.1:0", "--store", path});
+  ASSERT_TRUE(bad.started());
+  EXPECT_EQ(bad.wait(5000), 1);
+  std::string fresh = t4kvrtest::tempDir() + "/fresh.json";
+  Program made({"--tcp", "127.0.0.1:0", "--store", fresh});
+  ASSERT_TRUE(made.started());
+  std::string l2 = made.readLine(10000);
+  ASSERT_FALSE(l2.empty());
+  auto c2 = RawLink::tcp("127.0.0.1", portOf(l2));
+  ASSERT_TRUE(c2);
+  ask(*c2, 0x00200003, 0);
+  made.signal(SIGTERM);
+  EXPECT_EQ(made.wait(10000), 0);
+  std::ifstream again(fresh);
+  EXPECT_TRUE(again.good());
+}
+
+TEST(DevsimProgram, DeviceSettingsAsControlLines) {
+  Program p({"--tcp", "127.0.0.1:0", "--control"});
+  ASSERT_TRUE(p.started());
+  std::string line = p.readLine(10000);
+  ASSERT_FALSE(line.empty());
+  p.write("hwtype 17\nfield RpmDefault@2=1234\nfield Nope=1\ncycle 5:3\nget HwTypePort\n");
+  EXPECT_EQ(p.readLine(5000), "HwTypePort=17");
+  p.write("get RpmDefault@2\nget Nope\n");
+  EXPECT_EQ(p.readLine(5000), "RpmDefault@2=1234");
+  EXPECT_EQ(p.readLine(5000), "Nope unknown");
+  auto c = RawLink::tcp("127.0.0.1", portOf(line));
+  ASSERT_TRUE(c);
+  EXPECT_EQ(ask(*c, 0x00910005, 0).second, 3u);
+  std::string path = t4kvrtest::tempDir() + "/dump.json";
+  p.write("save " + path + "\nstats\n");
+  EXPECT_FALSE(p.readLine(5000).empty());  // the save line is done
+  std::ifstream in(path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\"HwTypePort\": 17"), std::string::npos);
+  p.write("quit\n");
+  EXPECT_EQ(p.wait(10000), 0);
+}
+
+TEST(DevsimProgram, BasicModelStillAvailable) {
+  Program p({"--tcp", "127.0.0.1:0", "--basic", "--set", "0x00C00001=5"});
+  ASSERT_TRUE(p.started());
+  std::string line = p.readLine(10000);
+  ASSERT_FALSE(line.empty());
+  auto c = RawLink::tcp("127.0.0.1", portOf(line));
+  ASSERT_TRUE(c);
+  EXPECT_EQ(ask(*c, 0x00C00001, 0).second, 5u);
+  EXPECT_EQ(ask(*c, 0x00100004, 5).second, 1u);  // every set exists there
+  p.signal(SIGTERM);
+  EXPECT_EQ(p.wait(10000), 0);
 }
 
 }  // namespace
