@@ -398,6 +398,72 @@ TEST(DevsimUpload, WordsListOnlyPresentSetsAndReportedPins) {
   EXPECT_EQ(protoc, 1);
 }
 
+// The writes of a download (device of class 5, not hardware 17, set 2
+// flagged), in the order of the download table: every one is taken and
+// echoed, and the device ends up holding what was sent.
+TEST(DevsimDownload, EveryWordOfTheDownloadIsTakenAndStored) {
+  Device d;
+  d.setField("Tag", 9);
+  d.setSetExists(2, true);  // the factory restore at the start deletes it again
+  std::vector<std::pair<uint32_t, uint32_t>> seq = {
+      {0x00200000, 1}, {0x00200003, 1}, {0x00100001, 0}, {0x00100002, 0}, {0x00100000, 0}, {0x00100003, 0},
+      {0x00200007, 3}, {0x00F60000, 1}, {0x00F80000, 0x00070000u | 12u}};
+  for (uint32_t r = 0; r < 3; ++r)
+    for (uint32_t i = 0; i < 5; ++i) seq.push_back({0x00B00000u + (r << 16) + i, 100 + 10 * r + i});
+  const std::vector<std::pair<uint32_t, uint32_t>> rest = {
+      {0x00400004, 41}, {0x00400006, 42}, {0x0040000D, 43}, {0x0090001E, 0xFFFFFFFF}, {0x0090001F, 1001},
+      {0x0091001F, 1002}, {0x00900020, 1003}, {0x00910020, 1004}, {0x00900021, 0xFFFFFFFF}};
+  seq.insert(seq.end(), rest.begin(), rest.end());
+  for (uint32_t k : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 6u, 8u, 9u, 10u}) seq.push_back({0x00800000u + (k << 16), 20 + k});
+  const std::vector<std::pair<uint32_t, uint32_t>> sets = {
+      {0x00200008, 5}, {0x00200001, (2u << 16) | 2u}, {0x00200006, 2}, {0x00200005, 2}, {0x00400001, 1500},
+      {0x00400005, 51}, {0x00400007, 52}, {0x0040000A, 53}, {0x0040000C, 54}, {0x00900016, 3}, {0x00900017, 2001},
+      {0x00910017, 2002}, {0x00900018, 2003}, {0x00910018, 2004}, {0x00900019, 3}, {0x00900015, 0xFFFFFFFF},
+      {0x00800003, 61}, {0x00800004, 62}, {0x00810003, 63}, {0x00810006, 64}, {0x00810007, 65}, {0x00830001, 66},
+      {0x00830002, 67}, {0x00830003, 68}, {0x00830004, 69}, {0x00830005, 70}, {0x00840001, 71}, {0x00850001, 72},
+      {0x00890001, 73}, {0x00890003, 74}, {0x00890006, 75}, {0x00890008, 76}, {0x00890009, 77}, {0x00890007, 78},
+      {0x008A0001, 79}, {0x008A0003, 80}, {0x008A0006, 81}, {0x008A0009, 82}, {0x008A0007, 83}, {0x00200003, 0},
+      {0, 0}};
+  seq.insert(seq.end(), sets.begin(), sets.end());
+  for (const auto& w : seq) {
+    Reply r = ask(d, w.first, w.second);
+    EXPECT_EQ(r.cmd, w.first) << std::hex << "0x" << w.first;
+    if ((w.first >> 20) != 0x001 && w.first != 0) {
+      EXPECT_EQ(r.value, w.second) << std::hex << "0x" << w.first;
+    }
+  }
+  EXPECT_EQ(d.factoryCount(), 1u);
+  EXPECT_EQ(d.saveCount(), 1u);
+  EXPECT_TRUE(d.setExists(2));
+  EXPECT_EQ(d.programmingSet(), 2);
+  EXPECT_EQ(d.currentSet(), 2);
+  EXPECT_TRUE(d.automaticMode());  // the download's first word
+  EXPECT_EQ(d.field("Tag"), 5u);
+  EXPECT_EQ(d.field("BOutTAct"), 3u);
+  EXPECT_EQ(d.field("BIOFcCfg"), 1u);
+  EXPECT_EQ(d.field("24VIO_Log[11]"), 0x00070000u);
+  EXPECT_EQ(d.field("BalAlgPar[2][4]"), 124u);
+  EXPECT_EQ(d.field("AccAlarm"), 43u);
+  EXPECT_EQ(d.field("WB2WeRefAnglTr[0][1]"), 1002u);
+  EXPECT_EQ(d.field("WB2WeRefAnglTr[1][0]"), 1003u);
+  EXPECT_EQ(d.field("MeasUnit[6]"), 26u);
+  EXPECT_EQ(d.field("RpmDefault", 2), 1500u);
+  EXPECT_EQ(d.field("AGonWheDir", 2), 54u);
+  EXPECT_EQ(d.field("WB2We_Data__Tr[23][1]", 2), 2002u);
+  EXPECT_EQ(d.field("WB2We_Data__Tr[24][0]", 2), 2003u);
+  EXPECT_EQ(d.field("TFilterDw[3]", 2), 67u);
+  EXPECT_EQ(d.field("Control_X[3][2]", 2), 70u);
+  EXPECT_EQ(d.field("Ae_ZeroTime[9]", 2), 76u);
+  EXPECT_EQ(d.field("LogOTTrg[10]", 2), 83u);
+  EXPECT_EQ(d.field("RpmDefault", 0), 0x80000000u);  // set 0 untouched
+  // The journal holds the writes in order, without the reads.
+  auto j = d.journal();
+  ASSERT_FALSE(j.empty());
+  EXPECT_EQ(j.front().cmd, 0x00200000u);
+  EXPECT_EQ(j.back().cmd, 0x00200003u);
+  for (const auto& e : j) EXPECT_NE(e.what, "error") << std::hex << e.cmd;
+}
+
 // ---------------------------------------------------------------------------
 
 TEST(DevsimCatalogue, ImagePlacesOfFieldsFromTheImageTable) {
