@@ -9,6 +9,7 @@
 #include "devsimjson.h"
 #include "devsimlog.h"
 #include "devsimmodel.h"
+#include "devsimoptions.h"
 #include "devsimpty.h"
 #include "devsimtcp.h"
 #include "devsimulator.h"
