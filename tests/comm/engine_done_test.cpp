@@ -1,0 +1,164 @@
+// Command completion as a polling client sees it, with the device answering
+// at once over loopback TCP: a command the device acknowledged is reported
+// done and stays so; an earlier command's completion never counts for a
+// later one; a command with nothing to send completes at once; the pairs a
+// parameter exchange and a store send are exactly the changed fields.
+#include <vector>
+
+#include "engine_fixture.h"
+
+using namespace enginetest;
+
+namespace {
+
+class DoneTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    dev->reset(1, "V1.7");
+    connectTcp();
+    ASSERT_GT(runMode(1), 0);
+    post(19);
+    tick();
+    dev->clearRequests();
+  }
+  // Requests of the write groups the device received, in order.
+  std::vector<Req> writes() const {
+    std::vector<Req> out;
+    for (const Req& r : dev->requests()) {
+      const unsigned g = (r.cmd >> 20) & 0xFFu;
+      if (g == 0x002 || g == 0x004 || g == 0x008 || g == 0x00B || r.cmd == 0x00F60000u || r.cmd == 0x00F80000u)
+        out.push_back(r);
+    }
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(DoneTest, AcknowledgedCommandIsDoneWithinTwoTicksAndStaysDone) {
+  const std::uint32_t t = postTicket(117, 0, 0x0F);
+  EXPECT_FALSE(done(t));
+  const int n = tickUntil([&] { return done(t); }, 10);
+  EXPECT_GE(n, 1);
+  EXPECT_LE(n, 2);
+  EXPECT_EQ(comm->sBlk.bCmdDone, 1);
+  // A fast device does not make it a one-answer flag: it stands.
+  for (int i = 0; i < 30; ++i) tick();
+  EXPECT_TRUE(done(t));
+  EXPECT_EQ(comm->sBlk.bCmdDone, 1);
+}
+
+TEST_F(DoneTest, EarlierCompletionNeverSatisfiesALaterCommand) {
+  // A store with two changed fields (three pairs), then a command posted
+  // while the store is still going out.
+  post(36, 0, 4321);
+  post(41, 0, 777);
+  const std::uint32_t store = postTicket(23);
+  tick();
+  EXPECT_EQ(comm->sBlk.bCmdDone, 0);
+  const std::uint32_t clr = postTicket(118, 0, 1);
+  ASSERT_GT(tickUntil([&] { return done(store); }, 20), 0);
+  EXPECT_FALSE(done(clr));
+  EXPECT_EQ(comm->sBlk.bCmdDone, 0);  // the latest command (118) is not done yet
+  ASSERT_GT(tickUntil([&] { return done(clr); }, 20), 0);
+  EXPECT_EQ(comm->sBlk.bCmdDone, 1);
+  EXPECT_TRUE(done(store));
+  // The ticket of a record that has not been taken is not done either.
+  EXPECT_FALSE(done(clr + 1));
+  EXPECT_FALSE(done(clr + 16));
+}
+
+TEST_F(DoneTest, ParameterExchangeAndStoreSendExactlyTheChangedFields) {
+  post(36, 0, 4321);  // RpmDefault of the programming set
+  post(44, 0, 555);   // Control_X kind 3 item 0
+  const std::uint32_t t = postTicket(23);
+  ASSERT_GT(tickUntil([&] { return done(t); }, 30), 0);
+  const std::vector<Req> w = writes();
+  ASSERT_EQ(w.size(), 3u);
+  EXPECT_EQ(w[0].cmd, 0x00400001u);
+  EXPECT_EQ(w[0].value, 4321u);
+  EXPECT_EQ(w[1].cmd, 0x00830003u);
+  EXPECT_EQ(w[1].value, 555u);
+  EXPECT_EQ(w[2].cmd, 0x00200003u);
+  EXPECT_EQ(w[2].value, 0u);
+  {
+    std::lock_guard<std::mutex> g(dev->lock());
+    const unsigned prog = dev->store().progSet;
+    EXPECT_EQ(dev->store().set[prog].at(0x00300001), 4321u);
+    EXPECT_EQ(dev->store().set[prog].at(0x00730003), 555u);
+  }
+  // Nothing changed now: a store sends nothing and is done at once.
+  dev->clearRequests();
+  const std::uint32_t again = postTicket(23);
+  const std::uint32_t sys = postTicket(22);
+  tick();
+  EXPECT_TRUE(done(again));
+  EXPECT_TRUE(done(sys));
+  for (int i = 0; i < 10; ++i) tick();
+  EXPECT_TRUE(writes().empty());
+}
+
+TEST_F(DoneTest, CommandsWithoutADeviceAnswerCompleteAtOnce) {
+  // The set that is already current; "clear command-done".
+  const std::uint32_t cur = postTicket(15, static_cast<std::int32_t>(txkvrpcomCurSetIndexGet()));
+  r7zzServerG_ServeClientCommands(comm.get());
+  EXPECT_TRUE(done(cur));
+  EXPECT_EQ(comm->sBlk.bCmdDone, 1);
+  const std::uint32_t clr = postTicket(28);
+  r7zzServerG_ServeClientCommands(comm.get());
+  EXPECT_TRUE(done(clr));
+  EXPECT_EQ(comm->sBlk.bCmdDone, 0);
+}
+
+TEST_F(DoneTest, RefusedCommandsNeverComplete) {
+  {
+    std::lock_guard<std::mutex> g(dev->lock());
+    dev->store().errorWords.insert(0x00400009u);
+  }
+  const std::uint32_t refusedByDevice = postTicket(118, 0, 1);
+  const std::uint32_t badChannel = postTicket(117, 3, 1);
+  for (int i = 0; i < 20; ++i) tick();
+  EXPECT_FALSE(done(refusedByDevice));
+  EXPECT_FALSE(done(badChannel));
+  EXPECT_EQ(comm->sBlk.bCmdDone, 0);
+}
+
+TEST_F(DoneTest, CycleResultIsPublishedWithTheCompletion) {
+  struct Case { std::uint32_t start; std::uint8_t result; };
+  for (const Case c : {Case{0, 0}, Case{1, 1}, Case{2, 2}}) {
+    {
+      std::lock_guard<std::mutex> g(dev->lock());
+      dev->store().cycleStart = c.start;
+    }
+    const std::uint32_t t = postTicket(24, 0x0200, 5, 0, 1);  // start step 2
+    ASSERT_GT(tickUntil([&] { return done(t); }, 10), 0);
+    EXPECT_EQ(comm->sBlk.bCycleDone, c.result);
+    post(24, 0x0200, 0, 0, 0);  // stop
+    tick();
+    tick();
+  }
+}
+
+TEST_F(DoneTest, TicketsFollowTheRingAcrossItsWrap) {
+  for (int round = 0; round < 40; ++round) {
+    const std::uint32_t t = postTicket(119);
+    EXPECT_EQ(t % 16, (comm->sBlk.uPutIdx + 15) % 16);
+    ASSERT_GT(tickUntil([&] { return done(t); }, 10), 0) << "round " << round;
+  }
+}
+
+// A server that starts anew on a block a client kept: the ring indexes are 0
+// again, the ticket counter is not; tickets still match their slots.
+TEST_F(DoneTest, TicketsStayUniqueWhenTheRingIndexesStartOver) {
+  for (int i = 0; i < 5; ++i) {
+    post(0);
+    tick();
+  }
+  const std::uint32_t before = comm->sBlk.uCmdSeqNext;
+  comm->sBlk.uPutIdx = comm->sBlk.uGetIdx = 0;
+  const std::uint32_t t = postTicket(119);
+  EXPECT_GE(t, before);
+  EXPECT_EQ(t % 16, 0u);
+  ASSERT_GT(tickUntil([&] { return done(t); }, 10), 0);
+}
