@@ -1,0 +1,244 @@
+// Server client interface: link open, mode and close, commands, requests and
+// the waits for their completion.
+#include <cstring>
+
+#include "apithread.h"
+#include "apitstamp.h"
+#include "r7zzserveri.h"
+#include "r7zzserveri_impl.h"
+#include "r7zzservecmd.h"
+#include "r7zztiming.h"
+
+namespace srvi {
+
+bool post(const R7ZZCliToSrvCmdS& sCmd, std::uint32_t* puTicket) {
+  StateS& s = state();
+  if (s.pComm == nullptr) return false;
+  const bool bPut = puTicket != nullptr ? r7zzSrvCli_PutCommandTicket(s.pComm, &sCmd, puTicket)
+                                        : r7zzSrvCli_PutCommand(s.pComm, &sCmd);
+  if (bPut) s.uLastPost = _APITStamp_TimeTr_msGet();
+  return bPut;
+}
+
+void keepAliveIfDue() {
+  StateS& s = state();
+  if (s.pComm == nullptr || s.bLost) return;
+  if (_APITStamp_TimeEl_msGet(s.uLastPost) < R7ZZ_TIM_CLIENT_KEEPALIVE_MS) return;
+  const R7ZZCliToSrvCmdS sCmd{0, 0, 0, 0, 0};
+  // A ring that stays full is not retried before the next period either.
+  if (!post(sCmd)) s.uLastPost = _APITStamp_TimeTr_msGet();
+}
+
+}  // namespace srvi
+
+using srvi::state;
+using srvi::StateS;
+
+namespace {
+
+// The common poll of every wait: until the test holds or the limit is
+// reached, with a zero-length sleep between tries. A limit of 0 gives 14
+// without a try; a server found gone ends the wait at once.
+template <class Test>
+std::uint32_t pollUntil(std::uint32_t uTimeOutMs, Test test) {
+  const std::uint32_t uStart = _APITStamp_TimeTr_msGet();
+  while (_APITStamp_TimeEl_msGet(uStart) < uTimeOutMs) {
+    if (test()) return R7ZZSRVI_OK;
+    if (srvi::serverLost()) return R7ZZSRVI_TIMEOUT;
+    srvi::keepAliveIfDue();
+    _APIThread_Thread_Sleep(0);
+  }
+  return R7ZZSRVI_TIMEOUT;
+}
+
+// Status item as a signed byte, sign-extended; 0 when it cannot be read.
+std::uint32_t statItem(std::int32_t iItem) {
+  std::uint32_t v = 0;
+  r7zzServerI_StatGet(iItem, &v);
+  return v;
+}
+
+std::uint32_t descrCheck(const R7ZZProt_LnkDescrT* psDescr) {
+  if (psDescr == nullptr) return R7ZZSRVI_BAD_KIND;
+  if (psDescr->eType == R7ZZPROT_LNK_SERIAL &&
+      (psDescr->uCOMIdx < 1u || psDescr->uCOMIdx > 256u))
+    return R7ZZSRVI_BAD_PORT;
+  if (psDescr->eType != R7ZZPROT_LNK_SERIAL && psDescr->eType != R7ZZPROT_LNK_ETHERNET) return R7ZZSRVI_BAD_KIND;
+  return R7ZZSRVI_OK;
+}
+
+R7ZZCliToSrvCmdS linkRecord(std::uint32_t uCode, const R7ZZProt_LnkDescrT* psDescr) {
+  std::int32_t iAddr = 0;
+  std::memcpy(&iAddr, psDescr->sAddr, sizeof(iAddr));  // first number in the lowest byte
+  return R7ZZCliToSrvCmdS{uCode, psDescr->eType, static_cast<std::int32_t>(psDescr->uCOMIdx), iAddr, 0};
+}
+
+// Codes that return as soon as they are queued.
+bool commandReturnsAtOnce(std::int32_t iCode) {
+  switch (iCode) {
+    case 7:
+    case 8:
+    case 18:
+    case 25:
+    case 141:
+    case 143:
+    case 145:
+    case 147:
+      return true;
+    default:
+      return (iCode >= 29 && iCode <= 58) || (iCode >= 122 && iCode <= 130);
+  }
+}
+
+// Waits for the server to report the record of uTicket done.
+std::uint32_t waitTicket(std::uint32_t uTicket, std::uint32_t uTimeOutMs) {
+  R7ZZSrvCliCommU* pComm = state().pComm;
+  return pollUntil(uTimeOutMs, [pComm, uTicket] { return r7zzSrvCli_CommandDone(pComm, uTicket); });
+}
+
+// True once the server has taken the record of uTicket out of the ring.
+bool recordTaken(R7ZZSrvCliCommU* pComm, std::uint32_t uTicket) {
+  if (pComm == nullptr || !r7zzSrvCli_LockShare()) return false;
+  const std::uint32_t uNext = pComm->sBlk.uCmdSeqNext;
+  r7zzSrvCli_ReleaseShare();
+  return static_cast<std::int32_t>(uNext - uTicket) > 0;
+}
+
+}  // namespace
+
+std::uint32_t r7zzServerI_LinkWait(const R7ZZProt_LnkDescrT* psDescr, std::uint32_t uTimeOutMs) {
+  const std::uint32_t uCheck = descrCheck(psDescr);
+  if (uCheck != R7ZZSRVI_OK) return uCheck;
+  StateS& s = state();
+  bool bSeen = false;
+  const std::uint32_t uStart = _APITStamp_TimeTr_msGet();
+  do {
+    if (s.pComm != nullptr && r7zzSrvCli_LockShare()) {
+      R7ZZProt_LnkDescrS sShown{};
+      std::memcpy(&sShown, &s.pComm->sBlk.sLnkDescr, sizeof(sShown));
+      r7zzSrvCli_ReleaseShare();
+      bSeen = r7zzUtil_CmpLnk(&sShown, psDescr);
+    }
+    if (uTimeOutMs == 0 || bSeen) break;
+    srvi::keepAliveIfDue();
+    _APIThread_Thread_Sleep(R7ZZ_TIM_LINK_WAIT_STEP_MS);
+  } while (_APITStamp_TimeEl_msGet(uStart) < uTimeOutMs && !srvi::serverLost());
+  return bSeen ? R7ZZSRVI_OK : R7ZZSRVI_LINK_NOT_SHOWN;
+}
+
+std::uint32_t r7zzServerI_LinkOpen(const R7ZZProt_LnkDescrT* psDescr) {
+  const std::uint32_t uCheck = descrCheck(psDescr);
+  if (uCheck != R7ZZSRVI_OK) return uCheck;
+  if (srvi::serverLost() || !srvi::post(linkRecord(1, psDescr))) return R7ZZSRVI_LINK_OPEN;
+  return r7zzServerI_LinkWait(psDescr, R7ZZ_TMO_LINK_OPEN_MS) == R7ZZSRVI_OK ? R7ZZSRVI_OK : R7ZZSRVI_LINK_OPEN;
+}
+
+std::uint32_t r7zzServerI_LinkClose(const R7ZZProt_LnkDescrT* psDescr) {
+  const std::uint32_t uCheck = descrCheck(psDescr);
+  if (uCheck != R7ZZSRVI_OK) return uCheck;
+  // A link ends with its server: nothing left to close.
+  if (srvi::serverLost(true)) return R7ZZSRVI_OK;
+  return srvi::post(linkRecord(2, psDescr)) ? R7ZZSRVI_OK : R7ZZSRVI_LINK_CLOSE;
+}
+
+std::uint32_t r7zzServerI_LinkMode(std::int32_t eMode, std::uint32_t uTimeOutMs) {
+  std::uint32_t uCode = 3;
+  if (eMode == R7ZZ_LNKMODE_OPERATIVE) uCode = 4;
+  else if (eMode == R7ZZ_LNKMODE_UPLOAD) uCode = 5;
+  else if (eMode == R7ZZ_LNKMODE_DOWNLOAD) uCode = 6;
+  if (srvi::serverLost()) return R7ZZSRVI_TIMEOUT;
+  std::uint32_t uTicket = 0;
+  if (!srvi::post(R7ZZCliToSrvCmdS{uCode, 0, 0, 0, 0}, &uTicket)) return R7ZZSRVI_TIMEOUT;
+  if (uTimeOutMs == 0) return R7ZZSRVI_OK;
+  // Where the server reports the mode command done, that is the answer.
+  if (r7zzServerG_CmdWaits(uCode)) return waitTicket(uTicket, uTimeOutMs);
+  // Otherwise data available tells, but only that of the new mode: the flag
+  // the mode before left standing (an upload while the cyclic exchange ran)
+  // is cleared once the server has taken the command, and the server sets
+  // it again when the new mode has its data.
+  const std::uint32_t uStart = _APITStamp_TimeTr_msGet();
+  R7ZZSrvCliCommU* pComm = state().pComm;
+  if (pollUntil(uTimeOutMs, [pComm, uTicket] { return recordTaken(pComm, uTicket); }) != R7ZZSRVI_OK)
+    return R7ZZSRVI_TIMEOUT;
+  if (r7zzSrvCli_LockShare()) {
+    pComm->sBlk.bDataAvail = 0;
+    r7zzSrvCli_ReleaseShare();
+  }
+  const std::uint32_t uEl = _APITStamp_TimeEl_msGet(uStart);
+  return r7zzServerI_WaitDataAvail(uEl < uTimeOutMs ? uTimeOutMs - uEl : 1u);
+}
+
+std::uint32_t r7zzServerI_Command(std::int32_t iCode, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3,
+                                  std::uint32_t a4) {
+  if (state().pComm == nullptr || srvi::serverLost()) return R7ZZSRVI_NOT_QUEUED;
+  const R7ZZCliToSrvCmdS sCmd{static_cast<std::uint32_t>(iCode), static_cast<std::int32_t>(a1),
+                              static_cast<std::int32_t>(a2), static_cast<std::int32_t>(a3),
+                              static_cast<std::int32_t>(a4)};
+  if (commandReturnsAtOnce(iCode)) return srvi::post(sCmd) ? R7ZZSRVI_OK : R7ZZSRVI_NOT_QUEUED;
+  std::uint32_t uTicket = 0;
+  if (!srvi::post(sCmd, &uTicket)) return R7ZZSRVI_NOT_QUEUED;
+  if (waitTicket(uTicket, R7ZZ_TMO_CMD_DONE_MS) != R7ZZSRVI_OK) return R7ZZSRVI_TIMEOUT;
+  if (iCode == 24 || iCode == 26) return r7zzServerI_WaitCycleResult(R7ZZ_TMO_CYCLE_RESULT_MS);
+  if (iCode == 9 || iCode == 10) return r7zzServerI_WaitCycleEnd(R7ZZ_TMO_CYCLE_RESULT_MS);
+  return R7ZZSRVI_OK;
+}
+
+std::uint32_t r7zzServerI_Request(std::int32_t iCode) {
+  StateS& s = state();
+  if (s.pComm == nullptr || srvi::serverLost()) return R7ZZSRVI_NOT_QUEUED;
+  const R7ZZCliToSrvCmdS sCmd{static_cast<std::uint32_t>(iCode), 0, 0, 0, 0};
+  if (iCode == 0 || iCode == 21) return srvi::post(sCmd) ? R7ZZSRVI_OK : R7ZZSRVI_NOT_QUEUED;
+  std::uint32_t uTicket = 0;
+  if (iCode == 19 || iCode == 20) {
+    // The fresh copy shows by the image's first word turning non-zero.
+    if (r7zzSrvCli_LockShare()) {
+      std::memset(&s.pComm->sBlk.sImage, 0, sizeof(std::uint32_t));
+      r7zzSrvCli_ReleaseShare();
+    }
+    const bool bTicket = r7zzServerG_CmdWaits(static_cast<std::uint32_t>(iCode));
+    if (!srvi::post(sCmd, bTicket ? &uTicket : nullptr)) return R7ZZSRVI_NOT_QUEUED;
+    // Where the server reports the copy done, that is the answer: an image
+    // whose first word is 0 (no device data yet) was still copied.
+    if (bTicket) return waitTicket(uTicket, R7ZZ_TMO_REQUEST_MS);
+    return r7zzServerI_WaitDataReady(R7ZZ_TMO_REQUEST_MS);
+  }
+  if (!srvi::post(sCmd, &uTicket)) return R7ZZSRVI_NOT_QUEUED;
+  return waitTicket(uTicket, R7ZZ_TMO_REQUEST_MS);
+}
+
+std::uint32_t r7zzServerI_WaitDataAvail(std::uint32_t uTimeOutMs) {
+  return pollUntil(uTimeOutMs, [] { return statItem(109) != 0; });
+}
+
+std::uint32_t r7zzServerI_WaitCmndDone(std::uint32_t uTimeOutMs) {
+  return pollUntil(uTimeOutMs, [] { return statItem(110) != 0; });
+}
+
+std::uint32_t r7zzServerI_WaitCycleResult(std::uint32_t uTimeOutMs) {
+  std::uint32_t v = 0;
+  const std::uint32_t r = pollUntil(uTimeOutMs, [&v] {
+    v = statItem(111);
+    return v != 0xFFFFFFFFu;
+  });
+  if (r != R7ZZSRVI_OK) return R7ZZSRVI_TIMEOUT;
+  if (v == 0) return R7ZZSRVI_OK;
+  return v == 2 ? R7ZZSRVI_TIMEOUT : R7ZZSRVI_FAILED;
+}
+
+std::uint32_t r7zzServerI_WaitCycleEnd(std::uint32_t uTimeOutMs) {
+  std::uint32_t v = 0;
+  const std::uint32_t r = pollUntil(uTimeOutMs, [&v] {
+    v = statItem(111);
+    return v != 0xFFFFFFFFu;
+  });
+  if (r != R7ZZSRVI_OK) return R7ZZSRVI_TIMEOUT;
+  return v == 3 ? R7ZZSRVI_OK : R7ZZSRVI_FAILED;
+}
+
+bool r7zzServerI_IsDataReady() { return statItem(92) != 0; }
+
+std::uint32_t r7zzServerI_WaitDataReady(std::uint32_t uTimeOutMs) {
+  return pollUntil(uTimeOutMs, [] { return r7zzServerI_IsDataReady(); });
+}
+
+void r7zzServerI_KeepAlive() { srvi::keepAliveIfDue(); }

@@ -1,0 +1,135 @@
+// The long bounds of the server's lifecycle: handshakes that are never
+// answered, the silence watchdog, and long client waits that must not let
+// the watchdog end the server.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "apishrmem.h"
+#include "r7zzserveri.h"
+#include "srvtest.h"
+
+namespace {
+
+using srvtest::Child;
+using Clock = std::chrono::steady_clock;
+
+long msSince(Clock::time_point t0) {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
+}
+
+int processesRunning(const std::string& path) {
+  int n = 0;
+  DIR* d = opendir("/proc");
+  if (d == nullptr) return 0;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+    char buf[4096];
+    std::string link = std::string("/proc/") + e->d_name + "/exe";
+    ssize_t k = readlink(link.c_str(), buf, sizeof(buf) - 1);
+    if (k > 0 && std::string(buf, static_cast<size_t>(k)) == path && srvtest::processAlive(std::stoi(e->d_name)))
+      ++n;
+  }
+  closedir(d);
+  return n;
+}
+
+// A server that never answers the start: 3 after the bound, and the process
+// the client started is ended.
+TEST(ServerBounds, StartOfAServerThatNeverAnswersGivesThreeAfterTheBound) {
+  const std::string dir = srvtest::freshDir("silent");
+  ASSERT_TRUE(srvtest::copyProgram("client_helper", dir, "client_helper"));
+  ASSERT_TRUE(srvtest::copyProgram("fakesrv_helper", dir, "t4kvrserver"));
+  Child client(dir + "/client_helper", {}, {"T4KVR_FAKESRV=silent"});
+  const auto t0 = Clock::now();
+  EXPECT_EQ(client.cmd("start", 30000), "3");
+  const long ms = msSince(t0);
+  EXPECT_GE(ms, 9500);
+  EXPECT_LT(ms, 14000);
+  EXPECT_EQ(processesRunning(dir + "/t4kvrserver"), 0);
+  client.send("exit");
+  client.waitExit(5000);
+  EXPECT_TRUE(srvtest::waitNoIpcObjects(2000));
+}
+
+// A server that takes its start but never acknowledges a stop: 5 after the
+// bound, and as nobody else uses it, it is ended.
+TEST(ServerBounds, StopThatIsNeverAcknowledgedGivesFiveAndEndsTheServer) {
+  const std::string dir = srvtest::freshDir("mute");
+  ASSERT_TRUE(srvtest::copyProgram("client_helper", dir, "client_helper"));
+  ASSERT_TRUE(srvtest::copyProgram("fakesrv_helper", dir, "t4kvrserver"));
+  Child client(dir + "/client_helper", {}, {"T4KVR_FAKESRV=mute"});
+  ASSERT_EQ(client.cmd("start"), "0");
+  EXPECT_EQ(processesRunning(dir + "/t4kvrserver"), 1);
+  const auto t0 = Clock::now();
+  EXPECT_EQ(client.cmd("stop", 30000), "5");
+  const long ms = msSince(t0);
+  EXPECT_GE(ms, 9500);
+  EXPECT_LT(ms, 14000);
+  EXPECT_EQ(processesRunning(dir + "/t4kvrserver"), 0);
+  EXPECT_EQ(client.cmd("local"), "0");
+  client.send("exit");
+  client.waitExit(5000);
+  EXPECT_TRUE(srvtest::waitNoIpcObjects(2000));
+}
+
+// The client is killed: with no command for more than 10 s the server
+// writes the lost-connection alarm and ends; the next client starts a new
+// server.
+TEST(ServerBounds, WatchdogEndsTheServerOfAKilledClient) {
+  Child client(srvtest::programPath("client_helper"), {});
+  ASSERT_EQ(client.cmd("start"), "0");
+  const pid_t pid = static_cast<pid_t>(std::stoul(client.cmd("serverpid")));
+  // Watch the comm block from outside.
+  _APIShrMemAllocatedS* v = _APIShrMem________Alloc(R7ZZ_SRVCLI_COMM_SHM_SIZE, R7ZZ_SHM_SERVER_COMM);
+  ASSERT_NE(v, nullptr);
+  const auto* comm = static_cast<const R7ZZSrvCliCommU*>(_APIShrMem______UserGet(v));
+  EXPECT_EQ(comm->sBlk.sImage.uAlarms, 0u);
+  client.kill9();
+  const auto t0 = Clock::now();
+  ASSERT_TRUE(srvtest::waitGone(pid, 20000));
+  const long ms = msSince(t0);
+  EXPECT_GE(ms, 9000);
+  EXPECT_LT(ms, 14000);
+  EXPECT_EQ(comm->sBlk.sImage.uAlarms, 0x0FFFFFFFu);
+  _APIShrMem_________Free(v);
+
+  ASSERT_EQ(r7zzServerI_Start(16, 16), 0u);
+  EXPECT_NE(r7zzServerI_ServerPidGet(), static_cast<std::uint32_t>(pid));
+  std::uint32_t alarm = 1;
+  EXPECT_EQ(r7zzServerI_DataGet(115, 0, 0, 0, 0, &alarm), 0u);
+  EXPECT_EQ(alarm, 0u) << "the new server starts with a clean block";
+  EXPECT_EQ(r7zzServerI_Stop(false, true), 0u);
+  EXPECT_TRUE(srvtest::waitNoIpcObjects(2000));
+}
+
+// A client blocked in a long wait of its own (the slow link mode, a status
+// poll loop) posts nothing else, yet the server must stay up.
+TEST(ServerBounds, LongClientWaitsKeepTheServerAlive) {
+  ASSERT_EQ(r7zzServerI_Start(16, 16), 0u);
+  const pid_t pid = static_cast<pid_t>(r7zzServerI_ServerPidGet());
+  // No link: the mode never gets its data.
+  const auto t0 = Clock::now();
+  EXPECT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_OPERATIVE, 11500), 14u);
+  EXPECT_GE(msSince(t0), 11000);
+  EXPECT_TRUE(srvtest::processAlive(pid));
+
+  // A loop of status reads, as the factory reset's wait makes it.
+  const auto t1 = Clock::now();
+  std::uint32_t v = 0;
+  while (msSince(t1) < 11500) {
+    r7zzServerI_StatGet(109, &v);
+    usleep(1000);
+  }
+  EXPECT_TRUE(srvtest::processAlive(pid));
+  std::uint32_t alarm = 0;
+  EXPECT_EQ(r7zzServerI_DataGet(115, 0, 0, 0, 0, &alarm), 0u);
+  EXPECT_NE(alarm, 0x0FFFFFFFu);
+  EXPECT_EQ(r7zzServerI_Stop(false, true), 0u);
+  EXPECT_FALSE(srvtest::processAlive(pid));
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// A second client process for the server tests: reads one command per line
+// on its standard input and answers one line on its standard output.
+//
+//   start [period tick]   r7zzServerI_Start (16 16 by default) -> result
+//   stop [force] [nowait] r7zzServerI_Stop -> result
+//   serverpid             pid of the server it uses
+//   info                  "<active> <pid> <servertid> <count>" of the info block
+//   local                 local start count
+//   tid                   id of the thread that serves these commands
+//   cmd code a1 a2 a3 a4  r7zzServerI_Command -> result
+//   req code              r7zzServerI_Request -> result
+//   stat item             r7zzServerI_StatGet -> "result value"
+//   data item idx         r7zzServerI_DataGet -> "result value"
+//   post tid code         posts thread message code to thread tid -> 1 / 0
+//   recv ms               waits for a message 0xC001..0xC005 -> its code, 0 when none
+//   hold ms               sleeps (posts nothing meanwhile) -> "ok"
+//   exit                  ends at once, without a stop
+// End of input ends the program without a stop.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "apithread.h"
+#include "r7zzserveri.h"
+
+namespace {
+
+void say(const std::string& s) {
+  std::cout << s << std::endl;
+}
+
+std::uint32_t num(std::istringstream& in, std::uint32_t dflt = 0) {
+  std::string t;
+  if (!(in >> t)) return dflt;
+  return static_cast<std::uint32_t>(std::strtoul(t.c_str(), nullptr, 0));
+}
+
+}  // namespace
+
+int main() {
+  signal(SIGPIPE, SIG_IGN);
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    std::istringstream in(line);
+    std::string c;
+    in >> c;
+    if (c == "start") {
+      std::uint32_t p = num(in, 16), t = num(in, 16);
+      say(std::to_string(r7zzServerI_Start(p, t)));
+    } else if (c == "stop") {
+      bool force = false, wait = true;
+      std::string o;
+      while (in >> o) {
+        if (o == "force") force = true;
+        if (o == "nowait") wait = false;
+      }
+      say(std::to_string(r7zzServerI_Stop(force, wait)));
+    } else if (c == "serverpid") {
+      say(std::to_string(r7zzServerI_ServerPidGet()));
+    } else if (c == "info") {
+      const R7ZZServerInfoS* p = r7zzServerI_InfoBlockGet();
+      if (p == nullptr) say("none");
+      else
+        say(std::to_string(r7zzSrvInfo_ActiveGet(p) ? 1 : 0) + " " + std::to_string(p->uServerPid) + " " +
+            std::to_string(p->uServerTid) + " " + std::to_string(p->uClientCount));
+    } else if (c == "local") {
+      say(std::to_string(r7zzServerI_LocalCountGet()));
+    } else if (c == "tid") {
+      say(std::to_string(_APIThread_Thread_IdGet()));
+    } else if (c == "cmd") {
+      std::uint32_t code = num(in), a1 = num(in), a2 = num(in), a3 = num(in), a4 = num(in);
+      say(std::to_string(r7zzServerI_Command(static_cast<std::int32_t>(code), a1, a2, a3, a4)));
+    } else if (c == "req") {
+      say(std::to_string(r7zzServerI_Request(static_cast<std::int32_t>(num(in)))));
+    } else if (c == "stat") {
+      std::uint32_t v = 0;
+      std::uint32_t r = r7zzServerI_StatGet(static_cast<std::int32_t>(num(in)), &v);
+      say(std::to_string(r) + " " + std::to_string(v));
+    } else if (c == "data") {
+      std::uint32_t item = num(in), idx = num(in), v = 0;
+      std::uint32_t r = r7zzServerI_DataGet(static_cast<std::int32_t>(item), idx, 0, 0, 0, &v);
+      say(std::to_string(r) + " " + std::to_string(v));
+    } else if (c == "post") {
+      std::uint32_t tid = num(in), code = num(in);
+      say(_APIThread__PostMessage(tid, code, 0) ? "1" : "0");
+    } else if (c == "recv") {
+      std::uint32_t ms = num(in, 100);
+      say(std::to_string(_APIThreadReceivMessage(0xC001, 0xC005, nullptr, nullptr, 0, ms)));
+    } else if (c == "hold") {
+      usleep(static_cast<useconds_t>(num(in)) * 1000u);
+      say("ok");
+    } else if (c == "exit") {
+      std::fflush(stdout);
+      _exit(0);
+    } else {
+      say("?");
+    }
+  }
+  return 0;
+}

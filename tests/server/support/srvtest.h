@@ -1,0 +1,62 @@
+#pragma once
+// Support of the server tests: second processes driven over pipes, process
+// and IPC-object checks, and programs copied into a folder of their own (a
+// client there starts whatever "t4kvrserver" that folder holds).
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace srvtest {
+
+// A program run as a child with its standard input and output on pipes.
+class Child {
+ public:
+  Child(const std::string& path, const std::vector<std::string>& args,
+        const std::vector<std::string>& extraEnv = {});
+  // Closes the child's input, gives it 5 s to end, then kills it.
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  void send(const std::string& line);
+  // The next output line; "" when none came within the limit or the output ended.
+  std::string readLine(int timeoutMs = 15000);
+  // send + readLine.
+  std::string cmd(const std::string& line, int timeoutMs = 15000);
+  // Exit code (128 + signal for a signal), or -1 when it did not end in time.
+  int waitExit(int timeoutMs);
+  // Kills the child at once (SIGKILL) and reaps it.
+  void kill9();
+
+ private:
+  pid_t pid_ = -1;
+  int to_ = -1;
+  int from_ = -1;
+  bool reaped_ = false;
+  int exitCode_ = -1;
+  std::string buf_;
+};
+
+// A program of the test folder (client_helper, fakesrv_helper, devsim, ...).
+std::string programPath(const std::string& name);
+
+// True while the process runs (an ended, not yet reaped one counts as gone).
+bool processAlive(pid_t pid);
+// Waits until the process is gone; false when it still runs after timeoutMs.
+bool waitGone(pid_t pid, int timeoutMs);
+
+// Names in /dev/shm that begin with this process's IPC prefix (shared
+// memories and named mutexes of the test).
+std::vector<std::string> ipcObjects();
+// Waits until none is left; false (with what is left in *left) on time-out.
+bool waitNoIpcObjects(int timeoutMs, std::vector<std::string>* left = nullptr);
+
+// Copies program `name` of the test folder into dir as `as` (executable).
+bool copyProgram(const std::string& name, const std::string& dir, const std::string& as);
+// A fresh folder below the test's temporary folder.
+std::string freshDir(const std::string& tag);
+
+}  // namespace srvtest
