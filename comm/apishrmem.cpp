@@ -163,6 +163,9 @@ bool _APIShrMem_________Free(_APIShrMemAllocatedS* psView) {
   int i = ownEntry(psView);
   if (i >= 0) clearEntry(&psView->sEntry[i]);
   if (psView->uAttachCount > 0) --psView->uAttachCount;
+  // Users that ended without detaching (killed) must not keep the object
+  // alive after its last live user has gone.
+  reclaim(psView);
   if (psView->uAttachCount == 0) {
     bool anyEntry = false;
     for (std::uint32_t k = 0; k < API_SHRMEM_ENTRIES; ++k) anyEntry = anyEntry || used(psView->sEntry[k]);
