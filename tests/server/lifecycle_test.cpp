@@ -238,6 +238,24 @@ TEST_F(Lifecycle, StopOfTheLastLiveClientEndsTheServerAfterAnotherWasKilled) {
   EXPECT_TRUE(srvtest::waitNoIpcObjects(2000));
 }
 
+// Asked by the system to end (SIGTERM), the server ends in order: no stale
+// active flag, its client sees the connection lost and can start again.
+TEST_F(Lifecycle, TerminationSignalEndsTheServerInOrder) {
+  const pid_t pid = startServer();
+  const R7ZZServerInfoS* p = r7zzServerI_InfoBlockGet();
+  kill(pid, SIGTERM);
+  ASSERT_TRUE(srvtest::waitGone(pid, 5000));
+  EXPECT_FALSE(r7zzSrvInfo_ActiveGet(p));
+  EXPECT_EQ(p->uServerPid, 0u);
+  EXPECT_EQ(p->uServerTid, 0u);
+  EXPECT_TRUE(r7zzServerI_IsServerLost());
+  EXPECT_EQ(r7zzServerI_Stop(false, true), 0u);
+  const pid_t pid2 = startServer();
+  EXPECT_NE(pid2, pid);
+  EXPECT_EQ(r7zzServerI_Stop(false, true), 0u);
+  EXPECT_TRUE(srvtest::waitNoIpcObjects(2000));
+}
+
 // The client that started the server is killed: the server keeps serving
 // the next client, which joins it and ends it with its stop.
 TEST_F(Lifecycle, NextClientAfterAKilledOneStartsCleanly) {
