@@ -422,6 +422,10 @@ class r7zzDirector : public QObject {
   QFile logFile;
 
  private:
+  // Connection toggle behind ConnectDevice: the result of the connect or
+  // disconnect, 1 when the settings name no usable link (r7zzconnect.cpp).
+  std::uint32_t connectToggle(R7ZZProt_LnkModeT eMode);
+  bool connectErrorShown = false;  // the last connect step showed its error box
   // Start-up (r7zzdirector.cpp, r7zzsetup.cpp).
   void startUp();
   void setupMenusAndPages(DBTranslator& localTranslator);

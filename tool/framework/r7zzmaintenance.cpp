@@ -1,0 +1,45 @@
+#include "r7zzmaintenance.h"
+
+namespace {
+r7zzMaintenanceI builtIn;
+r7zzMaintenanceI* installed = nullptr;
+}  // namespace
+
+r7zzMaintenanceI::~r7zzMaintenanceI() = default;
+
+PlainPage* r7zzMaintenanceI::stdUpdatePageCreate(r7zzDirector&, QWidget*) { return nullptr; }
+void r7zzMaintenanceI::modelOptionsCheckedSet(r7zzDirector&, bool) {}
+PlainPage* r7zzMaintenanceI::bckRstPageCreate(r7zzDirector&, QWidget*) { return nullptr; }
+void r7zzMaintenanceI::bckRstFileListFill(r7zzDirector&, BackupRestoreModeE) {}
+
+int r7zzMaintenanceI::filesysConnect(r7zzDirector&, QString*, bool, int, bool, int*) { return 0; }
+void r7zzMaintenanceI::filesysDisconnect(r7zzDirector&, bool) {}
+int r7zzMaintenanceI::filesysDriveSet(r7zzDirector&, const QString&) { return maintNotAvailable; }
+int r7zzMaintenanceI::filesysDirList(r7zzDirector&, bool) { return maintNotAvailable; }
+void r7zzMaintenanceI::filesysCwdGet(r7zzDirector&) {}
+int r7zzMaintenanceI::filesysCommand(r7zzDirector&, const QString&, QString*, QString*, int, int, int, int, bool) {
+  return maintNotAvailable;
+}
+int r7zzMaintenanceI::filesysFileDownload(r7zzDirector&, const QString&) { return maintNotAvailable; }
+void r7zzMaintenanceI::filesysForceFormatAll(r7zzDirector&) {}
+void r7zzMaintenanceI::filesysTimer(r7zzDirector&) {}
+void r7zzMaintenanceI::filesysCheck(r7zzDirector&) {}
+void r7zzMaintenanceI::filesysDownload(r7zzDirector&) {}
+void r7zzMaintenanceI::filesysFormat(r7zzDirector&) {}
+void r7zzMaintenanceI::filesysFormatAll(r7zzDirector&) {}
+void r7zzMaintenanceI::filesysEraseFlash(r7zzDirector&) {}
+void r7zzMaintenanceI::selFileSys(r7zzDirector&, const QModelIndex&) {}
+void r7zzMaintenanceI::selFWUpdate(r7zzDirector&, const QModelIndex&) {}
+
+void r7zzMaintenanceI::ethDevicesScan(r7zzDirector&, bool) {}
+int r7zzMaintenanceI::ethConfSend(r7zzDirector&) { return maintNotAvailable; }
+void r7zzMaintenanceI::updEthConfMenu(r7zzDirector&, const ETHDeviceInfoT&) {}
+void r7zzMaintenanceI::ethConfMenuIconsSet(r7zzDirector&, bool, bool) {}
+void r7zzMaintenanceI::selEthConf(r7zzDirector&, const QModelIndex&) {}
+void r7zzMaintenanceI::selEthConfMenu(r7zzDirector&, const QModelIndex&) {}
+
+void r7zzMaintenanceI::selProd(r7zzDirector&, const QModelIndex&) {}
+
+void r7zzMaintenanceSet(r7zzMaintenanceI* services) { installed = services; }
+
+r7zzMaintenanceI* r7zzMaintenanceGet() { return installed != nullptr ? installed : &builtIn; }
