@@ -4,7 +4,10 @@
 //
 // The server makes one telegram exchange per tick, so the telegrams the
 // device received during a round trip count the server's ticks it took.
-// Aim: two ticks or less.
+// Aim: two ticks or less. With the client's periods (16 ms timer, tick
+// period 0) the ticks run in bursts of up to 100 per timer period, so a
+// command posted in the pause after a burst waits for the next period: that
+// shows in the high percentiles of the times, not in the ticks.
 //
 //   bench_server [commands, default 500]
 //
@@ -81,8 +84,10 @@ int main(int argc, char** argv) {
   for (int i = 0; i < n; ++i) {
     const std::uint64_t req0 = sim.requestCount();
     const auto t0 = std::chrono::steady_clock::now();
-    // Clear alarms (no bits): one device write whose acknowledgement ends the wait.
-    r = r7zzServerI_Command(117, 0, 0, 0, 0);
+    // Clear alarm bits, then warning bits: one device write each, whose
+    // acknowledgement ends the wait. They alternate, because the same
+    // command word twice in a row goes out with a null request between.
+    r = r7zzServerI_Command(i % 2 == 0 ? 117 : 118, 0, 1, 0, 0);
     const auto t1 = std::chrono::steady_clock::now();
     const std::uint64_t req1 = sim.requestCount();
     if (r != 0) {
