@@ -97,6 +97,13 @@ class TestDirector : public r7zzDirector {
   void deleteSet(int iSet) override;
   void showSetSelection(int iSet) override;
   bool isNewSetAllowed() override { return newSetAllowed; }
+
+  // Hide the controller's connect variants for connections made by name
+  // (SLOT(...)): the tests see which one would run, and no server starts.
+ public slots:
+  void ConnectDeviceLoad() { calls << "ConnectDeviceLoad"; }
+  void ConnectDeviceDownload() { calls << "ConnectDeviceDownload"; }
+  void ConnectDeviceUpload() { calls << "ConnectDeviceUpload"; }
 };
 
 // Maintenance services with a stub console and stand-in pages.
