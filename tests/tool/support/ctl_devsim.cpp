@@ -1,0 +1,92 @@
+#include "ctl_devsim.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <QDir>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
+#include <QThread>
+
+#include "testenv.h"
+
+namespace ctltest {
+
+DevsimProcess::DevsimProcess(const QStringList& extraArgs) {
+  address_ = QString::fromStdString(t4kvrtest::freeLoopbackAddress());
+  process_.setProgram(QString::fromStdString(t4kvrtest::programDir()) + QStringLiteral("/devsim"));
+  process_.setArguments(QStringList{QStringLiteral("--tcp"), address_ + QStringLiteral(":53249")} + extraArgs);
+  process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process_.start();
+  if (!process_.waitForStarted(5000)) return;
+  QElapsedTimer t;
+  t.start();
+  while (!process_.canReadLine() && t.elapsed() < 10000) process_.waitForReadyRead(100);
+  started_ = process_.readLine().startsWith("listening on");
+}
+
+DevsimProcess::~DevsimProcess() {
+  if (process_.state() == QProcess::NotRunning) return;
+  process_.terminate();
+  if (!process_.waitForFinished(5000)) {
+    process_.kill();
+    process_.waitForFinished(5000);
+  }
+}
+
+bool processGone(pid_t pid) {
+  if (pid <= 0) return true;
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return true;
+  const QByteArray line = stat.readAll();
+  const int close = line.lastIndexOf(')');
+  return close < 0 || close + 2 >= line.size() || line.at(close + 2) == 'Z';
+}
+
+bool waitProcessGone(pid_t pid, int timeoutMs) {
+  QElapsedTimer t;
+  t.start();
+  while (!processGone(pid)) {
+    if (t.elapsed() > timeoutMs) return false;
+    QThread::msleep(10);
+  }
+  return true;
+}
+
+int liveServerChildren() {
+  int count = 0;
+  const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString& pid : pids) {
+    bool numeric = false;
+    pid.toInt(&numeric);
+    if (!numeric) continue;
+    QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray line = stat.readAll();
+    const int open = line.indexOf('(');
+    const int close = line.lastIndexOf(')');
+    if (open < 0 || close < 0) continue;
+    const QByteArray name = line.mid(open + 1, close - open - 1);
+    const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+    if (rest.size() < 2) continue;
+    if (name == "t4kvrserver" && rest[0] != "Z" && rest[1].toLong() == static_cast<long>(getpid())) ++count;
+  }
+  return count;
+}
+
+QStringList logLines(const QString& path) {
+  QStringList out;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return out;
+  QTextStream in(&f);
+  while (!in.atEnd()) {
+    const QString line = in.readLine();
+    // "dd.MM.yyyy hh:mm:ss - text"
+    out << (line.size() > 22 && line.mid(19, 3) == QLatin1String(" - ") ? line.mid(22) : line);
+  }
+  return out;
+}
+
+}  // namespace ctltest
