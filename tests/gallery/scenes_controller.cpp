@@ -1,0 +1,71 @@
+// Gallery scenes of the running generic controller: the main window as the
+// controller builds it at start-up, on its home page and on the settings
+// grid.
+#include <QCoreApplication>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+#include "gallery.h"
+#include "gumainstack.h"
+#include "r7zzdirector.h"
+#include "widgetstyles.h"
+#include "widgetutils.h"
+
+namespace {
+
+// English texts for what these scenes show.
+class ControllerTexts : public QTranslator {
+ public:
+  QString translate(const char*, const char* id, const char* = nullptr, int = -1) const override {
+    static const QHash<QString, QString> texts = {
+        {"XT_HOME", "Home"},
+        {"XT_DASHBOARDS", "Dashboards"},
+        {"XT_PROGRAMMING", "Programming"},
+        {"XT_SETTOPT", "Settings"},
+        {"XT_OPTIONS", "Options"},
+        {"XT_HWPROG", "Hardware"},
+        {"XT_INFOUPDATE", "Info / Update"},
+        {"XT_USER", "User"},
+        {"XT_TESTBIT", "Test I/O"},
+        {"XT_BPKRES", "Backup / Restore"},
+        {"XT_OPTANDUTILITY", "Options and utilities of the operator panel"},
+    };
+    const auto it = texts.constFind(QString::fromLatin1(id));
+    return it == texts.constEnd() ? QString() : it.value();
+  }
+  bool isEmpty() const override { return false; }
+};
+
+// The controller writes its settings and reads its languages at start-up:
+// keep the gallery's run away from the user's own files.
+void prepare() {
+  static QTemporaryDir* home = nullptr;
+  if (home == nullptr) {
+    home = new QTemporaryDir;
+    qputenv("XDG_DATA_HOME", (home->path() + "/data").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home->path() + "/config").toLocal8Bit());
+  }
+  static ControllerTexts* texts = nullptr;
+  if (texts == nullptr) {
+    texts = new ControllerTexts;
+    QCoreApplication::installTranslator(texts);
+  }
+}
+
+QWidget* controllerScene(bool settingsGrid) {
+  prepare();
+  auto* stack = new guMainStack;
+  const QSize logoSize(WidgetStyles::rescaled(120), WidgetStyles::rescaled(30));
+  const QPixmap productLogo = WidgetUtils::getPixmapFromSVG(QStringLiteral(":/IMAGES/images/logo/t4kvr.svg"),
+                                                            logoSize, QColor(), true, logoSize, 100);
+  // A child of the stack: it goes with the scene.
+  auto* director = new r7zzDirector(stack, QStringLiteral("T4kVRTool"), productLogo, QStringLiteral("t4kvrtool"));
+  if (settingsGrid) director->Settings();
+  return stack;
+}
+
+}  // namespace
+
+GALLERY_SCENE(controller_home, "controller_home", [] { return controllerScene(false); });
+GALLERY_SCENE(controller_settings, "controller_settings_grid", [] { return controllerScene(true); });
