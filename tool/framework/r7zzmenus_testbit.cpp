@@ -111,10 +111,13 @@ void r7zzDirector::selBackupRestore(const QModelIndex& index) {
   if (!showMessageBox(messageQuestion, tr("ST_FACTORY_REQUEST"), currentPage(), -1)) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   QApplication::processEvents();
+  // A command that never reached the server fails the reset at once. A slow
+  // answer does not: restoring its factory data may take the device longer
+  // than a command's own wait, and the reset is done once the device's data
+  // are available again.
   std::uint32_t result = r7zzServerI_Command(15, 0, 0, 0, 0);  // select set 0
-  if (result == R7ZZSRVI_OK) result = r7zzServerI_Request(27);  // restore the factory data
-  // The device has its factory data once its data are available again.
-  if (result == R7ZZSRVI_OK) result = r7zzServerI_WaitDataAvail(r7zzfw::kFactoryResetWaitMs);
+  if (result != R7ZZSRVI_NOT_QUEUED) result = r7zzServerI_Request(27);  // restore the factory data
+  if (result != R7ZZSRVI_NOT_QUEUED) result = r7zzServerI_WaitDataAvail(r7zzfw::kFactoryResetWaitMs);
   QApplication::restoreOverrideCursor();
   if (result == R7ZZSRVI_OK)
     showMessageBox(messageInformation, tr("ST_OPERATION_SUCCESS"), currentPage(), -1);
