@@ -210,22 +210,25 @@ TEST(ControllerCore, EventFilterRetranslatesTextIdsOnLanguageChange) {
 
 TEST(ControllerCore, LoaderStatusIsSafeAcrossThreads) {
   r7zzDirector d(nullptr, "T4kVRTool", QPixmap(), "t4kvrtool");
-  std::atomic<bool> stop{false};
+  std::atomic<bool> done{false};
   std::thread worker([&] {
-    for (int i = 0; !stop.load(); ++i) {
+    for (int i = 0; i < 20000; ++i) {
       d.loaderBusySet(i % 2 == 0);
       d.loaderErrSet(i);
       d.loaderArchSet(4);
       d.loaderTextSet(QStringLiteral("block %1 of 512").arg(i % 512));
     }
+    done = true;
   });
-  for (int i = 0; i < 20000; ++i) {
+  // The GUI side polls while the worker writes.
+  QString torn;
+  while (!done.load()) {
     const QString text = d.loaderTextGet();
-    ASSERT_TRUE(text.isEmpty() || text.startsWith("block ")) << text.toStdString();
+    if (!text.isEmpty() && !text.startsWith("block ")) torn = text;
     (void)d.loaderBusyGet();
   }
-  stop = true;
   worker.join();
+  EXPECT_TRUE(torn.isEmpty()) << torn.toStdString();
   EXPECT_EQ(d.loaderArchGet(), 4);
   d.loaderBusySet(false);
   d.loaderErrSet(7);
