@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 #include "r7ktprot.h"
 #include "r7zzprotlink.h"
@@ -56,8 +59,12 @@ inline void setUpOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  if (std::getenv("T4KVR_IPC_PREFIX") == nullptr) setenv("T4KVR_IPC_PREFIX", "t4kfuzz_", 1);
+  if (std::getenv("T4KVR_IPC_PREFIX") == nullptr) {
+    const std::string prefix = "t4kfuzz" + std::to_string(getpid()) + "_";
+    setenv("T4KVR_IPC_PREFIX", prefix.c_str(), 1);
+  }
   r7zzSrvCli_MutexCreate();
+  std::atexit(r7zzSrvCli_MutexDelete);
 }
 
 inline void runOne(const std::uint8_t* data, std::size_t size) {
