@@ -54,9 +54,14 @@ TEST_F(UserMenu, CodeEntryLogsInOrRestoresTheMark) {
     d->userList->selectRadio(c.from);
     QvxKeyboard::clearRequests();
     keyboardAnswers(QLatin1String(c.code), c.confirmed);
+    loginPauses.clear();
 
     choose(c.row);
 
+    // Only a code that was tried and refused costs a pause: a cancelled
+    // entry is never tried.
+    const bool refusedCode = c.asked && c.confirmed && c.level == c.from;
+    EXPECT_EQ(loginPauses.size(), refusedCode ? 1 : 0);
     const auto asked = QvxKeyboard::requests();
     ASSERT_EQ(asked.size(), c.asked ? 1 : 0);
     if (c.asked) {

@@ -193,7 +193,8 @@ void StubMaintenance::selProd(r7zzDirector&, const QModelIndex& index) {
 void MenuFixture::SetUp() {
   QFile::remove(settingsFilePath());
   userLevelReset();
-  userLevelBackoffHookSet([](int) {});
+  loginPauses.clear();
+  userLevelBackoffHookSet([this](int ms) { loginPauses << ms; });
   QvxMessageBox::clearRequests();
   QvxMessageBox::setResponder([this](const QvxMessageBoxRequest&) { return boxAnswer; });
   QvxKeyboard::clearRequests();

@@ -182,6 +182,8 @@ class MenuFixture : public ::testing::Test {
 
   guMainStack* stack = nullptr;
   TestDirector* d = nullptr;
+  // Pauses the login made after refused codes (not waited out here).
+  QList<int> loginPauses;
   StubMaintenance maint;
   int boxAnswer = QDialog::Accepted;
   std::function<QvxKeyboardAnswer(const QvxKeyboardRequest&)> keyAnswer;
