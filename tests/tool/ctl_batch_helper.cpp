@@ -37,8 +37,10 @@ int main(int argc, char** argv) {
   r7zzMaintenanceSet(&console);
   auto* stack = new guMainStack;
   auto* director = new TestDirector(stack);
-  // Without a batch the program would run on: end it after its first turns.
-  QTimer::singleShot(300, &app, [] { QCoreApplication::exit(100); });
+  // Without a batch the program would run on: end it a little after the
+  // controller's onLoad has run (queued after it, so that a long batch is
+  // never cut short by this timer).
+  QTimer::singleShot(0, &app, [&app] { QTimer::singleShot(300, &app, [] { QCoreApplication::exit(100); }); });
   const int rc = app.exec();
 
   for (const QString& entry : console.log->entries) std::printf("%s\n", entry.toLocal8Bit().constData());
