@@ -4,7 +4,6 @@
 // factory reset).
 #include <QApplication>
 
-#include "gugridmenu.h"
 #include "gumodeldlista.h"
 #include "guplainpagescontainer.h"
 #include "plainpage.h"
