@@ -19,6 +19,7 @@
 #include "guplainpagescontainer.h"
 #include "proglayout.h"
 #include "r7zzsettings.h"
+#include "settingsxml.h"
 
 using namespace ctltest;
 
@@ -311,6 +312,30 @@ TEST_F(NavigationTest, LeavingTheIpModeListKeepsBackDisabledUnderUnconfirmedEdit
   d->showPage(d->ipModeList, true);
   d->Back();
   EXPECT_TRUE(backClickable());
+}
+
+TEST_F(NavigationTest, EthernetConfigurationRowsOpenTheirPages) {
+  SettingsXml(settingsFilePath()).setValue("link/communicationIpAddr", QStringLiteral("192.168.0.20"));
+  d->showPage(d->ethConfMenu, true);
+  d->ethConfMenu->progLayout()->clickCell(2, 0);
+  ASSERT_EQ(d->currentPage(), d->ipManualEditPage);
+  EXPECT_EQ(d->ipManualEditPage->getValue(0), "192.168.0.20");
+  d->Back();
+
+  console.log->entries.clear();
+  d->ethConfMenu->progLayout()->clickCell(1, 0);
+  EXPECT_EQ(d->currentPage(), d->ethDevicesList);
+  EXPECT_EQ(console.log->entries, QStringList({"scan:1"}));
+  d->Back();
+
+  // The address list: a touch marks the row and reaches selIPAddress.
+  d->ipAddrSelList->addRow("192.168.0.20\t(AB123)", false);
+  d->ethDevices.append(ETHDeviceInfoT{});
+  d->ethConfMenu->progLayout()->clickCell(0, 0);
+  ASSERT_EQ(d->currentPage(), d->ipAddrSelList);
+  d->ipAddrSelList->progLayout()->clickCell(0, 1);
+  EXPECT_EQ(d->ipAddrSelList->selected(), 0);
+  EXPECT_EQ(d->selectedConnDevice, 0);
 }
 
 TEST_F(NavigationTest, BackUnlessCurrentLeavesTheShownPageAlone) {

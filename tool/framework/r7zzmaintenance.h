@@ -12,8 +12,9 @@
 //
 // This base class is the state of a tool without maintenance: it runs no
 // console (every console operation fails with maintNotAvailable, and
-// filesysConnect answers 0, "not ready"), makes no pages (null) and ignores
-// the maintenance slots. The maintenance code derives from it and installs
+// filesysConnect answers 0, "not ready"), makes no pages (null), finds no
+// Ethernet devices and ignores the maintenance slots except the page
+// choices of the Ethernet configuration menu (selEthConf). The maintenance code derives from it and installs
 // its object with r7zzMaintenanceSet before the controller is made, since
 // the controller builds the two maintenance pages during its construction.
 #include <QModelIndex>
@@ -99,7 +100,11 @@ class r7zzMaintenanceI {
   // State icons of the Ethernet device page's editable rows; the page's
   // locked flag becomes !enable.
   virtual void ethConfMenuIconsSet(r7zzDirector& director, bool staticMode, bool enable);
-  // A row of the Ethernet configuration menu.
+  // A row of the Ethernet configuration menu. Base: row 0 scans (with
+  // ethDevicesScan) and shows the IP address selection list, its touches
+  // going to the list's mark and to selIPAddress; row 1 scans and shows the
+  // detected devices; row 2 shows the manual address page, its row 0
+  // ("XT_IP_ADDRESS") holding "link/communicationIpAddr".
   virtual void selEthConf(r7zzDirector& director, const QModelIndex& index);
   // A row of the detected-devices page.
   virtual void selEthConfMenu(r7zzDirector& director, const QModelIndex& index);
