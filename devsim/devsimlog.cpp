@@ -9,6 +9,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "devsimjson.h"
+
 namespace devsim {
 
 namespace {
@@ -17,23 +19,6 @@ std::string hex(uint32_t v, int digits) {
   char buf[16];
   std::snprintf(buf, sizeof(buf), "0x%0*X", digits, v);
   return buf;
-}
-
-std::string quoted(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof(buf), "\\u%04x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
 }
 
 }  // namespace
@@ -73,28 +58,28 @@ std::string isoTime(int64_t timeMs) {
 }
 
 std::string exchangeJson(const Exchange& e) {
-  std::string s = "{\"time\":" + quoted(isoTime(e.timeMs)) + ",\"transport\":" + quoted(e.transport) +
-                  ",\"event\":\"request\",\"status\":" + quoted(requestStatusName(e.status));
+  std::string s = "{\"time\":" + jsonQuote(isoTime(e.timeMs)) + ",\"transport\":" + jsonQuote(e.transport) +
+                  ",\"event\":\"request\",\"status\":" + jsonQuote(requestStatusName(e.status));
   if (e.status != RequestStatus::Fragment) {
-    s += ",\"head\":" + quoted(hex(e.head, 4)) + ",\"cmd\":" + quoted(hex(e.cmd, 8)) +
-         ",\"value\":" + quoted(hex(e.value, 8));
+    s += ",\"head\":" + jsonQuote(hex(e.head, 4)) + ",\"cmd\":" + jsonQuote(hex(e.cmd, 8)) +
+         ",\"value\":" + jsonQuote(hex(e.value, 8));
   }
   if (e.answered) {
-    s += ",\"answer_head\":" + quoted(hex(e.answerHead, 4)) + ",\"answer_cmd\":" + quoted(hex(e.answerCmd, 8)) +
-         ",\"answer_value\":" + quoted(hex(e.answerValue, 8));
+    s += ",\"answer_head\":" + jsonQuote(hex(e.answerHead, 4)) + ",\"answer_cmd\":" + jsonQuote(hex(e.answerCmd, 8)) +
+         ",\"answer_value\":" + jsonQuote(hex(e.answerValue, 8));
   } else {
     s += ",\"answer_head\":null,\"answer_cmd\":null,\"answer_value\":null";
   }
-  s += ",\"fault\":" + quoted(faultText(e.fault)) + ",\"sent\":" + std::to_string(e.sent);
-  if (!e.kind.empty()) s += ",\"kind\":" + quoted(e.kind);
+  s += ",\"fault\":" + jsonQuote(faultText(e.fault)) + ",\"sent\":" + std::to_string(e.sent);
+  if (!e.kind.empty()) s += ",\"kind\":" + jsonQuote(e.kind);
   s += "}";
   return s;
 }
 
 std::string eventJson(int64_t timeMs, const std::string& transport, const std::string& event,
                       const std::string& detail) {
-  return "{\"time\":" + quoted(isoTime(timeMs)) + ",\"transport\":" + quoted(transport) +
-         ",\"event\":" + quoted(event) + ",\"detail\":" + quoted(detail) + "}";
+  return "{\"time\":" + jsonQuote(isoTime(timeMs)) + ",\"transport\":" + jsonQuote(transport) +
+         ",\"event\":" + jsonQuote(event) + ",\"detail\":" + jsonQuote(detail) + "}";
 }
 
 JsonLog::~JsonLog() { close(); }
