@@ -96,20 +96,42 @@ std::map<uint32_t, std::optional<uint32_t>> BasicDeviceModel::defaultCommands() 
   return c;
 }
 
-BasicDeviceModel::BasicDeviceModel() : store_(defaultStore()), commands_(defaultCommands()) {
+std::array<uint32_t, BasicDeviceModel::kStatusWords> BasicDeviceModel::defaultStatusWords() {
+  std::array<uint32_t, kStatusWords> w{};
   for (std::size_t i = 0; i < 4; ++i) {
-    status_[3 + 2 * i] = 0;                                   // item status
-    status_[4 + 2 * i] = static_cast<uint32_t>((i + 1) * 1000);  // item value (x1000)
+    w[3 + 2 * i] = 0;                                   // item status
+    w[4 + 2 * i] = static_cast<uint32_t>((i + 1) * 1000);  // item value (x1000)
   }
-  status_[11] = 0;
-  status_[12] = 0x80000000u;
-  status_[13] = 0;
-  status_[14] = 0x80000000u;
+  w[11] = 0;
+  w[12] = 0x80000000u;
+  w[13] = 0;
+  w[14] = 0x80000000u;
+  return w;
+}
+
+std::vector<BasicDeviceModel::ScopePair> BasicDeviceModel::defaultScopePairs(unsigned ring) {
+  std::vector<ScopePair> pairs;
+  for (uint32_t i = 0; i < 4; ++i) pairs.emplace_back(i, ring * 1000u + i);
+  return pairs;
+}
+
+std::size_t BasicDeviceModel::writeScope(AnswerContent& out, uint32_t count, const std::vector<ScopePair>& pairs) {
+  out.setWord(0, count << 16);
+  const std::size_t n = std::min<std::size_t>(pairs.size(), kScopeMaxPairs);
+  for (std::size_t i = 0; i < n; ++i) {
+    out.setWord(2 * i + 1, pairs[i].first);
+    out.setWord(2 * i + 2, pairs[i].second);
+  }
+  return n;
+}
+
+BasicDeviceModel::BasicDeviceModel()
+    : store_(defaultStore()), commands_(defaultCommands()), status_(defaultStatusWords()) {
   for (std::size_t i = 0; i < kBlockWords; ++i) block_[i] = static_cast<uint32_t>(i);
   for (std::size_t i = 0; i < kSpectrumValues; ++i) spectrum_[i] = static_cast<uint16_t>(4 * i);
   for (unsigned n = 0; n < kScopeRings; ++n) {
     scopes_[n].count = 4;
-    for (uint32_t i = 0; i < 4; ++i) scopes_[n].pairs.emplace_back(i, n * 1000u + i);
+    scopes_[n].pairs = defaultScopePairs(n);
   }
 }
 
@@ -155,12 +177,7 @@ void BasicDeviceModel::fillData(uint16_t head, AnswerContent& out) const {
       break;
     case HeadKind::Scope: {
       const Scope& sc = scopes_[static_cast<std::size_t>(scopeRing(head))];
-      out.setWord(0, static_cast<uint32_t>(sc.count) << 16);
-      std::size_t n = std::min<std::size_t>(sc.pairs.size(), kScopeMaxPairs);
-      for (std::size_t i = 0; i < n; ++i) {
-        out.setWord(2 * i + 1, sc.pairs[i].first);
-        out.setWord(2 * i + 2, sc.pairs[i].second);
-      }
+      writeScope(out, sc.count, sc.pairs);
       break;
     }
     case HeadKind::Unknown:
@@ -193,6 +210,24 @@ void BasicDeviceModel::defineCommand(uint32_t cmd, std::optional<uint32_t> answe
 void BasicDeviceModel::eraseCommand(uint32_t cmd) {
   std::lock_guard<std::mutex> lock(mutex_);
   commands_.erase(cmd);
+}
+
+void BasicDeviceModel::clearCommands() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  commands_.clear();
+}
+
+bool BasicDeviceModel::commandAnswer(uint32_t cmd, uint32_t requestValue, uint32_t& answerValue) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto c = commands_.find(cmd);
+  if (c == commands_.end()) return false;
+  answerValue = c->second ? *c->second : requestValue;
+  return true;
+}
+
+std::array<uint32_t, BasicDeviceModel::kBlockWords> BasicDeviceModel::block() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return block_;
 }
 
 void BasicDeviceModel::setStatusWords(const std::array<uint32_t, kStatusWords>& words) {

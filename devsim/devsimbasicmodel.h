@@ -79,6 +79,24 @@ class BasicDeviceModel : public DeviceModel {
   // (answer 0 = accepted), cycle stop, cycle polls (0).
   static std::map<uint32_t, std::optional<uint32_t>> defaultCommands();
 
+ protected:
+  // For the whole device, which answers the words itself and keeps only its
+  // command words and the 1 KB block here: its command table starts empty.
+  void clearCommands();
+  // The answer value of command word cmd (its fixed value, or the request's
+  // value); false when cmd is no command word.
+  bool commandAnswer(uint32_t cmd, uint32_t requestValue, uint32_t& answerValue) const;
+  std::array<uint32_t, kBlockWords> block() const;
+
+  // The data areas every device starts with: items 0..3 with status 0 and
+  // values 1000..4000, the extra items' values 0x80000000 (none measured);
+  // scope ring n with 4 pairs (i, n * 1000 + i).
+  static std::array<uint32_t, kStatusWords> defaultStatusWords();
+  static std::vector<ScopePair> defaultScopePairs(unsigned ring);
+  // A scope answer: `count` in data word 0 (bits 16-31), then the pairs, at
+  // most kScopeMaxPairs of them. Returns the number of pairs written.
+  static std::size_t writeScope(AnswerContent& out, uint32_t count, const std::vector<ScopePair>& pairs);
+
  private:
   void fillData(uint16_t head, AnswerContent& out) const;
 

@@ -39,18 +39,15 @@ Device::Device() {
   }
   factorySys_ = sys_;
   factorySets_ = sets_;
-  for (std::size_t i = 0; i < 4; ++i) {
-    status_[3 + 2 * i] = 0;
-    status_[4 + 2 * i] = static_cast<uint32_t>((i + 1) * 1000);
-  }
-  status_[12] = 0x80000000u;
-  status_[14] = 0x80000000u;
-  for (std::size_t i = 0; i < kBlockWords; ++i) block_[i] = static_cast<uint32_t>(i);
+  // The device answers its cycle and mode words itself: none of the basic
+  // model's default commands stand in front of them.
+  clearCommands();
+  status_ = defaultStatusWords();
   for (unsigned b = 0; b < kSpectrumBands; ++b)
     for (std::size_t i = 0; i < kSpectrumValues; ++i) spectrum_[b][i] = static_cast<uint16_t>(4 * i + b);
   for (unsigned n = 0; n < scopes_.size(); ++n) {
     scopes_[n].count = 4;
-    for (uint32_t i = 0; i < 4; ++i) scopes_[n].pairs.emplace_back(i, n * 1000u + i);
+    scopes_[n].pairs = defaultScopePairs(n);
   }
 }
 
@@ -96,8 +93,7 @@ bool Device::answer(const Request& request, AnswerContent& out) {
   if (cmd == 0) {
     out.value = 0;
     out.kind = "null";
-  } else if (auto c = commands_.find(cmd); c != commands_.end()) {
-    out.value = c->second ? *c->second : v;
+  } else if (commandAnswer(cmd, v, out.value)) {
     out.kind = "command";
     note(cmd, v, "command");
   } else if (erased_.count(cmd) != 0) {
@@ -355,9 +351,11 @@ void Device::fillLocked(uint16_t head, AnswerContent& out) {
       out.setWord(0, statusWord0());
       for (std::size_t i = 1; i < kStatusWords; ++i) out.setWord(i, status_[i]);
       break;
-    case HeadKind::Block:
-      for (std::size_t i = 0; i < kBlockWords; ++i) out.setWord(i, block_[i]);
+    case HeadKind::Block: {
+      const auto words = block();
+      for (std::size_t i = 0; i < kBlockWords; ++i) out.setWord(i, words[i]);
       break;
+    }
     case HeadKind::Spectrum: {
       const unsigned band = head == kHeadSpectrum1 ? 1 : head == kHeadSpectrum2 ? 2 : 0;
       for (std::size_t i = 0; i < kSpectrumValues; ++i) out.setHalf(i, spectrum_[band][i]);
@@ -366,20 +364,11 @@ void Device::fillLocked(uint16_t head, AnswerContent& out) {
     case HeadKind::Scope: {
       Scope& sc = scopes_[static_cast<std::size_t>(scopeRing(head))];
       if (sc.streaming) {
-        std::size_t n = std::min<std::size_t>(sc.queue.size(), kScopeMaxPairs);
-        out.setWord(0, static_cast<uint32_t>(n) << 16);
-        for (std::size_t i = 0; i < n; ++i) {
-          out.setWord(2 * i + 1, sc.queue[i].first);
-          out.setWord(2 * i + 2, sc.queue[i].second);
-        }
+        const std::size_t n =
+            writeScope(out, static_cast<uint32_t>(std::min<std::size_t>(sc.queue.size(), kScopeMaxPairs)), sc.queue);
         sc.queue.erase(sc.queue.begin(), sc.queue.begin() + static_cast<std::ptrdiff_t>(n));
       } else {
-        out.setWord(0, static_cast<uint32_t>(sc.count) << 16);
-        std::size_t n = std::min<std::size_t>(sc.pairs.size(), kScopeMaxPairs);
-        for (std::size_t i = 0; i < n; ++i) {
-          out.setWord(2 * i + 1, sc.pairs[i].first);
-          out.setWord(2 * i + 2, sc.pairs[i].second);
-        }
+        writeScope(out, sc.count, sc.pairs);
       }
       break;
     }
@@ -443,16 +432,6 @@ void Device::eraseValue(uint32_t readCmd) {
   std::lock_guard<std::mutex> lock(mutex_);
   extra_.erase(readCmd);
   erased_.insert(readCmd);
-}
-
-void Device::defineCommand(uint32_t cmd, std::optional<uint32_t> answerValue) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  commands_[cmd] = answerValue;
-}
-
-void Device::eraseCommand(uint32_t cmd) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  commands_.erase(cmd);
 }
 
 // --- identity and sets ----------------------------------------------------------
@@ -621,11 +600,6 @@ bool Device::setMeasured(unsigned item, uint32_t status, uint32_t value) {
 void Device::setFlagWord(uint32_t flags) {
   std::lock_guard<std::mutex> lock(mutex_);
   status_[2] = flags;
-}
-
-void Device::setBlock(const std::array<uint32_t, kBlockWords>& words) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  block_ = words;
 }
 
 void Device::setSpectrum(const std::array<uint16_t, kSpectrumValues>& values) {

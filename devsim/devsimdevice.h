@@ -62,8 +62,10 @@
 
 namespace devsim {
 
-// Derives from BasicDeviceModel only so that code holding the model as a
-// BasicDeviceModel& reaches this device; none of the basic store is used.
+// Derives from BasicDeviceModel so that code holding the model as a
+// BasicDeviceModel& reaches this device. Of the basic model it uses the
+// command words (defineCommand, eraseCommand; they start empty here) and the
+// 1 KB block (setBlock); the word store and the other data areas are its own.
 class Device : public BasicDeviceModel {
  public:
   static constexpr unsigned kSpectrumBands = 3;
@@ -123,9 +125,8 @@ class Device : public BasicDeviceModel {
   void setValue(uint32_t readCmd, uint32_t value) override;
   std::optional<uint32_t> value(uint32_t readCmd) const override;
   void eraseValue(uint32_t readCmd) override;
-  // Fixed answers: `answerValue`, or the request's value. They go first.
-  void defineCommand(uint32_t cmd, std::optional<uint32_t> answerValue = std::nullopt) override;
-  void eraseCommand(uint32_t cmd) override;
+  // Fixed answers (defineCommand, eraseCommand of the basic model):
+  // `answerValue`, or the request's value. They go first.
 
   // --- Identity and sets.
   void setVersion(const std::string& text);  // up to 8 characters: "V1.5"
@@ -163,8 +164,7 @@ class Device : public BasicDeviceModel {
   // (the item set last). False for an item above 10.
   bool setMeasured(unsigned item, uint32_t status, uint32_t value);
   void setFlagWord(uint32_t flags);  // raw, for several bits at once
-  // --- Other data areas.
-  void setBlock(const std::array<uint32_t, kBlockWords>& words) override;
+  // --- Other data areas (the 1 KB block is the basic model's: setBlock).
   void setSpectrum(const std::array<uint16_t, kSpectrumValues>& values) override;  // every band
   void setSpectrum(unsigned band, const std::array<uint16_t, kSpectrumValues>& values);  // 0x4055/0x4255/0x4455
   // Scope ring 0..10, fixed: every answer sends `count` (as given, so a
@@ -246,7 +246,6 @@ class Device : public BasicDeviceModel {
   std::array<std::vector<uint32_t>, kDeviceSets> factorySets_;
   std::map<uint32_t, uint32_t> extra_;
   std::set<uint32_t> erased_;
-  std::map<uint32_t, std::optional<uint32_t>> commands_;
   // Device state.
   bool automatic_ = false;
   uint8_t deviceState_ = 12;
@@ -257,7 +256,6 @@ class Device : public BasicDeviceModel {
   bool echo_ = false;
   uint32_t decimation_ = 0;
   std::array<uint32_t, kStatusWords> status_{};
-  std::array<uint32_t, kBlockWords> block_{};
   std::array<std::array<uint16_t, kSpectrumValues>, kSpectrumBands> spectrum_{};
   struct Scope {
     uint16_t count = 0;
