@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <deque>
+#include <functional>
 
 #include "devsimbasicmodel.h"
 #include "devsimdevice.h"
@@ -82,6 +83,9 @@ struct Simulator::Impl {
   uint64_t generation = 0;  // raised by clearHistory()
   void event(const std::string& name, const std::string& detail);
   void updateLink();
+  // Starts serving on a transport: `open` opens it and sets its part of the
+  // state (called with `mu` held), naming it in `where` for the log.
+  bool start(const std::function<bool(std::string* error, std::string* where)>& open, std::string* error);
 };
 
 void Simulator::Impl::event(const std::string& name, const std::string& detail) {
@@ -422,67 +426,63 @@ Simulator::Simulator(std::shared_ptr<DeviceModel> model)
 
 Simulator::~Simulator() { stop(); }
 
-bool Simulator::startPty(std::string* error) {
-  std::lock_guard<std::mutex> control(impl_->control);
-  Impl& d = *impl_;
-  if (d.thread.joinable()) {
+bool Simulator::Impl::start(const std::function<bool(std::string* error, std::string* where)>& open,
+                            std::string* error) {
+  if (thread.joinable()) {
     if (error != nullptr) *error = "already running";
     return false;
   }
-  int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wake < 0) {
+  int w = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (w < 0) {
     if (error != nullptr) *error = std::string("eventfd: ") + std::strerror(errno);
     return false;
   }
+  std::string where;
   {
-    std::lock_guard<std::mutex> lock(d.mu);
-    if (!d.pty.open(error)) {
-      ::close(wake);
+    std::lock_guard<std::mutex> lock(mu);
+    if (!open(error, &where)) {
+      ::close(w);
       return false;
     }
-    d.wake = wake;
-    d.transport = "pty";
-    d.slavePath = d.pty.slavePath();
-    d.running = true;
-    d.hungUp = false;
-    d.rx.clear();
-    d.updateLink();
+    wake = w;
+    running = true;
+    rx.clear();
   }
-  d.stopping = false;
-  d.event("start", d.slavePath);
-  d.thread = std::thread([&d] { d.run(); });
+  stopping = false;
+  event("start", where);
+  thread = std::thread([this] { run(); });
   return true;
+}
+
+bool Simulator::startPty(std::string* error) {
+  std::lock_guard<std::mutex> control(impl_->control);
+  Impl& d = *impl_;
+  return d.start(
+      [&d](std::string* err, std::string* where) {
+        if (!d.pty.open(err)) return false;
+        d.transport = "pty";
+        d.slavePath = d.pty.slavePath();
+        d.hungUp = false;
+        d.updateLink();
+        *where = d.slavePath;
+        return true;
+      },
+      error);
 }
 
 bool Simulator::startTcp(const std::string& address, uint16_t port, std::string* error) {
   std::lock_guard<std::mutex> control(impl_->control);
   Impl& d = *impl_;
-  if (d.thread.joinable()) {
-    if (error != nullptr) *error = "already running";
-    return false;
-  }
-  int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wake < 0) {
-    if (error != nullptr) *error = std::string("eventfd: ") + std::strerror(errno);
-    return false;
-  }
-  {
-    std::lock_guard<std::mutex> lock(d.mu);
-    if (!d.listener.listen(address, port, error)) {
-      ::close(wake);
-      return false;
-    }
-    d.wake = wake;
-    d.transport = "tcp";
-    d.address = d.listener.address();
-    d.port = d.listener.port();
-    d.running = true;
-    d.rx.clear();
-  }
-  d.stopping = false;
-  d.event("start", d.address + ":" + std::to_string(d.port));
-  d.thread = std::thread([&d] { d.run(); });
-  return true;
+  return d.start(
+      [&](std::string* err, std::string* where) {
+        if (!d.listener.listen(address, port, err)) return false;
+        d.transport = "tcp";
+        d.address = d.listener.address();
+        d.port = d.listener.port();
+        *where = d.address + ":" + std::to_string(d.port);
+        return true;
+      },
+      error);
 }
 
 void Simulator::stop() {
