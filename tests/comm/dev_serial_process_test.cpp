@@ -3,91 +3,21 @@
 // whose holder died.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 
 #include "devsim.h"
+#include "os_helperdriver.h"
 #include "serialdev.h"
 #include "testenv.h"
 
 namespace {
 
 // dev_serial_helper, driven line by line over pipes.
-class Helper {
+class Helper : public ostest::Helper {
  public:
-  Helper() {
-    int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
-    std::string prog = t4kvrtest::programDir() + "/dev_serial_helper";
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      execl(prog.c_str(), prog.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    to_ = in[1];
-    from_ = out[0];
-  }
-  ~Helper() {
-    if (to_ >= 0) close(to_);
-    if (pid_ > 0 && !reaped_) {
-      for (int i = 0; i < 500; ++i) {
-        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-          reaped_ = true;
-          break;
-        }
-        usleep(10000);
-      }
-      if (!reaped_) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-      }
-    }
-    if (from_ >= 0) close(from_);
-  }
-  Helper(const Helper&) = delete;
-  Helper& operator=(const Helper&) = delete;
-
-  std::string cmd(const std::string& line) {
-    std::string l = line + "\n";
-    if (write(to_, l.data(), l.size()) != static_cast<ssize_t>(l.size())) return std::string();
-    for (;;) {
-      auto nl = buf_.find('\n');
-      if (nl != std::string::npos) {
-        std::string r = buf_.substr(0, nl);
-        buf_.erase(0, nl + 1);
-        return r;
-      }
-      pollfd p{from_, POLLIN, 0};
-      if (poll(&p, 1, 10000) <= 0) return std::string();
-      char b[256];
-      ssize_t n = read(from_, b, sizeof(b));
-      if (n <= 0) return std::string();
-      buf_.append(b, static_cast<size_t>(n));
-    }
-  }
-  void killNow() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    reaped_ = true;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int to_ = -1;
-  int from_ = -1;
-  bool reaped_ = false;
-  std::string buf_;
+  Helper() : ostest::Helper("dev_serial_helper") {}
 };
 
 constexpr std::uint32_t kPortIdx = 6;  // port 7

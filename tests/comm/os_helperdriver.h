@@ -1,8 +1,9 @@
 #pragma once
-// Drives os_helper, the second process of the OS-layer tests: the helper
-// reads one command per line on its standard input and answers one line per
-// command on its standard output. Started with plain fork/exec and pipes,
-// independent of the process functions under test.
+// Drives a second process of the tests (os_helper, the OS-layer tests' own,
+// unless another helper program is named): the helper reads one command per
+// line on its standard input and answers one line per command on its
+// standard output. Started with plain fork/exec and pipes, independent of
+// the process functions under test.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -19,10 +20,11 @@ namespace ostest {
 
 class Helper {
  public:
-  Helper() {
+  // program: a helper built beside the test programs.
+  explicit Helper(const std::string& program = "os_helper") {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
-    std::string prog = t4kvrtest::programDir() + "/os_helper";
+    std::string prog = t4kvrtest::programDir() + "/" + program;
     pid_ = fork();
     if (pid_ == 0) {
       dup2(in[0], 0);
@@ -53,13 +55,13 @@ class Helper {
   // Sends one command and returns the answer line ("" after 10 s or when the
   // helper is gone).
   std::string cmd(const std::string& line, int timeoutMs = 10000) {
-    send(line);
+    if (!send(line)) return std::string();
     return readLine(timeoutMs);
   }
-  void send(const std::string& line) {
+  // False when the line could not be written whole.
+  bool send(const std::string& line) {
     std::string l = line + "\n";
-    ssize_t w = write(to_, l.data(), l.size());
-    (void)w;
+    return write(to_, l.data(), l.size()) == static_cast<ssize_t>(l.size());
   }
   std::string readLine(int timeoutMs = 10000) {
     for (;;) {
