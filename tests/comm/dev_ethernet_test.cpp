@@ -10,7 +10,6 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,24 +20,18 @@
 #include <string>
 #include <thread>
 
-#include "apiipcname.h"
+#include "dev_testutil.h"
 #include "devsim.h"
 #include "ethernetdev.h"
+#include "testclock.h"
 #include "testenv.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-long msSince(Clock::time_point t0) {
-  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
-}
-
-bool shmExists(const std::string& name) {
-  std::string path = "/dev/shm/" + _APIIpcName________Make(name.c_str());
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
+using devtest::makeRequest;
+using devtest::shmExists;
+using t4kvrtest::Clock;
+using t4kvrtest::msSince;
 
 struct Addr {
   std::uint8_t b[4];
@@ -51,8 +44,6 @@ Addr parse(const std::string& dotted) {
   std::memcpy(a.b, &ia.s_addr, 4);
   return a;
 }
-
-void makeRequest(std::uint8_t* out, std::uint32_t cmd = 0) { devsim::encodeRequest(devsim::kHeadStatus, cmd, 0, out); }
 
 class EthernetDevTest : public ::testing::Test {
  protected:

@@ -16,30 +16,19 @@
 #include <string>
 #include <thread>
 
-#include "apiipcname.h"
 #include "apishrmem.h"
+#include "dev_testutil.h"
 #include "devsim.h"
 #include "serialdev.h"
+#include "testclock.h"
 #include "testenv.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-long msSince(Clock::time_point t0) {
-  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
-}
-
-bool shmExists(const char* name) {
-  std::string path = "/dev/shm/" + _APIIpcName________Make(name);
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-void makeRequest(std::uint8_t* out, std::uint32_t cmd = 0, std::uint32_t value = 0,
-                 std::uint16_t head = devsim::kHeadStatus) {
-  devsim::encodeRequest(head, cmd, value, out);
-}
+using devtest::makeRequest;
+using devtest::shmExists;
+using t4kvrtest::Clock;
+using t4kvrtest::msSince;
 
 // Port 7 (index 6) is the simulator's pseudo-terminal.
 constexpr std::uint32_t kPortIdx = 6;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,26 +12,20 @@
 #include <memory>
 #include <string>
 
-#include "apiipcname.h"
+#include "dev_testutil.h"
 #include "devsim.h"
 #include "ethernetdev.h"
 #include "r7zzprotlink.h"
 #include "serialdev.h"
+#include "testclock.h"
 #include "testenv.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-long msSince(Clock::time_point t0) {
-  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
-}
-
-bool shmExists(const std::string& name) {
-  std::string path = "/dev/shm/" + _APIIpcName________Make(name.c_str());
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
+using devtest::makeRequest;
+using devtest::shmExists;
+using t4kvrtest::Clock;
+using t4kvrtest::msSince;
 
 R7ZZProt_LnkDescrS serial(std::uint32_t port) {
   R7ZZProt_LnkDescrS d{};
@@ -56,7 +49,7 @@ int openDefault(const R7ZZProt_LnkDescrS& d) { return r7zzProt_OpenLink(&d, BAUD
 // status answer came back.
 ::testing::AssertionResult statusExchange() {
   std::uint8_t req[12];
-  devsim::encodeRequest(devsim::kHeadStatus, 0, 0, req);
+  makeRequest(req);
   std::uint32_t err = 0xDEAD;
   int tx = r7zzProt_Tx(&err, req, sizeof(req), 72);
   if (tx != 0) return ::testing::AssertionFailure() << "Tx " << tx << " error " << err;
@@ -160,7 +153,7 @@ TEST_F(LinkTest, SerialReceiveFailsAfterItsDeadline) {
   ASSERT_EQ(openDefault(d), R7ZZPROT_RES_OK);
   sim.injectFault({devsim::FaultKind::Silence, 0}, devsim::kFaultAlways);
   std::uint8_t req[12];
-  devsim::encodeRequest(devsim::kHeadStatus, 0, 0, req);
+  makeRequest(req);
   std::uint32_t err = 0xDEAD;
   ASSERT_EQ(r7zzProt_Tx(&err, req, sizeof(req), 72), R7ZZPROT_RES_OK);
   EXPECT_EQ(err, 0u);
@@ -179,7 +172,7 @@ TEST_F(LinkTest, SendOnAHungUpLineFailsWithTheDeviceError) {
   ASSERT_EQ(openDefault(d), R7ZZPROT_RES_OK);
   sim.stop();
   std::uint8_t req[12];
-  devsim::encodeRequest(devsim::kHeadStatus, 0, 0, req);
+  makeRequest(req);
   std::uint32_t err = 0;
   EXPECT_EQ(r7zzProt_Tx(&err, req, sizeof(req), 72), R7ZZPROT_RES_TX_FAILED);
   EXPECT_NE(err, 0u);
@@ -313,7 +306,7 @@ TEST_F(LinkTest, EthernetReceiveFailsAfterItsDeadline) {
   ASSERT_EQ(openDefault(d), R7ZZPROT_RES_OK);
   sim.injectFault({devsim::FaultKind::Silence, 0}, devsim::kFaultAlways);
   std::uint8_t req[12];
-  devsim::encodeRequest(devsim::kHeadStatus, 0, 0, req);
+  makeRequest(req);
   std::uint32_t err = 0xDEAD;
   ASSERT_EQ(r7zzProt_Tx(&err, req, sizeof(req), 72), R7ZZPROT_RES_OK);
   std::uint8_t ans[72];

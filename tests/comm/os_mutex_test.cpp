@@ -13,10 +13,12 @@
 #include "apiprotec.h"
 #include "apithread.h"
 #include "os_helperdriver.h"
+#include "testclock.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using t4kvrtest::Clock;
+using t4kvrtest::msSince;
 
 APIHandleT create(const char* name) { return _APIProtec___Protection(eAPIProtec_Create, name, 0, 0); }
 APIHandleT wait(APIHandleT h, std::uint32_t ms) { return _APIProtec___Protection(eAPIProtec_Wait, nullptr, h, ms); }
@@ -35,10 +37,6 @@ bool otherThreadGets(APIHandleT h, std::uint32_t ms) {
 }
 
 std::string objectPath(const char* name) { return "/dev/shm/" + _APIIpcName________Make(name) + ".mutex"; }
-
-long long msSince(Clock::time_point t0) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
-}
 
 TEST(NamedMutex, ExcludesAnotherProcess) {
   ostest::Helper h;

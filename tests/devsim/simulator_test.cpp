@@ -15,17 +15,15 @@
 
 #include "devsim.h"
 #include "rawlink.h"
+#include "testclock.h"
 #include "testenv.h"
 
 using namespace devsim;
 using devsimtest::RawLink;
-using Clock = std::chrono::steady_clock;
+using t4kvrtest::Clock;
+using t4kvrtest::msSince;
 
 namespace {
-
-long msSince(Clock::time_point t) {
-  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
-}
 
 // Checks a whole answer frame as the server would.
 void expectValidAnswer(const std::vector<uint8_t>& f, uint16_t head, std::size_t length, uint32_t cmd,
