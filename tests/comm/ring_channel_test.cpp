@@ -7,34 +7,20 @@
 #include <cstring>
 #include <vector>
 
-#include "apishrmem.h"
 #include "r7zzsrvcli.h"
+#include "ring_fixture.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-R7ZZCliToSrvCmdS rec(std::uint32_t code) {
-  const std::int32_t c = static_cast<std::int32_t>(code);
-  return R7ZZCliToSrvCmdS{code, c * 10, -c, c << 16, 0x7FFFFFFF - c};
-}
+using ringtest::rec;
 
 bool sameRec(const R7ZZCliToSrvCmdS& a, const R7ZZCliToSrvCmdS& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-class Ring : public ::testing::Test {
+class Ring : public ringtest::RingFixture {
  protected:
-  void SetUp() override {
-    view = _APIShrMem________Alloc(R7ZZ_SRVCLI_COMM_SHM_SIZE, "R7KTShrMemServerComm");
-    ASSERT_NE(view, nullptr);
-    comm = static_cast<R7ZZSrvCliCommU*>(_APIShrMem______UserGet(view));
-    ASSERT_TRUE(r7zzSrvCli_MutexCreate());
-  }
-  void TearDown() override {
-    r7zzSrvCli_MutexDelete();
-    _APIShrMem_________Free(view);
-  }
   std::vector<std::uint8_t> snapshot() const {
     return std::vector<std::uint8_t>(comm->bfRaw, comm->bfRaw + sizeof(R7ZZSrvCliCommU));
   }
@@ -45,8 +31,6 @@ class Ring : public ::testing::Test {
       if (a[i] != b[i]) d.push_back(i);
     return d;
   }
-  _APIShrMemAllocatedS* view = nullptr;
-  R7ZZSrvCliCommU* comm = nullptr;
 };
 
 TEST_F(Ring, EmptyRingTakesNothingAndKeepsTheIndexes) {

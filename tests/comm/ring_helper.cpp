@@ -19,6 +19,16 @@
 #include "apitstamp.h"
 #include "r7zzsrvcli.h"
 
+namespace {
+
+// Record i of a put or stream run starting at code base.
+R7ZZCliToSrvCmdS runRecord(long lBase, long i) {
+  return R7ZZCliToSrvCmdS{static_cast<std::uint32_t>(lBase + i), static_cast<std::int32_t>(i), -1,
+                          static_cast<std::int32_t>(0x7FFFFFFF), static_cast<std::int32_t>(i * 3)};
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
   setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -46,8 +56,7 @@ int main(int argc, char** argv) {
     const long lCount = std::atol(argv[2]);
     const long lBase = std::atol(argv[3]);
     for (long i = 0; i < lCount; ++i) {
-      R7ZZCliToSrvCmdS sCmd{static_cast<std::uint32_t>(lBase + i), static_cast<std::int32_t>(i), -1,
-                            static_cast<std::int32_t>(0x7FFFFFFF), static_cast<std::int32_t>(i * 3)};
+      const R7ZZCliToSrvCmdS sCmd = runRecord(lBase, i);
       const std::uint32_t uStart = _APITStamp_TimeTr_msGet();
       const bool bOk = r7zzSrvCli_PutCommand(pComm, &sCmd);
       std::printf("put %ld %d %u\n", i, bOk ? 1 : 0, _APITStamp_TimeEl_msGet(uStart));
@@ -56,8 +65,7 @@ int main(int argc, char** argv) {
     const long lCount = std::atol(argv[2]);
     const long lBase = std::atol(argv[3]);
     for (long i = 0; i < lCount; ++i) {
-      R7ZZCliToSrvCmdS sCmd{static_cast<std::uint32_t>(lBase + i), static_cast<std::int32_t>(i), -1,
-                            static_cast<std::int32_t>(0x7FFFFFFF), static_cast<std::int32_t>(i * 3)};
+      const R7ZZCliToSrvCmdS sCmd = runRecord(lBase, i);
       const std::uint32_t uStart = _APITStamp_TimeTr_msGet();
       bool bOk = false;
       while (!(bOk = r7zzSrvCli_PutCommand(pComm, &sCmd)) && _APITStamp_TimeEl_msGet(uStart) < 10000) {

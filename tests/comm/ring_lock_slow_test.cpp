@@ -7,22 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "apishrmem.h"
 #include "r7zzsrvcli.h"
 #include "ring_child.h"
+#include "ring_fixture.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using ringtest::RingChild;
 
-class RingLocked : public ::testing::Test {
+class RingLocked : public ringtest::RingFixture {
  protected:
   void SetUp() override {
-    view = _APIShrMem________Alloc(R7ZZ_SRVCLI_COMM_SHM_SIZE, "R7KTShrMemServerComm");
-    ASSERT_NE(view, nullptr);
-    comm = static_cast<R7ZZSrvCliCommU*>(_APIShrMem______UserGet(view));
-    ASSERT_TRUE(r7zzSrvCli_MutexCreate());
+    RingFixture::SetUp();
+    if (HasFatalFailure()) return;
     // Two records waiting, so that a take would find one.
     const R7ZZCliToSrvCmdS a{1, 2, 3, 4, 5}, b{6, 7, 8, 9, 10};
     ASSERT_TRUE(r7zzSrvCli_PutCommand(comm, &a));
@@ -34,14 +32,11 @@ class RingLocked : public ::testing::Test {
   }
   void TearDown() override {
     holder.reset();
-    r7zzSrvCli_MutexDelete();
-    _APIShrMem_________Free(view);
+    RingFixture::TearDown();
   }
   bool unchanged() const {
     return std::vector<std::uint8_t>(comm->bfRaw, comm->bfRaw + sizeof(R7ZZSrvCliCommU)) == before;
   }
-  _APIShrMemAllocatedS* view = nullptr;
-  R7ZZSrvCliCommU* comm = nullptr;
   std::unique_ptr<RingChild> holder;
   std::vector<std::uint8_t> before;
 };

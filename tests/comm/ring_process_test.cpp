@@ -8,19 +8,15 @@
 #include <string>
 #include <thread>
 
-#include "apishrmem.h"
 #include "r7zzsrvcli.h"
 #include "ring_child.h"
+#include "ring_fixture.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using ringtest::RingChild;
-
-R7ZZCliToSrvCmdS rec(std::uint32_t code) {
-  const std::int32_t c = static_cast<std::int32_t>(code);
-  return R7ZZCliToSrvCmdS{code, c * 10, -c, c << 16, 0x7FFFFFFF - c};
-}
+using ringtest::rec;
 
 std::string recLine(const R7ZZCliToSrvCmdS& r) {
   char buf[128];
@@ -28,21 +24,7 @@ std::string recLine(const R7ZZCliToSrvCmdS& r) {
   return buf;
 }
 
-class RingProcess : public ::testing::Test {
- protected:
-  void SetUp() override {
-    view = _APIShrMem________Alloc(R7ZZ_SRVCLI_COMM_SHM_SIZE, "R7KTShrMemServerComm");
-    ASSERT_NE(view, nullptr);
-    comm = static_cast<R7ZZSrvCliCommU*>(_APIShrMem______UserGet(view));
-    ASSERT_TRUE(r7zzSrvCli_MutexCreate());
-  }
-  void TearDown() override {
-    r7zzSrvCli_MutexDelete();
-    _APIShrMem_________Free(view);
-  }
-  _APIShrMemAllocatedS* view = nullptr;
-  R7ZZSrvCliCommU* comm = nullptr;
-};
+class RingProcess : public ringtest::RingFixture {};
 
 TEST_F(RingProcess, OtherProcessTakesFifteenInOrderAfterTheSixteenthWasRefused) {
   for (std::uint32_t i = 1; i <= 15; ++i) {
