@@ -10,6 +10,7 @@
 
 #include "devsim.h"
 #include "rawlink.h"
+#include "simfixture.h"
 #include "testenv.h"
 
 using namespace devsim;
@@ -26,14 +27,11 @@ struct Got {
   uint32_t dataWord4 = 0;
 };
 
-class AnswerFaults : public ::testing::Test {
+class AnswerFaults : public devsimtest::SimTcpFixture {
  protected:
   void SetUp() override {
-    std::string err;
-    ASSERT_TRUE(sim.startTcp("127.0.0.1", 0, &err)) << err;
-    client = RawLink::tcp(sim.address(), sim.port());
-    ASSERT_TRUE(client);
-    ASSERT_TRUE(sim.waitForConnections(1, 5000));
+    SimTcpFixture::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_NE(sim.device(), nullptr);
   }
   Got exchange(uint32_t cmd, uint32_t value, int timeoutMs = 5000) {
@@ -51,8 +49,6 @@ class AnswerFaults : public ::testing::Test {
     g.dataWord4 = answerDataWord(f.data(), 4);
     return g;
   }
-  Simulator sim;
-  std::unique_ptr<RawLink> client;
 };
 
 TEST_F(AnswerFaults, ErrorWordRefusesWithoutCarryingOut) {

@@ -16,35 +16,15 @@
 #include "devsimcatalogue.h"
 #include "devsimdevice.h"
 #include "devsimjson.h"
+#include "modelask.h"
 #include "testenv.h"
 
 using namespace devsim;
+using devsimtest::ask;
+using devsimtest::askFull;
+using devsimtest::Reply;
 
 namespace {
-
-struct Reply {
-  uint32_t cmd, value;
-};
-
-Reply ask(Device& d, uint32_t cmd, uint32_t value = 0) {
-  Request r;
-  r.head = kHeadStatus;
-  r.cmd = cmd;
-  r.value = value;
-  AnswerContent out;
-  EXPECT_TRUE(d.answer(r, out));
-  return {out.cmd, out.value};
-}
-
-AnswerContent askFull(Device& d, uint16_t head, uint32_t cmd = 0, uint32_t value = 0) {
-  Request r;
-  r.head = head;
-  r.cmd = cmd;
-  r.value = value;
-  AnswerContent out;
-  EXPECT_TRUE(d.answer(r, out));
-  return out;
-}
 
 uint32_t word(const AnswerContent& a, std::size_t i) { return getU32(&a.data[4 * i]); }
 

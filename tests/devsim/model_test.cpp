@@ -8,25 +8,14 @@
 #include "devsimbasicmodel.h"
 #include "devsimfault.h"
 #include "devsimlog.h"
+#include "modelask.h"
 #include "testenv.h"
 
 using namespace devsim;
+using devsimtest::ask;
+using devsimtest::Reply;
 
 namespace {
-
-struct Reply {
-  uint32_t cmd, value;
-};
-
-Reply ask(BasicDeviceModel& m, uint32_t cmd, uint32_t value = 0, uint16_t head = kHeadStatus) {
-  Request r;
-  r.head = head;
-  r.cmd = cmd;
-  r.value = value;
-  AnswerContent out;
-  EXPECT_TRUE(m.answer(r, out));
-  return {out.cmd, out.value};
-}
 
 TEST(DevsimModel, AnswerTable) {
   BasicDeviceModel m;

@@ -15,6 +15,7 @@
 
 #include "devsim.h"
 #include "rawlink.h"
+#include "simfixture.h"
 #include "testclock.h"
 #include "testenv.h"
 
@@ -37,18 +38,7 @@ void expectValidAnswer(const std::vector<uint8_t>& f, uint16_t head, std::size_t
   EXPECT_EQ(a.value, value);
 }
 
-class SimTcp : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string err;
-    ASSERT_TRUE(sim.startTcp("127.0.0.1", 0, &err)) << err;
-    client = RawLink::tcp(sim.address(), sim.port());
-    ASSERT_TRUE(client);
-    ASSERT_TRUE(sim.waitForConnections(1, 5000));
-  }
-  Simulator sim;
-  std::unique_ptr<RawLink> client;
-};
+class SimTcp : public devsimtest::SimTcpFixture {};
 
 class SimPty : public ::testing::Test {
  protected:
