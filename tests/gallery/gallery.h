@@ -6,6 +6,7 @@
 //
 //   GALLERY_SCENE(grid_menu, "pages_grid_menu", [] { return new QWidget; });
 //   GALLERY_SCENE(gauge, "measure_gauge", [] { ... }, QSize(320, 320));
+#include <QHash>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -22,6 +23,18 @@ struct Scene {
 
 // All registered scenes, in registration order.
 std::vector<Scene>& scenes();
+
+// Installs, for the rest of the run, a translator that answers the text ids
+// of `texts` with their English texts, so that the pictures read as the
+// operator sees them; ids it does not know are left to the translators
+// installed before it. Call it once per table.
+void installTexts(QHash<QString, QString> texts);
+
+// Points XDG_DATA_HOME and XDG_CONFIG_HOME at "<prefix>data" and
+// "<prefix>config" in a temporary folder kept for the run: scenes that build
+// the controller (it writes its settings and reads its languages at
+// start-up) stay away from the user's own files.
+void useScratchHome(const QString& prefix);
 
 struct Register {
   Register(const QString& name, std::function<QWidget*()> build, QSize size = QSize(800, 480));

@@ -1,11 +1,6 @@
 // Gallery scenes of the running generic controller: the main window as the
 // controller builds it at start-up, on its home page and on the settings
 // grid.
-#include <QCoreApplication>
-#include <QHash>
-#include <QTemporaryDir>
-#include <QTranslator>
-
 #include "gallery.h"
 #include "gumainstack.h"
 #include "r7zzdirector.h"
@@ -14,11 +9,13 @@
 
 namespace {
 
-// English texts for what these scenes show.
-class ControllerTexts : public QTranslator {
- public:
-  QString translate(const char*, const char* id, const char* = nullptr, int = -1) const override {
-    static const QHash<QString, QString> texts = {
+// The controller writes its settings and reads its languages at start-up:
+// keep the gallery's run away from the user's own files; and English texts
+// for what these scenes show.
+void prepare() {
+  static const bool ready = [] {
+    gallery::useScratchHome(QString());
+    gallery::installTexts({
         {"XT_HOME", "Home"},
         {"XT_DASHBOARDS", "Dashboards"},
         {"XT_PROGRAMMING", "Programming"},
@@ -30,27 +27,10 @@ class ControllerTexts : public QTranslator {
         {"XT_TESTBIT", "Test I/O"},
         {"XT_BPKRES", "Backup / Restore"},
         {"XT_OPTANDUTILITY", "Options and utilities of the operator panel"},
-    };
-    const auto it = texts.constFind(QString::fromLatin1(id));
-    return it == texts.constEnd() ? QString() : it.value();
-  }
-  bool isEmpty() const override { return false; }
-};
-
-// The controller writes its settings and reads its languages at start-up:
-// keep the gallery's run away from the user's own files.
-void prepare() {
-  static QTemporaryDir* home = nullptr;
-  if (home == nullptr) {
-    home = new QTemporaryDir;
-    qputenv("XDG_DATA_HOME", (home->path() + "/data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home->path() + "/config").toLocal8Bit());
-  }
-  static ControllerTexts* texts = nullptr;
-  if (texts == nullptr) {
-    texts = new ControllerTexts;
-    QCoreApplication::installTranslator(texts);
-  }
+    });
+    return true;
+  }();
+  Q_UNUSED(ready);
 }
 
 QWidget* controllerScene(bool settingsGrid) {

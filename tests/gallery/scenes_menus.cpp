@@ -2,10 +2,6 @@
 // options list, the users list, the backup list and the connection
 // parameter pages (link type, serial port, baud rate, IP address by hand and
 // from the discovery, the Ethernet device page being edited, IP mode).
-#include <QCoreApplication>
-#include <QHash>
-#include <QTemporaryDir>
-#include <QTranslator>
 #include <cstring>
 
 #include "gallery.h"
@@ -22,11 +18,13 @@
 
 namespace {
 
-// English texts for what these scenes show.
-class MenuTexts : public QTranslator {
- public:
-  QString translate(const char*, const char* id, const char* = nullptr, int = -1) const override {
-    static const QHash<QString, QString> texts = {
+// The controller writes its settings at start-up: keep the gallery's run
+// away from the user's own files; and English texts for what these scenes
+// show.
+void prepare() {
+  static const bool ready = [] {
+    gallery::useScratchHome(QStringLiteral("menus-"));
+    gallery::installTexts({
         {"XT_HOME", "Home"},
         {"XT_SETTOPT", "Settings"},
         {"XT_OPTIONS", "Options"},
@@ -70,27 +68,10 @@ class MenuTexts : public QTranslator {
         {"ST_AUTO_IP", "Automatic"},
         {"XT_OK", "OK"},
         {"XT_CANCEL", "Cancel"},
-    };
-    const auto it = texts.constFind(QString::fromLatin1(id));
-    return it == texts.constEnd() ? QString() : it.value();
-  }
-  bool isEmpty() const override { return false; }
-};
-
-// The controller writes its settings at start-up: keep the gallery's run
-// away from the user's own files.
-void prepare() {
-  static QTemporaryDir* home = nullptr;
-  if (home == nullptr) {
-    home = new QTemporaryDir;
-    qputenv("XDG_DATA_HOME", (home->path() + "/menus-data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home->path() + "/menus-config").toLocal8Bit());
-  }
-  static MenuTexts* texts = nullptr;
-  if (texts == nullptr) {
-    texts = new MenuTexts;
-    QCoreApplication::installTranslator(texts);
-  }
+    });
+    return true;
+  }();
+  Q_UNUSED(ready);
 }
 
 // The main window with its controller (a child of the stack: it goes with

@@ -4,7 +4,6 @@
 #include <QHeaderView>
 #include <QRegExpValidator>
 #include <QTableView>
-#include <QTranslator>
 
 #include "buttonbar.h"
 #include "gallery.h"
@@ -31,12 +30,10 @@
 
 namespace {
 
-// English texts for the ids the scenes show, so the pictures read as the
-// operator sees them.
-class SampleTranslator : public QTranslator {
- public:
-  QString translate(const char*, const char* id, const char* = nullptr, int = -1) const override {
-    static const QHash<QString, QString> texts = {
+// English texts for the ids the scenes show.
+void ensureTranslator() {
+  static const bool installed = [] {
+    gallery::installTexts({
         {"XT_HOME", "Home"},
         {"XT_DASHBOARDS", "Dashboards"},
         {"XT_PROGRAMMING", "Programming"},
@@ -95,19 +92,10 @@ class SampleTranslator : public QTranslator {
         {"XT_SUMMARY_PAGE_BALANCING", "Balancing summary"},
         {"ST_PASSWORD", "Access code"},
         {"ST_IP_ADDRESS", "IP address"},
-    };
-    const auto it = texts.constFind(QString::fromUtf8(id));
-    return it == texts.constEnd() ? QString() : it.value();
-  }
-  bool isEmpty() const override { return false; }
-};
-
-void ensureTranslator() {
-  static SampleTranslator* t = nullptr;
-  if (!t) {
-    t = new SampleTranslator;
-    QCoreApplication::installTranslator(t);
-  }
+    });
+    return true;
+  }();
+  Q_UNUSED(installed);
 }
 
 QPixmap menuIcon(const QString& file, int w, int h, int fill) {
@@ -127,6 +115,15 @@ guGridMenu* homeMenu(QWidget* parent) {
   m->addContent(0, 1, "XT_PROGRAMMING", menuIcon("mainprog.svg", 94, 94, 100));
   m->addContent(0, 2, "XT_SETTOPT", menuIcon("mainsett.svg", 104, 88, 100));
   return m;
+}
+
+// The rows of model in the layout's table, with a separator line before
+// the value column and the value column taking the free width.
+void showRows(ProgLayout* layout, QAbstractItemModel* model, int valueColumn) {
+  layout->viewPtr()->setModel(model);
+  layout->viewSetColumnSeparator(valueColumn - 1, valueColumn);
+  layout->viewPtr()->horizontalHeader()->setStretchLastSection(false);
+  layout->viewPtr()->horizontalHeader()->setSectionResizeMode(valueColumn, QHeaderView::Stretch);
 }
 
 // A main window showing page over the home page, header and status bar set
@@ -260,10 +257,7 @@ QWidget* paramOptionsScene() {
   model->append("XT_CYCLE_ACTIVE", "", "", 5, false);
   model->setTarget(4, 1, true);
   model->append("XT_ACC_MAX", WidgetUtils::getUnitIconPath(11, 0, 0), "250.00", 0, false);
-  layout->viewPtr()->setModel(model);
-  layout->viewSetColumnSeparator(1, 2);
-  layout->viewPtr()->horizontalHeader()->setStretchLastSection(false);
-  layout->viewPtr()->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+  showRows(layout, model, 2);
   layout->okcancSetVisible(true);
   return frame(page, "XT_RPM_MODE", "XT_RPM_MODE");
 }
@@ -280,10 +274,7 @@ QWidget* paramValuesScene() {
   model->setValueIcon(0, WidgetUtils::getModelIcon(2, 14, true));
   model->setValueIcon(1, WidgetUtils::getModelIcon(2, 15, true));
   model->setValueIcon(2, WidgetUtils::getModelIcon(2, 16, true));
-  layout->viewPtr()->setModel(model);
-  layout->viewSetColumnSeparator(2, 3);
-  layout->viewPtr()->horizontalHeader()->setStretchLastSection(false);
-  layout->viewPtr()->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+  showRows(layout, model, 3);
   return frame(page, "XT_SURV_DASHBOARD", "XT_SURV_DASHBOARD");
 }
 
@@ -299,10 +290,7 @@ QWidget* modeSelectionScene() {
   model->setUnitMeasureIcon(1, ":/IMAGES/images/menu/man.svg", QSize(s, s));
   model->setSelected(1, true, true);
   model->append("XT_SET_SELECTION", "", "3", 1, true);
-  layout->viewPtr()->setModel(model);
-  layout->viewSetColumnSeparator(1, 2);
-  layout->viewPtr()->horizontalHeader()->setStretchLastSection(false);
-  layout->viewPtr()->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+  showRows(layout, model, 2);
   layout->okcancSetVisible(true);
   return frame(page, "XT_MODE_SELECTION", "XT_MODE_SELECTION");
 }

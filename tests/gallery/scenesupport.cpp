@@ -1,0 +1,40 @@
+// What the scene files share: English texts for the text ids and a home
+// folder of the run's own.
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <utility>
+
+#include "gallery.h"
+
+namespace gallery {
+
+namespace {
+
+class TextTable : public QTranslator {
+ public:
+  explicit TextTable(QHash<QString, QString> texts) : texts_(std::move(texts)) {}
+  QString translate(const char*, const char* id, const char* = nullptr, int = -1) const override {
+    const auto it = texts_.constFind(QString::fromUtf8(id));
+    return it == texts_.constEnd() ? QString() : it.value();
+  }
+  bool isEmpty() const override { return false; }
+
+ private:
+  QHash<QString, QString> texts_;
+};
+
+}  // namespace
+
+void installTexts(QHash<QString, QString> texts) {
+  // Kept to the end of the run, as the application keeps its translators.
+  QCoreApplication::installTranslator(new TextTable(std::move(texts)));
+}
+
+void useScratchHome(const QString& prefix) {
+  auto* home = new QTemporaryDir;  // never deleted: scenes may write there until the run ends
+  qputenv("XDG_DATA_HOME", (home->path() + "/" + prefix + "data").toLocal8Bit());
+  qputenv("XDG_CONFIG_HOME", (home->path() + "/" + prefix + "config").toLocal8Bit());
+}
+
+}  // namespace gallery
