@@ -1,7 +1,6 @@
 #include "modeloptions.h"
 
 #include "progitemroles.h"
-#include "widgetstyles.h"
 #include "widgetutils.h"
 
 namespace {
@@ -11,8 +10,6 @@ bool isPicturePath(const QString& s) {
          s.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
 }
 
-QSize unitIconSize() { return QSize(WidgetStyles::rescaled(56), WidgetStyles::rescaled(34)); }
-
 }  // namespace
 
 ModelOptions::ModelOptions(QObject* parent) : ProgRowModel(ColCount, parent) {
@@ -20,12 +17,7 @@ ModelOptions::ModelOptions(QObject* parent) : ProgRowModel(ColCount, parent) {
 }
 
 void ModelOptions::setRowState(int row, int type, bool editable, bool state) {
-  QStandardItem* act = cell(row, ColAction);
-  if (!act) return;
-  act->setData(type, ProgItemRoles::RowKindRole);
-  act->setData(editable, ProgItemRoles::EditableRole);
-  act->setData(state, ProgItemRoles::StateRole);
-  refreshRow(row);
+  if (storeRowState(row, ColAction, type, editable, state)) refreshRow(row);
 }
 
 void ModelOptions::append(const QString& label, const QString& second, const QString& value, int type,
@@ -34,9 +26,7 @@ void ModelOptions::append(const QString& label, const QString& second, const QSt
   setCellTextId(row, ColLabel, label);
   if (!second.isEmpty()) {
     if (isPicturePath(second)) {
-      const QSize s = unitIconSize();
-      setCellPixmap(row, ColSecond, WidgetUtils::getPixmapFromSVG(second, s, QColor(), true, s, 100));
-      item(row, ColSecond)->setData(second, ProgItemRoles::PicturePathRole);
+      setCellUnitIcon(row, ColSecond, second);
     } else {
       setCellTextId(row, ColSecond, second);
     }
@@ -95,9 +85,7 @@ void ModelOptions::setValue(int row, const QString& value) {
 
 void ModelOptions::setUnitMeasureIcon(int row, const QString& path, const QSize& size) {
   if (!validRow(row)) return;
-  const QSize s = size.isEmpty() ? unitIconSize() : size;
-  setCellPixmap(row, ColSecond, WidgetUtils::getPixmapFromSVG(path, s, QColor(), true, s, 100));
-  item(row, ColSecond)->setData(path, ProgItemRoles::PicturePathRole);
+  setCellUnitIcon(row, ColSecond, path, size);
   setCellLiteral(row, ColSecond, QString());
 }
 
@@ -123,21 +111,12 @@ QString ModelOptions::text(int row) const { return cellText(row, ColLabel); }
 
 QString ModelOptions::label(int row) const { return cellRawText(row, ColLabel); }
 
-int ModelOptions::type(int row) const {
-  QStandardItem* act = cell(row, ColAction);
-  return act ? act->data(ProgItemRoles::RowKindRole).toInt() : -1;
-}
+int ModelOptions::type(int row) const { return rowKind(row, ColAction); }
 
-bool ModelOptions::isChecked(int row) const {
-  QStandardItem* act = cell(row, ColAction);
-  return act && act->data(ProgItemRoles::StateRole).toBool();
-}
+bool ModelOptions::isChecked(int row) const { return rowState(row, ColAction); }
 
 bool ModelOptions::isSelected(int row) const { return isChecked(row); }
 
-bool ModelOptions::isEditEnabled(int row) const {
-  QStandardItem* act = cell(row, ColAction);
-  return act && act->data(ProgItemRoles::EditableRole).toBool();
-}
+bool ModelOptions::isEditEnabled(int row) const { return rowEditable(row, ColAction); }
 
 bool ModelOptions::target(int row) const { return isChecked(row); }

@@ -17,11 +17,7 @@ void ModelValue::append(const QString& label, const QString& unitIconPath, const
                         bool editable) {
   const int row = appendEmptyRow();
   setCellTextId(row, ColLabel, label);
-  if (!unitIconPath.isEmpty()) {
-    const QSize s(WidgetStyles::rescaled(56), WidgetStyles::rescaled(34));
-    setCellPixmap(row, ColUnit, WidgetUtils::getPixmapFromSVG(unitIconPath, s, QColor(), true, s, 100));
-    item(row, ColUnit)->setData(unitIconPath, ProgItemRoles::PicturePathRole);
-  }
+  if (!unitIconPath.isEmpty()) setCellUnitIcon(row, ColUnit, unitIconPath);
   setCellTextId(row, ColText, text);
   setCellTextId(row, ColValue, value);
   QStandardItem* v = item(row, ColValue);
@@ -32,12 +28,7 @@ void ModelValue::append(const QString& label, const QString& unitIconPath, const
 }
 
 void ModelValue::setRowState(int row, int type, bool editable, bool state) {
-  QStandardItem* act = cell(row, ColAction);
-  if (!act) return;
-  act->setData(type, ProgItemRoles::RowKindRole);
-  act->setData(editable, ProgItemRoles::EditableRole);
-  act->setData(state, ProgItemRoles::StateRole);
-  refreshRow(row);
+  if (storeRowState(row, ColAction, type, editable, state)) refreshRow(row);
 }
 
 void ModelValue::refreshRow(int row) {
@@ -91,20 +82,11 @@ QString ModelValue::value(int row) const { return cellRawText(row, ColValue); }
 
 QString ModelValue::text(int row) const { return cellText(row, ColLabel); }
 
-int ModelValue::type(int row) const {
-  QStandardItem* act = cell(row, ColAction);
-  return act ? act->data(ProgItemRoles::RowKindRole).toInt() : -1;
-}
+int ModelValue::type(int row) const { return rowKind(row, ColAction); }
 
-bool ModelValue::isChecked(int row) const {
-  QStandardItem* act = cell(row, ColAction);
-  return act && act->data(ProgItemRoles::StateRole).toBool();
-}
+bool ModelValue::isChecked(int row) const { return rowState(row, ColAction); }
 
-bool ModelValue::isEditEnabled(int row) const {
-  QStandardItem* act = cell(row, ColAction);
-  return act && act->data(ProgItemRoles::EditableRole).toBool();
-}
+bool ModelValue::isEditEnabled(int row) const { return rowEditable(row, ColAction); }
 
 bool ModelValue::hasValueIcon(int row) const {
   QStandardItem* act = cell(row, ColAction);

@@ -1,6 +1,7 @@
 #include "progrowmodel.h"
 
 #include "progitemroles.h"
+#include "widgetstyles.h"
 #include "widgetutils.h"
 
 ProgRowModel::ProgRowModel(int columns, QObject* parent) : QStandardItemModel(0, columns, parent) {}
@@ -93,4 +94,36 @@ QPixmap ProgRowModel::cellPixmap(int row, int column) const {
 bool ProgRowModel::isCellClickable(int row, int column) const {
   QStandardItem* it = cell(row, column);
   return it && it->flags().testFlag(Qt::ItemIsEnabled);
+}
+
+void ProgRowModel::setCellUnitIcon(int row, int column, const QString& path, const QSize& size) {
+  QStandardItem* it = cell(row, column);
+  if (!it) return;
+  const QSize s = size.isEmpty() ? QSize(WidgetStyles::rescaled(56), WidgetStyles::rescaled(34)) : size;
+  setCellPixmap(row, column, WidgetUtils::getPixmapFromSVG(path, s, QColor(), true, s, 100));
+  it->setData(path, ProgItemRoles::PicturePathRole);
+}
+
+bool ProgRowModel::storeRowState(int row, int column, int kind, bool editable, bool state) {
+  QStandardItem* it = cell(row, column);
+  if (!it) return false;
+  it->setData(kind, ProgItemRoles::RowKindRole);
+  it->setData(editable, ProgItemRoles::EditableRole);
+  it->setData(state, ProgItemRoles::StateRole);
+  return true;
+}
+
+int ProgRowModel::rowKind(int row, int column) const {
+  QStandardItem* it = cell(row, column);
+  return it ? it->data(ProgItemRoles::RowKindRole).toInt() : -1;
+}
+
+bool ProgRowModel::rowState(int row, int column) const {
+  QStandardItem* it = cell(row, column);
+  return it && it->data(ProgItemRoles::StateRole).toBool();
+}
+
+bool ProgRowModel::rowEditable(int row, int column) const {
+  QStandardItem* it = cell(row, column);
+  return it && it->data(ProgItemRoles::EditableRole).toBool();
 }

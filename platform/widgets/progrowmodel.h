@@ -36,4 +36,17 @@ class ProgRowModel : public QStandardItemModel {
   void setRowDimmed(int row, bool dimmed);
   void setCellDimmed(int row, int column, bool dimmed);
   QStandardItem* cell(int row, int column) const;
+
+  // Unit icon cell: the picture drawn from path (an SVG or PNG file) at
+  // size, by default the unit icon size of the option and value pages; the
+  // cell remembers the path.
+  void setCellUnitIcon(int row, int column, const QString& path, const QSize& size = QSize());
+
+  // Rows of the option and value pages keep their kind, whether they can be
+  // edited and their on/off state in one cell, the action cell.
+  // storeRowState is false (and stores nothing) for a cell that does not exist.
+  bool storeRowState(int row, int column, int kind, bool editable, bool state);
+  int rowKind(int row, int column) const;  // -1 for a bad row
+  bool rowState(int row, int column) const;
+  bool rowEditable(int row, int column) const;
 };
