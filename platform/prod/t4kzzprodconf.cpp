@@ -5,10 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <cstdlib>
+
+#include "saltedhash.h"
 
 namespace t4kzzprod {
 
@@ -20,22 +21,6 @@ QString userConfigPath() {
     base = home + QStringLiteral("/.config");
   }
   return base + QStringLiteral("/QUORVEX/t4kzzprod.conf");
-}
-
-QByteArray derive(const QByteArray& password, const QByteArray& salt, int iterations) {
-  QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-  QByteArray block = salt;
-  block.append('\0').append('\0').append('\0').append('\1');
-  mac.addData(block);
-  QByteArray u = mac.result();
-  QByteArray t = u;
-  for (int i = 1; i < iterations; ++i) {
-    mac.reset();
-    mac.addData(u);
-    u = mac.result();
-    for (int j = 0; j < t.size(); ++j) t[j] = static_cast<char>(t[j] ^ u[j]);
-  }
-  return t;
 }
 
 bool readConfig(const QString& path, PasswordConfig* out) {
@@ -78,7 +63,7 @@ bool writeConfig(const QString& path, const QByteArray& password, int iterations
   for (int i = 0; i < salt.size(); ++i) salt[i] = static_cast<char>(rng->bounded(256));
   QByteArray text = "# production password (salted PBKDF2-HMAC-SHA256)\n";
   text += "salt=" + salt.toHex() + "\n";
-  text += "hash=" + derive(password, salt, iterations).toHex() + "\n";
+  text += "hash=" + saltedhash::derive(password, salt, iterations).toHex() + "\n";
   text += "iterations=" + QByteArray::number(iterations) + "\n";
   QSaveFile out(path);
   if (!out.open(QIODevice::WriteOnly)) return false;
@@ -94,10 +79,7 @@ bool writeConfig(const QString& path, const QByteArray& password, int iterations
 
 bool matches(const PasswordConfig& config, const QByteArray& password) {
   if (password.isEmpty() || config.hash.size() != 32) return false;
-  QByteArray given = derive(password, config.salt, config.iterations);
-  unsigned char diff = 0;
-  for (int i = 0; i < given.size(); ++i) diff |= static_cast<unsigned char>(given[i] ^ config.hash[i]);
-  return diff == 0;
+  return saltedhash::equal(saltedhash::derive(password, config.salt, config.iterations), config.hash);
 }
 
 }  // namespace t4kzzprod

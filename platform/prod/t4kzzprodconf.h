@@ -2,7 +2,8 @@
 // The production password configuration.
 //
 // The library holds no password. It compares against a salted
-// PBKDF2-HMAC-SHA256 hash kept in a small text file "t4kzzprod.conf":
+// PBKDF2-HMAC-SHA256 hash (saltedhash.h) kept in a small text file
+// "t4kzzprod.conf":
 //   salt=<hex>
 //   hash=<hex, 32 bytes>
 //   iterations=<count>
@@ -27,9 +28,6 @@ constexpr int kMaxIterations = 5000000;
 
 // The configuration file in the user's configuration folder.
 QString userConfigPath();
-
-// PBKDF2-HMAC-SHA256, 32-byte result.
-QByteArray derive(const QByteArray& password, const QByteArray& salt, int iterations);
 
 // Reads a configuration file; false when it is missing or damaged.
 bool readConfig(const QString& path, PasswordConfig* out);

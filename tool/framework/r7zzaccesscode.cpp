@@ -1,13 +1,12 @@
 #include "r7zzaccesscode.h"
 
-#include <QCryptographicHash>
-#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QString>
 #include <QtDebug>
 #include <cstring>
 
 #include "r7zzsettings.h"
+#include "saltedhash.h"
 #include "settingsxml.h"
 
 namespace {
@@ -30,13 +29,6 @@ const LevelKeys* keysOf(int level) {
   return nullptr;
 }
 
-bool constantTimeEqual(const QByteArray& a, const QByteArray& b) {
-  if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (int i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
-
 bool isHex(const QString& s) {
   if (s.isEmpty() || s.size() % 2 != 0) return false;
   for (QChar c : s) {
@@ -50,19 +42,7 @@ bool isHex(const QString& s) {
 }  // namespace
 
 QByteArray accessCodeDerive(const QByteArray& code, const QByteArray& salt, int iterations) {
-  QMessageAuthenticationCode mac(QCryptographicHash::Sha256, code);
-  QByteArray block = salt;
-  block.append('\0').append('\0').append('\0').append('\1');  // block index 1, big-endian
-  mac.addData(block);
-  QByteArray u = mac.result();
-  QByteArray t = u;
-  for (int i = 1; i < iterations; ++i) {
-    mac.reset();
-    mac.addData(u);
-    u = mac.result();
-    for (int j = 0; j < t.size(); ++j) t[j] = static_cast<char>(t[j] ^ u[j]);
-  }
-  return t;
+  return saltedhash::derive(code, salt, iterations);
 }
 
 bool accessCodeMatches(int level, const char* code) {
@@ -86,7 +66,7 @@ bool accessCodeMatches(int level, const char* code) {
   QByteArray salt = QByteArray::fromHex(saltHex.toLatin1());
   QByteArray expected = QByteArray::fromHex(hashHex.toLatin1());
   QByteArray given = accessCodeDerive(QByteArray(code, static_cast<int>(std::strlen(code))), salt, kAccessCodeIterations);
-  return constantTimeEqual(given, expected);
+  return saltedhash::equal(given, expected);
 }
 
 bool accessCodeSet(int level, const QByteArray& code) {

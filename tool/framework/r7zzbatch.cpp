@@ -12,6 +12,7 @@
 #include "r7zzdirector.h"
 #include "r7zzsettings.h"
 #include "r7zzuserlevel.h"
+#include "saltedhash.h"
 #include "settingsxml.h"
 
 namespace {
@@ -30,13 +31,6 @@ constexpr int kBatchConsoleNotOpen = -1;
 const char* const kSupportUserSaltHex = "496d1115e0a674178d0a2cde1473593a";
 const char* const kSupportUserHashHex = "3971fd622be9c78cba5cf3f82b32487608ea5afed238bc417daa4a5ba71d0cb3";
 
-bool constantTimeEqual(const QByteArray& a, const QByteArray& b) {
-  if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (int i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
-
 bool supportUserMatches(const QString& user) {
   if (user.isEmpty()) return false;
   SettingsXml settings(settingsFilePath());
@@ -51,7 +45,7 @@ bool supportUserMatches(const QString& user) {
   const QByteArray salt = QByteArray::fromHex(saltHex);
   const QByteArray expected = QByteArray::fromHex(hashHex);
   if (salt.isEmpty() || expected.size() != 32) return false;  // damaged: nobody matches
-  return constantTimeEqual(accessCodeDerive(user.toLatin1(), salt, kAccessCodeIterations), expected);
+  return saltedhash::equal(accessCodeDerive(user.toLatin1(), salt, kAccessCodeIterations), expected);
 }
 
 // The batch login: the technical-support user and the SERVICE USER access
