@@ -168,11 +168,15 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   const std::uint64_t uploadTicks = gUploadEndTick - gUploadStartTick + 1;
   const std::uint64_t uploadTelegrams = gUploadReqs;
+  // The client copy takes the device's values, so that each store below
+  // sends just the two fields it changed and the save.
+  put(19);
 
   // The cyclic phase with parameter stores queued now and then; every
   // second one keep-alive record besides.
   std::uint64_t stores = 0, storesDone = 0;
   double roundTicks = 0;
+  std::vector<std::uint64_t> roundHist;  // stores by ticks taken
   std::uint32_t value = 1000;
   auto lastAlive = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(seconds)) {
@@ -193,7 +197,10 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       if (gDoneTick != 0 && gTakenTick != 0) {
         ++storesDone;
-        roundTicks += static_cast<double>(gDoneTick - gTakenTick + 1);
+        const std::uint64_t n = gDoneTick - gTakenTick + 1;
+        roundTicks += static_cast<double>(n);
+        if (roundHist.size() <= n) roundHist.resize(n + 1);
+        ++roundHist[n];
       }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -232,8 +239,12 @@ int main(int argc, char** argv) {
   std::printf("CPU per tick: mean %.1f us, median %.1f us, p99 %.1f us, max %.1f us (%zu ticks)\n", mean, pct(0.5),
               pct(0.99), pct(1.0), cpu.size());
   std::printf("stores (2 fields + save, 3 pairs): %llu, done %llu, from the tick that took the store to the one\n"
-              "  that published its completion: %.1f ticks on average (the pairs need 4)\n",
+              "  that published its completion: %.1f ticks on average (aim: 3, one pair per tick)\n",
               static_cast<unsigned long long>(stores), static_cast<unsigned long long>(storesDone),
               storesDone ? roundTicks / storesDone : 0.0);
+  std::printf("  stores by ticks:");
+  for (std::size_t n = 0; n < roundHist.size(); ++n)
+    if (roundHist[n] != 0) std::printf(" %zu: %llu", n, static_cast<unsigned long long>(roundHist[n]));
+  std::printf("\n");
   return 0;
 }

@@ -98,14 +98,20 @@ int r7ktProt_RxHandle(std::uint16_t uHead, std::uint16_t uLen) {
       break;
   }
   if (uRingSeq != 0 && txkvrpcom__Cmnd_DonePeek() != 0) r7zzServerG_DoneAck(uRingSeq);
+  // The end of an upload or download completes the link modes waiting for
+  // it; the decode below publishes that with the data-available byte.
+  const bool bPhaseEnd = txkvrpcom___IsDataAvail() &&
+                         (st.eCommState == R7KTPROT_ST_DOWNLOAD || st.eCommState == R7KTPROT_ST_UPLOAD ||
+                          st.eCommState == R7KTPROT_ST_UPLOAD_CYCLIC);
+  if (bPhaseEnd) r7zzServerG_DonePhaseEnd(st.eCommState != R7KTPROT_ST_DOWNLOAD || !txkvrpcom_DwLdRefused());
   r7ktProt_RxDecode();
 
-  if (txkvrpcom___IsDataAvail()) {
-    if (st.eCommState == R7KTPROT_ST_DOWNLOAD || st.eCommState == R7KTPROT_ST_UPLOAD) {
-      st.eCommState = R7KTPROT_ST_IDLE;
-    } else if (st.eCommState == R7KTPROT_ST_UPLOAD_CYCLIC) {
+  if (bPhaseEnd) {
+    if (st.eCommState == R7KTPROT_ST_UPLOAD_CYCLIC) {
       txkvrpcom_____Init_(eTxkInit_Cyclic);
       st.eCommState = R7KTPROT_ST_CYCLIC;
+    } else {
+      st.eCommState = R7KTPROT_ST_IDLE;
     }
   }
   return R7KTPROT_RES_OK;
@@ -131,10 +137,14 @@ int r7zzProtTxRxBody(const R7ZZProt_LnkDescrS* pDescr) {
     case R7KTPROT_ST_CYCLIC: {
       const unsigned step = st.uMoniStat < R7KTPROT_STEPS ? st.uMoniStat : 0u;
       const R7KTProt_MoniCmndS& m = sMoniCmnd[step];
-      buildRequest(m.uHead, m.uRxLen);
       const bool bEthernet = pDescr->eType == R7ZZPROT_LNK_ETHERNET;
       const bool bSend = !(bEthernet && st.bRxReread);
       st.bRxReread = false;
+      // Queued writes go before reads: the pair is chosen now, when it is
+      // sent, so a write the dispatcher queued in this tick goes in this
+      // telegram. After a failed receive the request goes out unchanged.
+      if (bSend && st.uRxErrCnt == 0) txkvrpcom_DataTxChoose();
+      buildRequest(m.uHead, m.uRxLen);
       if (bSend && r7zzProt_Tx(nullptr, st.sTxData, R7KTPROT_TX_LEN, m.uRxLen) != R7ZZPROT_RES_OK)
         return R7KTPROT_RES_TX;
       if (r7zzProt_Rx(nullptr, st.sRxData, m.uRxLen) != R7ZZPROT_RES_OK) {

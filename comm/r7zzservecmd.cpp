@@ -13,11 +13,39 @@
 #include "txkvrpcom.h"
 
 // Completion bookkeeping (r7zzservecmd_done.cpp).
-void r7zzServerG_DoneTaken(R7ZZSrvCliCommU* pComm, std::uint32_t uTicket, bool bWaits);
+void r7zzServerG_DoneTaken(R7ZZSrvCliCommU* pComm, std::uint32_t uTicket, bool bDeviceCmd);
 void r7zzServerG_DoneAfterOp(std::uint32_t uCode, std::uint32_t uTicket, bool bQueued);
+void r7zzServerG_DoneMode(std::uint32_t uCode, std::uint32_t uTicket, int iInit);
+void r7zzServerG_DoneNow(std::uint32_t uTicket, bool bOk);
 bool r7zzServerG_DoneDirty();
 
 namespace {
+
+// How the completion of a record that a client waits for is found.
+enum WaitKindE {
+  kNoWait,     // the client does not wait
+  kDeviceCmd,  // the device's acknowledgement (or nothing to send)
+  kLinkMode,   // codes 3..6: the mode taken, or its phase's end
+  kImageCopy,  // codes 19, 20: the copy into the comm block
+};
+
+WaitKindE waitKind(std::uint32_t uCode) {
+  switch (uCode) {
+    case 9: case 10: case 11: case 12: case 13: case 14: case 15: case 16:
+    case 22: case 23: case 24: case 26: case 27: case 28:
+    case 55:
+    case 99: case 101: case 105: case 106:
+    case 117: case 118: case 119: case 120:
+    case 144: case 146: case 148: case 149:
+      return kDeviceCmd;
+    case 3: case 4: case 5: case 6:
+      return kLinkMode;
+    case 19: case 20:
+      return kImageCopy;
+    default:
+      return kNoWait;
+  }
+}
 
 std::atomic<std::uint32_t> g_uAlive{0};
 std::atomic<R7ZZServerG_ClockFnT> g_pfClock{nullptr};
@@ -43,7 +71,7 @@ bool take(R7ZZSrvCliCommU* pComm, R7ZZCliToSrvCmdS& cmd, std::uint32_t& ticket) 
     ticket = r7zzSrvCli_TicketAlign(c.uCmdSeqNext, get);
     c.uCmdSeqNext = ticket + 1u;
     c.uGetIdx = (get + 1u) % R7ZZ_SRVCLI_RING_SLOTS;
-    r7zzServerG_DoneTaken(pComm, ticket, r7zzServerG_CmdWaits(cmd.uCmnd));
+    r7zzServerG_DoneTaken(pComm, ticket, waitKind(cmd.uCmnd) == kDeviceCmd);
     bTaken = true;
   }
   r7zzSrvCli_ReleaseShare();
@@ -78,14 +106,18 @@ void copyAngle(R7ZZSrvCliCommU* pComm, unsigned i, unsigned plane) {
   r7zzSrvCli_ReleaseShare();
 }
 
-void copyImage(R7ZZSrvCliCommU* pComm, bool bLatch) {
-  if (pComm == nullptr || !r7zzSrvCli_LockShare()) return;
+// True when the copy was made.
+bool copyImage(R7ZZSrvCliCommU* pComm, bool bLatch) {
+  if (pComm == nullptr || !r7zzSrvCli_LockShare()) return false;
   if (bLatch) txkvrpcom_Data____Latch();
   std::memcpy(&pComm->sBlk.sImage, txkvrpcom_Data______Get(), sizeof pComm->sBlk.sImage);
   r7zzSrvCli_ReleaseShare();
+  return true;
 }
 
-void execute(R7ZZSrvCliCommU* pComm, const R7ZZCliToSrvCmdS& r) {
+// Carries out one record. The result matters for the link modes (what
+// r7ktComm_Init answered) and the image copies (1 when made); else 0.
+int execute(R7ZZSrvCliCommU* pComm, const R7ZZCliToSrvCmdS& r) {
   const std::int32_t a1 = r.iArg1, a2 = r.iArg2, a3 = r.iArg3, a4 = r.iArg4;
   switch (r.uCmnd) {
     case 1:
@@ -99,10 +131,10 @@ void execute(R7ZZSrvCliCommU* pComm, const R7ZZCliToSrvCmdS& r) {
       r7zzProt_CloseLink(&d);
       break;
     }
-    case 3: r7ktComm_Init(R7ZZPROT_MODE_STOP); break;
-    case 4: r7ktComm_Init(R7ZZPROT_MODE_OPERATIVE); break;
-    case 5: r7ktComm_Init(R7ZZPROT_MODE_UPLOAD); break;
-    case 6: r7ktComm_Init(R7ZZPROT_MODE_DOWNLOAD); break;
+    case 3: return r7ktComm_Init(R7ZZPROT_MODE_STOP);
+    case 4: return r7ktComm_Init(R7ZZPROT_MODE_OPERATIVE);
+    case 5: return r7ktComm_Init(R7ZZPROT_MODE_UPLOAD);
+    case 6: return r7ktComm_Init(R7ZZPROT_MODE_DOWNLOAD);
     case 7: txkvrpcom_SetupEcho_Cmd(b(a1, 0), b(a1, 1)); break;
     case 8:
       r7ktProt_MoniSet(static_cast<std::uint8_t>(b(a1, 0)), u(a2), static_cast<std::uint8_t>(b(a3, 0)));
@@ -116,8 +148,8 @@ void execute(R7ZZSrvCliCommU* pComm, const R7ZZCliToSrvCmdS& r) {
     case 15: txkvrpcomCurSetIndexSet(b(a1, 0)); break;
     case 16: txkvrpcomPrgSetIndexSet(b(a1, 0)); break;
     case 18: txkvrpcomPrgSetIndexXch(b(a1, 0)); break;
-    case 19: copyImage(pComm, true); break;
-    case 20: copyImage(pComm, false); break;
+    case 19: return copyImage(pComm, true) ? 1 : 0;
+    case 20: return copyImage(pComm, false) ? 1 : 0;
     case 21:
       if (pComm != nullptr && r7zzSrvCli_LockShare()) {
         auto& ang = pComm->sBlk.sImage.iRefAnglTr;
@@ -198,26 +230,16 @@ void execute(R7ZZSrvCliCommU* pComm, const R7ZZCliToSrvCmdS& r) {
     case 149: txkvrpcom_WB2We_Data__TrSet(b(a1, 0), 0, 25, u(a3)); break;
     default: break;  // taken and dropped
   }
+  return 0;
 }
 
 }  // namespace
 
-bool r7zzServerG_CmdWaits(std::uint32_t uCode) {
-  switch (uCode) {
-    case 9: case 10: case 11: case 12: case 13: case 14: case 15: case 16:
-    case 22: case 23: case 24: case 26: case 27: case 28:
-    case 55:
-    case 99: case 101: case 105: case 106:
-    case 117: case 118: case 119: case 120:
-    case 144: case 146: case 148: case 149:
-      return true;
-    default:
-      return false;
-  }
-}
+bool r7zzServerG_CmdWaits(std::uint32_t uCode) { return waitKind(uCode) != kNoWait; }
 
 int r7zzServerG_ServeClientCommands(R7ZZSrvCliCommU* pComm) {
   int taken = 0;
+  bool bAvailChanged = false;
   while (taken < static_cast<int>(R7ZZSERVE_CMDS_PER_TICK)) {
     R7ZZCliToSrvCmdS cmd{};
     std::uint32_t ticket = 0;
@@ -228,14 +250,33 @@ int r7zzServerG_ServeClientCommands(R7ZZSrvCliCommU* pComm) {
     }
     g_uAlive.store(nowMs());
     ++taken;
-    const bool bWaits = r7zzServerG_CmdWaits(cmd.uCmnd);
-    if (bWaits) txkvrpcom__Cmnd_DonePut(0);  // only this command's outcome counts now
+    const WaitKindE eWait = waitKind(cmd.uCmnd);
+    if (eWait == kDeviceCmd) txkvrpcom__Cmnd_DonePut(0);  // only this command's outcome counts now
     const std::uint8_t w0 = txkvrpcom_State().bfPyPComPrIndxCmnd;
-    execute(pComm, cmd);
-    if (bWaits) r7zzServerG_DoneAfterOp(cmd.uCmnd, ticket, txkvrpcom_State().bfPyPComPrIndxCmnd != w0);
+    const std::uint8_t avail0 = txkvrpcom___IsDataAvail();
+    const int res = execute(pComm, cmd);
+    if (txkvrpcom___IsDataAvail() != avail0) bAvailChanged = true;
+    switch (eWait) {
+      case kDeviceCmd:
+        r7zzServerG_DoneAfterOp(cmd.uCmnd, ticket, txkvrpcom_State().bfPyPComPrIndxCmnd != w0);
+        break;
+      case kLinkMode:
+        r7zzServerG_DoneMode(cmd.uCmnd, ticket, res);
+        break;
+      case kImageCopy:
+        r7zzServerG_DoneNow(ticket, res != 0);
+        break;
+      case kNoWait:
+        break;
+    }
   }
-  if (pComm != nullptr && r7zzServerG_DoneDirty() && r7zzSrvCli_LockShare()) {
+  if (pComm != nullptr && (bAvailChanged || r7zzServerG_DoneDirty()) && r7zzSrvCli_LockShare()) {
     r7zzServerG_DonePublish(pComm);
+    // A command that cleared data available (a link mode that starts an
+    // upload or download, the factory restore) shows it at once: the
+    // telegram this tick sends may go unanswered, and a reader must not take
+    // the byte of the data before for the data after.
+    if (bAvailChanged) pComm->sBlk.bDataAvail = txkvrpcom___IsDataAvail();
     r7zzSrvCli_ReleaseShare();
   }
   return taken;

@@ -28,30 +28,47 @@
 //      r7zzSrvCli_PutCommand. It behaves the same (retries a full ring for
 //      100 ms) and also gives the record's ticket, worked out in the same
 //      lock hold as the put.
-//   2. Poll r7zzSrvCli_CommandDone(pComm, ticket) (it takes the comm lock for
-//      one read) until it is true or the time limit ends. True means the
-//      server carried the command out: the device acknowledged the command's
-//      last pair, or the command needed no device answer (a store with
-//      nothing to send, the set that is already current, code 28).
+//   2. Poll r7zzSrvCli_CommandState(pComm, ticket) (it takes the comm lock
+//      for one read) until it is no longer pending or the time limit ends.
 //   3. Only then read the results that go with it (cycle-done at +11166 for
-//      codes 24, 26, 9 and 10): they were published in the same lock hold as
-//      the completion.
+//      codes 24, 26, 9 and 10; the image copy at +340 for 19 and 20): they
+//      were published in the same lock hold as the completion, or before.
+//
+// When the server reports a record done:
+//   - device commands: the device acknowledged the command's last pair, or
+//     the command needed no device answer (a store with nothing to send, the
+//     set that is already current, code 28);
+//   - link mode 3 (stop): when the server has taken it;
+//   - link modes 4 and 5: when the upload the mode starts has ended with the
+//     data available (for 4 the upload before the cyclic phase); when the
+//     phase asked for already runs (another client chose it), with that
+//     phase's upload, or at once once the cyclic phase runs;
+//   - link mode 6: when the download has ended with the data available;
+//   - requests 19 and 20: when the image has been copied to +340.
+// When it reports a record failed: a download the device refused (another
+// hardware type, or a pair answered with an error word: the device did not
+// get everything, and the download's closing save was not sent); a link
+// mode whose phase could not start because another one runs, or that a
+// stop (code 3) ended before its data was available; a copy (19, 20) whose
+// comm lock was not taken.
 //
 // The server keeps the ticket the next record gets at comm +11172 and, per
 // ring slot, ticket + 1 of the last record of that slot it reported done at
-// comm +11176 + 4 slot. A ticket belongs to one record, so a completion can
+// comm +11176 + 4 slot and of the last one it reported failed at comm
+// +11240 + 4 slot. A ticket belongs to one record, so a completion can
 // neither be missed (it stays until 16 further records have passed through
 // the slot) nor be taken for that of another command (an earlier command
-// that completes late, or one of another client). A command the device never
-// acknowledges, or a record that was refused, never completes: the client
-// times out (14).
+// that completes late, or one of another client). A command the device
+// never acknowledges, or a record that was refused by the dispatcher, never
+// completes: the client times out (14).
 //
 // The command-done byte at comm +11165 is still written, for readers that
-// poll it: the dispatcher sets it to 0 when it takes a command that waits,
-// and the server sets it to 1 when that command (the latest such) completes;
-// it is not rewritten in between, so it stands until the next such command.
-// It cannot tell an earlier command's completion from a later one's; use the
-// ticket.
+// poll it: the dispatcher sets it to 0 when it takes a device command that
+// waits, and the server sets it to 1 when that command (the latest such)
+// completes; it is not rewritten in between, so it stands until the next
+// such command. Link modes and image copies leave it alone. It cannot tell
+// an earlier command's completion from a later one's; use the ticket. The
+// data-available byte at +11164 is refreshed after every answer as before.
 #include <cstdint>
 
 #include "r7zzsrvcli.h"
@@ -75,7 +92,7 @@ std::uint32_t r7zzServerG_AliveGet();
 void r7zzServerG_AliveSet(std::uint32_t uTick);
 
 // True for the codes whose completion a client waits for, and that the
-// server therefore reports done (see above).
+// server therefore reports done or failed (see above).
 bool r7zzServerG_CmdWaits(std::uint32_t uCode);
 
 // Test seams: the ms clock of the alive time stamp and the watchdog
@@ -93,6 +110,9 @@ void r7zzServerG_DoneAck(std::uint32_t uRingSeq);
 // the device write ring was emptied by a link-mode reset: commands whose
 // pairs were in it can no longer complete;
 void r7zzServerG_DoneRingCleared();
+// the upload or download phase has ended with the data available; bOk false
+// when the device refused the download (link modes waiting for it fail);
+void r7zzServerG_DonePhaseEnd(bool bOk);
 // writes the completions not yet published into pComm (the caller holds the
 // comm lock).
 void r7zzServerG_DonePublish(R7ZZSrvCliCommU* pComm);
@@ -105,6 +125,13 @@ void r7zzServerG_ServeReset();
 // Client side
 // ---------------------------------------------------------------------------
 
+// What the server has reported about a ticket.
+enum R7ZZSrvCli_CmdStateE : int {
+  R7ZZSRVCLI_CMD_PENDING = 0,  // not reported (yet), or not readable now
+  R7ZZSRVCLI_CMD_DONE = 1,
+  R7ZZSRVCLI_CMD_FAILED = 2,
+};
+
 // Puts one record like r7zzSrvCli_PutCommand and gives its ticket. False
 // when the block is missing or the ring stayed full (or locked) for 100 ms;
 // the record is then lost and *puTicket is left alone.
@@ -114,6 +141,10 @@ bool r7zzSrvCli_PutCommandTicket(R7ZZSrvCliCommU* pComm, const R7ZZCliToSrvCmdS*
 bool r7zzSrvCli_CommandDone(R7ZZSrvCliCommU* pComm, std::uint32_t uTicket);
 // The same test on a block whose lock the caller holds.
 bool r7zzSrvCli_CommandDoneLocked(const R7ZZSrvCliCommU* pComm, std::uint32_t uTicket);
+// Done, failed or pending (also when the block is missing or the lock
+// failed).
+R7ZZSrvCli_CmdStateE r7zzSrvCli_CommandState(R7ZZSrvCliCommU* pComm, std::uint32_t uTicket);
+R7ZZSrvCli_CmdStateE r7zzSrvCli_CommandStateLocked(const R7ZZSrvCliCommU* pComm, std::uint32_t uTicket);
 
 // The ticket the record in ring slot uSlot gets, given the ticket counter at
 // +11172 (uNext) and the get index: the smallest number >= uNext that is

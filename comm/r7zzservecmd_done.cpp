@@ -4,6 +4,7 @@
 
 #include "apithread.h"
 #include "apitstamp.h"
+#include "r7ktprot.h"
 #include "r7zzservecmd.h"
 #include "r7zztiming.h"
 #include "txkvrpcom.h"
@@ -15,20 +16,28 @@ namespace {
 
 constexpr unsigned kSlots = R7ZZ_SRVCLI_RING_SLOTS;
 
-// A command that waits for the device's acknowledgement of its last pair.
+// What a pending record waits for.
+enum PendingKindE : std::uint8_t {
+  kPendPair,   // the device's acknowledgement of the command's last ring pair
+  kPendPhase,  // the end of the upload or download phase (link modes)
+};
+
 struct Pending {
   bool bActive;
+  PendingKindE eKind;
   std::uint32_t uTicket;
-  std::uint32_t uLastPair;  // ring number of the command's last pair
+  std::uint32_t uLastPair;  // kPendPair: ring number of the command's last pair
 };
 
 struct DoneState {
   Pending sPending[kSlots];
-  std::uint32_t uStamp[kSlots];  // ticket + 1 of the last completion per slot
-  std::uint32_t uStampDirty;     // bit per slot: not yet in the comm block
-  std::uint32_t uLatest;         // ticket of the latest command that waits
+  std::uint32_t uStamp[kSlots];      // ticket + 1 of the last completion per slot
+  std::uint32_t uFailStamp[kSlots];  // ticket + 1 of the last failure per slot
+  std::uint32_t uStampDirty;         // bit per slot: completion not yet in the comm block
+  std::uint32_t uFailDirty;          // bit per slot: failure not yet in the comm block
+  std::uint32_t uLatest;             // ticket of the latest device command that waits
   bool bLatestValid;
-  bool bCmdDoneDirty;            // +11165 = 1 not yet written
+  bool bCmdDoneDirty;                // +11165 = 1 not yet written
 };
 
 DoneState g_done{};
@@ -41,6 +50,32 @@ void complete(std::uint32_t uTicket, bool bSetDoneByte) {
   if (bSetDoneByte && g_done.bLatestValid && g_done.uLatest == uTicket) g_done.bCmdDoneDirty = true;
 }
 
+void fail(std::uint32_t uTicket) {
+  const unsigned slot = uTicket % kSlots;
+  g_done.sPending[slot].bActive = false;
+  g_done.uFailStamp[slot] = uTicket + 1u;
+  g_done.uFailDirty |= 1u << slot;
+}
+
+void waitPhase(std::uint32_t uTicket) {
+  Pending& p = g_done.sPending[uTicket % kSlots];
+  p.bActive = true;
+  p.eKind = kPendPhase;
+  p.uTicket = uTicket;
+  p.uLastPair = 0;
+}
+
+// Every link mode waiting for the phase's end: done, or failed.
+void endPhaseWaits(bool bOk) {
+  for (Pending& p : g_done.sPending)
+    if (p.bActive && p.eKind == kPendPhase) {
+      if (bOk)
+        complete(p.uTicket, false);
+      else
+        fail(p.uTicket);
+    }
+}
+
 }  // namespace
 
 std::uint32_t r7zzSrvCli_TicketAlign(std::uint32_t uNext, std::uint32_t uGetIdx) {
@@ -49,11 +84,12 @@ std::uint32_t r7zzSrvCli_TicketAlign(std::uint32_t uNext, std::uint32_t uGetIdx)
   return base >= uNext ? base : base + kSlots;
 }
 
-// The dispatcher took a record (comm lock held).
-void r7zzServerG_DoneTaken(R7ZZSrvCliCommU* pComm, std::uint32_t uTicket, bool bWaits) {
+// The dispatcher took a record (comm lock held); bDeviceCmd: a device
+// command that waits, which the command-done byte now stands for.
+void r7zzServerG_DoneTaken(R7ZZSrvCliCommU* pComm, std::uint32_t uTicket, bool bDeviceCmd) {
   const unsigned slot = uTicket % kSlots;
   g_done.sPending[slot].bActive = false;
-  if (bWaits) {
+  if (bDeviceCmd) {
     g_done.uLatest = uTicket;
     g_done.bLatestValid = true;
     g_done.bCmdDoneDirty = false;
@@ -74,6 +110,7 @@ void r7zzServerG_DoneAfterOp(std::uint32_t uCode, std::uint32_t uTicket, bool bQ
   if (bQueued) {
     Pending& p = g_done.sPending[uTicket % kSlots];
     p.bActive = true;
+    p.eKind = kPendPair;
     p.uTicket = uTicket;
     p.uLastPair = txkvrpcom_RingOutNext() + txkvrpcom_RingCount() - 1u;
     return;
@@ -81,23 +118,80 @@ void r7zzServerG_DoneAfterOp(std::uint32_t uCode, std::uint32_t uTicket, bool bQ
   if (txkvrpcom__Cmnd_DonePeek() != 0) complete(uTicket, true);
 }
 
-bool r7zzServerG_DoneDirty() { return g_done.uStampDirty != 0 || g_done.bCmdDoneDirty; }
+// A link-mode record has run (iInit: what r7ktComm_Init answered).
+void r7zzServerG_DoneMode(std::uint32_t uCode, std::uint32_t uTicket, int iInit) {
+  if (uCode == 3) {
+    // Stopped: a phase that was still on its way to its data never gets it.
+    endPhaseWaits(false);
+    complete(uTicket, false);
+    return;
+  }
+  if (iInit == R7KTPROT_RES_OK) {
+    waitPhase(uTicket);
+    return;
+  }
+  // Busy: the phase asked for did not start because another one runs (a
+  // second client chose a mode). What runs may still give what was asked.
+  const std::int32_t eState = r7ktProt_State().eCommState;
+  const bool bCyclic = eState == R7KTPROT_ST_CYCLIC;
+  const bool bUploadThenCyclic = eState == R7KTPROT_ST_UPLOAD_CYCLIC;
+  const bool bUploadOnly = eState == R7KTPROT_ST_UPLOAD;
+  switch (uCode) {
+    case 4:  // upload, then cyclic
+      if (bCyclic)
+        complete(uTicket, false);
+      else if (bUploadThenCyclic)
+        waitPhase(uTicket);
+      else
+        fail(uTicket);
+      break;
+    case 5:  // upload only: the data the cyclic phase keeps fresh will do
+      if (bCyclic)
+        complete(uTicket, false);
+      else if (bUploadThenCyclic || bUploadOnly)
+        waitPhase(uTicket);
+      else
+        fail(uTicket);
+      break;
+    default:  // a download that did not run wrote nothing
+      fail(uTicket);
+      break;
+  }
+}
+
+// A record that is done (or failed) as soon as it has run.
+void r7zzServerG_DoneNow(std::uint32_t uTicket, bool bOk) {
+  if (bOk)
+    complete(uTicket, false);
+  else
+    fail(uTicket);
+}
+
+bool r7zzServerG_DoneDirty() {
+  return g_done.uStampDirty != 0 || g_done.uFailDirty != 0 || g_done.bCmdDoneDirty;
+}
 
 void r7zzServerG_DoneAck(std::uint32_t uRingSeq) {
   for (Pending& p : g_done.sPending)
-    if (p.bActive && p.uLastPair == uRingSeq) complete(p.uTicket, true);
+    if (p.bActive && p.eKind == kPendPair && p.uLastPair == uRingSeq) complete(p.uTicket, true);
 }
 
 void r7zzServerG_DoneRingCleared() {
-  for (Pending& p : g_done.sPending) p.bActive = false;
+  for (Pending& p : g_done.sPending)
+    if (p.eKind == kPendPair) p.bActive = false;
 }
+
+void r7zzServerG_DonePhaseEnd(bool bOk) { endPhaseWaits(bOk); }
 
 void r7zzServerG_DonePublish(R7ZZSrvCliCommU* pComm) {
   if (pComm == nullptr) return;
   R7ZZSrvCliCommS& c = pComm->sBlk;
-  for (unsigned slot = 0; slot < kSlots; ++slot)
+  for (unsigned slot = 0; slot < kSlots; ++slot) {
     if (g_done.uStampDirty & (1u << slot)) c.uCmdDoneSeq[slot] = g_done.uStamp[slot];
+    if (g_done.uFailDirty & (1u << slot)) c.uCmdFailSeq[slot] = g_done.uFailStamp[slot];
+  }
   g_done.uStampDirty = 0;
+  g_done.uFailDirty = 0;
   if (g_done.bCmdDoneDirty) c.bCmdDone = 1;
   g_done.bCmdDoneDirty = false;
 }
@@ -140,6 +234,21 @@ bool r7zzSrvCli_PutCommandTicket(R7ZZSrvCliCommU* pComm, const R7ZZCliToSrvCmdS*
 bool r7zzSrvCli_CommandDoneLocked(const R7ZZSrvCliCommU* pComm, std::uint32_t uTicket) {
   if (pComm == nullptr) return false;
   return pComm->sBlk.uCmdDoneSeq[uTicket % kSlots] == uTicket + 1u;
+}
+
+R7ZZSrvCli_CmdStateE r7zzSrvCli_CommandStateLocked(const R7ZZSrvCliCommU* pComm, std::uint32_t uTicket) {
+  if (pComm == nullptr) return R7ZZSRVCLI_CMD_PENDING;
+  const unsigned slot = uTicket % kSlots;
+  if (pComm->sBlk.uCmdDoneSeq[slot] == uTicket + 1u) return R7ZZSRVCLI_CMD_DONE;
+  if (pComm->sBlk.uCmdFailSeq[slot] == uTicket + 1u) return R7ZZSRVCLI_CMD_FAILED;
+  return R7ZZSRVCLI_CMD_PENDING;
+}
+
+R7ZZSrvCli_CmdStateE r7zzSrvCli_CommandState(R7ZZSrvCliCommU* pComm, std::uint32_t uTicket) {
+  if (pComm == nullptr || !r7zzSrvCli_LockShare()) return R7ZZSRVCLI_CMD_PENDING;
+  const R7ZZSrvCli_CmdStateE e = r7zzSrvCli_CommandStateLocked(pComm, uTicket);
+  r7zzSrvCli_ReleaseShare();
+  return e;
 }
 
 bool r7zzSrvCli_CommandDone(R7ZZSrvCliCommU* pComm, std::uint32_t uTicket) {

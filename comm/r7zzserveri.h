@@ -105,13 +105,21 @@ std::uint32_t r7zzServerI_LinkOpen(const R7ZZProt_LnkDescrT* psDescr);
 // Posts command 2 without waiting: 0, 1, 2 or 11.
 std::uint32_t r7zzServerI_LinkClose(const R7ZZProt_LnkDescrT* psDescr);
 // Posts the link-mode command (mode 1, 2, 3 give codes 4, 5, 6; any other 3)
-// and, when uTimeOutMs is not 0, waits for data available: 0 or 14.
+// and, when uTimeOutMs is not 0, waits until the server reports the mode
+// done: its upload or download ended with the data available (mode 0: the
+// server took it). 0, or 14 on time-out and when the server reports the mode
+// failed (a download the device refused, for one of another hardware type;
+// a mode whose phase could not run) - at once then, not after the limit.
+// Data available at +11164 is written as before for readers that poll it.
 std::uint32_t r7zzServerI_LinkMode(std::int32_t eMode, std::uint32_t uTimeOutMs);
 // Posts one command and waits as its code requires: 0, 14, 20 or 22.
 std::uint32_t r7zzServerI_Command(std::int32_t iCode, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3,
                                   std::uint32_t a4);
 // Posts one command with all arguments 0 and waits as its code requires:
-// 0, 14 or 20.
+// 0, 14 or 20. Requests 19 (latch) and 20 (get) wait until the server
+// reports the image copied into the comm block (first clearing the image's
+// first word, which the copy rewrites); a copy without device data, whose
+// first word stays 0, is done all the same.
 std::uint32_t r7zzServerI_Request(std::int32_t iCode);
 
 // Waits on status items (0 or 14; a limit of 0 gives 14 at once).

@@ -90,18 +90,16 @@ bool commandReturnsAtOnce(std::int32_t iCode) {
   }
 }
 
-// Waits for the server to report the record of uTicket done.
+// Waits for the server to report the record of uTicket done: 0; 14 when it
+// reports it failed or the limit passes first.
 std::uint32_t waitTicket(std::uint32_t uTicket, std::uint32_t uTimeOutMs) {
   R7ZZSrvCliCommU* pComm = state().pComm;
-  return pollUntil(uTimeOutMs, [pComm, uTicket] { return r7zzSrvCli_CommandDone(pComm, uTicket); });
-}
-
-// True once the server has taken the record of uTicket out of the ring.
-bool recordTaken(R7ZZSrvCliCommU* pComm, std::uint32_t uTicket) {
-  if (pComm == nullptr || !r7zzSrvCli_LockShare()) return false;
-  const std::uint32_t uNext = pComm->sBlk.uCmdSeqNext;
-  r7zzSrvCli_ReleaseShare();
-  return static_cast<std::int32_t>(uNext - uTicket) > 0;
+  R7ZZSrvCli_CmdStateE e = R7ZZSRVCLI_CMD_PENDING;
+  const std::uint32_t r = pollUntil(uTimeOutMs, [pComm, uTicket, &e] {
+    e = r7zzSrvCli_CommandState(pComm, uTicket);
+    return e != R7ZZSRVCLI_CMD_PENDING;
+  });
+  return r == R7ZZSRVI_OK && e == R7ZZSRVCLI_CMD_DONE ? R7ZZSRVI_OK : R7ZZSRVI_TIMEOUT;
 }
 
 }  // namespace
@@ -150,22 +148,13 @@ std::uint32_t r7zzServerI_LinkMode(std::int32_t eMode, std::uint32_t uTimeOutMs)
   std::uint32_t uTicket = 0;
   if (!srvi::post(R7ZZCliToSrvCmdS{uCode, 0, 0, 0, 0}, &uTicket)) return R7ZZSRVI_TIMEOUT;
   if (uTimeOutMs == 0) return R7ZZSRVI_OK;
-  // Where the server reports the mode command done, that is the answer.
-  if (r7zzServerG_CmdWaits(uCode)) return waitTicket(uTicket, uTimeOutMs);
-  // Otherwise data available tells, but only that of the new mode: the flag
-  // the mode before left standing (an upload while the cyclic exchange ran)
-  // is cleared once the server has taken the command, and the server sets
-  // it again when the new mode has its data.
-  const std::uint32_t uStart = _APITStamp_TimeTr_msGet();
-  R7ZZSrvCliCommU* pComm = state().pComm;
-  if (pollUntil(uTimeOutMs, [pComm, uTicket] { return recordTaken(pComm, uTicket); }) != R7ZZSRVI_OK)
-    return R7ZZSRVI_TIMEOUT;
-  if (r7zzSrvCli_LockShare()) {
-    pComm->sBlk.bDataAvail = 0;
-    r7zzSrvCli_ReleaseShare();
-  }
-  const std::uint32_t uEl = _APITStamp_TimeEl_msGet(uStart);
-  return r7zzServerI_WaitDataAvail(uEl < uTimeOutMs ? uTimeOutMs - uEl : 1u);
+  // The server reports the mode done when its data is available (upload,
+  // download), or when it has taken it (stop), and failed when the device
+  // refused the download or the phase could not run: 14 then, as for data
+  // that never came. The data-available byte is no answer: a download ends
+  // without a further exchange, so a byte cleared here after the server set
+  // it would never be set again.
+  return waitTicket(uTicket, uTimeOutMs);
 }
 
 std::uint32_t r7zzServerI_Command(std::int32_t iCode, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3,
@@ -190,17 +179,15 @@ std::uint32_t r7zzServerI_Request(std::int32_t iCode) {
   if (iCode == 0 || iCode == 21) return srvi::post(sCmd) ? R7ZZSRVI_OK : R7ZZSRVI_NOT_QUEUED;
   std::uint32_t uTicket = 0;
   if (iCode == 19 || iCode == 20) {
-    // The fresh copy shows by the image's first word turning non-zero.
+    // The image's first word is 0 until the server's fresh copy is there,
+    // for readers that test it (r7zzServerI_IsDataReady).
     if (r7zzSrvCli_LockShare()) {
       std::memset(&s.pComm->sBlk.sImage, 0, sizeof(std::uint32_t));
       r7zzSrvCli_ReleaseShare();
     }
-    const bool bTicket = r7zzServerG_CmdWaits(static_cast<std::uint32_t>(iCode));
-    if (!srvi::post(sCmd, bTicket ? &uTicket : nullptr)) return R7ZZSRVI_NOT_QUEUED;
-    // Where the server reports the copy done, that is the answer: an image
-    // whose first word is 0 (no device data yet) was still copied.
-    if (bTicket) return waitTicket(uTicket, R7ZZ_TMO_REQUEST_MS);
-    return r7zzServerI_WaitDataReady(R7ZZ_TMO_REQUEST_MS);
+    // The wait is for the server's report that it made the copy: an image
+    // whose first word is 0 (no device data, as in load mode) was copied
+    // all the same.
   }
   if (!srvi::post(sCmd, &uTicket)) return R7ZZSRVI_NOT_QUEUED;
   return waitTicket(uTicket, R7ZZ_TMO_REQUEST_MS);

@@ -108,6 +108,8 @@ inline constexpr std::uint32_t R7ZZ_OFS_PRGSET = 11170u;
 // ring slot the sequence number + 1 of the last record reported done.
 inline constexpr std::uint32_t R7ZZ_OFS_CMDSEQ = 11172u;
 inline constexpr std::uint32_t R7ZZ_OFS_CMDDONESEQ = 11176u; // + 4 slot
+// Per ring slot, the sequence number + 1 of the last record reported failed.
+inline constexpr std::uint32_t R7ZZ_OFS_CMDFAILSEQ = 11240u; // + 4 slot
 
 // The server clears this many bytes from the link descriptor on at start.
 inline constexpr std::uint32_t R7ZZ_SRVCLI_CLEAR_FROM = R7ZZ_OFS_LNKDESCR;
@@ -175,6 +177,7 @@ struct R7ZZSrvCliCommS {
   std::uint8_t bRes11171;                           // +11171: spare
   std::uint32_t uCmdSeqNext;                        // +11172: ticket of the next record taken (server)
   std::uint32_t uCmdDoneSeq[R7ZZ_SRVCLI_RING_SLOTS]; // +11176: per slot, ticket + 1 of the last record done
+  std::uint32_t uCmdFailSeq[R7ZZ_SRVCLI_RING_SLOTS]; // +11240: per slot, ticket + 1 of the last record failed
 };
 
 // The block as the shared memory holds it: by region, or as plain bytes for
@@ -216,6 +219,7 @@ static_assert(R7ZZ_COMM_OFS(bPrgSet) == R7ZZ_OFS_PRGSET, "comm layout");
 static_assert(R7ZZ_COMM_OFS(bPrgSet) + 1u == R7ZZ_SRVCLI_COMM_USED, "block in use ends at 11171");
 static_assert(R7ZZ_COMM_OFS(uCmdSeqNext) == R7ZZ_OFS_CMDSEQ, "comm layout");
 static_assert(R7ZZ_COMM_OFS(uCmdDoneSeq) == R7ZZ_OFS_CMDDONESEQ, "comm layout");
+static_assert(R7ZZ_COMM_OFS(uCmdFailSeq) == R7ZZ_OFS_CMDFAILSEQ, "comm layout");
 static_assert(sizeof(R7ZZSrvCliCommU) <= R7ZZ_SRVCLI_COMM_SHM_SIZE, "block fits its shared memory");
 
 // ---------------------------------------------------------------------------

@@ -38,6 +38,23 @@ void txkvrpcom_DataRxAck(const bfPyPComCmndChanS* pAnswer);
 // layer right after txkvrpcom_____Init_ of the download.
 void txkvrpcom_DwLdStart();
 
+// True when the download that runs (or ran last) was refused: the device's
+// hardware type is not the client copy's, or the device answered a pair
+// with an error word (or a channel it does not have). Either ends the
+// download at once with the data available, as the chain has it; this tells
+// that the device did not get everything. Cleared by txkvrpcom_DwLdStart.
+bool txkvrpcom_DwLdRefused();
+
+// Cyclic phase, at send time: when the pair of the next telegram is a read
+// of the chain (not a ring pair still waiting for its acknowledgement) and
+// the device write ring holds a pair, that pair goes instead, so a write
+// queued after the last answer does not wait behind a read chosen before
+// it. A ring pair whose word is that of the last accepted answer would be
+// taken for a repeat: the chosen pair (the null request, or a read) goes
+// first, as the answer rule had it. Only for a telegram that is sent after a
+// good answer (not after a failed receive). True when a ring pair was taken.
+bool txkvrpcom_DataTxChoose();
+
 // Ring pairs are numbered as the cyclic handler takes them into a telegram
 // (1, 2, 3, ...): the number the next pair will get, and the number of the
 // pair in the pending telegram (0 when the pending pair is not from the ring).

@@ -11,6 +11,7 @@ std::uint32_t g_uTxRingSeq = 0;
 namespace txkvrpcom_rx {
 
 bool g_bDwCheck = false;
+bool g_bDwRefused = false;
 
 bool accept(const Pair& a) {
   txkvrpcom_StateS& s = st();
@@ -50,7 +51,19 @@ std::uint32_t txkvrpcom_RingOutNext() {
 
 std::uint32_t txkvrpcom_TxRingSeq() { return g_uTxRingSeq; }
 
+bool txkvrpcom_DwLdRefused() { return txkvrpcom_rx::g_bDwRefused; }
+
+bool txkvrpcom_DataTxChoose() {
+  using namespace txkvrpcom_rx;
+  if (g_uTxRingSeq != 0) return false;  // a ring pair is repeated until acknowledged
+  const bfPyPComCmndChanS* q = txkvrpcom_RingPeek();
+  if (q == nullptr || q->uCmnd == st().bfPyPComRx_Cmnd.uCmnd) return false;
+  txFromRing(*q);
+  return true;
+}
+
 void txkvrpcom_RxReset() {
   txkvrpcom_rx::g_bDwCheck = false;
+  txkvrpcom_rx::g_bDwRefused = false;
   g_uTxRingSeq = 0;
 }

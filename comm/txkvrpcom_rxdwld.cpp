@@ -81,7 +81,12 @@ bool dwDecode(const Pair& a, Pair& n) {
         case 0x0:
           d.HwTypePort = static_cast<std::uint16_t>(v);
           // A device of another hardware type is not written.
-          n = (d.HwTypePort & 0x0FFFu) != (c.HwTypePort & 0x0FFFu) ? kNull : pair(0x00100003u);
+          if ((d.HwTypePort & 0x0FFFu) != (c.HwTypePort & 0x0FFFu)) {
+            g_bDwRefused = true;
+            n = kNull;
+          } else {
+            n = pair(0x00100003u);
+          }
           return true;
         case 0x3: {
           const unsigned sets = v & 0xFFu;
@@ -249,17 +254,24 @@ using namespace txkvrpcom_rx;
 void txkvrpcom_DwLdStart() {
   // Read the hardware type before anything is written (see the header).
   g_bDwCheck = true;
+  g_bDwRefused = false;
   txSet(pair(0x00100000u));
 }
 
 void txkvrpcom_DwLdRxAck(const bfPyPComCmndChanS* pAnswer) {
-  if (pAnswer == nullptr || !accept(*pAnswer)) return;
+  if (pAnswer == nullptr) return;
+  // An error word (or a channel the device does not have) ends the download
+  // with the null request: the rest of the client copy and the closing save
+  // never reach the device.
+  if ((pAnswer->uCmnd & 0xF0000000u) != 0 || chan(pAnswer->uCmnd) > 10u) g_bDwRefused = true;
+  if (!accept(*pAnswer)) return;
   const Pair& a = *pAnswer;
   if (g_bDwCheck && a.uCmnd == 0x00100000u) {
     g_bDwCheck = false;
     txkvrpcom_DataS& d = dev();
     d.HwTypePort = static_cast<std::uint16_t>(a.uValue);
     const bool bSame = (d.HwTypePort & 0x0FFFu) == (cli().HwTypePort & 0x0FFFu);
+    if (!bSame) g_bDwRefused = true;
     txSet(bSame ? pair(0x00200000u, 1) : kNull);
     return;
   }

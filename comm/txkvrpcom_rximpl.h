@@ -59,6 +59,8 @@ void txFromRing(const Pair& next);
 
 // Set while a download waits for the hardware type it checks first.
 extern bool g_bDwCheck;
+// Set when the device refused the download (txkvrpcom_DwLdRefused).
+extern bool g_bDwRefused;
 
 // The upload table: decodes an accepted answer into the device copy and
 // gives the next pair. False when the word has no row of its own (the

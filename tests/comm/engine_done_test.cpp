@@ -36,17 +36,81 @@ class DoneTest : public EngineTest {
 
 }  // namespace
 
-TEST_F(DoneTest, AcknowledgedCommandIsDoneWithinTwoTicksAndStaysDone) {
+// The write a command queues goes in the telegram of the very tick that
+// takes the command (queued pairs go before reads, chosen at send time), so
+// the command is done on that tick.
+TEST_F(DoneTest, AcknowledgedCommandIsDoneOnTheTickThatTakesItAndStaysDone) {
+  for (int i = 0; i < 7; ++i) tick();  // somewhere in the read chain
+  dev->clearRequests();
   const std::uint32_t t = postTicket(117, 0, 0x0F);
   EXPECT_FALSE(done(t));
-  const int n = tickUntil([&] { return done(t); }, 10);
-  EXPECT_GE(n, 1);
-  EXPECT_LE(n, 2);
+  EXPECT_EQ(tickUntil([&] { return done(t); }, 10), 1);
+  const std::vector<Req> reqs = dev->requests();
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0].cmd, 0x00400008u);
+  EXPECT_EQ(reqs[0].value, 0x0Fu);
   EXPECT_EQ(comm->sBlk.bCmdDone, 1);
   // A fast device does not make it a one-answer flag: it stands.
   for (int i = 0; i < 30; ++i) tick();
   EXPECT_TRUE(done(t));
   EXPECT_EQ(comm->sBlk.bCmdDone, 1);
+}
+
+// A store of two fields and the save: one pair per telegram from the tick
+// that takes it, done on the third.
+TEST_F(DoneTest, StorePairsGoOutOnePerTickFromTheTickThatTakesTheStore) {
+  post(36, 0, 4321);
+  post(41, 0, 777);
+  const std::uint32_t t = postTicket(23);
+  EXPECT_EQ(tickUntil([&] { return done(t); }, 20), 3);
+  const std::vector<Req> reqs = dev->requests();
+  ASSERT_EQ(reqs.size(), 3u);
+  EXPECT_EQ(reqs[0].cmd, 0x00400001u);
+  EXPECT_EQ(reqs[1].cmd, 0x00800003u);
+  EXPECT_EQ(reqs[2].cmd, 0x00200003u);
+}
+
+// Choosing at send time keeps the acceptance rule: a write whose word is
+// the one just acknowledged waits behind the pair already chosen (the null
+// request when both were queued together, else the chain's read).
+TEST_F(DoneTest, EqualWordsStaySeparatedWhenChosenAtSendTime) {
+  const std::uint32_t a = postTicket(117, 0, 1);
+  const std::uint32_t b = postTicket(117, 0, 2);
+  ASSERT_GT(tickUntil([&] { return done(b); }, 10), 0);
+  EXPECT_TRUE(done(a));
+  std::vector<Req> reqs = dev->requests();
+  ASSERT_EQ(reqs.size(), 3u);
+  EXPECT_EQ(reqs[0].cmd, 0x00400008u);
+  EXPECT_EQ(reqs[1].cmd, 0u);
+  EXPECT_EQ(reqs[2].cmd, 0x00400008u);
+
+  dev->clearRequests();
+  const std::uint32_t c = postTicket(117, 0, 3);
+  ASSERT_GT(tickUntil([&] { return done(c); }, 10), 0);
+  reqs = dev->requests();
+  ASSERT_EQ(reqs.size(), 2u);
+  EXPECT_NE(reqs[0].cmd, 0x00400008u);  // the read chosen after the last write
+  EXPECT_EQ(reqs[1].cmd, 0x00400008u);
+  EXPECT_EQ(reqs[1].value, 3u);
+}
+
+// After a failed receive the request goes out again unchanged, also when a
+// write waits; the write follows its answer.
+TEST_F(DoneTest, RequestAfterAFailedReceiveIsNotReplacedByAWrite) {
+  tick();
+  const bfPyPComCmndChanS read = *txkvrpcom_TxPtr_Get();
+  ASSERT_EQ(txkvrpcom_TxRingSeq(), 0u);
+  dev->clearRequests();
+  sim->injectFault({devsim::FaultKind::Silence, 0}, 1);  // the request is taken, no answer
+  EXPECT_EQ(tick(), R7KTPROT_RES_RX);                     // sent, no answer
+  const std::uint32_t t = postTicket(118, 0, 5);
+  EXPECT_EQ(tick(), R7KTPROT_RES_RX);                     // read again only, no answer
+  ASSERT_GT(tickUntil([&] { return done(t); }, 10), 0);
+  const std::vector<Req> reqs = dev->requests();
+  ASSERT_EQ(reqs.size(), 3u);
+  EXPECT_EQ(reqs[0].cmd, read.uCmnd);
+  EXPECT_EQ(reqs[1].cmd, read.uCmnd);
+  EXPECT_EQ(reqs[2].cmd, 0x00400009u);
 }
 
 TEST_F(DoneTest, EarlierCompletionNeverSatisfiesALaterCommand) {

@@ -341,15 +341,39 @@ TEST_F(DataAccess, LinkCallsCheckTheDescriptorBeforeTheyPost) {
   EXPECT_EQ(r7zzServerI_LinkWait(&none, 60), 8u);
 }
 
-TEST_F(DataAccess, RequestTwentyTimesOutWhileTheImageStaysEmpty) {
-  // No device: the copy's first word stays 0.
-  const auto t0 = Clock::now();
-  EXPECT_EQ(r7zzServerI_Request(20), 14u);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
-  EXPECT_GE(ms, 1900);
-  EXPECT_LT(ms, 4000);
+// No device (load mode): the image the server copies has 0 in its first
+// word. The requests are done when the server has made the copy, not when
+// that word turns non-zero, which it never does here.
+TEST_F(DataAccess, ImageRequestsAreDoneWhenCopiedAlsoWithAnEmptyImage) {
+  for (std::int32_t code : {20, 19}) {
+    SCOPED_TRACE(code);
+    edit([](R7ZZSrvCliCommS& c) { c.sImage.uAlarms = 0x5A5A5A5Au; });
+    const auto t0 = Clock::now();
+    EXPECT_EQ(r7zzServerI_Request(code), 0u);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count(), 1000);
+    EXPECT_EQ(comm_->sBlk.sImage.uAlarms, 0u) << "the server's copy is in the block";
+    EXPECT_FALSE(r7zzServerI_IsDataReady());
+  }
   EXPECT_EQ(r7zzServerI_Request(0), 0u);
   EXPECT_EQ(r7zzServerI_Request(28), 0u) << "a command the server completes at once";
+}
+
+// Link modes without a link: a stop is done when the server takes it; a
+// mode whose phase never gets data times out; the stop that ends it makes
+// a waiting mode fail at once.
+TEST_F(DataAccess, LinkModesWithoutALink) {
+  EXPECT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_LOAD, 2000), 0u);
+  auto t0 = Clock::now();
+  EXPECT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_UPLOAD, 300), 14u);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+  EXPECT_GE(ms, 290);
+  EXPECT_LT(ms, 2000);
+  // The upload still waits; a download cannot start beside it.
+  t0 = Clock::now();
+  EXPECT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_DOWNLOAD, 5000), 14u);
+  ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+  EXPECT_LT(ms, 1000) << "refused at once, not after the limit";
+  EXPECT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_LOAD, 2000), 0u);
 }
 
 TEST_F(DataAccess, AFullRingGivesTwenty) {

@@ -282,7 +282,10 @@ TEST_F(ConnectTest, LoadImportsTheFileWithoutADeviceAndReportsTheResult) {
 }
 
 TEST_F(ConnectTest, DownloadChecksTheHardwareTypeBeforeWritingAnything) {
-  DevsimProcess dev;
+  // The test controller's import leaves the server's fresh client copy as it
+  // is, hardware type 0: the device has that type, as the type of a
+  // parameter file that fits it would be.
+  DevsimProcess dev({"--hwtype", "0"});
   ASSERT_TRUE(dev.started());
   useDevice(dev);
   d->qTargetFileSet("/data/sets/line3.xml");
@@ -303,21 +306,35 @@ TEST_F(ConnectTest, DownloadChecksTheHardwareTypeBeforeWritingAnything) {
   d->hwTypeOk = true;
   d->ConnectDeviceDownload();
   EXPECT_FALSE(d->connected);
-  const QStringList boxes = takeBoxes();
-  if (boxes == QStringList({"4|ST_CONNECTION_ERROR|14"}) &&
-      logOf(4).contains("r7zzServerI_LinkMode(3, 10000) eErr = 14")) {
-    // The server client interface clears the data-available flag after the
-    // server took the mode command; a download that completes before that
-    // (no exchange follows a download) is then never seen. Not this
-    // controller's fault: reported, and shown here as a skip.
-    GTEST_SKIP() << "download link mode missed its data-available flag";
-  }
-  EXPECT_EQ(boxes, QStringList({"0|ST_OPERATION_SUCCESS|"}));
+  EXPECT_EQ(takeBoxes(), QStringList({"0|ST_OPERATION_SUCCESS|"}));
   const QStringList order = hooks().filter(QRegExp("^(checkParams|importParams)"));
   EXPECT_EQ(order, QStringList({"checkParamsFileHwType:/data/sets/line3.xml", "importParamsXml:/data/sets/line3.xml"}));
   EXPECT_EQ(logOf(4).value(0), "ConnectOn START eMode = 3, bShowErrorMsg = 1");
   EXPECT_TRUE(logOf(4).contains("r7zzServerI_LinkMode(3, 10000) eErr = 0"));
   EXPECT_EQ(logOf(5).value(0), "ConnectOff START");
+  EXPECT_EQ(r7zzServerI_LocalCountGet(), 0u);
+}
+
+// A parameter file that passed the controller's check but whose hardware
+// type is not the device's: the server refuses the download, and the
+// controller shows the time-out code at once, not a success.
+TEST_F(ConnectTest, DownloadThatTheDeviceRefusesIsAnError) {
+  DevsimProcess dev({"--hwtype", "5"});
+  ASSERT_TRUE(dev.started());
+  useDevice(dev);
+  d->qTargetFileSet("/data/sets/line3.xml");
+  d->hwTypeOk = true;
+  QElapsedTimer t;
+  t.start();
+  d->ConnectDeviceDownload();
+  EXPECT_LT(t.elapsed(), 5000);
+  EXPECT_FALSE(d->connected);
+  EXPECT_EQ(takeBoxes(), QStringList({"4|ST_CONNECTION_ERROR|14"}));
+  EXPECT_EQ(d->count("importParamsXml:/data/sets/line3.xml"), 1);
+  QStringList download;
+  for (int slot = 0; slot < 10 && download.isEmpty(); ++slot)
+    if (logOf(slot).value(0) == "ConnectOn START eMode = 3, bShowErrorMsg = 1") download = logOf(slot);
+  EXPECT_TRUE(download.contains("r7zzServerI_LinkMode(3, 10000) eErr = 14")) << download.join("\n").toStdString();
   EXPECT_EQ(r7zzServerI_LocalCountGet(), 0u);
 }
 
