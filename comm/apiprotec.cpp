@@ -22,6 +22,7 @@
 #include <mutex>
 #include <string>
 
+#include "apideadline.h"
 #include "apihandle.h"
 #include "apimsgendpoint.h"
 #include "apinamedobj.h"
@@ -202,14 +203,7 @@ APIHandleT wait(APIHandleT h, std::uint32_t ms) {
   } else if (ms == 0) {
     rc = pthread_mutex_trylock(mtx);
   } else {
-    timespec until{};
-    clock_gettime(CLOCK_MONOTONIC, &until);
-    until.tv_sec += static_cast<time_t>(ms / 1000u);
-    until.tv_nsec += static_cast<long>(ms % 1000u) * 1000000L;
-    if (until.tv_nsec >= 1000000000L) {
-      until.tv_sec += 1;
-      until.tv_nsec -= 1000000000L;
-    }
+    const timespec until = apiint::monotonicDeadline(ms);
     rc = pthread_mutex_clocklock(mtx, CLOCK_MONOTONIC, &until);
   }
   if (rc == 0) {

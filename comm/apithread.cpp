@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 
+#include "apideadline.h"
 #include "apihandle.h"
 #include "apimsgendpoint.h"
 #include "apiodebug.h"
@@ -185,14 +186,7 @@ void _APIThread_Thread_Sleep(std::uint32_t uSleep_ms) {
     sched_yield();
     return;
   }
-  timespec until{};
-  clock_gettime(CLOCK_MONOTONIC, &until);
-  until.tv_sec += static_cast<time_t>(uSleep_ms / 1000u);
-  until.tv_nsec += static_cast<long>(uSleep_ms % 1000u) * 1000000L;
-  if (until.tv_nsec >= 1000000000L) {
-    until.tv_sec += 1;
-    until.tv_nsec -= 1000000000L;
-  }
+  const timespec until = apiint::monotonicDeadline(uSleep_ms);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
 }
