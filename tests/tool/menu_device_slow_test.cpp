@@ -2,41 +2,20 @@
 // again: the wait ends after 25 s with an error, never with a success.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <memory>
 
-#include "ctl_devsim.h"
 #include "gumodeldlista.h"
+#include "menudevice.h"
 #include "menutest.h"
-#include "r7zzserveri.h"
-#include "r7zzsettings.h"
-#include "settingsxml.h"
 
 using namespace menutest;
 
 namespace {
 
-class DeviceMenusSlow : public MenuFixture {
- protected:
-  void TearDown() override {
-    if (d->connected) d->ConnectDevice(R7ZZ_LNKMODE_OPERATIVE);
-    MenuFixture::TearDown();
-    dev.reset();
-    while (r7zzServerI_LocalCountGet() != 0) r7zzServerI_Stop(true, true);
-  }
-  std::unique_ptr<ctltest::DevsimProcess> dev;
-};
+class DeviceMenusSlow : public DeviceMenuFixture {};
 
 TEST_F(DeviceMenusSlow, FactoryResetWithoutAnswerReportsTheTimeOut) {
   // The device takes the restore request and never answers it.
-  dev = std::make_unique<ctltest::DevsimProcess>(QStringList{"--fault", "silence#0x00200003@always"});
-  ASSERT_TRUE(dev->started());
-  {
-    SettingsXml s(settingsFilePath());
-    s.setValue("link/connMode", 1);
-    s.setValue("link/communicationIpAddr", dev->address());
-  }
-  d->ConnectDeviceOperative();
-  ASSERT_TRUE(d->connected);
+  ASSERT_NO_FATAL_FAILURE(connectTo({"--fault", "silence#0x00200003@always"}));
   loginAs(*d, 2);
   d->BackupRestore();
   ASSERT_TRUE(d->backupMenu->isRowClickable(3));

@@ -4,45 +4,23 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <memory>
 
-#include "ctl_devsim.h"
 #include "gumainstack.h"
 #include "gumodeldlista.h"
 #include "gumodeloptionslista.h"
 #include "guplainpagescontainer.h"
+#include "menudevice.h"
 #include "menutest.h"
 #include "proglayout.h"
 #include "r7zzserveri.h"
-#include "r7zzsettings.h"
-#include "settingsxml.h"
 #include "testenv.h"
 
 using namespace menutest;
 
 namespace {
 
-class DeviceMenus : public MenuFixture {
+class DeviceMenus : public DeviceMenuFixture {
  protected:
-  void TearDown() override {
-    if (d->connected) d->ConnectDevice(R7ZZ_LNKMODE_OPERATIVE);
-    MenuFixture::TearDown();
-    dev.reset();
-    while (r7zzServerI_LocalCountGet() != 0) r7zzServerI_Stop(true, true);
-  }
-  // Starts the simulated device with args and connects to it.
-  void connectTo(const QStringList& args) {
-    dev = std::make_unique<ctltest::DevsimProcess>(args);
-    ASSERT_TRUE(dev->started());
-    {
-      SettingsXml s(settingsFilePath());
-      s.setValue("link/connMode", 1);
-      s.setValue("link/communicationIpAddr", dev->address());
-    }
-    d->ConnectDeviceOperative();
-    ASSERT_TRUE(d->connected) << "connect failed";
-    QvxMessageBox::clearRequests();
-  }
   // The second row of the information and update list, as it reads while connected.
   void chooseProduction() {
     d->infoUpdateMenu->clear();
@@ -51,7 +29,6 @@ class DeviceMenus : public MenuFixture {
     d->showPage(d->infoUpdateMenu, true);
     d->selInfoUpdate(d->infoUpdateMenu->model()->index(1, guModelDListA::ColText));
   }
-  std::unique_ptr<ctltest::DevsimProcess> dev;
 };
 
 TEST_F(DeviceMenus, ProductionPageShowsTheDeviceIdentity) {

@@ -1,0 +1,29 @@
+#include "menudevice.h"
+
+#include "r7zzserveri.h"
+#include "r7zzsettings.h"
+#include "settingsxml.h"
+
+namespace menutest {
+
+void DeviceMenuFixture::TearDown() {
+  if (d->connected) d->ConnectDevice(R7ZZ_LNKMODE_OPERATIVE);
+  MenuFixture::TearDown();
+  dev.reset();
+  while (r7zzServerI_LocalCountGet() != 0) r7zzServerI_Stop(true, true);
+}
+
+void DeviceMenuFixture::connectTo(const QStringList& args) {
+  dev = std::make_unique<ctltest::DevsimProcess>(args);
+  ASSERT_TRUE(dev->started());
+  {
+    SettingsXml s(settingsFilePath());
+    s.setValue("link/connMode", 1);
+    s.setValue("link/communicationIpAddr", dev->address());
+  }
+  d->ConnectDeviceOperative();
+  ASSERT_TRUE(d->connected) << "connect failed";
+  QvxMessageBox::clearRequests();
+}
+
+}  // namespace menutest
