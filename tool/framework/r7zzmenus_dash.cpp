@@ -25,6 +25,18 @@ namespace {
 // list is skipped and the parameter menu opens directly.
 bool setListSkipped(int item88) { return (item88 & 0xFF) == 1; }
 
+// A new, empty parameter menu page in place of the one made before (which is
+// replaced, not kept alongside), with no parameter entries yet.
+guModelDListA* renewParamMenuPage(r7zzDirector& d) {
+  guModelDListA* old = d.paramMenuPage;
+  auto* page = new guModelDListA(d.mainStack, true, nullptr);
+  d.paramMenuPage = page;
+  menuDiscardPage(d, old, page);
+  d.paramEntries.clear();
+  page->clear();
+  return page;
+}
+
 }  // namespace
 
 void r7zzDirector::Dashboards() {
@@ -126,13 +138,7 @@ void r7zzDirector::selSetByIdx(const QModelIndex& index) {
 void r7zzDirector::ParamsMenu(int iSet) {
   guPlainPagesContainer* container = menuContainer(*this);
   if (!container) return;
-  guModelDListA* old = paramMenuPage;
-  auto* page = new guModelDListA(mainStack, true, nullptr);
-  paramMenuPage = page;
-  // The page made before is replaced, not kept alongside.
-  menuDiscardPage(*this, old, page);
-  paramEntries.clear();
-  page->clear();
+  guModelDListA* page = renewParamMenuPage(*this);
 
   QString title = tr("ST_SET");
   if (iSet >= 0) title += QStringLiteral(" %1").arg(iSet + 1);
@@ -153,12 +159,7 @@ void r7zzDirector::HwProg() {
   // The settings grid offers the cell only with device data at hand; the
   // state may have changed since the grid was shown.
   if (!connected && !loadMode) return;
-  guModelDListA* old = paramMenuPage;
-  auto* page = new guModelDListA(mainStack, true, nullptr);
-  paramMenuPage = page;
-  menuDiscardPage(*this, old, page);
-  paramEntries.clear();
-  page->clear();
+  guModelDListA* page = renewParamMenuPage(*this);
   fillHwProgMenu(page, paramEntries);
   container->addPage(page, QStringLiteral("XT_HWPROG"), QStringLiteral("XT_HWPROG"));
   connect(page->progLayout()->viewPtr(), SIGNAL(clicked(QModelIndex)), this, SLOT(selParamByIdx(QModelIndex)));
