@@ -149,38 +149,29 @@ void QvxKeyboard::buildNumeric(QGridLayout* grid) {
 void QvxKeyboard::buildFull(QGridLayout* grid) {
   const QString rows[4] = {QStringLiteral("1234567890"), QStringLiteral("qwertyuiop"), QStringLiteral("asdfghjkl"),
                            QStringLiteral("zxcvbnm")};
-  // Each key spans two grid columns so rows can be offset by half a key.
-  for (int i = 0; i < rows[0].size(); ++i) {
-    const QString k(rows[0].at(i));
-    grid->addWidget(makeKey(k, k), 0, i * 2, 1, 2);
-  }
+  // Each key spans two grid columns so that row r can start r half keys in.
+  // The letter keys are the ones the shift key changes.
+  auto addRow = [&](int r, bool letters) {
+    for (int i = 0; i < rows[r].size(); ++i) {
+      const QString k(rows[r].at(i));
+      QPushButton* b = makeKey(k, k);
+      if (letters) m_letterKeys.append(b);
+      grid->addWidget(b, r, i * 2 + r, 1, 2);
+    }
+  };
+  addRow(0, false);
   QPushButton* bs = makeKey(QStringLiteral("\u232B"), QString());
   connect(bs, &QPushButton::clicked, this, &QvxKeyboard::pressBackspace);
   grid->addWidget(bs, 0, 20, 1, 3);
-  for (int i = 0; i < rows[1].size(); ++i) {
-    const QString k(rows[1].at(i));
-    QPushButton* b = makeKey(k, k);
-    m_letterKeys.append(b);
-    grid->addWidget(b, 1, i * 2 + 1, 1, 2);
-  }
+  addRow(1, true);
   grid->addWidget(makeKey(QStringLiteral("-"), QStringLiteral("-")), 1, 21, 1, 2);
-  for (int i = 0; i < rows[2].size(); ++i) {
-    const QString k(rows[2].at(i));
-    QPushButton* b = makeKey(k, k);
-    m_letterKeys.append(b);
-    grid->addWidget(b, 2, i * 2 + 2, 1, 2);
-  }
+  addRow(2, true);
   grid->addWidget(makeKey(QStringLiteral("."), QStringLiteral(".")), 2, 20, 1, 3);
   m_shiftKey = makeKey(QStringLiteral("\u21E7"), QString());
   m_shiftKey->setCheckable(true);
   connect(m_shiftKey, &QPushButton::clicked, this, &QvxKeyboard::pressShift);
   grid->addWidget(m_shiftKey, 3, 0, 1, 3);
-  for (int i = 0; i < rows[3].size(); ++i) {
-    const QString k(rows[3].at(i));
-    QPushButton* b = makeKey(k, k);
-    m_letterKeys.append(b);
-    grid->addWidget(b, 3, i * 2 + 3, 1, 2);
-  }
+  addRow(3, true);
   grid->addWidget(makeKey(QStringLiteral("@"), QStringLiteral("@")), 3, 17, 1, 2);
   grid->addWidget(makeKey(QStringLiteral("/"), QStringLiteral("/")), 3, 19, 1, 2);
   grid->addWidget(makeKey(QStringLiteral(":"), QStringLiteral(":")), 3, 21, 1, 2);
