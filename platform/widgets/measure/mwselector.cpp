@@ -130,32 +130,26 @@ void Selector::stepNumber(int direction) {
   m_label->setText(QString::number(nv, 'f', decimals()));
 }
 
-void Selector::stepLeft() {
-  if (!m_enabled) return;
+bool Selector::step(int direction) {
+  if (!m_enabled) return false;
   if (m_type == SelectorList) {
-    if (m_texts.isEmpty()) return;
-    m_index = (m_index - 1 + m_texts.size()) % m_texts.size();
+    if (m_texts.isEmpty()) return false;
+    m_index = (m_index + direction + m_texts.size()) % m_texts.size();
     showIndex();
   } else if (m_type == SelectorNumber) {
-    stepNumber(-1);
+    stepNumber(direction);
   } else {
-    return;
+    return false;
   }
-  emit LeftSIGN();
+  return true;
+}
+
+void Selector::stepLeft() {
+  if (step(-1)) emit LeftSIGN();
 }
 
 void Selector::stepRight() {
-  if (!m_enabled) return;
-  if (m_type == SelectorList) {
-    if (m_texts.isEmpty()) return;
-    m_index = (m_index + 1) % m_texts.size();
-    showIndex();
-  } else if (m_type == SelectorNumber) {
-    stepNumber(+1);
-  } else {
-    return;
-  }
-  emit RightSIGN();
+  if (step(+1)) emit RightSIGN();
 }
 
 void Selector::pressCenter() {

@@ -70,6 +70,9 @@ class Selector : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // One step left (-1) or right (+1) in the list or the number; false when
+  // nothing stepped (disabled, empty list, or a type without steps).
+  bool step(int direction);
   void stepNumber(int direction);
   void showIndex();
 
