@@ -138,12 +138,9 @@ void QvxKeyboard::buildNumeric(QGridLayout* grid) {
   grid->addWidget(clr, 1, 3);
   grid->addWidget(makeKey(QStringLiteral("-"), QStringLiteral("-")), 2, 3);
   grid->addWidget(makeKey(QStringLiteral("."), QStringLiteral(".")), 3, 2, 1, 2);
-  m_cancel = makeKey(WidgetUtils::trIdOr(QStringLiteral("ST_CANCEL"), QStringLiteral("Cancel")), QString());
-  m_ok = makeKey(WidgetUtils::trIdOr(QStringLiteral("ST_OK"), QStringLiteral("OK")), QString(), true);
+  makeOkCancel();
   grid->addWidget(m_cancel, 4, 0, 1, 2);
   grid->addWidget(m_ok, 4, 2, 1, 2);
-  connect(m_cancel, &QPushButton::clicked, this, &QvxKeyboard::pressCancel);
-  connect(m_ok, &QPushButton::clicked, this, [this] { pressOk(); });
 }
 
 void QvxKeyboard::buildFull(QGridLayout* grid) {
@@ -180,10 +177,14 @@ void QvxKeyboard::buildFull(QGridLayout* grid) {
   grid->addWidget(clr, 4, 0, 1, 4);
   grid->addWidget(makeKey(QStringLiteral("_"), QStringLiteral("_")), 4, 4, 1, 2);
   grid->addWidget(makeKey(QStringLiteral(" "), QStringLiteral(" ")), 4, 6, 1, 8);
-  m_cancel = makeKey(WidgetUtils::trIdOr(QStringLiteral("ST_CANCEL"), QStringLiteral("Cancel")), QString());
-  m_ok = makeKey(WidgetUtils::trIdOr(QStringLiteral("ST_OK"), QStringLiteral("OK")), QString(), true);
+  makeOkCancel();
   grid->addWidget(m_cancel, 4, 14, 1, 4);
   grid->addWidget(m_ok, 4, 18, 1, 5);
+}
+
+void QvxKeyboard::makeOkCancel() {
+  m_cancel = makeKey(WidgetUtils::trIdOr(QStringLiteral("ST_CANCEL"), QStringLiteral("Cancel")), QString());
+  m_ok = makeKey(WidgetUtils::trIdOr(QStringLiteral("ST_OK"), QStringLiteral("OK")), QString(), true);
   connect(m_cancel, &QPushButton::clicked, this, &QvxKeyboard::pressCancel);
   connect(m_ok, &QPushButton::clicked, this, [this] { pressOk(); });
 }

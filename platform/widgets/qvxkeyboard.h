@@ -102,6 +102,8 @@ class QvxKeyboard : public QDialog {
   void buildNumeric(QGridLayout* grid);
   void buildFull(QGridLayout* grid);
   QPushButton* makeKey(const QString& label, const QString& insert, bool accent = false);
+  // The Cancel and OK keys of either layout (placed by the caller).
+  void makeOkCancel();
   void refreshState();
   void refreshLetterKeys();
   QvxKeyboardRequest request() const;
