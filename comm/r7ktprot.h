@@ -118,7 +118,11 @@ int r7ktComm_Init(std::int32_t eMode);
 
 // One exchange on the link of pDescr (the copy the tick took from comm +328):
 // 0 done or nothing to do; 8 pDescr is not the open link; 15 send failed;
-// 16 receive failed; 17 head or checksum wrong.
+// 16 receive failed; 17 head or checksum wrong. In the cyclic phase a pair
+// waiting in the device write ring takes the place of a chain read chosen
+// earlier (txkvrpcom_DataTxChoose), so a write queued by this tick's
+// dispatcher goes in this tick's telegram. The end of an upload or download
+// reports the link modes waiting for it (r7zzServerG_DonePhaseEnd).
 int r7zzProtTxRxBody(const R7ZZProt_LnkDescrS* pDescr);
 
 // Checks an answer of uLen bytes that stands in the answer buffer against the
