@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "dev_testutil.h"
 #include "devsim.h"
 #include "os_helperdriver.h"
 #include "serialdev.h"
@@ -22,19 +23,8 @@ class Helper : public ostest::Helper {
 
 constexpr std::uint32_t kPortIdx = 6;  // port 7
 
-class SerialProcessTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string err;
-    ASSERT_TRUE(sim.startPty(&err)) << err;
-    setenv("T4KVR_COM7", sim.slavePath().c_str(), 1);  // the helper inherits it
-  }
-  void TearDown() override {
-    sim.stop();
-    unsetenv("T4KVR_COM7");
-  }
-  devsim::Simulator sim;
-};
+// The helper inherits T4KVR_COM7 from this process.
+class SerialProcessTest : public devtest::Port7Fixture {};
 
 }  // namespace
 
@@ -78,7 +68,7 @@ TEST_F(SerialProcessTest, PortHeldByAnotherProcessIsTakenOver) {
   dev.CommDevCmdPrgTimeOut(1, 390, 0, 0);
   ASSERT_TRUE(dev.CommDevCmdSetTimeOut(72, 12, false));
   std::uint8_t req[12];
-  devsim::encodeRequest(devsim::kHeadStatus, 0, 0, req);
+  devtest::makeRequest(req);
   ASSERT_TRUE(dev.CommDevCmdTxCmd(req, sizeof(req)));
   std::uint8_t ans[72];
   ASSERT_TRUE(dev.CommDevCmdRxCmd(ans, sizeof(ans)));

@@ -33,17 +33,11 @@ using t4kvrtest::msSince;
 // Port 7 (index 6) is the simulator's pseudo-terminal.
 constexpr std::uint32_t kPortIdx = 6;
 
-class SerialDevTest : public ::testing::Test {
+class SerialDevTest : public devtest::Port7Fixture {
  protected:
-  void SetUp() override {
-    std::string err;
-    ASSERT_TRUE(sim.startPty(&err)) << err;
-    setenv("T4KVR_COM7", sim.slavePath().c_str(), 1);
-  }
   void TearDown() override {
     _SerialDevT::SerialDevSetLineErrorProbe(nullptr);
-    sim.stop();
-    unsetenv("T4KVR_COM7");
+    Port7Fixture::TearDown();
   }
 
   // A device set up as the link layer sets up the server's serial link.
@@ -60,8 +54,6 @@ class SerialDevTest : public ::testing::Test {
     dev->CommDevSetRXQueueSize(1024);
     return dev;
   }
-
-  devsim::Simulator sim;
 };
 
 }  // namespace

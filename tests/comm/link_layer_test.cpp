@@ -83,11 +83,7 @@ class LinkTest : public ::testing::Test {
 
   const R7ZZProt_LnkDescrS& published() const { return comm->sBlk.sLnkDescr; }
 
-  void startPty() {
-    std::string err;
-    ASSERT_TRUE(sim.startPty(&err)) << err;
-    setenv("T4KVR_COM7", sim.slavePath().c_str(), 1);
-  }
+  void startPty() { ASSERT_TRUE(devtest::servePort7(sim)); }
   std::string startTcp() {
     std::string address = t4kvrtest::freeLoopbackAddress(devsim::kDevicePort);
     std::string err;
