@@ -1,5 +1,7 @@
 // What the scene files share: English texts for the text ids and a home
 // folder of the run's own.
+#include <memory>
+#include <vector>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -32,7 +34,10 @@ void installTexts(QHash<QString, QString> texts) {
 }
 
 void useScratchHome(const QString& prefix) {
-  auto* home = new QTemporaryDir;  // never deleted: scenes may write there until the run ends
+  // Scenes may write there until the run ends: the folders go when the program does.
+  static std::vector<std::unique_ptr<QTemporaryDir>> homes;
+  homes.push_back(std::make_unique<QTemporaryDir>());
+  QTemporaryDir* home = homes.back().get();
   qputenv("XDG_DATA_HOME", (home->path() + "/" + prefix + "data").toLocal8Bit());
   qputenv("XDG_CONFIG_HOME", (home->path() + "/" + prefix + "config").toLocal8Bit());
 }
