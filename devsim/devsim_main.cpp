@@ -49,8 +49,8 @@ const char kUsageHead[] =
     "  --log FILE         append a JSON line for every request and answer (time,\n"
     "                     transport, head, cmd, value, answer_head, answer_cmd,\n"
     "                     answer_value, fault, sent) and for connection events.\n"
-    "  --fault SPEC       queue a fault; may be given more than once, faults\n"
-    "                     apply in order. SPEC is KIND[:ARG][@WHEN]:\n"
+    "  --fault FAULT      queue a fault; may be given more than once, faults\n"
+    "                     apply in order. FAULT is KIND[:ARG][@WHEN]:\n"
     "                       silence       take the request, send no answer\n"
     "                       delay:MS      send the answer MS milliseconds late\n"
     "                       partial:N     send only the first N bytes\n"
@@ -80,7 +80,7 @@ const char kUsageHead[] =
     "  --basic            run the small fixed-store model instead of the whole\n"
     "                     device (no device settings then).\n"
     "  --control          read commands from stdin, one per line:\n"
-    "                       fault SPEC | clear | set WORD=VALUE |\n"
+    "                       fault FAULT | clear | set WORD=VALUE |\n"
     "                       status I=VALUE | stats | get NAME[@SET] |\n"
     "                       save FILE | any device setting below | quit\n"
     "                     (stats prints requests, bad requests, answers and\n"
@@ -211,12 +211,12 @@ int main(int argc, char** argv) {
       if (mode != Mode::None) return usageError("give --pty or --tcp once");
       mode = Mode::Tcp;
       if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
-        std::string spec = args[++i];
-        std::size_t colon = spec.find(':');
-        address = spec.substr(0, colon);
+        std::string where = args[++i];
+        std::size_t colon = where.find(':');
+        address = where.substr(0, colon);
         if (colon != std::string::npos) {
           uint32_t p = 0;
-          if (!parseNumber(spec.substr(colon + 1), p) || p > 65535) return usageError("bad port in " + spec);
+          if (!parseNumber(where.substr(colon + 1), p) || p > 65535) return usageError("bad port in " + where);
           port = static_cast<uint16_t>(p);
         }
         if (!devsim::isLoopbackAddress(address))
@@ -230,7 +230,7 @@ int main(int argc, char** argv) {
       devsim::Fault f;
       int count = 0;
       std::string err;
-      if (!value(v)) return usageError("--fault needs a SPEC");
+      if (!value(v)) return usageError("--fault needs a FAULT");
       if (!devsim::parseFault(v, f, count, &err)) return usageError(err);
       faults.push_back({f, count});
     } else if (a == "--set") {

@@ -273,19 +273,19 @@ bool Device::answerGroup9(uint32_t cmd, uint32_t v, AnswerContent& out) {
       return reply(v, "cycle");
     }
     if (c == 1) {
-      const CycleSpec& spec = cycles_[p];
-      if (spec.startResult == 0) {
+      const CycleSpec& cycle = cycles_[p];
+      if (cycle.startResult == 0) {
         running_ = p;
         pollIndex_ = 0;
       }
-      return reply(spec.startResult, "cycle");
+      return reply(cycle.startResult, "cycle");
     }
     if (c == 2) {
-      const CycleSpec& spec = cycles_[p];
+      const CycleSpec& cycle = cycles_[p];
       uint32_t state = 0;
-      if (running_ == p && !spec.states.empty()) {
-        state = spec.states[std::min(pollIndex_, spec.states.size() - 1)];
-        if (pollIndex_ < spec.states.size()) ++pollIndex_;
+      if (running_ == p && !cycle.states.empty()) {
+        state = cycle.states[std::min(pollIndex_, cycle.states.size() - 1)];
+        if (pollIndex_ < cycle.states.size()) ++pollIndex_;
       }
       return reply(state, "read");
     }
@@ -639,10 +639,10 @@ std::size_t Device::scopeQueued(unsigned ring) const {
 
 // --- cycles -------------------------------------------------------------------------
 
-bool Device::setCycle(unsigned step, const CycleSpec& spec) {
+bool Device::setCycle(unsigned step, const CycleSpec& cycle) {
   if (step < 1 || step > kCycleSteps) return false;
   std::lock_guard<std::mutex> lock(mutex_);
-  cycles_[step] = spec;
+  cycles_[step] = cycle;
   return true;
 }
 

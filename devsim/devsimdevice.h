@@ -176,7 +176,7 @@ class Device : public BasicDeviceModel {
   std::size_t scopeQueued(unsigned ring) const;
 
   // --- Cycles and balancing.
-  bool setCycle(unsigned step, const CycleSpec& spec);  // step 1..8
+  bool setCycle(unsigned step, const CycleSpec& cycle);  // step 1..8
   CycleSpec cycle(unsigned step) const;
   void setCycleEndCode(uint32_t code);  // answer to trial steps 9 and 10
   void setMotorResult(uint32_t result);  // answer to the motor command

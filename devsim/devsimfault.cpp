@@ -66,25 +66,25 @@ std::string faultText(const Fault& fault) {
 }
 
 bool parseFault(const std::string& text, Fault& fault, int& count, std::string* error) {
-  std::string spec = text, when = "next";
+  std::string body = text, when = "next";
   std::size_t at = text.find('@');
   if (at != std::string::npos) {
-    spec = text.substr(0, at);
+    body = text.substr(0, at);
     when = text.substr(at + 1);
   }
   std::string wordText;
   bool onWord = false;
-  std::size_t hash = spec.find('#');
+  std::size_t hash = body.find('#');
   if (hash != std::string::npos) {
-    wordText = spec.substr(hash + 1);
-    spec = spec.substr(0, hash);
+    wordText = body.substr(hash + 1);
+    body = body.substr(0, hash);
     onWord = true;
   }
-  std::string name = spec, arg;
-  std::size_t colon = spec.find(':');
+  std::string name = body, arg;
+  std::size_t colon = body.find(':');
   if (colon != std::string::npos) {
-    name = spec.substr(0, colon);
-    arg = spec.substr(colon + 1);
+    name = body.substr(0, colon);
+    arg = body.substr(colon + 1);
   }
   const KindName* kind = nullptr;
   for (const auto& k : kKinds)

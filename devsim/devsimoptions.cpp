@@ -119,11 +119,11 @@ bool applyDeviceOption(Device& d, const std::string& name, const std::string& ar
       start = c + 1;
     }
     uint32_t step = 0;
-    Device::CycleSpec spec;
+    Device::CycleSpec cycle;
     if (parts.size() < 2 || parts.size() > 3 || !parseU32(parts[0], step) || step < 1 || step > Device::kCycleSteps ||
-        !parseU32(parts[1], spec.startResult) || (parts.size() == 3 && !parseList(parts[2], spec.states)))
+        !parseU32(parts[1], cycle.startResult) || (parts.size() == 3 && !parseList(parts[2], cycle.states)))
       return fail(error, "--cycle needs STEP:RESULT[:STATE,STATE,...] with STEP 1..8");
-    d.setCycle(step, spec);
+    d.setCycle(step, cycle);
   } else if (name == "cycle-end") {
     if (!parseU32(arg, v)) return fail(error, "--cycle-end needs a number");
     d.setCycleEndCode(v);

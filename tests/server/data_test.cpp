@@ -208,14 +208,14 @@ TEST_F(DataAccess, RecordsAndBlocksAreCopiedAndBadIndexesRefused) {
   EXPECT_FALSE(r7zzServerI_MeasValueGet(1, 0, &m));
   EXPECT_EQ(m.uStat, 1u);
 
-  std::vector<std::uint8_t> block(1024), spec(512);
+  std::vector<std::uint8_t> block(1024), spectrum(512);
   EXPECT_TRUE(r7zzServerI_Block1kGet(0, block.data()));
   std::uint32_t w = 0;
   std::memcpy(&w, &block[4 * 255], 4);
   EXPECT_EQ(w, 7u * 255u);
-  EXPECT_TRUE(r7zzServerI_SpectrumGet(0, spec.data()));
+  EXPECT_TRUE(r7zzServerI_SpectrumGet(0, spectrum.data()));
   std::uint16_t s = 0;
-  std::memcpy(&s, &spec[2 * 255], 2);
+  std::memcpy(&s, &spectrum[2 * 255], 2);
   EXPECT_EQ(s, 3u * 255u);
   EXPECT_FALSE(r7zzServerI_Block1kGet(0, nullptr));
 }
