@@ -1,0 +1,66 @@
+#pragma once
+// How the parameter pages reach the device data: the access record they keep
+// and hand to every read and write, and the four calls of the server client
+// interface they use, gathered in one place.
+//
+// The calls go straight to the server client interface. An observer may be
+// set (the tests do) to see every call with its record and result; it
+// changes nothing of what the call does.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+// The four argument words of a read or write of a device parameter. Word 0
+// is four address bytes; which of them a read id or a write code uses is the
+// server's business, so a page sets all it means and leaves the rest as
+// they were (a field keeps its last value until the page sets it again).
+struct ParamAccessRec {
+  std::uint8_t index = 0;     // word 0, byte 0: parameter index, channel or plane
+  std::uint8_t subIndex = 0;  // word 0, byte 1: sub-index, cycle code or parameter number
+  std::uint8_t set = 0;       // word 0, byte 2: program set
+  std::uint8_t group = 0;     // word 0, byte 3: group
+  std::int32_t value = 0;     // word 1: value to write; the range check leaves the entered value here
+  std::int32_t extra2 = 0;    // word 2: third argument
+  std::int32_t extra3 = 0;    // word 3: fourth argument
+
+  std::uint32_t word0() const {
+    return static_cast<std::uint32_t>(index) | (static_cast<std::uint32_t>(subIndex) << 8) |
+           (static_cast<std::uint32_t>(set) << 16) | (static_cast<std::uint32_t>(group) << 24);
+  }
+};
+static_assert(sizeof(ParamAccessRec) == 16, "access record is four 32-bit words");
+static_assert(offsetof(ParamAccessRec, index) == 0, "access record layout");
+static_assert(offsetof(ParamAccessRec, subIndex) == 1, "access record layout");
+static_assert(offsetof(ParamAccessRec, set) == 2, "access record layout");
+static_assert(offsetof(ParamAccessRec, group) == 3, "access record layout");
+static_assert(offsetof(ParamAccessRec, value) == 4, "access record layout");
+static_assert(offsetof(ParamAccessRec, extra2) == 8, "access record layout");
+static_assert(offsetof(ParamAccessRec, extra3) == 12, "access record layout");
+
+// One parameter of the data image (r7zzServerI_DataGet); 0 when the id has
+// no field or nothing can be read.
+std::int32_t paramDataGet(int id, const ParamAccessRec& rec);
+// One command with the record as its four words (r7zzServerI_Command); the
+// interface's result: 0 queued (or done), 14 time-out, 20 not queued, 22 failed.
+std::uint32_t paramCommand(int code, const ParamAccessRec& rec);
+// A command without arguments (r7zzServerI_Request); 0, 14 or 20.
+std::uint32_t paramRequest(int code);
+// The device state (upper four bits of the first byte of status record 0);
+// 12 is manual mode.
+std::uint32_t paramDevState();
+
+// The device state in which parameters may be edited.
+constexpr std::uint32_t kParamManualState = 12;
+
+// What an observer is told after each call.
+struct ParamAccessCall {
+  enum KindE { DataGet, Command, Request, DevState };
+  KindE kind = DataGet;
+  int code = 0;            // read id, command or request code; 0 for DevState
+  ParamAccessRec rec;      // the record passed (zero for Request and DevState)
+  std::uint32_t result = 0;
+  std::int32_t value = 0;  // DataGet: the value read; DevState: the state
+};
+using ParamAccessObserver = std::function<void(const ParamAccessCall&)>;
+// Sets (or, with an empty function, removes) the observer.
+void paramAccessObserverSet(ParamAccessObserver observer);
