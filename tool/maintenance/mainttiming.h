@@ -1,0 +1,55 @@
+#pragma once
+// Timing constants of the device maintenance (console link, XMODEM and the
+// other service functions), in milliseconds of the 32-bit millisecond tick
+// unless the name says otherwise. Add the constants of further maintenance
+// modules here, grouped by module.
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Device console link
+// ---------------------------------------------------------------------------
+
+// Whole-reply time-outs of a console command, chosen by its first word. The
+// time-out covers the whole reply; incoming bytes do not restart it.
+inline constexpr std::uint32_t MAINT_TMO_CON_UNTAR_MS = 180000u;
+inline constexpr std::uint32_t MAINT_TMO_CON_COPY_MS = 60000u;
+inline constexpr std::uint32_t MAINT_TMO_CON_FORMAT_MS = 15000u;
+inline constexpr std::uint32_t MAINT_TMO_CON_BOOT_MS = 3000u;
+inline constexpr std::uint32_t MAINT_TMO_CON_DEFAULT_MS = 5000u;
+
+// Serial console: read time-out programmed into the link (factor per byte,
+// constant), from which the device class computes a read time-out of about
+// 53 ms per byte with the serial divisor.
+inline constexpr std::uint32_t MAINT_CON_SERIAL_RX_FACTOR = 1u;
+inline constexpr std::uint32_t MAINT_CON_SERIAL_RX_CONST_MS = 200u;
+inline constexpr std::uint32_t MAINT_CON_SERIAL_TX_FACTOR = 0u;
+inline constexpr std::uint32_t MAINT_CON_SERIAL_TX_CONST_MS = 0u;
+
+// Baud switch: the settle pause around every step (spent spinning on the
+// tick), the reply time-out of each "keepalive" probe and how many probes
+// are sent before the switch gives up.
+inline constexpr std::uint32_t MAINT_TIM_CON_SETTLE_MS = 400u;
+inline constexpr std::uint32_t MAINT_TMO_CON_PROBE_REPLY_MS = 500u;
+inline constexpr int MAINT_CON_PROBE_TRIES = 6;
+
+// ---------------------------------------------------------------------------
+// XMODEM transfer
+// ---------------------------------------------------------------------------
+
+// Receiver: wait for the next packet header (then the start byte is sent
+// again), and the longest gap between two bytes of one packet.
+inline constexpr std::uint32_t MAINT_TMO_XM_RX_HEADER_MS = 3000u;
+inline constexpr std::uint32_t MAINT_TMO_XM_RX_GAP_MS = 1000u;
+// Sender: wait for the receiver's start request, for the answer to a block
+// and for the answer to EOT.
+inline constexpr std::uint32_t MAINT_TMO_XM_TX_START_MS = 1800u;
+inline constexpr std::uint32_t MAINT_TMO_XM_TX_ACK_MS = 3000u;
+inline constexpr std::uint32_t MAINT_TMO_XM_TX_EOT_MS = 3000u;
+// One retry budget per transfer: the retry that makes the count exceed this
+// ends the transfer.
+inline constexpr int MAINT_XM_RETRY_MAX = 10;
+// The receiver asks with "C" (CRC) until the count exceeds this without a
+// block, then with NAK (8-bit sum).
+inline constexpr int MAINT_XM_CRC_TRIES = 5;
+// Draining pending input reads at most this many bytes.
+inline constexpr int MAINT_XM_DRAIN_MAX = 1001;
