@@ -15,6 +15,9 @@
 
 class r7ktParam_Hw : public DeviceParamPage {
   Q_OBJECT
+  // The same values for the controller, read by property name.
+  Q_PROPERTY(int gainKind READ headType)
+  Q_PROPERTY(int gainValue READ value)
 
  public:
   r7ktParam_Hw(bool canEdit, bool initialPending, int setNo, int pageKind, QWidget* parent);

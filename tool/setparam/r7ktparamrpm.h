@@ -13,6 +13,8 @@
 
 class r7ktParamRpm : public DeviceParamPage {
   Q_OBJECT
+  // The cached default speed for the controller, read by property name.
+  Q_PROPERTY(int defaultSpeed READ defaultSpeed)
 
  public:
   r7ktParamRpm(bool canEdit, bool initialPending, int setNo, int pageKind, QWidget* parent);

@@ -9,6 +9,8 @@
 
 class r7ktParamVib : public DeviceParamPage {
   Q_OBJECT
+  // The cached filter type for the controller, read by property name.
+  Q_PROPERTY(int filterType READ filterType)
 
  public:
   r7ktParamVib(bool canEdit, bool initialPending, int setNo, int pageKind, QWidget* parent);

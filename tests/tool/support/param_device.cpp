@@ -1,0 +1,117 @@
+#include "param_device.h"
+
+#include <QElapsedTimer>
+
+#include "paramviewer.h"
+#include "r7zzserveri.h"
+#include "r7zztiming.h"
+#include "testenv.h"
+
+namespace paramtest {
+
+ControlledDevsim::ControlledDevsim(const QStringList& args) {
+  address_ = QString::fromStdString(t4kvrtest::freeLoopbackAddress());
+  process_.setProgram(QString::fromStdString(t4kvrtest::programDir()) + QStringLiteral("/devsim"));
+  process_.setArguments(QStringList{QStringLiteral("--tcp"), address_ + QStringLiteral(":53249"),
+                                    QStringLiteral("--control")} +
+                        args);
+  process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process_.start();
+  if (!process_.waitForStarted(5000)) return;
+  QElapsedTimer t;
+  t.start();
+  while (!process_.canReadLine() && t.elapsed() < 10000) process_.waitForReadyRead(100);
+  started_ = process_.readLine().startsWith("listening on");
+}
+
+ControlledDevsim::~ControlledDevsim() {
+  if (process_.state() == QProcess::NotRunning) return;
+  process_.write("quit\n");
+  if (!process_.waitForFinished(5000)) {
+    process_.kill();
+    process_.waitForFinished(5000);
+  }
+}
+
+QString ControlledDevsim::get(const QString& field) {
+  process_.readAll();
+  process_.write(QStringLiteral("get %1\n").arg(field).toLatin1());
+  QElapsedTimer t;
+  t.start();
+  while (!process_.canReadLine() && t.elapsed() < 5000) process_.waitForReadyRead(50);
+  const QString line = QString::fromLatin1(process_.readLine()).trimmed();
+  const QString head = field + QLatin1Char('=');
+  return line.startsWith(head) ? line.mid(head.size()) : QString();
+}
+
+void PageSignals::attach(ParamViewer* page) {
+  QObject::connect(page, &PlainPage::enablingHomeSIGN, [this](bool on) { home << on; });
+  QObject::connect(page, &PlainPage::enablingBackSIGN, [this](bool on) { back << on; });
+}
+
+void ParamFixture::SetUp() {
+  paramAccessObserverSet([this](const ParamAccessCall& c) { calls << c; });
+  QvxMessageBox::setResponder([](const QvxMessageBoxRequest&) { return int(QDialog::Accepted); });
+  QvxMessageBox::clearRequests();
+  QvxKeyboard::clearRequests();
+}
+
+void ParamFixture::TearDown() {
+  paramAccessObserverSet({});
+  QvxMessageBox::setResponder({});
+  QvxKeyboard::setResponder({});
+  while (r7zzServerI_LocalCountGet() != 0) r7zzServerI_Stop(true, true);
+  dev.reset();
+}
+
+void ParamFixture::connectDevice(const QStringList& args, int set) {
+  dev = std::make_unique<ControlledDevsim>(args);
+  ASSERT_TRUE(dev->started());
+  ASSERT_EQ(r7zzServerI_Init(), 0u);
+  ASSERT_EQ(r7zzServerI_Start(R7ZZ_TIM_CLIENT_MMTIMER_PERIOD_MS, R7ZZ_TIM_CLIENT_TICK_PERIOD_MS), 0u);
+  R7ZZProt_LnkDescrT link{};
+  link.eType = R7ZZPROT_LNK_ETHERNET;
+  const QStringList parts = dev->address().split(QLatin1Char('.'));
+  ASSERT_EQ(parts.size(), 4);
+  for (int i = 0; i < 4; ++i) link.sAddr[i] = static_cast<std::uint8_t>(parts[i].toUInt());
+  ASSERT_EQ(r7zzServerI_LinkOpen(&link), 0u);
+  ASSERT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_OPERATIVE, R7ZZ_TMO_LINK_MODE_MS), 0u);
+  openSet(set);
+}
+
+void ParamFixture::openSet(int set) {
+  ASSERT_EQ(r7zzServerI_Command(16, static_cast<std::uint32_t>(set), 0, 0, 0), 0u);
+  ASSERT_EQ(r7zzServerI_Request(19), 0u);
+  clearRecords();
+}
+
+std::int32_t ParamFixture::clientCopy(int id, std::uint32_t word0) {
+  EXPECT_EQ(r7zzServerI_Request(20), 0u);
+  std::uint32_t v = 0;
+  EXPECT_EQ(r7zzServerI_DataGet(id, word0, 0, 0, 0, &v), 0u);
+  return static_cast<std::int32_t>(v);
+}
+
+void ParamFixture::stage(int code, std::uint32_t word0, std::int32_t value) {
+  ASSERT_EQ(r7zzServerI_Command(code, word0, static_cast<std::uint32_t>(value), 0, 0), 0u);
+  ASSERT_EQ(r7zzServerI_Request(20), 0u);
+}
+
+void ParamFixture::keyboardAnswers(const QString& text, bool ok) {
+  QvxKeyboard::setResponder([text, ok](const QvxKeyboardRequest&) { return QvxKeyboardAnswer{text, ok}; });
+}
+
+QList<ParamAccessCall> ParamFixture::of(ParamAccessCall::KindE kind) const {
+  QList<ParamAccessCall> out;
+  for (const ParamAccessCall& c : calls)
+    if (c.kind == kind) out << c;
+  return out;
+}
+
+void ParamFixture::clearRecords() {
+  calls.clear();
+  QvxMessageBox::clearRequests();
+  QvxKeyboard::clearRequests();
+}
+
+}  // namespace paramtest
