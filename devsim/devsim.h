@@ -3,6 +3,7 @@
 // simulator itself.
 #include "devsimbasicmodel.h"
 #include "devsimcatalogue.h"
+#include "devsimconsole.h"
 #include "devsimdevice.h"
 #include "devsimfault.h"
 #include "devsimframe.h"
@@ -13,3 +14,5 @@
 #include "devsimpty.h"
 #include "devsimtcp.h"
 #include "devsimulator.h"
+#include "devsimvfs.h"
+#include "devsimxmodem.h"

@@ -155,6 +155,9 @@ struct Control {
     } else if (verb == "save" && device != nullptr && !arg.empty()) {
       std::string err;
       if (!device->saveFile(arg, &err)) std::fprintf(stderr, "devsim: %s\n", err.c_str());
+    } else if (devsim::isConsoleControl(verb)) {
+      std::string err;
+      if (!devsim::applyConsoleControl(sim.console(), verb, arg, &err)) std::fprintf(stderr, "devsim: %s\n", err.c_str());
     } else if (device != nullptr && devsim::isDeviceOption(verb)) {
       std::string err;
       if (!devsim::applyDeviceOption(*device, verb, arg, &err)) std::fprintf(stderr, "devsim: %s\n", err.c_str());
@@ -189,6 +192,8 @@ int main(int argc, char** argv) {
   std::string storePath;
   bool basic = false;
   uint32_t latencyUs = 0;
+  bool consoleOn = false;
+  std::vector<std::pair<std::string, std::string>> consoleSettings;
 
   std::vector<std::string> args(argv + 1, argv + argc);
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -202,6 +207,7 @@ int main(int argc, char** argv) {
     if (a == "--help" || a == "-h") {
       std::fputs(kUsageHead, stdout);
       std::fputs(devsim::deviceOptionsUsage(), stdout);
+      std::fputs(devsim::consoleOptionsUsage(), stdout);
       std::fputs(kUsageTail, stdout);
       return 0;
     } else if (a == "--pty") {
@@ -248,6 +254,11 @@ int main(int argc, char** argv) {
       basic = true;
     } else if (a == "--latency-us") {
       if (!value(v) || !parseNumber(v, latencyUs) || latencyUs > 10000000) return usageError("--latency-us needs 0..10000000");
+    } else if (a == "--console") {
+      consoleOn = true;
+    } else if (a.rfind("--", 0) == 0 && devsim::isConsoleOption(a.substr(2))) {
+      if (!value(v)) return usageError(a + " needs a value (see --help)");
+      consoleSettings.emplace_back(a.substr(2), v);
     } else if (a.rfind("--", 0) == 0 && devsim::isDeviceOption(a.substr(2))) {
       if (!value(v)) return usageError(a + " needs a value (see --help)");
       if (a == "--store") storePath = v;
@@ -305,6 +316,9 @@ int main(int argc, char** argv) {
   sim.setAnswerLatencyUs(latencyUs);
   for (const auto& f : faults) sim.injectFault(f.fault, f.count);
   std::string err;
+  for (const auto& cs : consoleSettings)
+    if (!devsim::applyConsoleOption(sim.console(), cs.first, cs.second, &err)) return usageError(err);
+  if (consoleOn) sim.console().setActive(true);
   if (!logPath.empty() && !sim.setLogFile(logPath, &err)) {
     std::fprintf(stderr, "devsim: %s\n", err.c_str());
     return 1;

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "devsimbasicmodel.h"
+#include "devsimconsole.h"
 #include "devsimdevice.h"
 #include "devsimtcp.h"
 #include "devsimtiming.h"
@@ -34,9 +35,12 @@ int msUntil(Clock::time_point deadline) {
 }  // namespace
 
 struct Simulator::Impl {
-  explicit Impl(std::shared_ptr<DeviceModel> m) : model(std::move(m)) {}
+  explicit Impl(std::shared_ptr<DeviceModel> m) : model(std::move(m)), console(std::make_unique<Console>(model)) {}
 
   std::shared_ptr<DeviceModel> model;
+  std::unique_ptr<Console> console;
+  // Writes the console's output that is due and acts on its link drop.
+  void serveConsole();
 
   std::mutex control;  // start / stop
 
@@ -182,6 +186,7 @@ void Simulator::Impl::dropConnection(bool reset, const std::string& why) {
     conn = -1;
   }
   rx.clear();
+  console->linkChanged();
   event("disconnect", why);
 }
 
@@ -223,6 +228,7 @@ void Simulator::Impl::checkHangup() {
   if (hup && !hungUp) {
     hungUp = true;
     rx.clear();
+    console->linkChanged();
     {
       std::lock_guard<std::mutex> lock(mu);
       ++hangups;
@@ -359,6 +365,15 @@ void Simulator::Impl::handleRequest(const uint8_t* bytes) {
   }
 }
 
+void Simulator::Impl::serveConsole() {
+  Console::Output o = console->take(Clock::now());
+  for (const std::string& line : o.log) event("console", line);
+  int fd = dataFd();
+  if (!o.bytes.empty() && fd >= 0 && !(transport == "pty" && hungUp)) writeAll(fd, o.bytes.data(), o.bytes.size());
+  // A pseudo-terminal cannot be pulled out: after a drop nothing more comes.
+  if (o.drop && transport == "tcp") dropConnection(false, "console");
+}
+
 void Simulator::Impl::run() {
   const bool isPty = transport == "pty";
   while (!stopping.load()) {
@@ -379,6 +394,8 @@ void Simulator::Impl::run() {
     int timeout = -1;
     if (!rx.empty()) timeout = msUntil(lastByte + std::chrono::milliseconds(kFragmentTimeoutMs));
     if (isPty && (hungUp || dfd < 0)) timeout = timeout < 0 ? kHangupPollMs : std::min(timeout, kHangupPollMs);
+    const int consoleDue = console->msUntilDue(Clock::now());
+    if (consoleDue >= 0) timeout = timeout < 0 ? consoleDue : std::min(timeout, consoleDue);
     int r = ::poll(fds, n, timeout);
     if (r < 0 && errno != EINTR) break;
     if (stopping.load()) break;
@@ -394,6 +411,7 @@ void Simulator::Impl::run() {
           cv.notify_all();
         }
         rx.clear();
+        console->linkChanged();
         event("connect", peer);
       }
     }
@@ -401,12 +419,20 @@ void Simulator::Impl::run() {
       int fd = fds[dataIdx].fd;
       if (fd == dataFd()) readInput(fd);
     }
-    while (rx.size() >= kRequestSize && !stopping.load()) {
+    for (;;) {
+      // The console takes the line from the request that switched it on.
+      if (!rx.empty() && console->active()) {
+        std::size_t taken = console->input(rx.data(), rx.size(), Clock::now());
+        rx.erase(rx.begin(), rx.begin() + static_cast<std::ptrdiff_t>(taken));
+        lastByte = Clock::now();
+      }
+      if (rx.size() < kRequestSize || stopping.load() || console->active()) break;
       uint8_t req[kRequestSize];
       std::copy(rx.begin(), rx.begin() + kRequestSize, req);
       rx.erase(rx.begin(), rx.begin() + kRequestSize);
       handleRequest(req);
     }
+    serveConsole();
     if (!rx.empty() && msUntil(lastByte + std::chrono::milliseconds(kFragmentTimeoutMs)) == 0) {
       Exchange e;
       e.timeMs = wallClockMs();
@@ -575,6 +601,8 @@ bool Simulator::setLogFile(const std::string& path, std::string* error) {
 Device* Simulator::device() { return dynamic_cast<Device*>(model_.get()); }
 
 std::shared_ptr<Device> Simulator::devicePtr() const { return std::dynamic_pointer_cast<Device>(model_); }
+
+Console& Simulator::console() { return *impl_->console; }
 
 void Simulator::setAnswerLatencyUs(uint32_t us) { impl_->answerLatencyUs = us; }
 

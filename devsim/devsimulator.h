@@ -33,6 +33,7 @@
 
 namespace devsim {
 
+class Console;
 class Device;
 
 constexpr uint16_t kDevicePort = 53249;
@@ -107,6 +108,11 @@ class Simulator {
   // The model as the whole device; null when the simulator runs another model.
   Device* device();
   std::shared_ptr<Device> devicePtr() const;
+
+  // The device's text console (devsimconsole.h). While it is active (after
+  // the device's echo commands, or Console::setActive) it takes every byte
+  // of the line in place of the telegrams.
+  Console& console();
 
  private:
   struct Impl;

@@ -1,0 +1,888 @@
+#include "devsimconsole.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <fstream>
+#include <iterator>
+
+#include "devsimdevice.h"
+#include "devsimfault.h"
+#include "devsimmodel.h"
+#include "devsimoptions.h"
+
+namespace devsim {
+
+namespace {
+
+using Clock = Console::Clock;
+
+constexpr uint8_t kAck = 0x06;
+constexpr std::size_t kLineMax = 1024;
+
+bool fail(std::string* error, const std::string& why) {
+  if (error != nullptr) *error = why;
+  return false;
+}
+
+struct KindName {
+  const char* name;
+  ConsoleFaultKind kind;
+  XmodemFaultKind xmodem;
+  bool needsArg;
+};
+
+const KindName kKinds[] = {
+    {"result", ConsoleFaultKind::Result, XmodemFaultKind::None, true},
+    {"silence", ConsoleFaultKind::Silence, XmodemFaultKind::None, false},
+    {"delay", ConsoleFaultKind::Delay, XmodemFaultKind::None, true},
+    {"trickle", ConsoleFaultKind::Trickle, XmodemFaultKind::None, true},
+    {"malformed", ConsoleFaultKind::Malformed, XmodemFaultKind::None, false},
+    {"negative", ConsoleFaultKind::Negative, XmodemFaultKind::None, false},
+    {"no-number", ConsoleFaultKind::NoNumber, XmodemFaultKind::None, false},
+    {"oversize", ConsoleFaultKind::Oversize, XmodemFaultKind::None, true},
+    {"acks", ConsoleFaultKind::Acks, XmodemFaultKind::None, true},
+    {"prefix", ConsoleFaultKind::Prefix, XmodemFaultKind::None, false},
+    {"disconnect", ConsoleFaultKind::Disconnect, XmodemFaultKind::None, true},
+    {"xm-nak-block", ConsoleFaultKind::Xmodem, XmodemFaultKind::NakBlock, true},
+    {"xm-nak-eot", ConsoleFaultKind::Xmodem, XmodemFaultKind::NakEot, false},
+    {"xm-cancel", ConsoleFaultKind::Xmodem, XmodemFaultKind::Cancel, true},
+    {"xm-repeat", ConsoleFaultKind::Xmodem, XmodemFaultKind::Repeat, true},
+    {"xm-skip", ConsoleFaultKind::Xmodem, XmodemFaultKind::Skip, true},
+    {"xm-bad-check", ConsoleFaultKind::Xmodem, XmodemFaultKind::BadCheck, true},
+    {"xm-silent", ConsoleFaultKind::Xmodem, XmodemFaultKind::Silent, false},
+    {"xm-stall", ConsoleFaultKind::Xmodem, XmodemFaultKind::Stall, true},
+    {"xm-nak-start", ConsoleFaultKind::Xmodem, XmodemFaultKind::NakStart, false},
+    {"xm-block", ConsoleFaultKind::Xmodem, XmodemFaultKind::BlockSize, true},
+    {"xm-ignore-c", ConsoleFaultKind::Xmodem, XmodemFaultKind::IgnoreCrc, true},
+};
+
+std::string trim(const std::string& s) {
+  std::size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return std::string();
+  std::size_t b = s.find_last_not_of(' ');
+  return s.substr(a, b - a + 1);
+}
+
+std::vector<std::string> words(const std::string& s) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && s[i] == ' ') ++i;
+    std::size_t j = i;
+    while (j < s.size() && s[j] != ' ') ++j;
+    if (j > i) out.push_back(s.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+bool parseLong(const std::string& s, long long& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  long long v = std::strtoll(s.c_str(), &end, 10);
+  if (*end != '\0') return false;
+  out = v;
+  return true;
+}
+
+// A drive argument "A:" (or "A:\"); 0 when it is none.
+char driveLetter(const std::string& arg) {
+  std::string root = Vfs::driveOf(arg);
+  if (root.empty() || !(arg.size() == 2 || (arg.size() == 3 && (arg[2] == '\\' || arg[2] == '/')))) return 0;
+  return root[0];
+}
+
+unsigned long long octal(const uint8_t* p, std::size_t n) {
+  std::size_t i = 0;
+  while (i < n && (p[i] < '0' || p[i] > '7')) ++i;
+  unsigned long long v = 0;
+  for (; i < n && p[i] >= '0' && p[i] <= '7'; ++i) v = v * 8 + (p[i] - '0');
+  return v;
+}
+
+}  // namespace
+
+const char* consoleFaultName(ConsoleFaultKind kind) {
+  for (const KindName& k : kKinds)
+    if (k.kind == kind && k.kind != ConsoleFaultKind::Xmodem) return k.name;
+  return kind == ConsoleFaultKind::Xmodem ? "xmodem" : "none";
+}
+
+bool parseConsoleFault(const std::string& text, ConsoleFault& out, int& count, std::string* error) {
+  std::string body = text, when = "next";
+  std::size_t at = text.rfind('@');
+  if (at != std::string::npos) {
+    body = text.substr(0, at);
+    when = text.substr(at + 1);
+  }
+  ConsoleFault f;
+  std::size_t hash = body.rfind('#');
+  if (hash != std::string::npos) {
+    f.command = body.substr(hash + 1);
+    body = body.substr(0, hash);
+    if (f.command.empty()) return fail(error, "console fault: empty command word after #");
+  }
+  std::string name = body, arg;
+  std::size_t colon = body.find(':');
+  if (colon != std::string::npos) {
+    name = body.substr(0, colon);
+    arg = body.substr(colon + 1);
+  }
+  const KindName* kind = nullptr;
+  for (const KindName& k : kKinds)
+    if (name == k.name) kind = &k;
+  if (kind == nullptr) return fail(error, "unknown console fault \"" + name + "\"");
+  f.kind = kind->kind;
+  f.xmodem.kind = kind->xmodem;
+  if (kind->kind == ConsoleFaultKind::Prefix) {
+    if (arg.empty()) return fail(error, "console fault \"prefix\" needs a text: prefix:TEXT");
+    f.text = arg;
+  } else if (kind->needsArg) {
+    uint32_t v = 0;
+    if (!parseU32(arg, v) || v > 0x7FFFFFFFu) return fail(error, "console fault \"" + name + "\" needs a number: " + name + ":N");
+    f.arg = static_cast<int32_t>(v);
+    f.xmodem.arg = v;
+  } else if (colon != std::string::npos) {
+    return fail(error, "console fault \"" + name + "\" takes no argument");
+  }
+  if (when == "next") {
+    count = 1;
+  } else if (when == "always") {
+    count = kFaultAlways;
+  } else {
+    uint32_t v = 0;
+    if (!parseU32(when, v) || v == 0 || v > 1000000000u)
+      return fail(error, "console fault count must be next, always or a number >= 1, not \"" + when + "\"");
+    count = static_cast<int>(v);
+  }
+  out = f;
+  return true;
+}
+
+const char* consoleOptionsUsage() {
+  return "\n"
+         "Device console (the text console the tool reaches directly; it takes\n"
+         "over the line after the echo commands 0x00F00001/0x00F10001/0x00F20001\n"
+         "and ends with byebye, reset or boot):\n"
+         "  --console          start with the console on instead of telegrams.\n"
+         "  --console-fault FAULT\n"
+         "                     queue a console fault (in order, like --fault).\n"
+         "                     FAULT is KIND[:ARG][#WORD][@WHEN]:\n"
+         "                       result:N      answer result N, do nothing\n"
+         "                       silence       no reply, do nothing\n"
+         "                       delay:MS      reply MS milliseconds late\n"
+         "                       trickle:MS    reply one byte every MS ms\n"
+         "                       malformed     result field without its \"#\"\n"
+         "                       negative      result field \"#-0001\"\n"
+         "                       no-number     result field \"#abcde\"\n"
+         "                       oversize:N    N bytes of text in the reply\n"
+         "                       acks:N        N ACK bytes spread over the reply\n"
+         "                       prefix:TEXT   TEXT before the reply\n"
+         "                       disconnect:N  N bytes of the reply, then the\n"
+         "                                     TCP link is closed\n"
+         "                       xm-nak-block:K xm-nak-eot xm-cancel:K xm-repeat:K\n"
+         "                       xm-skip:K xm-bad-check:K xm-silent xm-stall:K\n"
+         "                       xm-nak-start xm-block:N xm-ignore-c:N\n"
+         "                                     XMODEM faults of the next transfer\n"
+         "                                     (K counts the blocks from 1)\n"
+         "                     #WORD binds the fault to commands with that first\n"
+         "                     word (for example xm-cancel:2#put).\n"
+         "  --console-file DEVPATH=FILE\n"
+         "                     put a copy of FILE into the device's file system\n"
+         "                     (for example B:\\DATA\\A.BIN=./a.bin).\n"
+         "  --panel-version V  the panel version \"version\" reports (6 characters).\n"
+         "  --xmodem-start-ms MS\n"
+         "                     pause before and between the device's XMODEM start\n"
+         "                     requests when it receives (default 1000).\n"
+         "  Control lines (--control): console on | console off |\n"
+         "                     console-fault FAULT | console-clear |\n"
+         "                     console-stale TEXT (sends TEXT unasked).\n";
+}
+
+bool isConsoleOption(const std::string& name) {
+  return name == "console-fault" || name == "console-file" || name == "panel-version" || name == "xmodem-start-ms";
+}
+
+bool applyConsoleOption(Console& console, const std::string& name, const std::string& arg, std::string* error) {
+  if (name == "console-fault") {
+    ConsoleFault f;
+    int count = 0;
+    if (!parseConsoleFault(arg, f, count, error)) return false;
+    console.injectFault(f, count);
+  } else if (name == "console-file") {
+    std::size_t eq = arg.find('=');
+    if (eq == std::string::npos || eq == 0) return fail(error, "--console-file needs DEVPATH=FILE");
+    std::string dev = Vfs::resolve("B:\\", arg.substr(0, eq));
+    std::ifstream in(arg.substr(eq + 1), std::ios::binary);
+    if (dev.empty() || !in) return fail(error, "--console-file: cannot read " + arg.substr(eq + 1) + " or bad device path");
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!console.writeFile(dev, data, static_cast<int64_t>(std::time(nullptr))))
+      return fail(error, "--console-file: cannot write " + dev);
+  } else if (name == "panel-version") {
+    if (arg.size() != 6) return fail(error, "--panel-version needs 6 characters, for example V1.2.3");
+    console.setPanelVersion(arg);
+  } else if (name == "xmodem-start-ms") {
+    uint32_t v = 0;
+    if (!parseU32(arg, v) || v == 0 || v > 60000) return fail(error, "--xmodem-start-ms needs 1..60000");
+    XmodemPeer::Settings st = console.xmodemSettings();
+    st.startIntervalMs = static_cast<int>(v);
+    console.setXmodemSettings(st);
+  } else {
+    return fail(error, "unknown console setting " + name);
+  }
+  return true;
+}
+
+bool isConsoleControl(const std::string& verb) {
+  return verb == "console" || verb == "console-fault" || verb == "console-clear" || verb == "console-stale";
+}
+
+bool applyConsoleControl(Console& console, const std::string& verb, const std::string& arg, std::string* error) {
+  if (verb == "console") {
+    if (arg != "on" && arg != "off") return fail(error, "console takes on or off");
+    console.setActive(arg == "on");
+  } else if (verb == "console-fault") {
+    return applyConsoleOption(console, verb, arg, error);
+  } else if (verb == "console-clear") {
+    console.clearFaults();
+  } else if (verb == "console-stale") {
+    console.sendUnsolicited(arg);
+  } else {
+    return fail(error, "unknown console control " + verb);
+  }
+  return true;
+}
+
+// --------------------------------------------------------------------------
+
+struct Console::Impl {
+  std::shared_ptr<DeviceModel> model;
+  Device* device = nullptr;
+
+  mutable std::mutex mu;
+  mutable std::condition_variable cv;
+  bool forced = false;
+
+  struct FaultEntry {
+    ConsoleFault fault;
+    int remaining;
+  };
+  std::deque<FaultEntry> faults;
+
+  std::string panelVersion = "V1.0.0";
+  XmodemPeer::Settings xm;
+  int longAcks = 2;
+  int dbBusy = 2;
+  int busyLeft = 0;
+
+  Vfs vfs;
+  std::string cwd = "B:\\";
+  int blockSize = 128;
+  unsigned long baud = 0;
+  bool clockSet = false;
+  int64_t clockBase = 0;
+  Clock::time_point clockSetAt{};
+
+  std::string line;
+  bool lineTooLong = false;
+
+  struct Chunk {
+    Clock::time_point due;
+    std::vector<uint8_t> bytes;
+    bool drop = false;
+  };
+  std::deque<Chunk> out;
+  std::vector<std::string> log;
+
+  XmodemPeer peer;
+  bool transfer = false;
+  bool putting = false;
+  std::string transferPath;
+  long long putSize = -1;
+  int64_t putMtime = 0;
+  std::size_t transferRecord = 0;
+
+  std::vector<ConsoleRecord> journalList;
+  uint64_t commands = 0;
+
+  bool activeLocked() const { return forced || (device != nullptr && device->echoMode()); }
+  int64_t deviceTime(Clock::time_point now) const {
+    if (!clockSet) return static_cast<int64_t>(std::time(nullptr));
+    return clockBase + std::chrono::duration_cast<std::chrono::seconds>(now - clockSetAt).count();
+  }
+  void leave() {
+    forced = false;
+    if (device != nullptr) device->setEchoMode(false);
+    line.clear();
+  }
+  ConsoleFault takeFault(const std::string& word);
+  void byte(uint8_t b, Clock::time_point now);
+  void execute(const std::string& text, Clock::time_point now);
+  void queue(std::vector<uint8_t> bytes, const ConsoleFault& fault, Clock::time_point now, bool drop);
+  void pumpTransfer(Clock::time_point now);
+  void endTransfer();
+  bool untar(const std::string& archive, int64_t now);
+};
+
+ConsoleFault Console::Impl::takeFault(const std::string& word) {
+  if (faults.empty()) return ConsoleFault();
+  FaultEntry& e = faults.front();
+  if (!e.fault.command.empty() && e.fault.command != word) return ConsoleFault();
+  ConsoleFault f = e.fault;
+  if (e.remaining != kFaultAlways && --e.remaining <= 0) faults.pop_front();
+  return f;
+}
+
+void Console::Impl::queue(std::vector<uint8_t> bytes, const ConsoleFault& fault, Clock::time_point now, bool drop) {
+  if (fault.kind == ConsoleFaultKind::Acks && fault.arg > 0) {
+    // Spread the ACKs: one at the start, the others evenly between the bytes.
+    std::vector<uint8_t> mixed;
+    const std::size_t acks = static_cast<std::size_t>(fault.arg);
+    const std::size_t step = std::max<std::size_t>(1, bytes.size() / acks);
+    std::size_t sent = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (sent < acks && i % step == 0) {
+        mixed.push_back(kAck);
+        ++sent;
+      }
+      mixed.push_back(bytes[i]);
+    }
+    // The prompt stays last.
+    if (!mixed.empty() && sent < acks) mixed.insert(mixed.end() - 1, acks - sent, kAck);
+    bytes.swap(mixed);
+  }
+  if (fault.kind == ConsoleFaultKind::Disconnect) {
+    std::size_t n = std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(fault.arg));
+    bytes.resize(n);
+    drop = true;
+  }
+  if (fault.kind == ConsoleFaultKind::Trickle) {
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      out.push_back({now + std::chrono::milliseconds(static_cast<int64_t>(fault.arg) * static_cast<int64_t>(i + 1)),
+                     {bytes[i]},
+                     drop && i + 1 == bytes.size()});
+    return;
+  }
+  Clock::time_point due = now;
+  if (fault.kind == ConsoleFaultKind::Delay) due += std::chrono::milliseconds(fault.arg);
+  out.push_back({due, std::move(bytes), drop});
+}
+
+bool Console::Impl::untar(const std::string& archive, int64_t now) {
+  auto data = vfs.readFile(archive);
+  if (!data) return false;
+  const std::string root = Vfs::driveOf(cwd);
+  const std::vector<uint8_t>& a = *data;
+  std::size_t pos = 0;
+  while (pos + 512 <= a.size()) {
+    const uint8_t* h = a.data() + pos;
+    if (std::all_of(h, h + 512, [](uint8_t b) { return b == 0; })) return true;
+    unsigned long long sum = 0;
+    for (int i = 0; i < 512; ++i) sum += (i >= 148 && i < 156) ? 0x20u : h[i];
+    if (sum != octal(h + 148, 8)) return false;
+    std::string name(reinterpret_cast<const char*>(h), strnlen(reinterpret_cast<const char*>(h), 100));
+    const unsigned long long size = octal(h + 124, 12);
+    const int64_t mtime = static_cast<int64_t>(octal(h + 136, 12));
+    const char type = static_cast<char>(h[156]);
+    pos += 512;
+    const std::size_t blocks = static_cast<std::size_t>((size + 511) / 512);
+    if (type != '5' && pos + blocks * 512 > a.size()) return false;
+    std::replace(name.begin(), name.end(), '/', '\\');
+    const std::string path = Vfs::resolve(root, name);
+    if (type == '5') {
+      vfs.makeDir(path, mtime != 0 ? mtime : now);
+    } else if (type == '0' || type == '\0' || type == '7') {
+      std::vector<uint8_t> content(a.begin() + static_cast<std::ptrdiff_t>(pos),
+                                   a.begin() + static_cast<std::ptrdiff_t>(pos + size));
+      vfs.writeFile(path, content, mtime);
+      pos += blocks * 512;
+    } else {
+      pos += blocks * 512;
+    }
+  }
+  return pos == a.size();
+}
+
+void Console::Impl::endTransfer() {
+  transfer = false;
+  const XmodemPeer::Outcome o = peer.outcome();
+  const char* what = o == XmodemPeer::Outcome::Done ? "done" : o == XmodemPeer::Outcome::Cancelled ? "cancelled" : "failed";
+  if (o == XmodemPeer::Outcome::Done && putting) {
+    std::vector<uint8_t> data = peer.received();
+    if (putSize >= 0 && static_cast<unsigned long long>(putSize) < data.size()) data.resize(static_cast<std::size_t>(putSize));
+    vfs.writeFile(transferPath, data, putMtime);
+  }
+  if (transferRecord < journalList.size()) journalList[transferRecord].transfer = what;
+  log.push_back(std::string(putting ? "put " : "get ") + transferPath + ": " + what + " (" + peer.reason() + ")");
+  cv.notify_all();
+}
+
+void Console::Impl::pumpTransfer(Clock::time_point now) {
+  if (!transfer) return;
+  peer.poll(now);
+  std::vector<uint8_t> bytes = peer.takeOutput();
+  if (!bytes.empty()) out.push_back({now, std::move(bytes), false});
+  if (!peer.running()) endTransfer();
+}
+
+void Console::Impl::byte(uint8_t b, Clock::time_point now) {
+  if (b == '\r') {
+    std::string text = line;
+    bool tooLong = lineTooLong;
+    line.clear();
+    lineTooLong = false;
+    if (tooLong) {
+      ConsoleRecord r;
+      r.line = text;
+      r.result = kConsoleBadCommand;
+      journalList.push_back(r);
+      ++commands;
+      queue({'#', '0', '0', '0', '0', '4', '>'}, ConsoleFault(), now, false);
+      cv.notify_all();
+      return;
+    }
+    execute(text, now);
+    return;
+  }
+  if (b < 0x20 || b == 0x7F) return;  // "\n" after "\r", CAN after a transfer, stray control bytes
+  if (line.size() >= kLineMax)
+    lineTooLong = true;
+  else
+    line.push_back(static_cast<char>(b));
+}
+
+void Console::Impl::execute(const std::string& text, Clock::time_point now) {
+  ++commands;
+  ConsoleRecord rec;
+  rec.line = text;
+  const std::vector<std::string> w = words(text);
+  if (w.empty()) {
+    queue({'>'}, ConsoleFault(), now, false);
+    rec.replyBytes = 1;
+    journalList.push_back(rec);
+    cv.notify_all();
+    return;
+  }
+  const std::string& cmd = w[0];
+  const ConsoleFault fault = takeFault(cmd);
+  if (fault.kind != ConsoleFaultKind::None)
+    rec.fault = fault.kind == ConsoleFaultKind::Xmodem ? xmodemFaultName(fault.xmodem.kind) : consoleFaultName(fault.kind);
+
+  std::string reply;
+  int result = kConsoleOk;
+  bool noReply = false, ready = false, leaveAfter = false, drop = false, longOp = false;
+  const int64_t devNow = deviceTime(now);
+  auto arg = [&w](std::size_t i) { return i < w.size() ? w[i] : std::string(); };
+
+  if (fault.kind == ConsoleFaultKind::Result) {
+    result = fault.arg;
+  } else if (fault.kind == ConsoleFaultKind::Silence) {
+    noReply = true;
+  } else if (cmd == "keepalive") {
+  } else if (cmd == "baud") {
+    long long v = 0;
+    if (parseLong(arg(1), v) && v > 0) baud = static_cast<unsigned long>(v);
+    noReply = true;
+  } else if (cmd == "xmpack") {
+    long long v = 0;
+    if (parseLong(arg(1), v) && v >= 128 && v <= 1024)
+      blockSize = static_cast<int>(v);
+    else
+      result = kConsoleBadCommand;
+  } else if (cmd == "drive") {
+    char d = driveLetter(arg(1));
+    if (d != 0)
+      cwd = std::string(1, d) + ":\\";
+    else
+      result = kConsoleBadCommand;
+  } else if (cmd == "cd") {
+    if (w.size() > 1) {
+      std::string p = Vfs::resolve(cwd, trim(text.substr(text.find(' ') + 1)));
+      if (!p.empty() && vfs.isDir(p))
+        cwd = p;
+      else
+        result = kConsoleNoPath;
+    }
+    if (result == kConsoleOk) reply = cwd.size() == 3 ? cwd : cwd + "\\";
+  } else if (cmd == "dir") {
+    std::string p = w.size() > 1 ? Vfs::resolve(cwd, arg(1)) : cwd;
+    if (!p.empty() && vfs.isDir(p)) {
+      for (const std::string& l : vfs.dirLines(p)) reply += l + "\r\n";
+    } else {
+      result = kConsoleNoPath;
+    }
+  } else if (cmd == "del") {
+    std::string p = Vfs::resolve(cwd, arg(1));
+    result = p.empty() || w.size() < 2 ? kConsoleNoPath : vfs.remove(p);
+  } else if (cmd == "copy") {
+    longOp = true;
+    std::string src = Vfs::resolve(cwd, arg(1));
+    auto data = src.empty() ? std::nullopt : vfs.readFile(src);
+    if (!data) {
+      result = kConsoleNotFound;
+    } else {
+      std::string dst;
+      char d = driveLetter(arg(2));
+      if (d != 0)
+        dst = std::string(1, d) + ":\\" + Vfs::relativeOf(src);
+      else
+        dst = Vfs::resolve(cwd, arg(2));
+      if (!dst.empty() && vfs.isDir(dst)) dst += (dst.size() == 3 ? "" : "\\") + src.substr(src.rfind('\\') + 1);
+      if (dst.empty() || !vfs.writeFile(dst, *data, vfs.mtime(src).value_or(devNow))) result = kConsoleNoPath;
+    }
+  } else if (cmd == "flush") {
+  } else if (cmd == "untar") {
+    longOp = true;
+    std::string p = Vfs::resolve(cwd, arg(1));
+    if (p.empty() || !vfs.isFile(p))
+      result = kConsoleNotFound;
+    else if (!untar(p, devNow))
+      result = kConsoleCorrupt;
+  } else if (cmd == "format") {
+    longOp = true;
+    char d = arg(1) == "*" ? '*' : driveLetter(arg(1));
+    if (d == 0) {
+      result = kConsoleBadCommand;
+    } else {
+      vfs.format(d);
+      busyLeft = dbBusy;
+    }
+  } else if (cmd == "time") {
+    long long v = 0;
+    if (parseLong(arg(1), v)) {
+      clockSet = true;
+      clockBase = v;
+      clockSetAt = now;
+    } else {
+      result = kConsoleBadCommand;
+    }
+  } else if (cmd == "check") {
+    reply = "0/2048";
+  } else if (cmd == "dbstatus") {
+    reply = busyLeft > 0 ? "1" : "0";
+    if (busyLeft > 0) --busyLeft;
+  } else if (cmd == "eraseflash") {
+    vfs.format('*');
+  } else if (cmd == "version") {
+    reply = "PANEL FW " + panelVersion;
+  } else if (cmd == "boot") {
+    longOp = true;
+    leaveAfter = true;
+  } else if (cmd == "byebye" || cmd == "reset") {
+    noReply = true;
+    leaveAfter = true;
+    drop = cmd == "reset";
+  } else if (cmd == "get" || cmd == "put") {
+    std::string p = Vfs::resolve(cwd, arg(1));
+    if (p.empty() || w.size() < 2) {
+      result = kConsoleNoPath;
+    } else if (cmd == "get" && !vfs.isFile(p)) {
+      result = kConsoleNotFound;
+    } else if (cmd == "put" && vfs.isDir(p)) {
+      result = kConsoleNoPath;
+    } else {
+      ready = true;
+      putting = cmd == "put";
+      transferPath = p;
+      long long v = -1;
+      putSize = putting && parseLong(arg(2), v) && v >= 0 ? v : -1;
+      putMtime = putting && parseLong(arg(3), v) ? v : devNow;
+    }
+  } else {
+    result = kConsoleBadCommand;
+  }
+
+  std::vector<uint8_t> bytes;
+  if (fault.kind == ConsoleFaultKind::Prefix) bytes.assign(fault.text.begin(), fault.text.end());
+  if (longOp && !noReply) bytes.insert(bytes.end(), static_cast<std::size_t>(longAcks), kAck);
+  if (!noReply) {
+    if (ready) {
+      const char r[] = "ready\r\n";
+      bytes.insert(bytes.end(), r, r + 7);
+    } else {
+      if (fault.kind == ConsoleFaultKind::Oversize) {
+        reply.clear();
+        while (reply.size() < static_cast<std::size_t>(fault.arg)) {
+          std::size_t n = std::min<std::size_t>(78, static_cast<std::size_t>(fault.arg) - reply.size());
+          reply += std::string(n, 'x');
+          if (reply.size() + 2 <= static_cast<std::size_t>(fault.arg)) reply += "\r\n";
+        }
+      }
+      if (!reply.empty() && (reply.size() < 2 || reply.compare(reply.size() - 2, 2, "\r\n") != 0)) reply += "\r\n";
+      bytes.insert(bytes.end(), reply.begin(), reply.end());
+      char field[16];
+      if (fault.kind == ConsoleFaultKind::Malformed)
+        std::snprintf(field, sizeof(field), "=%05d", result);
+      else if (fault.kind == ConsoleFaultKind::Negative)
+        std::snprintf(field, sizeof(field), "#-0001");
+      else if (fault.kind == ConsoleFaultKind::NoNumber)
+        std::snprintf(field, sizeof(field), "#abcde");
+      else
+        std::snprintf(field, sizeof(field), "#%05d", result);
+      bytes.insert(bytes.end(), field, field + 6);
+      bytes.push_back('>');
+      rec.result = result;
+    }
+  }
+  rec.replyBytes = bytes.size();
+  if (!bytes.empty() || drop) queue(std::move(bytes), fault, now, drop);
+  log.push_back("console: \"" + text + "\" -> " + (noReply ? std::string("no reply") : ready ? std::string("ready")
+                                                                                               : std::to_string(result)) +
+                (rec.fault.empty() ? std::string() : " (fault " + rec.fault + ")"));
+  journalList.push_back(rec);
+  if (ready) {
+    XmodemPeer::Settings s = xm;
+    s.blockSize = blockSize;
+    std::vector<XmodemFault> xf;
+    if (fault.kind == ConsoleFaultKind::Xmodem) xf.push_back(fault.xmodem);
+    transfer = true;
+    transferRecord = journalList.size() - 1;
+    if (putting)
+      peer.startReceive(s, xf, now);
+    else
+      peer.startSend(s, *vfs.readFile(transferPath), xf, now);
+  }
+  if (leaveAfter) leave();
+  cv.notify_all();
+}
+
+// --------------------------------------------------------------------------
+
+Console::Console(std::shared_ptr<DeviceModel> model) : impl_(std::make_unique<Impl>()) {
+  impl_->model = std::move(model);
+  impl_->device = dynamic_cast<Device*>(impl_->model.get());
+}
+
+Console::~Console() = default;
+
+bool Console::active() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->activeLocked();
+}
+
+void Console::setActive(bool on) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  if (on) {
+    impl_->forced = true;
+    return;
+  }
+  impl_->leave();
+  if (impl_->transfer) {
+    impl_->peer.abandon();
+    impl_->endTransfer();
+  }
+  impl_->out.clear();
+}
+
+void Console::injectFault(const ConsoleFault& fault, int count) {
+  if (count == 0 || count < kFaultAlways) return;
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->faults.push_back({fault, count});
+}
+
+void Console::clearFaults() {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->faults.clear();
+}
+
+std::size_t Console::pendingFaults() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->faults.size();
+}
+
+void Console::sendUnsolicited(const std::string& bytes) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->out.push_back({Clock::now(), std::vector<uint8_t>(bytes.begin(), bytes.end()), false});
+}
+
+void Console::setPanelVersion(const std::string& version) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->panelVersion = version;
+}
+
+void Console::setXmodemSettings(const XmodemPeer::Settings& settings) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->xm = settings;
+}
+
+XmodemPeer::Settings Console::xmodemSettings() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->xm;
+}
+
+void Console::setLongOperationAcks(int count) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->longAcks = std::max(0, count);
+}
+
+void Console::setDbstatusBusy(int queries) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->dbBusy = std::max(0, queries);
+}
+
+std::optional<std::vector<uint8_t>> Console::readFile(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->vfs.readFile(path);
+}
+
+std::optional<int64_t> Console::fileTime(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->vfs.mtime(path);
+}
+
+bool Console::writeFile(const std::string& path, const std::vector<uint8_t>& data, int64_t mtime) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->vfs.writeFile(path, data, mtime);
+}
+
+bool Console::removeFile(const std::string& path) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->vfs.remove(path) == 0;
+}
+
+std::vector<std::string> Console::dirLines(const std::string& dir) const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->vfs.dirLines(dir);
+}
+
+std::vector<std::string> Console::files() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->vfs.files();
+}
+
+std::vector<ConsoleRecord> Console::journal() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->journalList;
+}
+
+void Console::clearJournal() {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->journalList.clear();
+  impl_->commands = 0;
+  impl_->transferRecord = SIZE_MAX;
+}
+
+uint64_t Console::commandCount() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->commands;
+}
+
+bool Console::waitForCommands(uint64_t count, int timeoutMs) const {
+  std::unique_lock<std::mutex> lock(impl_->mu);
+  return impl_->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return impl_->commands >= count; });
+}
+
+std::string Console::currentDir() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->cwd;
+}
+
+int Console::blockSize() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->blockSize;
+}
+
+unsigned long Console::baud() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->baud;
+}
+
+int Console::lastTransferBlocks() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->peer.blocks();
+}
+
+int Console::lastTransferNaks() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->peer.naks();
+}
+
+int Console::lastTransferEots() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->peer.eots();
+}
+
+int Console::lastTransferStarts() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->peer.startRequests();
+}
+
+bool Console::lastTransferCrc() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->peer.crcMode();
+}
+
+void Console::linkChanged() {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  Impl& d = *impl_;
+  d.line.clear();
+  d.lineTooLong = false;
+  d.out.clear();
+  if (d.transfer) {
+    d.peer.abandon();
+    d.endTransfer();
+  }
+}
+
+std::size_t Console::input(const uint8_t* bytes, std::size_t n, Clock::time_point now) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  Impl& d = *impl_;
+  std::size_t i = 0;
+  while (i < n) {
+    if (d.transfer) {
+      i += d.peer.input(bytes + i, n - i, now);
+      d.pumpTransfer(now);
+      continue;
+    }
+    if (!d.activeLocked()) break;  // the console ended: the rest is the telegram side's
+    d.byte(bytes[i++], now);
+  }
+  return i;
+}
+
+Console::Output Console::take(Clock::time_point now) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  Impl& d = *impl_;
+  d.pumpTransfer(now);
+  Output o;
+  while (!d.out.empty() && d.out.front().due <= now) {
+    Impl::Chunk& c = d.out.front();
+    o.bytes.insert(o.bytes.end(), c.bytes.begin(), c.bytes.end());
+    bool drop = c.drop;
+    d.out.pop_front();
+    if (drop) {
+      o.drop = true;
+      d.out.clear();
+      if (d.transfer) {
+        d.peer.abandon();
+        d.endTransfer();
+      }
+      break;
+    }
+  }
+  o.log.swap(d.log);
+  return o;
+}
+
+int Console::msUntilDue(Clock::time_point now) const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  const Impl& d = *impl_;
+  int due = -1;
+  if (!d.out.empty()) {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(d.out.front().due - now).count();
+    due = ms <= 0 ? 0 : ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
+  }
+  if (d.transfer) {
+    int t = d.peer.msUntilDue(now);
+    if (t >= 0) due = due < 0 ? t : std::min(due, t);
+  }
+  if (!d.log.empty()) due = 0;
+  return due;
+}
+
+}  // namespace devsim

@@ -1,0 +1,211 @@
+#pragma once
+// The simulated device's text console.
+//
+// The device speaks its console instead of telegrams while the console is
+// active: after the telegram side switched it on (the echo commands
+// 0x00F00001, 0x00F10001, 0x00F20001) or when it was switched on directly
+// (setActive, devsim --console). It stays active across closes of the line
+// or connection and ends with "byebye", "reset" or "boot".
+//
+// Input: command lines ending in "\r" (a "\n" after it and other control
+// bytes are ignored); a reply goes out only after the whole line came.
+// Reply: the text (lines ending "\r\n"), the result field "#" + five digits
+// ("#00000" for success), the prompt ">". An empty line gets ">" alone.
+//
+//   keepalive          "#00000>"
+//   baud N             no reply (the device's line speed; nothing changes on
+//                      a pseudo-terminal or TCP)
+//   xmpack N           XMODEM block size 128..1024 (else result 4)
+//   drive X:           current folder X:\ (A:, B:, C:; else 4)
+//   cd [PATH]          changes folder (3 when missing); replies the current
+//                      folder as its first line, "B:\SUB\"
+//   dir [PATH]         summary line, then one line per entry at fixed
+//                      columns (devsimvfs.h: name 0-11, size 13-20, date
+//                      22-31 "MM-dd-yyyy", time 33-40 UTC, "D" at 46, "A"
+//                      at 47); "." and ".." below a drive's root
+//   del PATH           file or empty folder (2 missing, 5 not empty)
+//   copy SRC DST [F]   DST a drive ("A:") keeps SRC's path below the drive,
+//                      else a full path (2 when SRC is missing)
+//   flush X:           0
+//   untar PATH         unpacks a tar file into the current drive's root (2
+//                      missing, 6 corrupt)
+//   format X: | format *   empties one or every drive; dbstatus then
+//                      reports busy for the set number of queries
+//   time N             the device clock in seconds since 1970 (UTC)
+//   check              "0/2048" (bad/total sectors)
+//   dbstatus           "1" while busy after a format, else "0"
+//   eraseflash         empties every drive
+//   version            "PANEL FW Vx.y.z" (the version at characters 9-14)
+//   boot N             "#00000>", then the console ends (the boot loader is
+//                      not simulated)
+//   byebye | reset     no reply; the console ends (reset drops a TCP link)
+//   get PATH           "ready\r\n", then the device sends the file by XMODEM
+//                      (2 when missing)
+//   put PATH [SIZE [MTIME]]  "ready\r\n", then the device receives by
+//                      XMODEM and keeps SIZE bytes (all when not given)
+//                      dated MTIME (the device clock when not given)
+//   anything else      result 4
+// Long operations (untar, copy, format) send ACK bytes (0x06) before their
+// reply (setLongOperationAcks).
+//
+// Every member is thread-safe.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "devsimvfs.h"
+#include "devsimxmodem.h"
+
+namespace devsim {
+
+class DeviceModel;
+class Device;
+
+// The device's own result numbers.
+enum ConsoleResult : int {
+  kConsoleOk = 0,
+  kConsoleNotFound = 2,
+  kConsoleNoPath = 3,
+  kConsoleBadCommand = 4,
+  kConsoleNotEmpty = 5,
+  kConsoleCorrupt = 6,
+  kConsoleBadSectors = 19,
+};
+
+enum class ConsoleFaultKind {
+  None,
+  Result,      // result ARG, the command is not carried out (no transfer either)
+  Silence,     // no reply; the command is not carried out
+  Delay,       // the reply goes out ARG ms late
+  Trickle,     // the reply goes out one byte every ARG ms
+  Malformed,   // the result field without its "#"
+  Negative,    // the result field "#-0001"
+  NoNumber,    // the result field "#abcde"
+  Oversize,    // ARG bytes of text before the result field
+  Acks,        // ARG ACK bytes spread over the reply
+  Prefix,      // TEXT before the reply (also before "ready\r\n")
+  Disconnect,  // only the first ARG bytes of the reply, then the link is dropped
+               // (TCP: closed; pseudo-terminal: nothing more is sent)
+  Xmodem,      // an XMODEM fault for the transfer of this command
+};
+
+struct ConsoleFault {
+  ConsoleFaultKind kind = ConsoleFaultKind::None;
+  int32_t arg = 0;
+  std::string text;     // Prefix
+  std::string command;  // first word it is bound to; empty: the next command
+  XmodemFault xmodem;   // Xmodem
+};
+
+const char* consoleFaultName(ConsoleFaultKind kind);
+// KIND[:ARG][#WORD][@WHEN]: kinds result:N, silence, delay:MS, trickle:MS,
+// malformed, negative, no-number, oversize:N, acks:N, prefix:TEXT,
+// disconnect:N and the XMODEM faults xm-nak-block:K, xm-nak-eot,
+// xm-cancel:K, xm-repeat:K, xm-skip:K, xm-bad-check:K, xm-silent,
+// xm-stall:K, xm-nak-start, xm-block:N, xm-ignore-c:N. WORD binds the fault
+// to commands with that first word (#put); WHEN is next (default), N or
+// always. count gets 1, N or kFaultAlways.
+bool parseConsoleFault(const std::string& text, ConsoleFault& out, int& count, std::string* error = nullptr);
+// The usage lines of the console options and control lines.
+const char* consoleOptionsUsage();
+
+class Console;
+// Console settings of the devsim command line that take a value, by name
+// without dashes: console-fault, console-file, panel-version,
+// xmodem-start-ms.
+bool isConsoleOption(const std::string& name);
+bool applyConsoleOption(Console& console, const std::string& name, const std::string& arg,
+                        std::string* error = nullptr);
+// Control lines: "console on|off", "console-fault FAULT", "console-clear",
+// "console-stale TEXT".
+bool isConsoleControl(const std::string& verb);
+bool applyConsoleControl(Console& console, const std::string& verb, const std::string& arg,
+                         std::string* error = nullptr);
+
+// One command the console took, for tests and the log.
+struct ConsoleRecord {
+  std::string line;          // without its line end
+  int result = -1;           // result field sent (-1: none)
+  std::size_t replyBytes = 0;
+  std::string fault;         // name of the fault applied, or ""
+  std::string transfer;      // "put"/"get" outcome: "done", "cancelled", "failed"; "" otherwise
+};
+
+class Console {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // With a Device model the console follows its echo mode.
+  explicit Console(std::shared_ptr<DeviceModel> model = nullptr);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // --- Mode.
+  bool active() const;
+  // On: active until "byebye", "reset" or "boot". Off: the console ends (the
+  // device's echo mode too).
+  void setActive(bool on);
+
+  // --- Faults (count >= 1 or kFaultAlways).
+  void injectFault(const ConsoleFault& fault, int count = 1);
+  void clearFaults();
+  std::size_t pendingFaults() const;
+  // Sends bytes now, unasked (stale input the program must not take for a reply).
+  void sendUnsolicited(const std::string& bytes);
+
+  // --- Settings.
+  void setPanelVersion(const std::string& version);  // 6 characters, "V1.0.0"
+  void setXmodemSettings(const XmodemPeer::Settings& settings);  // block size is "xmpack"'s
+  XmodemPeer::Settings xmodemSettings() const;
+  void setLongOperationAcks(int count);  // ACK bytes before the reply of untar, copy, format (default 2)
+  void setDbstatusBusy(int queries);     // "1" answers after each format (default 2)
+
+  // --- The file system.
+  std::optional<std::vector<uint8_t>> readFile(const std::string& path) const;
+  std::optional<int64_t> fileTime(const std::string& path) const;
+  bool writeFile(const std::string& path, const std::vector<uint8_t>& data, int64_t mtime);
+  bool removeFile(const std::string& path);
+  std::vector<std::string> dirLines(const std::string& dir) const;
+  std::vector<std::string> files() const;
+
+  // --- What happened.
+  std::vector<ConsoleRecord> journal() const;
+  void clearJournal();
+  uint64_t commandCount() const;
+  bool waitForCommands(uint64_t count, int timeoutMs) const;
+  std::string currentDir() const;  // "B:\" or "B:\SUB"
+  int blockSize() const;           // the last "xmpack"
+  unsigned long baud() const;      // the last "baud N" (0: none)
+  // The last transfer (its peer's counters).
+  int lastTransferBlocks() const;
+  int lastTransferNaks() const;
+  int lastTransferEots() const;
+  int lastTransferStarts() const;
+  bool lastTransferCrc() const;
+
+  // --- The serving thread.
+  void linkChanged();  // a new connection or a line hang-up: partial input and a transfer are dropped
+  // Takes bytes while the console is active (or a transfer runs); returns
+  // how many it took (the rest, after "byebye", belongs to the telegrams).
+  std::size_t input(const uint8_t* bytes, std::size_t n, Clock::time_point now);
+  struct Output {
+    std::vector<uint8_t> bytes;
+    bool drop = false;              // drop the link after writing
+    std::vector<std::string> log;   // lines for the simulator's log
+  };
+  Output take(Clock::time_point now);
+  int msUntilDue(Clock::time_point now) const;  // -1: nothing waits
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace devsim
