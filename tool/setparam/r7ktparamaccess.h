@@ -5,7 +5,9 @@
 //
 // The calls go straight to the server client interface. An observer may be
 // set (the tests do) to see every call with its record and result; it
-// changes nothing of what the call does.
+// changes nothing of what the call does. A value source may be set to show
+// pages without a device (the picture gallery does): while it is set, the
+// reads and the device state come from it, and nothing is sent.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -64,3 +66,12 @@ struct ParamAccessCall {
 using ParamAccessObserver = std::function<void(const ParamAccessCall&)>;
 // Sets (or, with an empty function, removes) the observer.
 void paramAccessObserverSet(ParamAccessObserver observer);
+
+// Values shown in place of the device's: value(id, record) answers a read,
+// state() the device state. Commands and requests answer 0 without being sent.
+struct ParamValueSource {
+  std::function<std::int32_t(int id, const ParamAccessRec& rec)> value;
+  std::function<std::uint32_t()> state;
+};
+// Sets the source (both functions), or removes it (either one empty).
+void paramValueSourceSet(ParamValueSource source);
