@@ -5,6 +5,7 @@
 #include "devsimcatalogue.h"
 #include "devsimconsole.h"
 #include "devsimdevice.h"
+#include "devsimdiscovery.h"
 #include "devsimfault.h"
 #include "devsimframe.h"
 #include "devsimjson.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "devsim.h"
+#include "devsimdiscoveryoptions.h"
 #include "devsimoptions.h"
 
 namespace {
@@ -24,6 +25,7 @@ namespace {
 const char kUsageHead[] =
     "usage: devsim --pty [--link PATH] [options]\n"
     "       devsim --tcp [ADDR[:PORT]] [options]\n"
+    "       devsim --discovery [ADDR[,ADDR...]] [options]\n"
     "\n"
     "Simulated device: answers the server's telegrams (12-byte requests; 72-,\n"
     "524-, 528- and 1036-byte answers) until SIGTERM or SIGINT. It keeps a\n"
@@ -110,6 +112,7 @@ struct Control {
   devsim::Simulator& sim;
   devsim::BasicDeviceModel& model;
   devsim::Device* device;  // null with --basic
+  devsim::DiscoveryResponder* discovery = nullptr;  // with --discovery
 
   // Returns false for "quit".
   bool command(const std::string& line) {
@@ -155,6 +158,12 @@ struct Control {
     } else if (verb == "save" && device != nullptr && !arg.empty()) {
       std::string err;
       if (!device->saveFile(arg, &err)) std::fprintf(stderr, "devsim: %s\n", err.c_str());
+    } else if (discovery != nullptr && devsim::isDiscoveryControl(verb)) {
+      std::string err, out;
+      if (!devsim::applyDiscoveryControl(*discovery, verb, arg, &out, &err))
+        std::fprintf(stderr, "devsim: %s\n", err.c_str());
+      if (!out.empty()) std::printf("%s\n", out.c_str());
+      std::fflush(stdout);
     } else if (devsim::isConsoleControl(verb)) {
       std::string err;
       if (!devsim::applyConsoleControl(sim.console(), verb, arg, &err)) std::fprintf(stderr, "devsim: %s\n", err.c_str());
@@ -194,6 +203,7 @@ int main(int argc, char** argv) {
   uint32_t latencyUs = 0;
   bool consoleOn = false;
   std::vector<std::pair<std::string, std::string>> consoleSettings;
+  devsim::DiscoveryOptions discovery;
 
   std::vector<std::string> args(argv + 1, argv + argc);
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -208,6 +218,7 @@ int main(int argc, char** argv) {
       std::fputs(kUsageHead, stdout);
       std::fputs(devsim::deviceOptionsUsage(), stdout);
       std::fputs(devsim::consoleOptionsUsage(), stdout);
+      std::fputs(devsim::discoveryOptionsUsage(), stdout);
       std::fputs(kUsageTail, stdout);
       return 0;
     } else if (a == "--pty") {
@@ -254,6 +265,15 @@ int main(int argc, char** argv) {
       basic = true;
     } else if (a == "--latency-us") {
       if (!value(v) || !parseNumber(v, latencyUs) || latencyUs > 10000000) return usageError("--latency-us needs 0..10000000");
+    } else if (a == "--discovery") {
+      std::string where;
+      if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) where = args[++i];
+      std::string err;
+      if (!devsim::applyDiscoveryOption(discovery, "discovery", where, &err)) return usageError(err);
+    } else if (a.rfind("--", 0) == 0 && devsim::isDiscoveryOption(a.substr(2))) {
+      std::string err;
+      if (!value(v)) return usageError(a + " needs a value (see --help)");
+      if (!devsim::applyDiscoveryOption(discovery, a.substr(2), v, &err)) return usageError(err);
     } else if (a == "--console") {
       consoleOn = true;
     } else if (a.rfind("--", 0) == 0 && devsim::isConsoleOption(a.substr(2))) {
@@ -267,7 +287,7 @@ int main(int argc, char** argv) {
       return usageError("unknown argument: " + a);
     }
   }
-  if (mode == Mode::None) return usageError("give --pty or --tcp");
+  if (mode == Mode::None && !discovery.on) return usageError("give --pty, --tcp or --discovery");
   if (!link.empty() && mode != Mode::Pty) return usageError("--link goes with --pty");
   if (basic && !deviceSettings.empty()) return usageError("device settings do not go with --basic");
 
@@ -327,18 +347,27 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "devsim: %s\n", err.c_str());
     return 1;
   }
-  bool ok = mode == Mode::Pty ? sim.startPty(&err) : sim.startTcp(address, port, &err);
+  bool ok = mode == Mode::None || (mode == Mode::Pty ? sim.startPty(&err) : sim.startTcp(address, port, &err));
   if (!ok) {
     std::fprintf(stderr, "devsim: %s\n", err.c_str());
     return 1;
   }
   if (mode == Mode::Pty)
     std::printf("%s\n", sim.slavePath().c_str());
-  else
+  else if (mode == Mode::Tcp)
     std::printf("listening on %s:%u\n", sim.address().c_str(), static_cast<unsigned>(sim.port()));
+  devsim::DiscoveryResponder responder;
+  if (discovery.on) {
+    if (!devsim::startDiscovery(responder, discovery, &err)) {
+      std::fprintf(stderr, "devsim: %s\n", err.c_str());
+      return 1;
+    }
+    std::printf("discovery on %s\n", devsim::discoveryInterfacesText(discovery).c_str());
+  }
   std::fflush(stdout);
 
   Control ctl{sim, *model, device};
+  if (discovery.on) ctl.discovery = &responder;
   std::string pending;
   bool stdinOpen = control;
   for (;;) {
@@ -368,6 +397,7 @@ int main(int argc, char** argv) {
       if (pending.size() > 4096) pending.clear();
     }
   }
+  responder.stop();
   sim.stop();
   ::close(sfd);
   return 0;
