@@ -398,6 +398,10 @@ class r7zzDirector : public QObject {
   ETHDeviceInfoT selectedDevice;     // copy of the device last picked on the IP address list
   ETHDeviceInfoT editDevice;         // the device being edited on the Ethernet device page
   bool ethDevicePageLocked = false;  // the Ethernet device page ignores clicks
+  // Set once a discovery listed at least one device; while it is set and
+  // selectedConnDevice names a row of ethDevices, a scan that is not forced
+  // keeps the lists. Cleared by the Ethernet configuration menu.
+  bool ethDeviceListValid = false;
 
   // Device maintenance services (console, discovery, maintenance pages).
   r7zzMaintenanceI* maintenance = nullptr;

@@ -53,3 +53,26 @@ inline constexpr int MAINT_XM_RETRY_MAX = 10;
 inline constexpr int MAINT_XM_CRC_TRIES = 5;
 // Draining pending input reads at most this many bytes.
 inline constexpr int MAINT_XM_DRAIN_MAX = 1001;
+
+// ---------------------------------------------------------------------------
+// Ethernet discovery, configuration and recovery
+// ---------------------------------------------------------------------------
+// The pauses are part of what the devices see on the wire. The waits are
+// compared with the discovery clock (ethdiscclock.h), which a test may run
+// faster.
+
+// Pause after every successful send, so that a run of sends over several
+// adapters is spaced out, and between two polls of a socket that has nothing.
+inline constexpr std::uint32_t MAINT_TIM_DISC_SEND_PAUSE_MS = 3u;
+inline constexpr std::uint32_t MAINT_TIM_DISC_POLL_PAUSE_MS = 15u;
+// One answer phase of a scan, shared among the adapters that have a socket.
+inline constexpr std::uint32_t MAINT_TMO_DISC_SCAN_PHASE_MS = 1000u;
+// Wait for a configuration answer and for a recovery acknowledgement, per
+// adapter and per send.
+inline constexpr std::uint32_t MAINT_TMO_DISC_CONFIG_ANSWER_MS = 5000u;
+inline constexpr std::uint32_t MAINT_TMO_DISC_RECOVERY_ANSWER_MS = 1000u;
+// After a reset request the run stays open this long.
+inline constexpr std::uint32_t MAINT_TIM_DISC_RESET_WAIT_MS = 1000u;
+// A recovery worker repeats its request until the device reports its address
+// as ready or this much time has passed since the worker was made.
+inline constexpr std::uint32_t MAINT_TMO_DISC_RECOVERY_LIMIT_MS = 35000u;
