@@ -20,7 +20,7 @@ class r7ktParam_Hw : public DeviceParamPage {
   Q_PROPERTY(int gainValue READ value)
 
  public:
-  r7ktParam_Hw(bool canEdit, bool initialPending, int setNo, int pageKind, QWidget* parent);
+  r7ktParam_Hw(bool canEdit, bool initialPending, int setNo, int pageKind = 0, QWidget* parent = nullptr);
   ~r7ktParam_Hw() override;
 
   // Band head: the band (word & 0x0F); other heads: the gain (word & 0xF0).

@@ -9,7 +9,7 @@ class r7ktParamAcc : public DeviceParamPage {
   Q_OBJECT
 
  public:
-  r7ktParamAcc(bool canEdit, bool initialPending, int setNo, int pageKind, QWidget* parent);
+  r7ktParamAcc(bool canEdit, bool initialPending, int setNo, int pageKind = 0, QWidget* parent = nullptr);
   ~r7ktParamAcc() override;
 
   // The values read at the last rebuild.

@@ -17,7 +17,7 @@ class r7ktParamRpm : public DeviceParamPage {
   Q_PROPERTY(int defaultSpeed READ defaultSpeed)
 
  public:
-  r7ktParamRpm(bool canEdit, bool initialPending, int setNo, int pageKind, QWidget* parent);
+  r7ktParamRpm(bool canEdit, bool initialPending, int setNo, int pageKind = 0, QWidget* parent = nullptr);
   ~r7ktParamRpm() override;
 
   // The values read at the last rebuild (thousandths of rpm); the default

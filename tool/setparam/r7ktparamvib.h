@@ -13,7 +13,7 @@ class r7ktParamVib : public DeviceParamPage {
   Q_PROPERTY(int filterType READ filterType)
 
  public:
-  r7ktParamVib(bool canEdit, bool initialPending, int setNo, int pageKind, QWidget* parent);
+  r7ktParamVib(bool canEdit, bool initialPending, int setNo, int pageKind = 0, QWidget* parent = nullptr);
   ~r7ktParamVib() override;
 
   // The values read at the last rebuild. Filter type 0 is high Q factor,
