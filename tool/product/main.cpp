@@ -1,0 +1,25 @@
+// t4kvrtool: the operator and service program of the balancing device.
+// main prepares the application, builds the main window and the product
+// controller on it (which builds every menu and page and shows the home
+// page) and runs the event loop. The server is started on the first
+// connect, not here.
+#include <QApplication>
+#include <QPixmap>
+
+#include "gumainstack.h"
+#include "r7ktdirector.h"
+#include "r7ktprogram.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QPixmap logo;
+  r7ktApplicationPrepare();
+  guMainStack mainStack;
+  logo = r7ktLogoRender();
+  // Destroyed before the main stack: a device still connected is
+  // disconnected while every page still exists.
+  r7ktDirector director(&mainStack, QStringLiteral("T4kVRTool"), logo, QStringLiteral("t4kvrtool"));
+  r7ktMainWindowShow(&mainStack);
+  r7ktQuitOnTerminationSignals();
+  return application.exec();
+}

@@ -1,0 +1,155 @@
+#pragma once
+// The product controller of t4kvrtool.
+//
+// r7ktDirector derives from the generic controller r7zzDirector, which owns
+// navigation, the generic menus, the status bar, connect and disconnect and
+// the user level, and calls a fixed set of virtual hooks wherever product
+// knowledge is needed. This class fills those hooks: it holds the product's
+// device state (hardware type, current set, alarm table, weight angles),
+// owns the product's choice-list pages, builds the product's menus and makes
+// the product's pages.
+//
+// Each concern lives in a file of its own:
+//   r7ktdirector.cpp   construction, device state, set deletion and the
+//                      new-set rule
+//   r7ktmenus.cpp      the rows of the dashboards list, the set list, the
+//                      parameter menus and the algorithm-setup list
+//   r7ktfactory.cpp    making dashboards and parameter pages, and what
+//                      happens when a page is left or shown
+//   r7ktinfo.cpp       the equipment information and the legal notice
+//   r7ktpagemakers.cpp the page classes by name
+//   r7ktprogram.cpp    start-up steps of the program (main.cpp runs them)
+//
+// Hooks of the generic controller that this class leaves at their base
+// behaviour (nothing, false, or true for the file check): ModeSet,
+// AlarmView, the save and abort hooks, onTimerHeaderUpdate, exportParamsXml,
+// importParamsXml, checkParamsFileHwType and showSetSelection.
+#include <QList>
+#include <QModelIndex>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+#include "r7zzdirector.h"
+
+class ParamViewer;
+class QvxMessageBox;
+class r7zzLegalInfo;
+struct BalpSummaryT;
+
+// One entry of the alarm table (one alarm kind of one channel).
+struct AlarmTableEntry {
+  std::uint32_t uMask = 0;  // device bits that raised the entry
+  std::uint8_t bActive = 0;   // 1 while the device reports the entry's kind
+  std::uint8_t bVisible = 0;  // 1 while the entry's message box is pending
+  std::uint32_t uCode = 0;  // bits an acknowledge clears
+  std::uint8_t bShown = 0;    // 1 once the entry's message has been shown
+};
+
+class r7ktDirector : public r7zzDirector {
+  Q_OBJECT
+
+ public:
+  // stack: the main window stack; appTitle: the display name ("T4kVRTool");
+  // productLogo: the rendered product logo; appName: the lower-case program
+  // name ("t4kvrtool").
+  r7ktDirector(QObject* stack, const QString& appTitle, const QPixmap& productLogo, const QString& appName);
+  ~r7ktDirector() override;
+
+  // ==========================================================================
+  // Hooks of the generic controller.
+  // ==========================================================================
+ public slots:
+  // Information menu: row 0 the equipment information, row 1 the legal notice.
+  void selInfo(const QModelIndex& index) override;
+
+ public:
+  DashboardViewer* createDashboard(const QString& className) override;
+  ParamViewer* createParamPage(const QString& key) override;
+  void leavePageHook() override;
+  bool updatePageAccess() override;
+  void fillDashboardMenu() override;
+  void resetDeviceState() override;
+  int fillSetMenu(guModelMListA* page, QList<SetMenuEntry>& entries) override;
+  int fillParamMenu(guModelDListA* page, int iSet, int reserved) override;
+  void fillHwProgMenu(guModelDListA* page, QList<ParamMenuEntry>& entries) override;
+  void deleteSet(int iSet) override;
+  bool isNewSetAllowed() override;
+
+  // Rows of the algorithm-setup list: one row per title id, each id also
+  // appended to titles.
+  void fillAlgSetupMenu(guModelDListA* page, QList<const char*>& titles);
+
+ public slots:
+  // A row of the algorithm-setup list: opens the parameter page of its title id.
+  void selWBAlgParamByIdx(const QModelIndex& index);
+
+ public:
+  // ==========================================================================
+  // Members, in declaration order.
+  // ==========================================================================
+  // Choice lists: filled and shown by the list slots of the pages' fields.
+  guModellistListA* pRpmModeList = nullptr;     // "XT_RPM_MODE"
+  guModellistListA* pFilterTypeList = nullptr;  // "XT_FILTER_TYPE"
+  guModellistListA* pAlgTypeList = nullptr;     // "XT_ALG_TYPE"
+  guModellistListA* pGainList = nullptr;        // "XT_GAIN": refilled when the gain page is made
+  guModellistListA* pUnbalUnitList = nullptr;   // "XT_UNBAL"
+  guModellistListA* pAeUnitList = nullptr;      // "XT_AE"
+  guModellistListA* pHeadTypeList = nullptr;    // "XT_RXTX_GROUP"
+  guModellistListA* pMotorTypeList = nullptr;   // "XT_MOTOR_TYPE"
+  guModellistListA* pGonioList = nullptr;       // "XT_WEIGHTS_WHEEL_GONIOMETER"
+  guModellistListA* pFcTypeList = nullptr;      // "XT_FC_TYPE"
+  guModellistListA* pFcBootList = nullptr;      // "XT_FC_BOOT"
+  guModellistListA* pConfigBitList = nullptr;   // "XT_CONFIG_BIT"
+  guModellistListA* pTimeBaseList = nullptr;    // "XT_TIMEBASE"
+  guModellistListA* pScaleZeroList = nullptr;   // "XT_SCALE_ZERO_POSITION"
+  guModellistListA* pResizeList = nullptr;      // "XT_RESIZE"
+  guModelDListA* pSummaryList = nullptr;        // "XT_SUMMARY_PAGE_BALANCING": one row per trial
+  guModelOptionsListA* pSummaryView = nullptr;  // "XT_SUMMARY_PAGE_BALANCING": one trial's values
+  guModelDListA* pAlgSetupList = nullptr;       // made anew on every opening, deleted when left
+  QList<const char*> qAlgSetupTitles;           // title id of each row of pAlgSetupList
+  ParamViewer* pAlgParamPage = nullptr;         // the algorithm-parameter page (null while its class is missing)
+  PlainPage* pSetSelector = nullptr;            // the set selection page
+  int iParamSet = 0;                            // set whose parameter menu is open
+  int iCopySourceSet = -1;                      // argument of the last set selection (-1 new set)
+  int iLastCurrentSet = 0;                      // current set last seen by the header update
+  int iHwType = 0;                              // status item 60; 0: not read yet; 17: reduced menus
+  std::uint8_t bSetExists[8] = {};              // per set: low byte of item 87 (non-zero: it exists)
+  int iActFrame = 0;                            // activity-icon frame of the header
+  std::uint32_t uActTick = 0;                   // tick of the last activity-icon step
+  int iGonioFromHead = 0;                       // 1: the goniometer list was opened from the hardware form
+  int iHwProgMenu = 0;                          // 1: the open parameter menu is the hardware-programming one
+  AlarmTableEntry sAlarm[7];                    // alarm table of channel 0, one entry per kind
+  int iWeightAng[4] = {-1, -1, -1, -1};         // weight angles in thousandths of a degree, -1 not set
+  QvxMessageBox* pAlarmBox = nullptr;           // the alarm box shown last
+  BalpSummaryT* pBalpSummary = nullptr;         // summary records last handed by the trial-weight page
+  std::uint32_t uDoneTrialsMask = 0;            // their done-trials mask
+  QPointer<r7zzLegalInfo> pLegalInfo;           // the legal page of the last visit
+  QStringList qEquipmentRows;                   // title ids of the equipment information rows, in order
+
+ private:
+  // Connects signal of sender to slot of this controller by name when the
+  // controller has that slot. The list, save and summary slots that pages
+  // and lists are wired to come with the page work; until a slot exists its
+  // connection is left out (without the warning Qt would give).
+  bool linkToSlot(const QObject* sender, const char* signal, const char* slot,
+                  Qt::ConnectionType type = Qt::AutoConnection);
+  // Construction: the choice lists, the algorithm-parameter page and the
+  // balancing summary pages, each added to the page container.
+  void buildDirectorModels();
+  // A choice list with its title, added to the page container.
+  guModellistListA* choiceList(const char* titleId);
+  // Refills pGainList from the gain page's gain kind and value.
+  void gainListRefill(ParamViewer* gainPage);
+  // Opens the algorithm-setup list (the "XT_ALG_SETUP" row).
+  void algSetupListShow();
+  // The rows of the equipment information page.
+  void equipmentInfoShow();
+  // A new legal page in place of the one before.
+  void legalInfoShow();
+  // The header's Back button is not clickable: a page is being edited.
+  bool editing() const;
+
+};

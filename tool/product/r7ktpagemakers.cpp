@@ -1,0 +1,74 @@
+// The dashboards and parameter pages of the product, by class name. An
+// entry with an empty maker is a page the program does not have yet; the
+// comment beside it is the constructor call its maker makes.
+#include "r7ktpagemakers.h"
+
+#include "dashbviewer.h"
+#include "paramviewer.h"
+
+namespace {
+
+QHash<QString, r7ktDashMaker> dashTable() {
+  return {
+      {QStringLiteral("r7ktDashBalm"), {}},  // new r7ktDashBalm(0, nullptr)
+      {QStringLiteral("r7ktDashBalp"), {}},  // new r7ktDashBalp(a.showPhase, 0, nullptr)
+      {QStringLiteral("r7ktDashBala"), {}},  // new r7ktDashBala(0, nullptr)
+      {QStringLiteral("r7ktDashSurv"), {}},  // new r7ktDashSurv(0, nullptr)
+      {QStringLiteral("r7ktDashAe"), {}},    // new r7ktDashAe(0, nullptr)
+      {QStringLiteral("r7ktDashZero"), {}},  // new r7ktDashZero(0, a.zeroValue, nullptr)
+      {QStringLiteral("r7ktDashGrap"), {}},  // new r7ktDashGrap(0, nullptr)
+      {QStringLiteral("r7ktDashSpec"), {}},  // new r7ktDashSpec(0, nullptr)
+      {QStringLiteral("r7ktDashHome"), {}},  // new r7ktDashHome(0, nullptr)
+      {QStringLiteral("r7ktDashCurr"), {}},  // new r7ktDashCurr(0, nullptr)
+      {QStringLiteral("r7ktDashVolt"), {}},  // new r7ktDashVolt(0, nullptr)
+      {QStringLiteral("r7ktDashTemp"), {}},  // new r7ktDashTemp(0, nullptr)
+  };
+}
+
+QHash<QString, r7ktParamMaker> paramTable() {
+  return {
+      {QStringLiteral("r7ktParamRpm"), {}},       // new r7ktParamRpm(a.clickable, a.editing, a.set)
+      {QStringLiteral("r7ktParamAcc"), {}},       // new r7ktParamAcc(a.clickable, a.editing, a.set)
+      {QStringLiteral("r7ktParamVib"), {}},       // new r7ktParamVib(a.clickable, a.editing, a.set)
+      {QStringLiteral("r7ktParamGap"), {}},       // new r7ktParamGap(a.clickable, a.flag, a.editing, a.set)
+      {QStringLiteral("r7ktParamCra"), {}},       // new r7ktParamCra(a.clickable, a.flag, a.editing, a.set)
+      {QStringLiteral("r7ktParam_Hw"), {}},       // new r7ktParam_Hw(a.clickable, a.editing, a.set)
+      {QStringLiteral("r7ktParamUnits"), {}},     // new r7ktParamUnits(a.editing)
+      {QStringLiteral("r7ktParamHead"), {}},      // new r7ktParamHead(a.clickable, a.editing)
+      {QStringLiteral("r7ktParamSnsHw"), {}},     // new r7ktParamSnsHw(a.flag, a.clickable, a.editing)
+      {QStringLiteral("r7ktParamAlgHw"), {}},     // new r7ktParamAlgHw(a.editing)
+      // new r7ktParamAlg(a.clickable, a.editing, a.set, a.kind, a.connected,
+      //                  a.angles[0], a.angles[1], a.angles[2], a.angles[3])
+      {QStringLiteral("r7ktParamAlg"), {}},
+      {QStringLiteral("r7ktParamAlgParam"), {}},  // new r7ktParamAlgParam(a.editing, nullptr, nullptr)
+      {QStringLiteral("r7ktParamDashBalp"), {}},  // new r7ktParamDashBalp(a.clickable, a.editing)
+      {QStringLiteral("r7ktParamIO"), {}},        // new r7ktParamIO(a.clickable, a.editing)
+      {QStringLiteral("r7ktParamDash"), {}},      // new r7ktParamDash(a.clickable, a.editing)
+      {QStringLiteral("r7ktTestBitIn"), {}},      // new r7ktTestBitIn(nullptr, nullptr)
+      {QStringLiteral("r7ktTestBitOut"), {}},     // new r7ktTestBitOut(a.flag, nullptr, nullptr)
+      {QStringLiteral("r7ktParamClient"), {}},    // new r7ktParamClient(a.clickable, a.editing, nullptr, a.parent)
+      {QStringLiteral("r7ktParamLogBal"), {}},    // new r7ktParamLogBal(a.flag, a.editing, nullptr, a.parent)
+  };
+}
+
+}  // namespace
+
+QHash<QString, r7ktDashMaker>& r7ktDashMakers() {
+  static QHash<QString, r7ktDashMaker> table = dashTable();
+  return table;
+}
+
+QHash<QString, r7ktParamMaker>& r7ktParamMakers() {
+  static QHash<QString, r7ktParamMaker> table = paramTable();
+  return table;
+}
+
+DashboardViewer* r7ktDashboardMake(const QString& className, const r7ktDashArgs& args) {
+  const r7ktDashMaker maker = r7ktDashMakers().value(className);
+  return maker ? maker(args) : nullptr;
+}
+
+ParamViewer* r7ktParamPageMake(const QString& className, const r7ktParamArgs& args) {
+  const r7ktParamMaker maker = r7ktParamMakers().value(className);
+  return maker ? maker(args) : nullptr;
+}
