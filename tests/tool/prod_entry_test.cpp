@@ -86,6 +86,26 @@ TEST(ProductEntry, StartUpInThisProcessShowsTheHomePage) {
   EXPECT_TRUE(dev.sent.isEmpty());
 }
 
+TEST(ProductEntry, MainWindowOpensWhereTheSettingsKeepIt) {
+  QFile::remove(settingsFilePath());
+  {
+    SettingsXml s(settingsFilePath());
+    s.setValue("options/mainGeometry/x", 10);
+    s.setValue("options/mainGeometry/y", 20);
+    s.setValue("options/mainGeometry/width", 640);
+    s.setValue("options/mainGeometry/height", 400);
+  }
+  guMainStack stack;
+  r7ktMainWindowShow(&stack);
+  EXPECT_EQ(stack.size(), QSize(640, 400));
+  EXPECT_EQ(stack.pos(), QPoint(10, 20));
+  // Without a usable size the window is centred at 800 x 480.
+  SettingsXml(settingsFilePath()).setValue("options/mainGeometry/width", 0);
+  guMainStack second;
+  r7ktMainWindowShow(&second);
+  EXPECT_EQ(second.size(), QSize(800, 480));
+}
+
 TEST(ProductEntry, RescalePercentOfTheSettingsScalesTheProgram) {
   QFile::remove(settingsFilePath());
   SettingsXml(settingsFilePath()).setValue("options/rescalePercent", 150);

@@ -12,6 +12,9 @@
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  // A termination asked for during the start-up ends the program as soon
+  // as its event loop runs.
+  r7ktQuitOnTerminationSignals();
   QPixmap logo;
   r7ktApplicationPrepare();
   guMainStack mainStack;
@@ -20,6 +23,5 @@ int main(int argc, char** argv) {
   // disconnected while every page still exists.
   r7ktDirector director(&mainStack, QStringLiteral("T4kVRTool"), logo, QStringLiteral("t4kvrtool"));
   r7ktMainWindowShow(&mainStack);
-  r7ktQuitOnTerminationSignals();
   return application.exec();
 }

@@ -11,6 +11,7 @@
 #include "gumainstack.h"
 #include "r7zzlanguage.h"
 #include "r7zzsettings.h"
+#include "settingsxml.h"
 #include "widgetstyles.h"
 #include "widgetutils.h"
 
@@ -68,6 +69,16 @@ QPixmap r7ktLogoRender() {
 }
 
 void r7ktMainWindowShow(guMainStack* stack) {
+  // The window's place as the settings keep it (the start-up writes a
+  // centred 800 x 480 the first time); the stack keeps it on the screen.
+  {
+    SettingsXml settings(settingsFilePath());
+    const QString key = QStringLiteral("options/mainGeometry/");
+    stack->setStoredGeometry(QRect(settings.value(key + QStringLiteral("x")).toInt(),
+                                   settings.value(key + QStringLiteral("y")).toInt(),
+                                   settings.value(key + QStringLiteral("width")).toInt(),
+                                   settings.value(key + QStringLiteral("height")).toInt()));
+  }
   stack->setLastPosition();
   if (WidgetUtils::isARMArchSoftware())
     stack->showFullScreen();

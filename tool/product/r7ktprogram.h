@@ -1,8 +1,8 @@
 #pragma once
 // Start-up steps of the program t4kvrtool, run by main() in this order
 // around the creation of the main window stack and the product controller:
-//   r7ktApplicationPrepare, r7ktLogoRender, (controller), r7ktMainWindowShow,
-//   r7ktQuitOnTerminationSignals.
+//   r7ktQuitOnTerminationSignals, r7ktApplicationPrepare, r7ktLogoRender,
+//   (controller), r7ktMainWindowShow.
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -26,11 +26,14 @@ void r7ktApplicationPrepare();
 // user-interface scale.
 QPixmap r7ktLogoRender();
 
-// Places the main window at its last position and shows it (full screen on
-// the ARM panels).
+// Places the main window where the settings keep it ("options/mainGeometry/
+// x", "y", "width", "height"; kept on the screen, and centred at 800 x 480
+// when they give no usable size) and shows it (full screen on the ARM
+// panels).
 void r7ktMainWindowShow(guMainStack* stack);
 
-// From now on SIGTERM, SIGINT and SIGHUP end the event loop, so that the
-// program closes as when its window is closed: the controller disconnects
-// a connected device and stops the server on its way out.
+// From now on SIGTERM, SIGINT and SIGHUP end the event loop (at once, or as
+// soon as it runs), so that the program closes as when its window is
+// closed: the controller disconnects a connected device and stops the
+// server on its way out. Needs the application object.
 void r7ktQuitOnTerminationSignals();
