@@ -181,7 +181,8 @@ const char* consoleOptionsUsage() {
          "                       negative      result field \"#-0001\"\n"
          "                       no-number     result field \"#abcde\"\n"
          "                       oversize:N    N bytes of text in the reply\n"
-         "                       acks:N        N ACK bytes spread over the reply\n"
+         "                       acks:N        N ACK bytes before the reply and\n"
+         "                                     after its line ends\n"
          "                       prefix:TEXT   TEXT before the reply\n"
          "                       disconnect:N  N bytes of the reply, then the\n"
          "                                     TCP link is closed\n"
@@ -340,20 +341,19 @@ ConsoleFault Console::Impl::takeFault(const std::string& word) {
 
 void Console::Impl::queue(std::vector<uint8_t> bytes, const ConsoleFault& fault, Clock::time_point now, bool drop) {
   if (fault.kind == ConsoleFaultKind::Acks && fault.arg > 0) {
-    // Spread the ACKs: one at the start, the others evenly between the bytes.
+    // ACKs go where a working device sends them: before the reply and after
+    // its line ends, never inside a line or the result field.
+    std::vector<std::size_t> spots{0};
+    for (std::size_t i = 1; i < bytes.size(); ++i)
+      if (bytes[i - 1] == '\n') spots.push_back(i);
+    std::vector<std::size_t> perSpot(spots.size(), 0);
+    for (int32_t k = 0; k < fault.arg; ++k) ++perSpot[static_cast<std::size_t>(k) % spots.size()];
     std::vector<uint8_t> mixed;
-    const std::size_t acks = static_cast<std::size_t>(fault.arg);
-    const std::size_t step = std::max<std::size_t>(1, bytes.size() / acks);
-    std::size_t sent = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      if (sent < acks && i % step == 0) {
-        mixed.push_back(kAck);
-        ++sent;
-      }
-      mixed.push_back(bytes[i]);
+    std::size_t spot = 0;
+    for (std::size_t i = 0; i <= bytes.size(); ++i) {
+      if (spot < spots.size() && spots[spot] == i) mixed.insert(mixed.end(), perSpot[spot++], kAck);
+      if (i < bytes.size()) mixed.push_back(bytes[i]);
     }
-    // The prompt stays last.
-    if (!mixed.empty() && sent < acks) mixed.insert(mixed.end() - 1, acks - sent, kAck);
     bytes.swap(mixed);
   }
   if (fault.kind == ConsoleFaultKind::Disconnect) {

@@ -88,7 +88,7 @@ enum class ConsoleFaultKind {
   Negative,    // the result field "#-0001"
   NoNumber,    // the result field "#abcde"
   Oversize,    // ARG bytes of text before the result field
-  Acks,        // ARG ACK bytes spread over the reply
+  Acks,        // ARG ACK bytes before the reply and after its line ends
   Prefix,      // TEXT before the reply (also before "ready\r\n")
   Disconnect,  // only the first ARG bytes of the reply, then the link is dropped
                // (TCP: closed; pseudo-terminal: nothing more is sent)

@@ -13,5 +13,9 @@ constexpr int kHangupPollMs = 10;
 constexpr int kWriteTimeoutMs = 1000;
 // Exchanges kept for lastExchanges().
 constexpr unsigned kHistorySize = 4096;
+// While the console is on, the device looks this often for output that was
+// queued from outside the serving thread (stale bytes, a console switched
+// off).
+constexpr int kConsolePollMs = 10;
 
 }  // namespace devsim

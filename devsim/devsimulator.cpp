@@ -394,7 +394,8 @@ void Simulator::Impl::run() {
     int timeout = -1;
     if (!rx.empty()) timeout = msUntil(lastByte + std::chrono::milliseconds(kFragmentTimeoutMs));
     if (isPty && (hungUp || dfd < 0)) timeout = timeout < 0 ? kHangupPollMs : std::min(timeout, kHangupPollMs);
-    const int consoleDue = console->msUntilDue(Clock::now());
+    int consoleDue = console->msUntilDue(Clock::now());
+    if (console->active()) consoleDue = consoleDue < 0 ? kConsolePollMs : std::min(consoleDue, kConsolePollMs);
     if (consoleDue >= 0) timeout = timeout < 0 ? consoleDue : std::min(timeout, consoleDue);
     int r = ::poll(fds, n, timeout);
     if (r < 0 && errno != EINTR) break;

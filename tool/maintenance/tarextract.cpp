@@ -24,6 +24,12 @@ constexpr std::size_t kPathMax = 256;
 
 // The archive of a paused extraction (null when none is paused).
 std::FILE* g_pArchive = nullptr;
+Untar_FileTimeSetT g_pfnTimeSet = nullptr;
+
+bool lastWriteSet(const wchar_t* pwszPath, const FileStampRecord* pStamp) {
+  if (g_pfnTimeSet != nullptr) return g_pfnTimeSet(pwszPath, pStamp);
+  return fileTimesSet(pwszPath, nullptr, nullptr, pStamp);
+}
 
 void archiveClose() {
   if (g_pArchive != nullptr) std::fclose(g_pArchive);
@@ -94,7 +100,12 @@ unsigned long long Untar_OctalParse(const char* pField, int iLen) {
   return ullValue;
 }
 
-void Untar_Reset() { archiveClose(); }
+void Untar_Reset() {
+  archiveClose();
+  g_pfnTimeSet = nullptr;
+}
+
+void Untar_FileTimeSetterSet(Untar_FileTimeSetT pfnSet) { g_pfnTimeSet = pfnSet; }
 
 int Untar_Extract(const wchar_t* pwszArchive, const wchar_t* pwszDest, int iFileCount) {
   if (pwszArchive != nullptr) {
@@ -163,7 +174,7 @@ int Untar_Extract(const wchar_t* pwszArchive, const wchar_t* pwszDest, int iFile
       return iData;
     }
     FileStampRecord sStamp{};
-    if (!stampOf(ullMtime, &sStamp) || !fileTimesSet(sPath.c_str(), nullptr, nullptr, &sStamp)) {
+    if (!stampOf(ullMtime, &sStamp) || !lastWriteSet(sPath.c_str(), &sStamp)) {
       archiveClose();
       return UNTAR_FILE_TIME;
     }

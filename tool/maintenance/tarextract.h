@@ -39,6 +39,13 @@ int Untar_Extract(const wchar_t* pwszArchive, const wchar_t* pwszDest, int iFile
 // or the field's end. No digit gives 0.
 unsigned long long Untar_OctalParse(const char* pField, int iLen);
 
-// Closes a paused extraction (none is paused afterwards); for tests and for
-// a caller that gives an extraction up.
+// Closes a paused extraction (none is paused afterwards) and puts the
+// file-time setter back; for tests and for a caller that gives an
+// extraction up.
 void Untar_Reset();
+
+// What sets an extracted file's last-write time (null: fileTimesSet of the
+// framework). Tests put one in its place that fails.
+struct FileStampRecord;
+typedef bool (*Untar_FileTimeSetT)(const wchar_t* pwszPath, const FileStampRecord* pLastWrite);
+void Untar_FileTimeSetterSet(Untar_FileTimeSetT pfnSet);
