@@ -19,6 +19,7 @@
 #include "r7ktparampage.h"
 #include "r7ktparamrpm.h"
 #include "r7ktparamvib.h"
+#include "r7zzguiutils.h"
 #include "r7zzserveri.h"
 #include "widgetutils.h"
 
@@ -335,27 +336,55 @@ TEST_F(PageEngine, AWriteTheServerDidNotTakeIsReportedAndLeavesNothingPending) {
 
 // ---- the manual-state gate of a system page ----------------------------------
 
-// A system page (own OK/Cancel bar) with one numeric row.
+// A system page (own OK/Cancel bar): the PLC minimum time (status item 71,
+// code 39), the function word of I/O point 3 (item 85, code 53, the row's
+// own index) and an on/off row for bit 0x00200000 of point 2's word.
 class SystemPage : public DeviceParamPage {
  public:
   explicit SystemPage(bool pending) : DeviceParamPage(config(), true, pending, 0, 0, nullptr) { finishConstruction(); }
   bool editableNow() const { return rowsEditable(); }
+  static constexpr std::int32_t kBit = 0x00200000;
 
  protected:
   static PageConfig config() {
     PageConfig c;
     c.okCancel = true;
+    c.numericTail = systemTail();
     return c;
   }
-  void readValues() override { m_value = paramDataGet(71 + 0, m_rec); }
-  QVector<Row> buildRows() override {
-    Row r;
-    r.label = "XT_PLC_MINTIME";
-    r.valueText = QString::number(m_value);
-    r.editable = rowsEditable();
-    return {r};
+  void readValues() override {
+    m_plc = paramStatGet(71);
+    m_rec.index = 3;
+    m_word3 = paramDataGet(85, m_rec);
+    m_rec.index = 2;
+    m_word2 = paramDataGet(85, m_rec);
+    m_rec.index = 0;
   }
-  std::int32_t m_value = 0;
+  QVector<Row> buildRows() override {
+    Row plc;
+    plc.label = "XT_PLC_MINTIME";
+    valueFormat(m_plc, 1000, 3, plc.valueText);
+    plc.editable = rowsEditable();
+    plc.edit = NumericEdit{"ST_PLC_MINTIME", true, 1000, 3, 0, 10000, 39, m_plc};
+    Row word;
+    word.label = "XT_FUNCTION";
+    word.valueText = QString::number(m_word3);
+    word.editable = rowsEditable();
+    word.edit = NumericEdit{"ST_FUNCTION", true, 1, 0, 0, 0x7FFFFFFF, 53, m_word3, 3, -1};
+    Row bit;
+    bit.type = 2;
+    bit.label = "XT_BIT";
+    bit.checked = (m_word2 & kBit) != 0;
+    bit.editable = rowsEditable();
+    bit.choose = [this] {
+      m_rec.index = 2;
+      writeChoice(53, m_word2 ^ kBit, systemTail());
+    };
+    return {plc, word, bit};
+  }
+  std::int32_t m_plc = 0;
+  std::int32_t m_word2 = 0;
+  std::int32_t m_word3 = 0;
 };
 
 class Gate : public ParamFixture {};
@@ -367,6 +396,7 @@ TEST_F(Gate, OutsideManualModeARebuildReloadsAndReleasesEverything) {
   EXPECT_FALSE(page.isEditable());
   EXPECT_FALSE(page.editableNow());
   EXPECT_FALSE(page.optionsModel()->isEditEnabled(0));
+  EXPECT_FALSE(page.optionsModel()->isEditEnabled(2));
   EXPECT_FALSE(page.layout()->okcancIsVisible());
 
   PageSignals sig;
@@ -402,6 +432,53 @@ TEST_F(Gate, InManualModeTheRowsFollowCanEditAndNothingIsReloaded) {
   EXPECT_TRUE(page.layout()->okcancIsVisible());
   EXPECT_TRUE(sig.home.isEmpty());
   EXPECT_TRUE(sig.back.isEmpty());
+}
+
+TEST_F(Gate, ASystemPageChangeLocksBackAndShowsTheBar) {
+  connectDevice({}, 0);
+  SystemPage page(false);
+  PageSignals sig;
+  sig.attach(&page);
+  ModelOptions* m = page.optionsModel();
+  EXPECT_FALSE(m->isChecked(2));
+
+  // A keyboard entry: PLC minimum time 2.5 s.
+  keyboardAnswers("2.5");
+  clearRecords();
+  ASSERT_TRUE(page.layout()->clickCell(0, ModelOptions::ColAction));
+  QList<ParamAccessCall> cmd = of(ParamAccessCall::Command);
+  ASSERT_EQ(cmd.size(), 1);
+  EXPECT_EQ(cmd[0].code, 39);
+  EXPECT_EQ(cmd[0].rec.value, 2500);
+  EXPECT_TRUE(page.isEditable());
+  EXPECT_EQ(sig.home, QList<bool>{false});
+  EXPECT_EQ(sig.back, QList<bool>{false});
+  EXPECT_TRUE(page.layout()->okcancIsVisible());
+  EXPECT_EQ(page.rowValue(0), "2.500");
+
+  // A row with its own index: point 3's word.
+  keyboardAnswers("4660");
+  clearRecords();
+  ASSERT_TRUE(page.layout()->clickCell(1, ModelOptions::ColAction));
+  cmd = of(ParamAccessCall::Command);
+  ASSERT_EQ(cmd.size(), 1);
+  EXPECT_EQ(cmd[0].code, 53);
+  EXPECT_EQ(cmd[0].rec.word0(), 3u);
+  EXPECT_EQ(cmd[0].rec.value, 4660);
+  EXPECT_EQ(clientCopy(85, 3), 4660);
+  EXPECT_EQ(page.rowValue(1), "4660");
+
+  // The on/off row writes the word with its bit turned over, each time.
+  for (const bool on : {true, false}) {
+    clearRecords();
+    ASSERT_TRUE(page.layout()->clickCell(2, ModelOptions::ColAction));
+    cmd = of(ParamAccessCall::Command);
+    ASSERT_EQ(cmd.size(), 1);
+    EXPECT_EQ(cmd[0].rec.word0(), 2u);
+    EXPECT_EQ((cmd[0].rec.value & SystemPage::kBit) != 0, on);
+    EXPECT_EQ(m->isChecked(2), on);
+    EXPECT_EQ((clientCopy(85, 2) & SystemPage::kBit) != 0, on);
+  }
 }
 
 // ---- destructor traces --------------------------------------------------------

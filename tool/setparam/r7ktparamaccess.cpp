@@ -55,6 +55,18 @@ std::uint32_t paramCommand(int code, const ParamAccessRec& rec) {
   return r;
 }
 
+std::int32_t paramStatGet(int item) {
+  std::uint32_t v = 0;
+  std::uint32_t r = 0;
+  if (fromSource())
+    v = source().status ? static_cast<std::uint32_t>(source().status(item)) : 0u;
+  else
+    r = r7zzServerI_StatGet(item, &v);
+  const std::int32_t value = static_cast<std::int32_t>(v);
+  tell(ParamAccessCall::StatGet, item, ParamAccessRec(), r, value);
+  return value;
+}
+
 std::uint32_t paramRequest(int code) {
   const std::uint32_t r = fromSource() ? 0u : r7zzServerI_Request(code);
   tell(ParamAccessCall::Request, code, ParamAccessRec(), r, 0);

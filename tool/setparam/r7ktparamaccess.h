@@ -45,6 +45,8 @@ std::int32_t paramDataGet(int id, const ParamAccessRec& rec);
 // One command with the record as its four words (r7zzServerI_Command); the
 // interface's result: 0 queued (or done), 14 time-out, 20 not queued, 22 failed.
 std::uint32_t paramCommand(int code, const ParamAccessRec& rec);
+// One status value (r7zzServerI_StatGet); 0 when the item has none.
+std::int32_t paramStatGet(int item);
 // A command without arguments (r7zzServerI_Request); 0, 14 or 20.
 std::uint32_t paramRequest(int code);
 // The device state (upper four bits of the first byte of status record 0);
@@ -56,22 +58,24 @@ constexpr std::uint32_t kParamManualState = 12;
 
 // What an observer is told after each call.
 struct ParamAccessCall {
-  enum KindE { DataGet, Command, Request, DevState };
+  enum KindE { DataGet, Command, Request, DevState, StatGet };
   KindE kind = DataGet;
-  int code = 0;            // read id, command or request code; 0 for DevState
+  int code = 0;            // read id, status item, command or request code; 0 for DevState
   ParamAccessRec rec;      // the record passed (zero for Request and DevState)
   std::uint32_t result = 0;
-  std::int32_t value = 0;  // DataGet: the value read; DevState: the state
+  std::int32_t value = 0;  // DataGet, StatGet: the value read; DevState: the state
 };
 using ParamAccessObserver = std::function<void(const ParamAccessCall&)>;
 // Sets (or, with an empty function, removes) the observer.
 void paramAccessObserverSet(ParamAccessObserver observer);
 
 // Values shown in place of the device's: value(id, record) answers a read,
-// state() the device state. Commands and requests answer 0 without being sent.
+// state() the device state, status(item) a status value (0 when it is not
+// given). Commands and requests answer 0 without being sent.
 struct ParamValueSource {
   std::function<std::int32_t(int id, const ParamAccessRec& rec)> value;
   std::function<std::uint32_t()> state;
+  std::function<std::int32_t(int item)> status;
 };
 // Sets the source (both functions), or removes it (either one empty).
 void paramValueSourceSet(ParamValueSource source);

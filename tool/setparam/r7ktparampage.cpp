@@ -96,9 +96,12 @@ void DeviceParamPage::appendRow(const Row& row) {
   if (m_values) {
     m_values->append(row.label, row.unitIcon, row.text, row.valueText, row.type, paletteGrey3, paletteAnthracite,
                      row.editable);
-    if (!row.valueIcon.isNull()) m_values->setValueIcon(m_values->rowCount() - 1, row.valueIcon);
+    const int r = m_values->rowCount() - 1;
+    if (!row.valueIcon.isNull()) m_values->setValueIcon(r, row.valueIcon);
+    if (row.type == ModelOptions::TypeOnOff) m_values->setChecked(r, row.checked, row.editable);
   } else {
     m_options->append(row.label, row.unitIcon, row.valueText, row.type, row.editable);
+    if (row.type == ModelOptions::TypeOnOff) m_options->setChecked(m_options->rowCount() - 1, row.checked, row.editable);
   }
 }
 
@@ -159,7 +162,9 @@ void DeviceParamPage::editNumeric(int row, NumericEdit edit) {
     return;
   }
   if (m_rec.value == edit.cached) return;
-  finishWrite(paramCommand(edit.writeCode, m_rec), numericTail());
+  if (edit.index >= 0) m_rec.index = static_cast<std::uint8_t>(edit.index);
+  if (edit.subIndex >= 0) m_rec.subIndex = static_cast<std::uint8_t>(edit.subIndex);
+  finishWrite(paramCommand(edit.writeCode, m_rec), m_config.numericTail);
 }
 
 bool DeviceParamPage::writeChoice(int code, std::int32_t value, const TailSpec& tail) {

@@ -58,6 +58,18 @@ class DeviceParamPage : public ParamViewer {
     LeaveNothing
   };
 
+  // How a change is finished once its write was taken.
+  struct TailSpec {
+    bool rebuild = true;
+    bool rebuildFirst = true;  // rebuild before (numeric) or after (choice) the flag and Home
+    bool lockBack = false;     // also lock Back
+    bool showOkCancel = false; // also show the page's OK/Cancel bar
+  };
+  static TailSpec numericTail() { return TailSpec{true, true, false, false}; }
+  static TailSpec choiceTail() { return TailSpec{true, false, false, false}; }
+  // A system page's change: also Back locked and the OK/Cancel bar shown.
+  static TailSpec systemTail() { return TailSpec{true, true, true, true}; }
+
   struct PageConfig {
     ModelKindE model = OptionsModel;
     // The page has its own OK/Cancel bar. Such a page is a system page:
@@ -73,17 +85,9 @@ class DeviceParamPage : public ParamViewer {
     QList<int> hiddenColumns;
     EnterE enter = EnterBack;
     LeaveE leave = LeaveLockBack;
+    // How a keyboard entry is finished (system pages also lock Back and show the bar).
+    TailSpec numericTail = TailSpec{true, true, false, false};
   };
-
-  // How a change is finished once its write was taken.
-  struct TailSpec {
-    bool rebuild = true;
-    bool rebuildFirst = true;  // rebuild before (numeric) or after (choice) the flag and Home
-    bool lockBack = false;     // also lock Back
-    bool showOkCancel = false; // also show the page's OK/Cancel bar
-  };
-  static TailSpec numericTail() { return TailSpec{true, true, false, false}; }
-  static TailSpec choiceTail() { return TailSpec{true, false, false, false}; }
 
   // The keyboard edit of a numeric row.
   struct NumericEdit {
@@ -95,6 +99,9 @@ class DeviceParamPage : public ParamViewer {
     std::int32_t max = 0;
     int writeCode = 0;
     std::int32_t cached = 0;     // the value read at the rebuild: entering it again writes nothing
+    // The row's own address bytes for the write (-1: the record's as they are).
+    int index = -1;
+    int subIndex = -1;
   };
 
   // One row as a page lists it.
@@ -105,6 +112,7 @@ class DeviceParamPage : public ParamViewer {
     QString text;        // value pages: the third column's text
     QString valueText;   // numeric: formatted value; choice: text id of the choice
     bool editable = true;
+    bool checked = false;  // on/off rows: the check mark
     QPixmap valueIcon;   // value pages: the action column's own picture
     NumericEdit edit;               // type 0
     std::function<void()> choose;   // types 1 and 2: what a touch on the row does
