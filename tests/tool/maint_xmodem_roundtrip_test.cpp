@@ -28,6 +28,8 @@ std::string tripName(const Trip& t) {
          (t.crc ? "_crc" : "_sum");
 }
 
+void PrintTo(const Trip& t, std::ostream* os) { *os << tripName(t); }
+
 class XmodemRoundTrip : public ::testing::TestWithParam<Trip> {
  protected:
   void SetUp() override {

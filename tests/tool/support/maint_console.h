@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ constexpr std::uint32_t kSerialPort = 9;
 
 enum class Medium { Pty, Tcp };
 const char* mediumName(Medium m);
+inline void PrintTo(Medium m, std::ostream* os) { *os << mediumName(m); }
 
 // --- Clocks for DevCon_TickSourceSet --------------------------------------
 
