@@ -319,7 +319,7 @@ class r7zzDirector : public QObject {
   int filesysCommand(const QString& command, QString* reply1, QString* reply2, int p1, int p2, int p3, int p4,
                      bool reportErrors);
   int filesysFileDownload(const QString& localPath);
-  void ethDevicesScan(bool busyIndication);
+  void ethDevicesScan(bool force);
   int ethConfSend();
   void ethConfMenuIconsSet(bool staticMode, bool enable);
   // The standard update page's overwrite-all flag and check mark.

@@ -91,7 +91,9 @@ class r7zzMaintenanceI {
   // --- Ethernet discovery and device configuration -------------------------
   // Runs the discovery; refills r7zzDirector::ethDevices and the IP address
   // selection list and preselects the row of "link/communicationIpAddr".
-  virtual void ethDevicesScan(r7zzDirector& director, bool busyIndication);
+  // force: scan even while the last scan's list is valid and the selection
+  // names one of its rows (a scan shows the header's busy indicator).
+  virtual void ethDevicesScan(r7zzDirector& director, bool force);
   // Sends the Ethernet device page's configuration to the device; 0 on
   // success, else non-zero after "ST_ETHERNET_CONFIGURATION_ERROR".
   virtual int ethConfSend(r7zzDirector& director);

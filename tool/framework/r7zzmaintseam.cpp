@@ -48,7 +48,7 @@ int r7zzDirector::filesysFileDownload(const QString& localPath) {
   return maintenance->filesysFileDownload(*this, localPath);
 }
 
-void r7zzDirector::ethDevicesScan(bool busyIndication) { maintenance->ethDevicesScan(*this, busyIndication); }
+void r7zzDirector::ethDevicesScan(bool force) { maintenance->ethDevicesScan(*this, force); }
 
 int r7zzDirector::ethConfSend() { return maintenance->ethConfSend(*this); }
 
