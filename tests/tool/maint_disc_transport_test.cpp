@@ -91,10 +91,14 @@ TEST_F(Transport, TheSystemListsEveryInterfaceWithItsFirstAddressInOrder) {
   EXPECT_STREQ(adapters[0].ipText, "127.0.0.1");
   EXPECT_STREQ(adapters[0].maskText, "255.0.0.0");
   EXPECT_STREQ(adapters[0].description, "lo");
-  EXPECT_STREQ(adapters[1].ipText, discnet::kPcAddress);
-  EXPECT_STREQ(adapters[1].maskText, "255.255.255.0");
-  EXPECT_STREQ(adapters[1].description, discnet::kPcInterface);
-  EXPECT_STREQ(adapters[2].ipText, discnet::kDeviceAddress);
+  // The veth ends follow in the order the system numbered them.
+  const int pc = std::strcmp(adapters[1].description, discnet::kPcInterface) == 0 ? 1 : 2;
+  const int dev = 3 - pc;
+  EXPECT_STREQ(adapters[pc].description, discnet::kPcInterface);
+  EXPECT_STREQ(adapters[pc].ipText, discnet::kPcAddress);
+  EXPECT_STREQ(adapters[pc].maskText, "255.255.255.0");
+  EXPECT_STREQ(adapters[dev].description, discnet::kDeviceInterface);
+  EXPECT_STREQ(adapters[dev].ipText, discnet::kDeviceAddress);
 }
 
 TEST_F(Transport, AnAdapterWithoutAddressGetsNoSocketAndTheOthersStillOpen) {

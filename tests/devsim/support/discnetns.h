@@ -7,7 +7,7 @@
 // Inside: lo up with the multicast route, and with LoopbackAndVeth a veth
 // pair as a second network: "pc0" 10.77.0.1/24 (an adapter of the PC) and
 // "dev0" 10.77.0.2/24 (where the simulated devices of the second network
-// listen). The system lists the adapters as lo, pc0, dev0.
+// listen). The system lists lo first, then the two ends of the pair.
 //
 // A namespace can only be entered while the process has one thread, so a
 // test file enters it from a static initializer, before main:
