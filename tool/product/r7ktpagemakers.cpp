@@ -5,20 +5,30 @@
 
 #include "dashbviewer.h"
 #include "paramviewer.h"
+#include "r7ktparamclient.h"
+#include "r7ktparamdash.h"
+#include "r7ktparamdashbalp.h"
+#include "r7ktparamlogbal.h"
+#include "r7ktparamcra.h"
+#include "r7ktparamgap.h"
+#include "r7ktdashbala.h"
+#include "r7ktdashbalm.h"
+#include "r7ktdashhome.h"
+#include "r7ktdashsurv.h"
 
 namespace {
 
 QHash<QString, r7ktDashMaker> dashTable() {
   return {
-      {QStringLiteral("r7ktDashBalm"), {}},  // new r7ktDashBalm(0, nullptr)
+      {QStringLiteral("r7ktDashBalm"), [](const r7ktDashArgs&) { return new r7ktDashBalm(0, nullptr); }},
       {QStringLiteral("r7ktDashBalp"), {}},  // new r7ktDashBalp(a.showPhase, 0, nullptr)
-      {QStringLiteral("r7ktDashBala"), {}},  // new r7ktDashBala(0, nullptr)
-      {QStringLiteral("r7ktDashSurv"), {}},  // new r7ktDashSurv(0, nullptr)
+      {QStringLiteral("r7ktDashBala"), [](const r7ktDashArgs&) { return new r7ktDashBala(0, nullptr); }},
+      {QStringLiteral("r7ktDashSurv"), [](const r7ktDashArgs&) { return new r7ktDashSurv(0, nullptr); }},
       {QStringLiteral("r7ktDashAe"), {}},    // new r7ktDashAe(0, nullptr)
       {QStringLiteral("r7ktDashZero"), {}},  // new r7ktDashZero(0, a.zeroValue, nullptr)
       {QStringLiteral("r7ktDashGrap"), {}},  // new r7ktDashGrap(0, nullptr)
       {QStringLiteral("r7ktDashSpec"), {}},  // new r7ktDashSpec(0, nullptr)
-      {QStringLiteral("r7ktDashHome"), {}},  // new r7ktDashHome(0, nullptr)
+      {QStringLiteral("r7ktDashHome"), [](const r7ktDashArgs&) { return new r7ktDashHome(0, nullptr); }},
       {QStringLiteral("r7ktDashCurr"), {}},  // new r7ktDashCurr(0, nullptr)
       {QStringLiteral("r7ktDashVolt"), {}},  // new r7ktDashVolt(0, nullptr)
       {QStringLiteral("r7ktDashTemp"), {}},  // new r7ktDashTemp(0, nullptr)
@@ -30,8 +40,10 @@ QHash<QString, r7ktParamMaker> paramTable() {
       {QStringLiteral("r7ktParamRpm"), {}},       // new r7ktParamRpm(a.clickable, a.editing, a.set)
       {QStringLiteral("r7ktParamAcc"), {}},       // new r7ktParamAcc(a.clickable, a.editing, a.set)
       {QStringLiteral("r7ktParamVib"), {}},       // new r7ktParamVib(a.clickable, a.editing, a.set)
-      {QStringLiteral("r7ktParamGap"), {}},       // new r7ktParamGap(a.clickable, a.flag, a.editing, a.set)
-      {QStringLiteral("r7ktParamCra"), {}},       // new r7ktParamCra(a.clickable, a.flag, a.editing, a.set)
+      {QStringLiteral("r7ktParamGap"),
+       [](const r7ktParamArgs& a) { return new r7ktParamGap(a.clickable, a.flag, a.editing, a.set); }},
+      {QStringLiteral("r7ktParamCra"),
+       [](const r7ktParamArgs& a) { return new r7ktParamCra(a.clickable, a.flag, a.editing, a.set); }},
       {QStringLiteral("r7ktParam_Hw"), {}},       // new r7ktParam_Hw(a.clickable, a.editing, a.set)
       {QStringLiteral("r7ktParamUnits"), {}},     // new r7ktParamUnits(a.editing)
       {QStringLiteral("r7ktParamHead"), {}},      // new r7ktParamHead(a.clickable, a.editing)
@@ -41,13 +53,17 @@ QHash<QString, r7ktParamMaker> paramTable() {
       //                  a.angles[0], a.angles[1], a.angles[2], a.angles[3])
       {QStringLiteral("r7ktParamAlg"), {}},
       {QStringLiteral("r7ktParamAlgParam"), {}},  // new r7ktParamAlgParam(a.editing, nullptr, nullptr)
-      {QStringLiteral("r7ktParamDashBalp"), {}},  // new r7ktParamDashBalp(a.clickable, a.editing)
+      {QStringLiteral("r7ktParamDashBalp"),
+       [](const r7ktParamArgs& a) { return new r7ktParamDashBalp(a.clickable, a.editing, 0, nullptr); }},
       {QStringLiteral("r7ktParamIO"), {}},        // new r7ktParamIO(a.clickable, a.editing)
-      {QStringLiteral("r7ktParamDash"), {}},      // new r7ktParamDash(a.clickable, a.editing)
+      {QStringLiteral("r7ktParamDash"),
+       [](const r7ktParamArgs& a) { return new r7ktParamDash(a.clickable, a.editing, 0, nullptr); }},
       {QStringLiteral("r7ktTestBitIn"), {}},      // new r7ktTestBitIn(nullptr, nullptr)
       {QStringLiteral("r7ktTestBitOut"), {}},     // new r7ktTestBitOut(a.flag, nullptr, nullptr)
-      {QStringLiteral("r7ktParamClient"), {}},    // new r7ktParamClient(a.clickable, a.editing, nullptr, a.parent)
-      {QStringLiteral("r7ktParamLogBal"), {}},    // new r7ktParamLogBal(a.flag, a.editing, nullptr, a.parent)
+      {QStringLiteral("r7ktParamClient"),
+       [](const r7ktParamArgs& a) { return new r7ktParamClient(a.clickable, a.editing, 0, a.parent); }},
+      {QStringLiteral("r7ktParamLogBal"),
+       [](const r7ktParamArgs& a) { return new r7ktParamLogBal(a.flag, a.editing, 0, a.parent); }},
   };
 }
 
