@@ -141,6 +141,9 @@ QString WidgetUtils::getUnitIconPath(int unit, int exponent, int variant) {
     case 2:
       name = exponent == 6 ? "um" : exponent == 3 ? "mm" : exponent == 0 ? "m" : nullptr;
       break;
+    case 3:
+      name = exponent == 0 ? "s" : nullptr;
+      break;
     case 4:
       name = exponent == 3 ? "mm_s" : exponent == 6 ? "um_s" : exponent == 0 ? "m_s" : nullptr;
       break;

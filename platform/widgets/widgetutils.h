@@ -59,7 +59,7 @@ class WidgetUtils {
 
   // Resource path of the unit icon of a unit number. exponent is the power
   // of ten the unit is divided by (6 micro, 3 milli, -3 kilo, 0 none);
-  // variant is reserved (0). Units: 2 metre (um with 6), 4 metre per second
+  // variant is reserved (0). Units: 2 metre (um with 6), 3 second, 4 metre per second
   // (mm/s with 3), 5 decibel, 6 hertz (kHz with -3), 7 degree Celsius,
   // 8 ampere (mA with 3), 9 volt, 10 angle degree, 11 acceleration (rpm/s),
   // 12 acoustic emission in percent, 30 revolutions per minute. Unknown
