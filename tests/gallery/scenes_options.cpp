@@ -1,0 +1,117 @@
+// Gallery scenes of the local options pages (scope time base, trial-weight
+// dashboard options, balancing log, client options), each built by its own
+// class from the values the settings file holds and shown in the main
+// window as the controller shows it.
+#include <QFile>
+#include <QVariant>
+
+#include "gallery.h"
+#include "gumainstack.h"
+#include "guplainbar.h"
+#include "guplainpagescontainer.h"
+#include "gustatusbar.h"
+#include "r7ktparamclient.h"
+#include "r7ktparamdash.h"
+#include "r7ktparamdashbalp.h"
+#include "r7ktparamlogbal.h"
+#include "r7zzsettings.h"
+#include "settingsxml.h"
+
+namespace {
+
+void ensureTexts() {
+  static const bool installed = [] {
+    gallery::useScratchHome(QStringLiteral("options-"));
+    gallery::installTexts({
+        {"XT_HOME", "Home"},
+        {"XT_GRAP_DASHBOARD", "AE graph"},
+        {"XT_TIMEBASE", "Time base"},
+        {"XT_BALP_DASHBOARD", "Trial-weight balancing"},
+        {"XT_SCALE_ZERO_POSITION", "Scale zero position"},
+        {"ST_UP", "Up"},
+        {"ST_RIGHT", "Right"},
+        {"ST_START", "Start"},
+        {"XT_DISABLED_BELOW_L1", "Disabled below L1"},
+        {"XT_UPDATE_BALANCING", "Rebalance"},
+        {"XT_DISABLED_BELOW_L2", "Disabled below L2"},
+        {"XT_LOGGING_BALANCING", "Balancing log"},
+        {"XT_LOG_FILE_ENABLED", "Log enabled"},
+        {"XT_LOG_FILE_BALANCING", "Log file"},
+        {"XT_CLIENTSETTINGS", "Client settings"},
+        {"XT_MESSAGEVISIBLE", "Help messages"},
+        {"XT_BREADCRUMBVISIBLE", "Breadcrumb"},
+        {"XT_RESIZE", "Scale"},
+    });
+    return true;
+  }();
+  (void)installed;
+}
+
+// A settings file holding only these values.
+void settings(const QList<QPair<QString, QVariant>>& values) {
+  QFile::remove(settingsFilePath());
+  SettingsXml file(settingsFilePath());
+  for (const auto& v : values) file.setValue(v.first, v.second);
+}
+
+// The main window showing the page under its title.
+QWidget* frame(QWidget* page, const QString& title, guMainStack* stack = nullptr) {
+  if (stack == nullptr) stack = new guMainStack();
+  guPlainPagesContainer* c = stack->pagesContainer();
+  page->setParent(stack);
+  c->addPage(page, title, title);
+  c->showPage(page, true);
+  c->header()->setHomeButtonEnabled(true);
+  c->header()->setBackButtonEnabled(true);
+  c->header()->functionButton()->setVisible(false);
+  guStatusBar* sb = c->statusBar();
+  sb->updateConnectionStatus(true);
+  sb->updateModeStatus(2);
+  sb->updateAlarmStatus(0);
+  sb->updateBottomLabel("SERVICE USER");
+  return stack;
+}
+
+QWidget* timeBase() {
+  ensureTexts();
+  settings({{"grap/tbaseAE1", 3}});
+  return frame(new r7ktParamDash(true, false, 0, nullptr), "XT_GRAP_DASHBOARD");
+}
+
+QWidget* balancing() {
+  ensureTexts();
+  settings({{"balp/goniozero", QStringLiteral("right")},
+            {"balp/start3DisabledBelowL1", true},
+            {"balp/rebalDisabledBelowL2", false}});
+  return frame(new r7ktParamDashBalp(true, false, 0, nullptr), "XT_BALP_DASHBOARD");
+}
+
+QWidget* logFirstVisit() {
+  ensureTexts();
+  settings({});
+  return frame(new r7ktParamLogBal(true, false, 0, nullptr), "XT_LOGGING_BALANCING");
+}
+
+QWidget* logOn() {
+  ensureTexts();
+  settings({{"balancinglog/logEnab", true},
+            {"balancinglog/logFile", QStringLiteral("/home/service/balancing/logbal_line4.csv")}});
+  return frame(new r7ktParamLogBal(true, false, 0, nullptr), "XT_LOGGING_BALANCING");
+}
+
+// Help messages off (as the container shows them at once), scale 125.
+QWidget* client() {
+  ensureTexts();
+  settings({{"options/messageVisible", 0}, {"options/breadcrumbVisible", 1}, {"options/rescalePercent", 125}});
+  auto* stack = new guMainStack();
+  stack->pagesContainer()->helpVisible(false);
+  return frame(new r7ktParamClient(true, false, 0, stack), "XT_CLIENTSETTINGS", stack);
+}
+
+}  // namespace
+
+GALLERY_SCENE(options_time_base, "options_scope_time_base", timeBase);
+GALLERY_SCENE(options_balancing, "options_balancing_dashboard", balancing);
+GALLERY_SCENE(options_log_first, "options_balancing_log_first_visit", logFirstVisit);
+GALLERY_SCENE(options_log_on, "options_balancing_log_on", logOn);
+GALLERY_SCENE(options_client, "options_client", client);
