@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFile>
+#include <QPointer>
+#include <QTableView>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -13,6 +16,9 @@
 
 #include "bargraphwithmarkers.h"
 #include "dash_support.h"
+#include "gumainstack.h"
+#include "gumodeldlista.h"
+#include "proglayout.h"
 #include "devsimdevice.h"
 #include "devsimulator.h"
 #include "motorctrl.h"
@@ -23,8 +29,12 @@
 #include "r7ktdashbala.h"
 #include "r7ktdashbalm.h"
 #include "r7ktdashsurv.h"
+#include "r7ktdirector.h"
 #include "r7ktpagemakers.h"
 #include "r7zzserveri.h"
+#include "r7zzsettings.h"
+#include "r7zzuserlevel.h"
+#include "settingsxml.h"
 #include "r7zztiming.h"
 #include "testenv.h"
 
@@ -39,18 +49,23 @@ bool waitFor(const std::function<bool()>& cond, int ms = 5000) {
   while (!cond()) {
     if (t.elapsed() > ms) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Pages left are deleted later, which outside a running event loop
+    // needs a push.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QThread::msleep(5);
   }
   return true;
 }
 
-class DashDevice : public ::testing::Test {
+// The simulated device, serving on a loopback address.
+class SimulatedDevice : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void startDevice() {
     dev = std::make_shared<devsim::Device>();
     // Manual balancing runs at once; automatic balancing starts, then runs.
     dev->setCycle(4, {0, {2}});
     dev->setCycle(6, {0, {1, 2}});
+    dev->setField("RemAct__Hw", 0xC21);  // head flags: balancing head with motors and homing
     dev->setField("Control_X[3][0]", 1500, 0);  // vibration limits L1, L2 of set 0
     dev->setField("Control_X[3][1]", 4500, 0);
     dev->setMeasured(0, 0x12, 1800000);
@@ -58,7 +73,29 @@ class DashDevice : public ::testing::Test {
     sim = std::make_unique<devsim::Simulator>(dev);
     std::string err;
     ASSERT_TRUE(sim->startTcp(t4kvrtest::freeLoopbackAddress(), devsim::kDevicePort, &err)) << err;
+  }
 
+  // The device writes of group 9 (cycles and motors) received so far.
+  QStringList writes() const {
+    QStringList out;
+    for (const devsim::Device::JournalEntry& e : dev->journal())
+      if ((e.cmd & 0xFFF00000u) == 0x00900000u)
+        out << QStringLiteral("%1=%2").arg(e.cmd, 8, 16, QLatin1Char('0')).arg(e.value, 0, 16);
+    return out;
+  }
+  bool received(const QString& write) const { return writes().contains(write); }
+  int count(const QString& write) const { return writes().count(write); }
+
+  std::shared_ptr<devsim::Device> dev;
+  std::unique_ptr<devsim::Simulator> sim;
+  BoxAnswerer boxes;
+};
+
+// The pages on the server client interface, connected to the device.
+class DashDevice : public SimulatedDevice {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(startDevice());
     ASSERT_EQ(r7zzServerI_Init(), 0u);
     ASSERT_EQ(r7zzServerI_Start(R7ZZ_TIM_CLIENT_MMTIMER_PERIOD_MS, R7ZZ_TIM_CLIENT_TICK_PERIOD_MS), 0u);
     R7ZZProt_LnkDescrT link{};
@@ -77,17 +114,6 @@ class DashDevice : public ::testing::Test {
     if (sim) sim->stop();
   }
 
-  // The device writes of group 9 (cycles and motors) received so far.
-  QStringList writes() const {
-    QStringList out;
-    for (const devsim::Device::JournalEntry& e : dev->journal())
-      if ((e.cmd & 0xFFF00000u) == 0x00900000u)
-        out << QStringLiteral("%1=%2").arg(e.cmd, 8, 16, QLatin1Char('0')).arg(e.value, 0, 16);
-    return out;
-  }
-  bool received(const QString& write) const { return writes().contains(write); }
-  int count(const QString& write) const { return writes().count(write); }
-
   // A page as the controller makes it: by class name, with its form.
   template <typename P>
   P* open(const char* cls, const char* form) {
@@ -98,10 +124,7 @@ class DashDevice : public ::testing::Test {
     return qobject_cast<P*>(page.get());
   }
 
-  std::shared_ptr<devsim::Device> dev;
-  std::unique_ptr<devsim::Simulator> sim;
   std::unique_ptr<DashboardViewer> page;
-  BoxAnswerer boxes;
 };
 
 TEST_F(DashDevice, ManualBalancingStartsJogsAndStops) {
@@ -175,6 +198,76 @@ TEST_F(DashDevice, SurveillanceShowsTheVibrationAndTheLimitsOfTheActiveSet) {
   EXPECT_EQ(vib->advValue()->statusValue(), 2);
   surv->leaveDash();
   EXPECT_TRUE(writes().isEmpty());  // no cycle, no motor command
+}
+
+// The controller's way: the dashboards list of a connected controller, a
+// row chosen, the page left with Home.
+class DashController : public SimulatedDevice {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(startDevice());
+    QFile::remove(settingsFilePath());
+    userLevelReset();
+    stack = new guMainStack;
+    d = new r7ktDirector(stack, "T4kVRTool", QPixmap(), "t4kvrtool");
+    d->dashboardsFolder = QString::fromStdString(t4kvrtest::programDir()) + QStringLiteral("/dashb");
+    {
+      SettingsXml settings(settingsFilePath());
+      settings.setValue("link/connMode", 1);
+      settings.setValue("link/communicationIpAddr", QString::fromStdString(sim->address()));
+    }
+    d->ConnectDeviceOperative();
+    ASSERT_TRUE(d->connected);
+    dev->clearJournal();
+  }
+  void TearDown() override {
+    if (d != nullptr && d->connected) d->ConnectDeviceOperative();
+    delete stack;
+    while (r7zzServerI_LocalCountGet() != 0) r7zzServerI_Stop(true, true);
+    if (sim) sim->stop();
+  }
+  // Chooses the row of the dashboard class in the dashboards list.
+  void choose(const char* cls) {
+    d->Dashboards();
+    int row = -1;
+    for (int i = 0; i < d->dashboardEntries.size(); ++i)
+      if (d->dashboardEntries[i].className == QLatin1String(cls)) row = i;
+    ASSERT_GE(row, 0) << cls;
+    d->selDashByIdx(d->dashboardsList->progLayout()->viewPtr()->model()->index(row, 0));
+  }
+
+  guMainStack* stack = nullptr;
+  r7ktDirector* d = nullptr;
+};
+
+TEST_F(DashController, ManualBalancingOpenedFromTheMenuRunsUntilLeft) {
+  ASSERT_NO_FATAL_FAILURE(choose("r7ktDashBalm"));
+  QPointer<QWidget> shown = d->currentPage();
+  ASSERT_NE(qobject_cast<r7ktDashBalm*>(shown.data()), nullptr);
+  EXPECT_TRUE(boxes.boxes().isEmpty());
+  ASSERT_TRUE(waitFor([this] { return received("00910004=0"); }));
+  // Shown and entered again by the controller: one start only.
+  EXPECT_EQ(count("00910004=0"), 1);
+
+  d->Home();
+  ASSERT_TRUE(waitFor([this] { return received("00900004=0"); }));
+  EXPECT_EQ(writes(), (QStringList{"00910004=0", "00900004=0"}));
+  // The page goes when left.
+  ASSERT_TRUE(waitFor([&shown] { return shown.isNull(); }));
+}
+
+TEST_F(DashController, SurveillanceOpensOutsideManualModeAndOthersDoNot) {
+  dev->setDeviceState(11);
+  ASSERT_TRUE(waitFor([] { return r7zzServerI_DevStateGet(0) == 11; }));
+  ASSERT_NO_FATAL_FAILURE(choose("r7ktDashSurv"));
+  EXPECT_NE(qobject_cast<r7ktDashSurv*>(d->currentPage()), nullptr);
+  d->Home();
+  QWidget* home = d->currentPage();
+  // The automatic balancing page needs manual mode: its row opens nothing.
+  ASSERT_NO_FATAL_FAILURE(choose("r7ktDashBala"));
+  EXPECT_EQ(qobject_cast<r7ktDashBala*>(d->currentPage()), nullptr);
+  EXPECT_NE(d->currentPage(), home);  // still the dashboards list
+  EXPECT_TRUE(writes().isEmpty());
 }
 
 }  // namespace
