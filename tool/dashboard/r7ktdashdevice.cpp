@@ -34,6 +34,11 @@ bool r7ktDashDeviceI::measValueGet(std::uint8_t plane, std::uint8_t item, R7ZZSr
   return r7zzServerI_MeasValueGet(plane, item, rec);
 }
 
+bool r7ktDashDeviceI::scopeFifoRead(std::uint8_t plane, std::uint8_t itemA, std::uint8_t itemB,
+                                    R7ZZServerI_ScopeRecS* outA, R7ZZServerI_ScopeRecS* outB) {
+  return r7zzServerI_ScopeFifoRead(plane, itemA, itemB, outA, outB);
+}
+
 std::uint32_t r7ktDashDeviceI::msTick() { return _APITStamp_TimeTr_msGet(); }
 
 void r7ktDashDeviceI::sleepMs(std::uint32_t ms) { _APIThread_Thread_Sleep(ms); }

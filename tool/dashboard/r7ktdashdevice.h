@@ -29,6 +29,10 @@ class r7ktDashDeviceI {
   virtual bool statusRecGet(std::uint8_t record, R7ZZServerI_StatusRecS* rec);
   virtual std::uint32_t devStateGet(std::uint8_t record);
   virtual bool measValueGet(std::uint8_t plane, std::uint8_t item, R7ZZSrvCliMeasS* rec);
+  // r7zzServerI_ScopeFifoRead: drains the sample rings of two items of a
+  // plane in step (the AE scope).
+  virtual bool scopeFifoRead(std::uint8_t plane, std::uint8_t itemA, std::uint8_t itemB, R7ZZServerI_ScopeRecS* outA,
+                             R7ZZServerI_ScopeRecS* outB);
 
   // The millisecond tick (wraps) and a sleep of the calling thread (0
   // yields the processor).

@@ -27,4 +27,12 @@ constexpr unsigned kStartStopPauseMs = 250;
 // setup status to go back to 0.
 constexpr unsigned kStopConfirmWaitMs = 2000;
 
+// AE scope dashboard: refresh period; the pause after its monitor is
+// switched on, before the first samples are looked for; how long after the
+// last threshold change the set is stored in the device (several arrow
+// presses make one store).
+constexpr unsigned kAeScopePeriodMs = 150;
+constexpr unsigned kAeMonitorSettleMs = 200;
+constexpr unsigned kAeThresholdStoreDelayMs = 5000;
+
 }  // namespace r7ktdash

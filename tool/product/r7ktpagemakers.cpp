@@ -13,8 +13,10 @@
 #include "r7ktparamgap.h"
 #include "r7ktdashbala.h"
 #include "r7ktdashbalm.h"
+#include "r7ktdashgrap.h"
 #include "r7ktdashhome.h"
 #include "r7ktdashsurv.h"
+#include "r7ktdashzero.h"
 
 namespace {
 
@@ -25,8 +27,9 @@ QHash<QString, r7ktDashMaker> dashTable() {
       {QStringLiteral("r7ktDashBala"), [](const r7ktDashArgs&) { return new r7ktDashBala(0, nullptr); }},
       {QStringLiteral("r7ktDashSurv"), [](const r7ktDashArgs&) { return new r7ktDashSurv(0, nullptr); }},
       {QStringLiteral("r7ktDashAe"), {}},    // new r7ktDashAe(0, nullptr)
-      {QStringLiteral("r7ktDashZero"), {}},  // new r7ktDashZero(0, a.zeroValue, nullptr)
-      {QStringLiteral("r7ktDashGrap"), {}},  // new r7ktDashGrap(0, nullptr)
+      {QStringLiteral("r7ktDashZero"),
+       [](const r7ktDashArgs& a) { return new r7ktDashZero(0, a.zeroValue, nullptr); }},
+      {QStringLiteral("r7ktDashGrap"), [](const r7ktDashArgs&) { return new r7ktDashGrap(0, nullptr); }},
       {QStringLiteral("r7ktDashSpec"), {}},  // new r7ktDashSpec(0, nullptr)
       {QStringLiteral("r7ktDashHome"), [](const r7ktDashArgs&) { return new r7ktDashHome(0, nullptr); }},
       {QStringLiteral("r7ktDashCurr"), {}},  // new r7ktDashCurr(0, nullptr)
