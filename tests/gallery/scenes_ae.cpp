@@ -1,0 +1,234 @@
+// Gallery scenes of the acoustic-emission pages: the AE scope dashboard and
+// the AE zeroing dashboard with their forms, fed by a device that answers
+// sample values (the scope's rings as a noisy gap signal with bursts above
+// its threshold), and the gap and crash detection pages built from sample
+// values and shown in the main window.
+#include <QCoreApplication>
+#include <QTimer>
+#include <cmath>
+
+#include "dashbviewer.h"
+#include "gallery.h"
+#include "gumainstack.h"
+#include "guplainbar.h"
+#include "guplainpagescontainer.h"
+#include "gustatusbar.h"
+#include "r7ktdashdevice.h"
+#include "r7ktdashgrap.h"
+#include "r7ktdashzero.h"
+#include "r7ktparamaccess.h"
+#include "r7ktparamcra.h"
+#include "r7ktparamgap.h"
+#include "r7zzsettings.h"
+#include "settingsxml.h"
+#include "proglayout.h"
+#include <QTableView>
+
+namespace {
+
+// The page area of the panel between the header and the status bar.
+const QSize kPageArea(800, 292);
+
+void ensureTexts() {
+  static const bool installed = [] {
+    gallery::useScratchHome(QStringLiteral("ae-"));
+    gallery::installTexts({
+        {"XT_HOME", "Home"},
+        {"XT_GAP", "Gap"},
+        {"XT_CRASH", "Crash"},
+        {"XT_THRESHOLD", "Threshold"},
+        {"XT_ZEROINGTIME", "Zeroing time"},
+        {"ST_RESET", "RESET MAXIMA"},
+        {"ST_TIMEBASE", "Time base"},
+        {"ST_ZEROING", "ZERO"},
+        {"ST_UNZEROING", "UNZERO"},
+        {"XT_SWGAIN", "Software gain"},
+        {"XT_INVERSION", "Output inverted"},
+        {"XT_DIRECTION_UP", "Output on rising level"},
+        {"XT_SELF_LOCKED", "Output self-locked"},
+        {"XT_FILTER_VALUE", "Filter value"},
+        {"XT_MINTIMEON", "Minimum on time"},
+        {"XT_ZEROING", "Zeroing"},
+        {"XT_AUTO_ZEROING", "Automatic zeroing"},
+    });
+    return true;
+  }();
+  (void)installed;
+}
+
+// A device in manual mode, set 1, with the AE values of the scenes.
+class AeSceneDevice : public r7ktDashDeviceI {
+ public:
+  std::uint32_t command(std::int32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override {
+    return 0;
+  }
+  std::uint32_t request(std::int32_t) override { return 0; }
+  std::uint32_t dataGet(std::int32_t item, std::uint32_t, std::uint32_t, std::int32_t, std::uint32_t,
+                        std::uint32_t* value) override {
+    switch (item) {
+      case 62: *value = 0x0121; break;  // zeroing with automatic zeroing
+      case 63: *value = 9; break;       // decibel
+      case 79: *value = 18500; break;   // gap threshold 18.5
+      case 80: *value = 42000; break;   // crash threshold 42.0
+      case 84: *value = 1500; break;    // zeroing time 1.5 s
+      case 121: *value = 23000; break;  // zeroed
+      default: *value = 0; break;
+    }
+    return 0;
+  }
+  std::uint32_t statGet(std::int32_t item, std::uint32_t* value) override {
+    *value = item == 112 ? 1u : item == 94 ? 5u : 0u;
+    return 0;
+  }
+  bool statusRecGet(std::uint8_t, R7ZZServerI_StatusRecS* rec) override {
+    rec->uWord[0] = (12u << 4) | 1u;
+    rec->uWord[1] = 0;
+    return true;
+  }
+  std::uint32_t devStateGet(std::uint8_t) override { return 12; }
+  bool measValueGet(std::uint8_t, std::uint8_t item, R7ZZSrvCliMeasS* rec) override {
+    *rec = item == 9 ? R7ZZSrvCliMeasS{0x12, 14800} : R7ZZSrvCliMeasS{0x12, 9300};
+    return true;
+  }
+  bool scopeFifoRead(std::uint8_t, std::uint8_t, std::uint8_t, R7ZZServerI_ScopeRecS* gap,
+                     R7ZZServerI_ScopeRecS* crash) override {
+    const int n = samples ? 25 : 0;
+    gap->uCount = crash->uCount = static_cast<std::uint16_t>(n);
+    for (int i = 0; i < n; ++i, ++t) {
+      // A noise floor with a burst every 80 pairs; the crash channel quieter
+      // but with one large spike.
+      const double noise = 6.0 + 2.5 * std::sin(t * 0.7) + 1.5 * std::sin(t * 2.3);
+      const double burst = (t % 80) > 60 ? 16.0 * std::sin((t % 80 - 60) * 0.157) : 0.0;
+      const double low = noise + burst;
+      gap->sEntry[i].iVal0 = static_cast<std::int32_t>(low * 1000);
+      gap->sEntry[i].iVal1 = static_cast<std::int32_t>((low + 2.0 + std::fabs(std::sin(t * 1.1))) * 1000);
+      const double c = 4.0 + 1.5 * std::sin(t * 0.9) + (t == 170 || t == 171 ? 31.0 : 0.0);
+      crash->sEntry[i].iVal0 = static_cast<std::int32_t>(c * 1000);
+      crash->sEntry[i].iVal1 = static_cast<std::int32_t>((c + 1.2) * 1000);
+    }
+    return true;
+  }
+  std::uint32_t msTick() override { return now; }
+  void sleepMs(std::uint32_t ms) override { now += ms == 0 ? 1 : ms; }
+
+  bool samples = true;
+  int t = 0;
+  std::uint32_t now = 0;
+};
+
+AeSceneDevice& device() {
+  ensureTexts();
+  static AeSceneDevice d;
+  r7ktDashDeviceSet(&d);
+  return d;
+}
+
+DashboardViewer* load(DashboardViewer* page, const char* form) {
+  page->setDashboard(QCoreApplication::applicationDirPath() + QStringLiteral("/dashb/") + QLatin1String(form), false);
+  return page;
+}
+
+void stopRefresh(QObject* page) {
+  if (QTimer* t = page->findChild<QTimer*>()) t->stop();
+}
+
+// A page built from sample values (data id -> value) in manual mode, shown
+// in the main window under its title.
+template <class Page>
+QWidget* paramPage(const QHash<int, std::int32_t>& samples, bool notEndUser, std::uint32_t state,
+                   const QString& title, bool scrolled = false) {
+  ensureTexts();
+  ParamValueSource source;
+  source.value = [samples](int id, const ParamAccessRec&) { return samples.value(id, 0); };
+  source.state = [state] { return state; };
+  source.status = [](int item) { return item == 94 ? 5 : item == 72 ? 1 : 0; };
+  paramValueSourceSet(source);
+  Page* page = new Page(true, notEndUser, false, 1, 0, nullptr);
+  paramValueSourceSet(ParamValueSource());
+
+  auto* stack = new guMainStack();
+  guPlainPagesContainer* c = stack->pagesContainer();
+  page->setParent(stack);
+  c->addPage(page, title, title);
+  c->showPage(page, true);
+  c->header()->setHomeButtonEnabled(true);
+  c->header()->setBackButtonEnabled(true);
+  c->header()->functionButton()->setVisible(false);
+  guStatusBar* sb = c->statusBar();
+  sb->updateConnectionStatus(true);
+  sb->updateModeStatus(2);
+  sb->updateAlarmStatus(0);
+  sb->updateBottomLabel(notEndUser ? "SERVICE USER" : "END USER");
+  if (scrolled) {
+    QTableView* view = page->layout()->viewPtr();
+    QTimer::singleShot(0, view, [view] { view->scrollToBottom(); });
+  }
+  return stack;
+}
+
+}  // namespace
+
+GALLERY_SCENE(ae_scope_running, "ae_scope_running", [] {
+  AeSceneDevice& d = device();
+  SettingsXml(settingsFilePath()).setValue(QStringLiteral("grap/tbaseAE1"), 2);
+  d.samples = true;
+  d.t = 0;
+  auto* page = new r7ktDashGrap;
+  load(page, "wb_grap.ui");
+  // Ten seconds of samples at 0.5 s/div.
+  for (int i = 0; i < 9; ++i) page->onTimerGrap();
+  stopRefresh(page);
+  return page;
+}, kPageArea);
+
+GALLERY_SCENE(ae_scope_no_samples, "ae_scope_no_samples", [] {
+  AeSceneDevice& d = device();
+  d.samples = true;
+  d.t = 0;
+  auto* page = new r7ktDashGrap;
+  load(page, "wb_grap.ui");
+  for (int i = 0; i < 4; ++i) page->onTimerGrap();
+  d.samples = false;
+  page->onTimerGrap();
+  stopRefresh(page);
+  return page;
+}, kPageArea);
+
+GALLERY_SCENE(ae_zero, "ae_zero_zeroed", [] {
+  device();
+  auto* page = new r7ktDashZero(0, 23000, nullptr);
+  load(page, "wb_zero.ui");
+  stopRefresh(page);
+  return page;
+}, kPageArea);
+
+GALLERY_SCENE(ae_zero_not_zeroed, "ae_zero_not_zeroed", [] {
+  device();
+  auto* page = new r7ktDashZero(0, r7ktDashZero::kNotZeroed, nullptr);
+  load(page, "wb_zero.ui");
+  stopRefresh(page);
+  return page;
+}, kPageArea);
+
+GALLERY_SCENE(params_gap, "params_gap_zeroing", [] {
+  return paramPage<r7ktParamGap>(
+      {{63, 9}, {79, 18500}, {81, 20000}, {70, 250}, {83, 6}, {84, 1500}, {62, 0x0221}, {69, 3}}, true, 12, "XT_GAP");
+});
+
+// Scrolled to the zeroing rows.
+GALLERY_SCENE(params_gap_zeroing_rows, "params_gap_zeroing_rows", [] {
+  return paramPage<r7ktParamGap>(
+      {{63, 9}, {79, 18500}, {81, 20000}, {70, 250}, {83, 6}, {84, 1500}, {62, 0x0221}, {69, 3}}, true, 12, "XT_GAP",
+      true);
+});
+
+GALLERY_SCENE(params_crash_end_user, "params_crash_end_user", [] {
+  return paramPage<r7ktParamCra>({{63, 10}, {80, 42000}, {81, 5000}, {70, 1000}, {83, 2}, {69, 5}}, false, 12,
+                                 "XT_CRASH");
+});
+
+GALLERY_SCENE(params_gap_automatic, "params_gap_outside_manual", [] {
+  return paramPage<r7ktParamGap>(
+      {{63, 10}, {79, 12000}, {81, 10000}, {70, 0}, {83, 0}, {84, 500}, {62, 0x0100}, {69, 1}}, true, 11, "XT_GAP",
+      true);
+});
