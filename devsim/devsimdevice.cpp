@@ -161,7 +161,10 @@ bool Device::answerSpecial(uint32_t cmd, uint32_t v, AnswerContent& out) {
     case 0x002:
       switch (cmd) {
         case 0x00200000:
-          automatic_ = v != 0;
+          // The server sends 1 when the operator asks for manual mode (and
+          // as the first word of a download, whose writes need it), 0 for
+          // automatic mode.
+          automatic_ = v == 0;
           deviceState_ = automatic_ ? autoState_ : 12;
           return command();
         case 0x00200001: {

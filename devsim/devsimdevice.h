@@ -20,8 +20,8 @@
 //   fields from the programming set; pins and set flags by the request value.
 // - A write word of the catalogue: the value is stored (what the field keeps
 //   of it) and echoed.
-// - Set commands: 0x00200000 automatic mode (1) / manual mode (0, device
-//   state 12); 0x00200001 new set ((from << 16) | set; copies set `from`
+// - Set commands: 0x00200000 manual mode (1, device state 12) / automatic
+//   mode (0); 0x00200001 new set ((from << 16) | set; copies set `from`
 //   when it exists); 0x00200002 delete set; 0x00200003 save (value 1:
 //   restore factory values); 0x00200004 factory values for one set;
 //   0x00200005 / 0x00200006 current and programming set (only 0..7 taken).

@@ -417,7 +417,7 @@ TEST(DevsimDownload, EveryWordOfTheDownloadIsTakenAndStored) {
   EXPECT_TRUE(d.setExists(2));
   EXPECT_EQ(d.programmingSet(), 2);
   EXPECT_EQ(d.currentSet(), 2);
-  EXPECT_TRUE(d.automaticMode());  // the download's first word
+  EXPECT_FALSE(d.automaticMode());  // the download's first word: manual mode
   EXPECT_EQ(d.field("Tag"), 5u);
   EXPECT_EQ(d.field("BOutTAct"), 3u);
   EXPECT_EQ(d.field("BIOFcCfg"), 1u);
@@ -836,10 +836,10 @@ TEST(DevsimStatus, WordZeroFollowsTheDevice) {
   Device d;
   auto w0 = [&] { return word(askFull(d, kHeadStatus), 0); };
   EXPECT_EQ(w0(), 12u << 4);  // manual mode, set 0
-  ask(d, 0x00200000, 1);      // automatic mode
+  ask(d, 0x00200000, 0);      // automatic mode
   EXPECT_EQ((w0() >> 4) & 0x0Fu, 3u);
   EXPECT_TRUE(d.automaticMode());
-  ask(d, 0x00200000, 0);
+  ask(d, 0x00200000, 1);      // manual mode
   EXPECT_EQ((w0() >> 4) & 0x0Fu, 12u);
   d.setStateByte(0x80);
   d.setDeviceState(8);
