@@ -91,6 +91,7 @@ void r7ktDirector::resetDeviceState() {
   iHwProgMenu = 0;
   for (AlarmTableEntry& e : sAlarm) e = AlarmTableEntry{};
   for (int& angle : iWeightAng) angle = -1;
+  resetHeaderState();
 }
 
 bool r7ktDirector::isNewSetAllowed() {

@@ -19,11 +19,15 @@
 //   r7ktinfo.cpp       the equipment information and the legal notice
 //   r7ktpagemakers.cpp the page classes by name
 //   r7ktprogram.cpp    start-up steps of the program (main.cpp runs them)
+//   r7ktheader.cpp     the header update: keep-alive, mode icon, alarm level
+//   r7ktalarms.cpp     the alarm and warning table and its message boxes
+//   r7ktmodesel.cpp    the mode selection page and its set list
+//   r7ktsetsel.cpp     the set selection page (new set, copy of a set)
 //
 // Hooks of the generic controller that this class leaves at their base
-// behaviour (nothing, false, or true for the file check): ModeSet,
-// AlarmView, the save and abort hooks, onTimerHeaderUpdate, exportParamsXml,
-// importParamsXml, checkParamsFileHwType and showSetSelection.
+// behaviour (nothing, false, or true for the file check): the parameter
+// save and abort hooks, exportParamsXml, importParamsXml and
+// checkParamsFileHwType.
 #include <QList>
 #include <QModelIndex>
 #include <QPixmap>
@@ -37,6 +41,7 @@
 class ParamViewer;
 class QvxMessageBox;
 class r7zzLegalInfo;
+class r7ktModeSelViewer;
 struct BalpSummaryT;
 
 // One entry of the alarm table (one alarm kind of one channel).
@@ -123,11 +128,79 @@ class r7ktDirector : public r7zzDirector {
   int iHwProgMenu = 0;                          // 1: the open parameter menu is the hardware-programming one
   AlarmTableEntry sAlarm[7];                    // alarm table of channel 0, one entry per kind
   int iWeightAng[4] = {-1, -1, -1, -1};         // weight angles in thousandths of a degree, -1 not set
-  QvxMessageBox* pAlarmBox = nullptr;           // the alarm box shown last
+  QPointer<QvxMessageBox> pAlarmBox;            // the alarm box shown last (the box frees itself when closed)
   BalpSummaryT* pBalpSummary = nullptr;         // summary records last handed by the trial-weight page
   std::uint32_t uDoneTrialsMask = 0;            // their done-trials mask
   QPointer<r7zzLegalInfo> pLegalInfo;           // the legal page of the last visit
   QStringList qEquipmentRows;                   // title ids of the equipment information rows, in order
+
+  // ==========================================================================
+  // Header update, alarms and warnings, mode and set selection.
+  // ==========================================================================
+ public slots:
+  // Header timer (100 ms while connected): keep-alive, current set and
+  // hardware type, mode icon, alarm poll, alarm pop-up, alarm level.
+  void onTimerHeaderUpdate() override;
+  // Status bar alarm request: the message of the first active entry.
+  void AlarmView() override;
+  // Hide and Acknowledge of an alarm box: they act on the entry of the box
+  // that was touched (called otherwise: on the first pending entry).
+  void ackAlarm();
+  void hideAlarm();
+  // Status bar mode request: opens the mode selection page.
+  void ModeSet() override;
+  void SetModeSelSave() override;
+  void SetModeSelAbort() override;
+  // Set list of the mode selection page (its row "XT_SET_SELECTION").
+  void SetListMenuView();
+  void SetSelectSave() override;
+  void SetSelectAbort() override;
+
+ public:
+  // Set selection for a new set (iSet -1) or a copy of set iSet.
+  void showSetSelection(int iSet) override;
+
+  // Reads the alarm and warning words of the channel into the alarm table.
+  // False when the connection is lost (the program has then disconnected and
+  // said so, once per connection).
+  bool pollDeviceAlarms(int channel);
+  // Shows the message box of one entry (channel 0 only).
+  void showAlarmMessage(int channel, int kind);
+  // Acknowledges bits of one entry towards the device and clears the entry.
+  void ackAlarmEntry(int channel, int kind, std::uint32_t bits);
+  // An alarm box (kinds 0 to 5) is pending: shown, neither hidden nor acknowledged.
+  bool isAlarmPending();
+  // on: the entry's box is pending with code (shown); off: it is not.
+  void setAlarmEntry(int channel, int kind, bool on, std::uint32_t code);
+  // Whether the entry's box is pending; its code into *code when it is.
+  bool getAlarmEntry(int channel, int kind, std::uint32_t* code = nullptr);
+
+  QString qModeIconPath;                         // resource path of the mode icon drawn last ("" none yet)
+  bool bConnectionLost = false;                  // the lost connection was handled (one message per connection)
+  bool bHwTypeAsked = false;                     // a hardware-type read gave 0 ...
+  std::uint32_t uHwTypeTick = 0;                 // ... at this tick
+  QList<QPointer<QvxMessageBox>> qAlarmBoxes;    // open alarm boxes, each bound to its kind
+
+ private slots:
+  // An alarm box closed without Hide or Acknowledge (Escape, or closed by
+  // the header update).
+  void alarmBoxFinished(int result);
+
+ private:
+  // The alarm entry a box slot acts on: the sender box's kind, or without a
+  // box the first pending entry; -1 when there is none (or the box's entry
+  // is no longer pending).
+  int alarmKindToServe() const;
+  // Closes the open boxes of kind (all kinds for -1) without acting on the table.
+  void closeAlarmBoxes(int kind);
+  // The header's and the alarm boxes' part of resetDeviceState: a new
+  // connection handles its own lost link and reads its hardware type at
+  // once; the boxes of the device before are closed.
+  void resetHeaderState();
+  // Draws a mode icon into the status bar.
+  void modeIconDraw(const QString& path, bool manual);
+  // The mode selection page (null when none is open).
+  r7ktModeSelViewer* modeSelViewer() const;
 
  private:
   // Connects signal of sender to slot of this controller by name when the
