@@ -86,7 +86,20 @@ std::uint32_t r7zzDirector::ConnectOn(R7ZZProt_LnkModeT eMode, R7ZZProt_LnkDescr
   }
   if (e == 0) {
     if (eMode == R7ZZ_LNKMODE_LOAD || eMode == R7ZZ_LNKMODE_DOWNLOAD) {
+      paramsFileFailed = false;
       importParamsXml(targetFile);
+      if (paramsFileFailed) {
+        // Nothing of a file that was refused or only partly taken may reach
+        // the device: the server goes with its image. The import has told
+        // the user why.
+        const std::uint32_t eStop = r7zzServerI_Stop(false, true);
+        logWrite(QStringLiteral("importParamsXml failed, r7zzServerI_Stop() eErr = %1").arg(eStop));
+        cursor.restore();
+        logWrite(QStringLiteral("ConnectOn END eErr = %1").arg(R7ZZSRVI_FAILED));
+        logCloseIfOpen();
+        connectErrorShown = true;
+        return R7ZZSRVI_FAILED;
+      }
       _APIThread_Thread_Sleep(r7zzfw::kImportSettleMs);
       if (eMode == R7ZZ_LNKMODE_LOAD) {
         // Loading needs the server's image only: stop it again, and keep the
@@ -249,10 +262,12 @@ void r7zzDirector::ConnectDeviceUpload() {
     if (!connected) return;
     _APIThread_Thread_Sleep(r7zzfw::kUploadSettleMs);
   }
+  paramsFileFailed = false;
   exportParamsXml(targetFile, wasConnected);
   if (wasConnected)
     homePageShow(mainMenu);
   else
     connectToggle(R7ZZ_LNKMODE_UPLOAD);
-  showMessageBox(messageInformation, tr("ST_OPERATION_SUCCESS"), currentPage(), -1);
+  // A failed export has told the user why.
+  if (!paramsFileFailed) showMessageBox(messageInformation, tr("ST_OPERATION_SUCCESS"), currentPage(), -1);
 }

@@ -421,6 +421,10 @@ class r7zzDirector : public QObject {
   QString workingFolder;
   QTimer* headerTimer = nullptr;
   QString targetFile;
+  // Set by the product's exportParamsXml and importParamsXml when the file
+  // could not be written or loaded (they have told the user why): the
+  // connection slots then neither go on with the file nor report success.
+  bool paramsFileFailed = false;
   QString consolePath;
   bool logOpen = false;
   QFile logFile;

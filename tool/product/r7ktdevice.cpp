@@ -28,6 +28,8 @@ bool r7ktDeviceI::statusRecGet(std::uint8_t record, R7ZZServerI_StatusRecS* rec)
 
 std::uint32_t r7ktDeviceI::devStateGet(std::uint8_t record) { return r7zzServerI_DevStateGet(record); }
 
+std::uint32_t r7ktDeviceI::dataRefresh(bool clear) { return r7zzServerI_DataRefresh(clear); }
+
 std::uint32_t r7ktDeviceI::msTick() { return _APITStamp_TimeTr_msGet(); }
 
 void r7ktDeviceI::sleepMs(std::uint32_t ms) { _APIThread_Thread_Sleep(ms); }

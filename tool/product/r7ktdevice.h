@@ -28,6 +28,9 @@ class r7ktDeviceI {
   virtual std::uint32_t statGet(std::int32_t item, std::uint32_t* value);
   virtual bool statusRecGet(std::uint8_t record, R7ZZServerI_StatusRecS* rec);
   virtual std::uint32_t devStateGet(std::uint8_t record);
+  // r7zzServerI_DataRefresh: clear the local data cache, or copy the
+  // server's image into it.
+  virtual std::uint32_t dataRefresh(bool clear);
 
   // The millisecond tick (wraps) and a sleep of the calling thread.
   virtual std::uint32_t msTick();

@@ -23,11 +23,9 @@
 //   r7ktalarms.cpp     the alarm and warning table and its message boxes
 //   r7ktmodesel.cpp    the mode selection page and its set list
 //   r7ktsetsel.cpp     the set selection page (new set, copy of a set)
-//
-// Hooks of the generic controller that this class leaves at their base
-// behaviour (nothing, false, or true for the file check): the parameter
-// save and abort hooks, exportParamsXml, importParamsXml and
-// checkParamsFileHwType.
+//   r7ktparamsave.cpp  OK and Cancel of the parameter menus and pages
+//   r7ktchoicelists.cpp the choice lists the parameter pages ask for
+//   r7ktparamfile.cpp  the parameter-set file (backup, restore, load)
 #include <QList>
 #include <QModelIndex>
 #include <QPixmap>
@@ -225,4 +223,73 @@ class r7ktDirector : public r7zzDirector {
   // The header's Back button is not clickable: a page is being edited.
   bool editing() const;
 
+  // ==========================================================================
+  // Parameter save and abort (r7ktparamsave.cpp), choice lists
+  // (r7ktchoicelists.cpp), parameter-set file (r7ktparamfile.cpp).
+  // ==========================================================================
+ public slots:
+  // OK of a set's parameter menu: the set's speed limits, vibration levels
+  // and trial-weight angles are checked, the angles sent, the set stored
+  // (request 23). Cancel: the device's values are loaded back (request 19).
+  void SetParamSave() override;
+  void SetParamAbort() override;
+  // End of an edit of the system parameters: store (request 22) or reload
+  // (request 19); the page shown, when it is the current parameter page,
+  // then leaves its edit.
+  void SysParamSave() override;
+  void SysParamAbort() override;
+  // OK and Cancel of the system pages; the Cancel slots also rebuild the
+  // page from the device's values.
+  void UnitsParamSave();
+  void UnitsParamAbort();
+  void HeadParamSave();
+  void HeadParamAbort();
+  void IOParamSave();
+  void IOParamAbort();
+  // The trial-weight goniometer page of the hardware-programming menu: its
+  // angles go out in the system form before the store.
+  void GonioParamSave();
+  void GonioParamAbort();
+  void AlgoParamSave();
+  void AlgoParamAbort();
+  void SnsHwParamSave();
+  void SnsHwParamAbort();
+  // OK and Cancel of the production page.
+  void SetProdParamsSave() override;
+  void SetProdParamsAbort() override;
+
+  // Choice lists: each fills its list page from the value in force of the
+  // page that asked for it and shows it.
+  void RPMListMenuView();
+  void VIBListMenuView();
+  void ALGListMenuView();
+  void HW_ListMenuView();
+  void UnitVibListMenuView();
+  void UnitAeListMenuView();
+  void HeadTypeListMenuView();
+  void HeadMotorListMenuView();
+  void HeadGonioListMenuView();
+  void ALGGonioListMenuView();
+  void AlgoParamListMenuView();
+  void IOFcListMenuView();
+  void BootFcListMenuView();
+  void IOBitListMenuView();
+  void TBaseListMenuView();
+  void GonioZeroPosListMenuView();
+  void RescaleListMenuView();
+
+ public:
+  // Backup: the device's parameters into the file.
+  void exportParamsXml(const QString& file, bool alreadyConnected) override;
+  // Restore and load: the file into the server's client copy of the image.
+  void importParamsXml(const QString& file) override;
+  // The file's hardware type is the device's.
+  bool checkParamsFileHwType(const QString& file) override;
+
+  // Checks of a set's values before it is stored (set: status item 17).
+  bool checkRpmLimits();
+  bool checkVibLevels();
+  // Check of iWeightAng (r7ktWeightAnglesCheck): 0 valid, -1 no pair at 180
+  // degrees, 1 or 2 the pair that is not valid.
+  int checkWeightAngles();
 };

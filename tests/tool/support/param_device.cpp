@@ -1,6 +1,7 @@
 #include "param_device.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include "paramviewer.h"
 #include "r7zzserveri.h"
@@ -42,6 +43,15 @@ QString ControlledDevsim::get(const QString& field) {
   const QString line = QString::fromLatin1(process_.readLine()).trimmed();
   const QString head = field + QLatin1Char('=');
   return line.startsWith(head) ? line.mid(head.size()) : QString();
+}
+
+bool ControlledDevsim::save(const QString& path) {
+  QFile::remove(path);
+  process_.write(QStringLiteral("save %1\n").arg(path).toLocal8Bit());
+  // Control lines are taken in order: once a later one is answered the
+  // store has been written.
+  get(QStringLiteral("Tag"));
+  return QFile::exists(path);
 }
 
 void PageSignals::attach(ParamViewer* page) {

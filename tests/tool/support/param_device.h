@@ -29,6 +29,9 @@ class ControlledDevsim {
   // The stored value of a field ("RpmDefault@1"), as devsim prints it;
   // "" when it does not answer.
   QString get(const QString& field);
+  // Writes the device's whole store as JSON into path (the control line
+  // "save"); true once the file is there.
+  bool save(const QString& path);
 
  private:
   QProcess process_;
