@@ -20,7 +20,6 @@
 #include "qvxkeyboard.h"
 #include "qvxmessagebox.h"
 #include "r7ktdirector.h"
-#include "r7ktpagemakers.h"
 #include "r7ktparamvib.h"
 #include "r7zzserveri.h"
 #include "r7zzsettings.h"
@@ -40,11 +39,6 @@ class ParamFileDevice : public ::testing::Test {
     userLevelReset();
     QvxMessageBox::clearRequests();
     QvxMessageBox::setResponder([](const QvxMessageBoxRequest&) { return int(QDialog::Accepted); });
-    savedMakers = r7ktParamMakers();
-    // The vibration page as the set menu makes it.
-    r7ktParamMakers()[QStringLiteral("r7ktParamVib")] = [](const r7ktParamArgs& a) {
-      return new r7ktParamVib(a.clickable, a.editing, a.set);
-    };
     stack = new guMainStack;
     d = new r7ktDirector(stack, "T4kVRTool", QPixmap(), "t4kvrtool");
     folder = QString::fromStdString(t4kvrtest::tempDir()) + QStringLiteral("/backups");
@@ -55,7 +49,6 @@ class ParamFileDevice : public ::testing::Test {
     delete stack;
     devices.clear();
     while (r7zzServerI_LocalCountGet() != 0) r7zzServerI_Stop(true, true);
-    r7ktParamMakers() = savedMakers;
     QvxMessageBox::setResponder(nullptr);
     QvxKeyboard::setResponder({});
   }
@@ -100,7 +93,6 @@ class ParamFileDevice : public ::testing::Test {
     EXPECT_FALSE(d->connected);
   }
 
-  QHash<QString, r7ktParamMaker> savedMakers;
   guMainStack* stack = nullptr;
   r7ktDirector* d = nullptr;
   std::vector<std::unique_ptr<paramtest::ControlledDevsim>> devices;

@@ -11,6 +11,10 @@
 #include "r7ktparamlogbal.h"
 #include "r7ktparamcra.h"
 #include "r7ktparamgap.h"
+#include "r7ktparam_hw.h"
+#include "r7ktparamacc.h"
+#include "r7ktparamrpm.h"
+#include "r7ktparamvib.h"
 #include "r7ktdashbala.h"
 #include "r7ktdashbalm.h"
 #include "r7ktdashgrap.h"
@@ -40,14 +44,18 @@ QHash<QString, r7ktDashMaker> dashTable() {
 
 QHash<QString, r7ktParamMaker> paramTable() {
   return {
-      {QStringLiteral("r7ktParamRpm"), {}},       // new r7ktParamRpm(a.clickable, a.editing, a.set)
-      {QStringLiteral("r7ktParamAcc"), {}},       // new r7ktParamAcc(a.clickable, a.editing, a.set)
-      {QStringLiteral("r7ktParamVib"), {}},       // new r7ktParamVib(a.clickable, a.editing, a.set)
+      {QStringLiteral("r7ktParamRpm"),
+       [](const r7ktParamArgs& a) { return new r7ktParamRpm(a.clickable, a.editing, a.set); }},
+      {QStringLiteral("r7ktParamAcc"),
+       [](const r7ktParamArgs& a) { return new r7ktParamAcc(a.clickable, a.editing, a.set); }},
+      {QStringLiteral("r7ktParamVib"),
+       [](const r7ktParamArgs& a) { return new r7ktParamVib(a.clickable, a.editing, a.set); }},
       {QStringLiteral("r7ktParamGap"),
        [](const r7ktParamArgs& a) { return new r7ktParamGap(a.clickable, a.flag, a.editing, a.set); }},
       {QStringLiteral("r7ktParamCra"),
        [](const r7ktParamArgs& a) { return new r7ktParamCra(a.clickable, a.flag, a.editing, a.set); }},
-      {QStringLiteral("r7ktParam_Hw"), {}},       // new r7ktParam_Hw(a.clickable, a.editing, a.set)
+      {QStringLiteral("r7ktParam_Hw"),
+       [](const r7ktParamArgs& a) { return new r7ktParam_Hw(a.clickable, a.editing, a.set); }},
       {QStringLiteral("r7ktParamUnits"), {}},     // new r7ktParamUnits(a.editing)
       {QStringLiteral("r7ktParamHead"), {}},      // new r7ktParamHead(a.clickable, a.editing)
       {QStringLiteral("r7ktParamSnsHw"), {}},     // new r7ktParamSnsHw(a.flag, a.clickable, a.editing)
