@@ -236,6 +236,18 @@ TEST_F(DashBala, LeavingStopsACycleWhoseStartTimedOut) {
   EXPECT_EQ(dev.commands(), QStringList{cycleStop(6)});
 }
 
+// Left while the start was taken but the cycle not yet running: the button
+// still offers Start, yet the device is about to balance.
+TEST_F(DashBala, LeavingStopsACycleThatIsStillStarting) {
+  page->startstop();
+  dev.setSetup(1);
+  tick();
+  EXPECT_TRUE(page->isCycleIdle());
+  dev.clear();
+  page->leaveDash();
+  EXPECT_EQ(dev.commands(), QStringList{cycleStop(6)});
+}
+
 TEST_F(DashBala, LeavingAfterATimedOutStartThatNeverRanSendsNothing) {
   dev.commandResults[24] = 14;
   page->startstop();
