@@ -23,7 +23,6 @@ std::uint32_t EditDevice::command(std::int32_t code, std::uint32_t a1, std::uint
 
 std::uint32_t EditDevice::request(std::int32_t code) {
   FakeDevice::request(code);
-  if (onRequest) onRequest(code);
   return requestResults.value(code, 0);
 }
 

@@ -40,16 +40,12 @@ class EditDevice : public FakeDevice {
   QMap<QString, std::uint32_t> dataA3;
   // Called after each command is recorded (the test may change the image).
   std::function<void(int code, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3)> onCommand;
-  // Called after each request is recorded.
-  std::function<void(int code)> onRequest;
   // The refreshes of the local data cache: true for a clear.
   QList<bool> refreshes;
 
   static QString a3Key(int item, std::uint32_t index, std::int32_t a3) {
     return QStringLiteral("%1:%2:%3").arg(item).arg(index, 0, 16).arg(a3);
   }
-  // The commands sent (keep-alive excluded), "C<code>:..." as recorded.
-  QStringList commands() const { return sent.filter(QRegExp(QStringLiteral("^C"))); }
 
   std::uint32_t command(std::int32_t code, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3,
                         std::uint32_t a4) override;
