@@ -366,7 +366,10 @@ void Device::fillLocked(uint16_t head, AnswerContent& out) {
     }
     case HeadKind::Scope: {
       Scope& sc = scopes_[static_cast<std::size_t>(scopeRing(head))];
-      if (sc.streaming) {
+      if (sc.ramping) {
+        const std::vector<ScopePair> pairs = sc.ramp.take();
+        writeScope(out, static_cast<uint32_t>(pairs.size()), pairs);
+      } else if (sc.streaming) {
         const std::size_t n =
             writeScope(out, static_cast<uint32_t>(std::min<std::size_t>(sc.queue.size(), kScopeMaxPairs)), sc.queue);
         sc.queue.erase(sc.queue.begin(), sc.queue.begin() + static_cast<std::ptrdiff_t>(n));
@@ -621,6 +624,7 @@ void Device::setScope(unsigned ring, uint16_t count, const std::vector<ScopePair
   std::lock_guard<std::mutex> lock(mutex_);
   Scope& sc = scopes_[ring];
   sc.streaming = false;
+  sc.ramping = false;
   sc.queue.clear();
   sc.count = count;
   sc.pairs.assign(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(pairs.size(), kScopeMaxPairs)));
@@ -631,7 +635,16 @@ void Device::queueScope(unsigned ring, const std::vector<ScopePair>& pairs) {
   std::lock_guard<std::mutex> lock(mutex_);
   Scope& sc = scopes_[ring];
   sc.streaming = true;
+  sc.ramping = false;
   sc.queue.insert(sc.queue.end(), pairs.begin(), pairs.end());
+}
+
+void Device::setScopeRamp(unsigned ring, const ScopeRamp& ramp) {
+  if (ring >= scopes_.size()) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  Scope& sc = scopes_[ring];
+  sc.ramping = true;
+  sc.ramp = ramp;
 }
 
 std::size_t Device::scopeQueued(unsigned ring) const {

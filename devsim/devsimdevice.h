@@ -59,6 +59,7 @@
 #include "devsimbasicmodel.h"
 #include "devsimcatalogue.h"
 #include "devsimmodel.h"
+#include "devsimscoperamp.h"
 
 namespace devsim {
 
@@ -174,6 +175,9 @@ class Device : public BasicDeviceModel {
   // their number; an empty queue sends count 0. setScope() ends streaming.
   void queueScope(unsigned ring, const std::vector<ScopePair>& pairs);
   std::size_t scopeQueued(unsigned ring) const;
+  // Scope ring, generated: each answer takes the ramp's next pairs
+  // (devsimscoperamp.h). setScope() and queueScope() end it.
+  void setScopeRamp(unsigned ring, const ScopeRamp& ramp);
 
   // --- Cycles and balancing.
   bool setCycle(unsigned step, const CycleSpec& cycle);  // step 1..8
@@ -262,6 +266,8 @@ class Device : public BasicDeviceModel {
     std::vector<ScopePair> pairs;
     bool streaming = false;
     std::vector<ScopePair> queue;
+    bool ramping = false;
+    ScopeRamp ramp;
   };
   std::array<Scope, 11> scopes_{};
   std::array<CycleSpec, kCycleSteps + 1> cycles_{};

@@ -14,7 +14,7 @@ namespace {
 
 const char* const kNames[] = {"version", "hwtype", "port", "sets", "setmax", "pins", "field", "store",
                               "cycle", "cycle-end", "motor-result", "state-byte", "device-state",
-                              "measure", "scope"};
+                              "measure", "scope", "scope-ramp"};
 
 bool fail(std::string* error, const std::string& why) {
   if (error != nullptr) *error = why;
@@ -151,6 +151,11 @@ bool applyDeviceOption(Device& d, const std::string& name, const std::string& ar
     std::vector<Device::ScopePair> pairs;
     for (uint32_t i = 0; i < std::min<uint32_t>(v, kScopeMaxPairs); ++i) pairs.emplace_back(i, 1000 * r + i);
     d.setScope(r, static_cast<uint16_t>(v), pairs);
+  } else if (name == "scope-ramp") {
+    unsigned ring = 0;
+    ScopeRamp ramp;
+    if (!parseScopeRamp(arg, ring, ramp, error)) return false;
+    d.setScopeRamp(ring, ramp);
   } else {
     return fail(error, "unknown device setting \"" + name + "\"");
   }
@@ -188,7 +193,12 @@ const char* deviceOptionsUsage() {
          "                     measured item 0..10 of the status answers (items 4..10\n"
          "                     go out as the flag word names them)\n"
          "  --scope RING=COUNT entry count scope ring 0..10 sends (as given, so more\n"
-         "                     than the 64 pairs an answer holds can be tried)\n";
+         "                     than the 64 pairs an answer holds can be tried)\n"
+         "  --scope-ramp RING=FROM:TO:STEP[:PAIRS]\n"
+         "                     scope ring 0..10 sends a sawtooth, PAIRS pairs (default\n"
+         "                     4) per answer: the first word from FROM to TO by STEP\n"
+         "                     and again, the second STEP / 2 above it (thousandths;\n"
+         "                     9=0:30000:250 feeds the AE gap ring); --scope ends it\n";
 }
 
 }  // namespace devsim
