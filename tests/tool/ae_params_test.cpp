@@ -238,7 +238,9 @@ TEST_F(AePageTest, RowsAreUsableByUserLevelDeviceStateAndFlowControl) {
     r7ktParamCra crash(c.canEdit, c.notEndUser, false, 2);
     for (int row = 0; row < 10; ++row) {
       EXPECT_EQ(gap.valueModel()->isEditEnabled(row), c.usable[row] != 0) << "gap row " << row;
-      if (row < 7) EXPECT_EQ(crash.valueModel()->isEditEnabled(row), c.usable[row] != 0) << "crash row " << row;
+      if (row < 7) {
+        EXPECT_EQ(crash.valueModel()->isEditEnabled(row), c.usable[row] != 0) << "crash row " << row;
+      }
     }
     // The inversion mark shows only where the output can be inverted.
     EXPECT_EQ(gap.valueModel()->isChecked(r7ktParamAeMon::RowInversion), (c.flow & 7) != 0);

@@ -37,7 +37,7 @@ class AeFakeDevice : public dashtest::FakeDashDevice {
   static void fill(R7ZZServerI_ScopeRecS* out, const QVector<Pair>& pairs) {
     if (out == nullptr) return;
     out->uCount = static_cast<std::uint16_t>(pairs.size());
-    for (int i = 0; i < pairs.size() && i < R7ZZ_SRVCLI_SCOPE_ENTRIES; ++i) {
+    for (int i = 0; i < pairs.size() && i < static_cast<int>(R7ZZ_SRVCLI_SCOPE_ENTRIES); ++i) {
       out->sEntry[i].iVal0 = pairs[i].first;
       out->sEntry[i].iVal1 = pairs[i].second;
     }
