@@ -76,3 +76,35 @@ inline constexpr std::uint32_t MAINT_TIM_DISC_RESET_WAIT_MS = 1000u;
 // A recovery worker repeats its request until the device reports its address
 // as ready or this much time has passed since the worker was made.
 inline constexpr std::uint32_t MAINT_TMO_DISC_RECOVERY_LIMIT_MS = 35000u;
+
+// ---------------------------------------------------------------------------
+// Console session
+// ---------------------------------------------------------------------------
+
+// After the device was asked to switch to its console, and after the server
+// was left, the link settles this long before the next step.
+inline constexpr std::uint32_t MAINT_TIM_SES_SERVER_SETTLE_MS = 500u;
+// How long the server is asked whether the device runs its console now
+// (the wait ends once more than this has passed), and the pause between two
+// questions.
+inline constexpr std::uint32_t MAINT_TMO_SES_ECHO_WAIT_MS = 2999u;
+inline constexpr std::uint32_t MAINT_TIM_SES_ECHO_POLL_MS = 10u;
+// Period of the session's "keepalive".
+inline constexpr std::uint32_t MAINT_TIM_SES_KEEPALIVE_MS = 8000u;
+
+// ---------------------------------------------------------------------------
+// Firmware loader and forced format (boot loader)
+// ---------------------------------------------------------------------------
+
+// The boot loader must answer within this time after the device's power-on
+// or its console's "boot 1".
+inline constexpr std::uint32_t MAINT_TMO_LOADER_RESET_MS = 10000u;
+// Pause between the boot loader's first answer and the session with it.
+inline constexpr std::uint32_t MAINT_TIM_LOADER_ENTER_PAUSE_MS = 50u;
+// Pause before the boot loader is left, on every way out of a run.
+inline constexpr std::uint32_t MAINT_TIM_LOADER_EXIT_PAUSE_MS = 1000u;
+// The flashing dialog looks this often whether the loader thread has begun.
+inline constexpr std::uint32_t MAINT_TIM_LOADER_START_POLL_MS = 1u;
+// While the loader thread runs, the flashing dialog refreshes its progress
+// and looks at its cancel button this often (events are handled between).
+inline constexpr std::uint32_t MAINT_TIM_LOADER_PROGRESS_POLL_MS = 10u;

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QPixmap>
 
-#include "ethmaintenance.h"
+#include "filesysmaintenance.h"
 #include "gumainstack.h"
 #include "r7ktdirector.h"
 #include "r7ktprogram.h"
@@ -18,10 +18,11 @@ int main(int argc, char** argv) {
   r7ktQuitOnTerminationSignals();
   QPixmap logo;
   r7ktApplicationPrepare();
-  // The device maintenance (Ethernet discovery and device configuration)
-  // behind the controller's maintenance members; installed before the
-  // controller, which builds the maintenance pages while it is made.
-  static EthMaintenance maintenance;
+  // The device maintenance (console session and file-system page, Ethernet
+  // discovery and device configuration) behind the controller's maintenance
+  // members; installed before the controller, which builds the maintenance
+  // pages while it is made.
+  static FilesysMaintenance maintenance;
   r7zzMaintenanceSet(&maintenance);
   guMainStack mainStack;
   logo = r7ktLogoRender();

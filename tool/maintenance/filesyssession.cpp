@@ -1,0 +1,411 @@
+#include "filesyssession.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <vector>
+
+#include "apithread.h"
+#include "commdevcmd.h"
+#include "ethscan.h"
+#include "gumainstack.h"
+#include "gumodeldlista.h"
+#include "guplainpagescontainer.h"
+#include "gustatusbar.h"
+#include "mainttiming.h"
+#include "r7zzdirector.h"
+#include "r7zzguiutils.h"
+#include "r7zzserveri.h"
+#include "r7zzsettings.h"
+#include "settingsxml.h"
+
+namespace {
+
+// Connection modes of "link/connMode".
+constexpr unsigned char kConnModeEthernet = 1;
+
+// Status items and server commands of the detour.
+constexpr std::int32_t kItemHwType = 60;
+constexpr std::int32_t kItemVersionHigh = 92;
+constexpr std::int32_t kItemVersionLow = 93;
+constexpr std::int32_t kItemDeviceState = 113;
+constexpr std::int32_t kItemConsoleEcho = 114;
+constexpr std::int32_t kItemLowerCase = 139;
+constexpr std::int32_t kRequestLatch = 19;
+constexpr std::int32_t kCommandConsole = 7;
+// Item 113 value of a device that runs its console at a reduced rate.
+constexpr std::uint32_t kStateReducedRate = 2;
+
+// Results of filesysConnect.
+constexpr int kConnectFailed = -1;
+constexpr int kConnectRecoveryFailed = -2;
+
+// Device line speeds asked for over Ethernet.
+constexpr unsigned long kEthBaudDefault = 921600ul;
+constexpr unsigned long kEthBaudFast = 2000000ul;
+constexpr unsigned long kEthBaud256 = 460800ul;
+
+// The reduced-rate flag of a controller's session: a record owned by the
+// controller, found by its object name. (The block size is the controller's
+// consoleCmdParam.)
+class SessionRecord : public QObject {
+ public:
+  explicit SessionRecord(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("filesysSession")); }
+  bool reducedRate = false;
+};
+
+// The session's XMODEM block size; a controller that was not set up yet
+// has none and transfers with the default.
+int blockSizeOf(r7zzDirector& d) { return d.consoleCmdParam > 0 ? d.consoleCmdParam : kFilesysBlockDefault; }
+
+SessionRecord& record(r7zzDirector& d) {
+  auto* r = dynamic_cast<SessionRecord*>(
+      d.findChild<QObject*>(QStringLiteral("filesysSession"), Qt::FindDirectChildrenOnly));
+  if (r == nullptr) r = new SessionRecord(&d);
+  return *r;
+}
+
+// One console link exists for the whole program, so the command nesting and
+// a close asked for during a command are program-wide too.
+struct Pending {
+  int depth = 0;                      // console commands of the session running now
+  bool close = false;                 // a close waits for the running command
+  bool sayBye = false;                // ... with "byebye"
+  QPointer<r7zzDirector> director;    // whose session it closes
+  bool closedUnderCommand = false;    // the session was closed that way; later commands are refused quietly
+};
+Pending g_pending;
+
+FilesysServerOps g_ops;
+
+std::uint32_t opConnectOn(r7zzDirector& d, R7ZZProt_LnkDescrT descr, bool showErrors) {
+  if (g_ops.connectOn) return g_ops.connectOn(d, descr, showErrors);
+  return d.ConnectOn(R7ZZ_LNKMODE_OPERATIVE, descr, showErrors);
+}
+std::uint32_t opConnectOff(r7zzDirector& d, R7ZZProt_LnkDescrT descr) {
+  if (g_ops.connectOff) return g_ops.connectOff(d, descr);
+  return d.ConnectOff(descr);
+}
+std::uint32_t opRequest(std::int32_t code) { return g_ops.request ? g_ops.request(code) : r7zzServerI_Request(code); }
+std::uint32_t opCommand(std::int32_t code, std::uint32_t a1) {
+  return g_ops.command ? g_ops.command(code, a1, 0, 0, 0) : r7zzServerI_Command(code, a1, 0, 0, 0);
+}
+std::uint32_t opStat(std::int32_t item) {
+  std::uint32_t v = 0;
+  if (g_ops.statGet)
+    g_ops.statGet(item, &v);
+  else
+    r7zzServerI_StatGet(item, &v);
+  return v;
+}
+int opRecover(r7zzDirector& d, bool force) { return g_ops.ethRecover ? g_ops.ethRecover(d, force) : ethDeviceRecover(d, force); }
+void opSleep(std::uint32_t ms) {
+  if (g_ops.sleep)
+    g_ops.sleep(ms);
+  else
+    _APIThread_Thread_Sleep(ms);
+}
+
+// The idle callback of the console: the GUI goes on with its events while a
+// reply is awaited.
+void sessionProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+guStatusBar* statusBarOf(r7zzDirector& d) {
+  guMainStack* stack = d.mainStackGet();
+  return stack != nullptr ? stack->pagesContainer()->statusBar() : nullptr;
+}
+
+void statusConnected(r7zzDirector& d, bool connected) {
+  if (guStatusBar* bar = statusBarOf(d)) bar->updateConnectionStatus(connected);
+}
+
+class OverrideCursor {
+ public:
+  OverrideCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~OverrideCursor() { restore(); }
+  void restore() {
+    if (active_) QGuiApplication::restoreOverrideCursor();
+    active_ = false;
+  }
+
+ private:
+  bool active_ = true;
+};
+
+// The console's baud index of the "link/baudRate" setting.
+int configuredBaudIndex() {
+  const int baud = SettingsXml(settingsFilePath()).value(QStringLiteral("link/baudRate")).toInt();
+  switch (baud) {
+    case 115200:
+      return BAUDRATE_115200;
+    case 230400:
+      return BAUDRATE_230400;
+    case 460800:
+      return BAUDRATE_460800;
+    default:
+      return BAUDRATE_921600;
+  }
+}
+
+// The version record of the main frame from the status items.
+void versionFill(char* version, std::uint32_t lowerCase) {
+  const std::uint32_t high = opStat(kItemVersionHigh);
+  const std::uint32_t low = opStat(kItemVersionLow);
+  const std::uint32_t hw = opStat(kItemHwType);
+  for (int i = 0; i < 4; ++i) version[i] = static_cast<char>((high >> (24 - 8 * i)) & 0xFFu);
+  version[4] = static_cast<char>((low >> 24) & 0xFFu);
+  version[5] = static_cast<char>((low >> 16) & 0xFFu);
+  version[6] = '-';
+  char letter = '?';
+  if (hw == 17) letter = 'r';
+  if (hw == 18) letter = 'c';
+  if (letter != '?' && lowerCase == 0) letter = static_cast<char>(letter - 'a' + 'A');
+  version[7] = letter;
+}
+
+// Closes the console link and clears the session; the timer is stopped
+// before "byebye", so it stays stopped.
+void closeNow(r7zzDirector& d, bool sayBye) {
+  if (!d.connected) return;
+  if (d.keepaliveTimer != nullptr) d.keepaliveTimer->stop();
+  if (sayBye) filesysCommand(d, QStringLiteral("byebye"), nullptr, QString(), 0, 0, nullptr, nullptr, true);
+  DevCon_LinkClose();
+  statusConnected(d, false);
+  d.connected = false;
+  d.ethernetLink = false;
+  d.consoleState = false;
+}
+
+}  // namespace
+
+int filesysConnect(r7zzDirector& d, char* version, bool showErrors, bool force, bool recovery, int* bootState) {
+  if (bootState != nullptr) *bootState = 0;
+  if (d.connected) return kConnectFailed;
+
+  OverrideCursor cursor;
+  unsigned char connMode = 0;
+  R7ZZProt_LnkDescrT descr{};
+  if (!d.ConnectModeGet(&connMode, &descr)) return kConnectFailed;
+  const bool ethernet = connMode == kConnModeEthernet;
+
+  if (ethernet && opRecover(d, recovery) != 0) return kConnectRecoveryFailed;
+
+  // The detour through the server: read what the device reports and ask it
+  // to switch to its console.
+  if (opConnectOn(d, descr, showErrors) != 0) return kConnectFailed;
+  statusConnected(d, true);
+  d.connected = true;
+  d.ethernetLink = ethernet;
+
+  opRequest(kRequestLatch);
+  const std::uint32_t lowerCase = opStat(kItemLowerCase);
+  if (version != nullptr) versionFill(version, lowerCase);
+  const std::uint32_t state = opStat(kItemDeviceState);
+  if (bootState != nullptr) *bootState = static_cast<int>(state);
+  record(d).reducedRate = state == kStateReducedRate;
+
+  const bool noConsole = state == 0 && lowerCase == 0 && !force;
+  if (!noConsole) {
+    const std::uint32_t source = (lowerCase == 0 || state == kStateReducedRate) ? state : 0;
+    opCommand(kCommandConsole, (source & 0xFFu) | (1u << 8));
+    if ((source & 0xFFu) != 0) {
+      // Until the server has seen the device switch to its console.
+      const std::uint32_t start = r7zzDirector::msTickGet();
+      while (opStat(kItemConsoleEcho) == 0 &&
+             static_cast<std::uint32_t>(r7zzDirector::msTickGet() - start) <= MAINT_TMO_SES_ECHO_WAIT_MS)
+        opSleep(MAINT_TIM_SES_ECHO_POLL_MS);
+    }
+    opSleep(MAINT_TIM_SES_SERVER_SETTLE_MS);
+  }
+
+  // Console and server connection are never open together.
+  if (opConnectOff(d, descr) != 0) return kConnectFailed;
+  opSleep(MAINT_TIM_SES_SERVER_SETTLE_MS);
+  d.connected = false;
+  d.ethernetLink = false;
+
+  const int baudSwitch = (state != 0 || lowerCase != 0) ? 1 : 0;
+  if (noConsole) {
+    statusConnected(d, false);
+    return 0;
+  }
+
+  const int baudIndex = configuredBaudIndex();
+  int result = DevCon_LinkOpen(descr, BAUDRATE_115200);
+  if (result == R7ZZP_COM_OK && baudSwitch == 1) {
+    // Serial: device and port move to the configured rate. Ethernet: only
+    // the device's side changes.
+    result = ethernet ? DevCon_BaudSet(BAUDRATE_115200, kEthBaudDefault) : DevCon_BaudSet(baudIndex, 0);
+  }
+  if (result != R7ZZP_COM_OK) {
+    DevCon_LinkClose();
+    statusConnected(d, false);
+    cursor.restore();
+    if (showErrors) filesysConnError(d, result);
+    return kConnectFailed;
+  }
+
+  if (baudSwitch == 1 && d.keepaliveTimer != nullptr) d.keepaliveTimer->start(static_cast<int>(MAINT_TIM_SES_KEEPALIVE_MS));
+  statusConnected(d, true);
+  d.connected = true;
+  d.ethernetLink = ethernet;
+  d.consoleState = true;
+  g_pending.closedUnderCommand = false;
+  return baudSwitch;
+}
+
+int filesysCommand(r7zzDirector& d, const QString& command, QString* reply, const QString& localFile, long rxLimit,
+                   long fileSize, DevCon_ProgressFnT progress, DevCon_AbortFnT abort, bool showErrors) {
+  // The page was left while another command ran and the session went with
+  // it: what that page still sends has no console to go to.
+  if (g_pending.closedUnderCommand && !d.connected) {
+    if (reply != nullptr) reply->clear();
+    return R7ZZP_COM_NO_LINK;
+  }
+
+  const bool keepalive = command == QLatin1String("keepalive");
+  QTimer* timer = d.keepaliveTimer;
+  int restartInterval = -1;
+  if (!keepalive && timer != nullptr && timer->isActive()) {
+    restartInterval = timer->interval();
+    timer->stop();
+  }
+
+  QByteArray line = command.toLatin1();
+  line += command == QLatin1String("byebye") ? "\r" : "\r\n";
+  if (line.size() > 0xFFFF) line.truncate(0xFFFF);
+  const std::wstring wide = localFile.toStdWString();
+  std::vector<char> buffer(static_cast<std::size_t>(kFilesysReplyBytes), '\0');
+  const int blockSize = blockSizeOf(d);
+
+  ++g_pending.depth;
+  int result = R7ZZP_COM_OK;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    result = DevCon_Command(line.constData(), static_cast<std::uint16_t>(line.size()), buffer.data(),
+                            kFilesysReplyBytes, localFile.isEmpty() ? nullptr : wide.c_str(), rxLimit, fileSize,
+                            blockSize, progress, abort, sessionProcessEvents);
+    if (result != 1) break;
+  }
+  buffer[static_cast<std::size_t>(kFilesysReplyBytes - 1)] = '\0';
+  if (reply != nullptr) *reply = QString::fromLatin1(buffer.data());
+
+  if (restartInterval >= 0 && timer != nullptr) timer->start(restartInterval);
+  if (result != R7ZZP_COM_OK && showErrors && !keepalive) filesysConnError(d, result);
+
+  const QString head = command.left(3);
+  if (head == QLatin1String("get") || head == QLatin1String("put")) {
+    char spare[kFilesysReplyBytes / 64] = {};
+    DevCon_Command("\r\n", 2, spare, static_cast<int>(sizeof(spare)), nullptr, 0, 0, blockSize, nullptr, nullptr,
+                   nullptr);
+  }
+  --g_pending.depth;
+
+  // A close asked for while this command waited.
+  if (g_pending.depth == 0 && g_pending.close) {
+    g_pending.close = false;
+    if (g_pending.director != nullptr) {
+      closeNow(*g_pending.director, g_pending.sayBye);
+      g_pending.closedUnderCommand = true;
+    }
+    g_pending.director = nullptr;
+  }
+  return result;
+}
+
+void filesysTimer(r7zzDirector& d) {
+  filesysCommand(d, QStringLiteral("keepalive"), nullptr, QString(), 0, 0, nullptr, nullptr, true);
+}
+
+void filesysDisconnect(r7zzDirector& d, bool sayBye) {
+  if (!d.connected) return;
+  if (g_pending.depth > 0) {
+    // Closing the link under the waiting command would pull the link from
+    // under its reader: close when it has returned.
+    if (d.keepaliveTimer != nullptr) d.keepaliveTimer->stop();
+    g_pending.close = true;
+    g_pending.sayBye = g_pending.sayBye || sayBye;
+    g_pending.director = &d;
+    return;
+  }
+  closeNow(d, sayBye);
+}
+
+int filesysDriveSet(r7zzDirector& d, const QString& drive) {
+  const int r = filesysCommand(d, QStringLiteral("drive ") + drive, nullptr, QString(), 0, 0, nullptr, nullptr, true);
+  if (r != R7ZZP_COM_OK) {
+    d.backUnlessCurrent(d.updateMenu);
+    return -1;
+  }
+  return 0;
+}
+
+int filesysCwdGet(r7zzDirector& d) {
+  QString reply;
+  const int r = filesysCommand(d, QStringLiteral("cd"), &reply, QString(), 0, 0, nullptr, nullptr, true);
+  if (r != R7ZZP_COM_OK) {
+    d.consolePath = QString();
+    d.backUnlessCurrent(d.updateMenu);
+    return -1;
+  }
+  QString first = reply.section(QLatin1Char('\n'), 0, 0);
+  if (first.endsWith(QLatin1Char('\r'))) first.chop(1);
+  if (guMainStack* stack = d.mainStackGet()) stack->pagesContainer()->setDescr(first);
+  if (first.endsWith(QLatin1Char('\\'))) first.chop(1);
+  d.consolePath = first;
+  return 0;
+}
+
+int filesysXmpackSet(r7zzDirector& d, bool enable, unsigned long deviceBaud, int blockEthernet, int blockSerial) {
+  int block = 0;
+  if (d.ethernetLink) {
+    if (!enable) return DevCon_BaudSet(BAUDRATE_115200, kEthBaudDefault);
+    const int r = DevCon_BaudSet(BAUDRATE_115200, deviceBaud);
+    if (r != R7ZZP_COM_OK) return r;
+    block = blockEthernet;
+  } else {
+    if (!enable) return 0;
+    block = blockSerial;
+  }
+  const int r =
+      filesysCommand(d, QStringLiteral("xmpack %1").arg(block), nullptr, QString(), 0, 0, nullptr, nullptr, false);
+  if (r == R7ZZP_COM_OK) {
+    d.consoleCmdParam = block;
+    return 0;
+  }
+  if (!d.ethernetLink) {
+    // The device keeps its default blocks: transfers go on with them.
+    d.consoleCmdParam = kFilesysBlockDefault;
+    return 0;
+  }
+  return r;
+}
+
+int filesysXmpack1024(r7zzDirector& d, bool enable, bool reducedRate) {
+  return filesysXmpackSet(d, enable, reducedRate ? kEthBaudDefault : kEthBaudFast, 1024, 1024);
+}
+
+int filesysXmpack256(r7zzDirector& d, bool enable) { return filesysXmpackSet(d, enable, kEthBaud256, 256, 256); }
+
+void filesysConnError(r7zzDirector& d, int code) {
+  if (code == R7ZZP_COM_OK || code == 19 || code == R7ZZP_COM_XM_CANCEL) return;
+  // Whatever waits were shown, the box must be answerable.
+  for (int i = 0; i < 3; ++i) QGuiApplication::restoreOverrideCursor();
+  QString text = r7zzDirector::tr("ST_COMMUNICATION_ERROR");
+  if (code == R7ZZP_COM_LINK_OPEN) text += QStringLiteral(" - ") + r7zzDirector::tr("ST_CONNECTION_FAILED");
+  showMessageBox(messageError, text, d.currentPage(), code);
+}
+
+int filesysBlockSizeGet(r7zzDirector& d) { return blockSizeOf(d); }
+
+bool filesysReducedRateGet(r7zzDirector& d) { return record(d).reducedRate; }
+
+bool filesysCommandRunning() { return g_pending.depth > 0; }
+
+void filesysServerOpsSet(const FilesysServerOps& ops) { g_ops = ops; }
+
+void filesysSessionReset() {
+  g_ops = FilesysServerOps();
+  g_pending = Pending();
+}
