@@ -145,13 +145,21 @@ int r7zzProtTxRxBody(const R7ZZProt_LnkDescrS* pDescr) {
       // telegram. After a failed receive the request goes out unchanged.
       if (bSend && st.uRxErrCnt == 0) txkvrpcom_DataTxChoose();
       buildRequest(m.uHead, m.uRxLen);
-      if (bSend && r7zzProt_Tx(nullptr, st.sTxData, R7KTPROT_TX_LEN, m.uRxLen) != R7ZZPROT_RES_OK)
-        return R7KTPROT_RES_TX;
-      if (r7zzProt_Rx(nullptr, st.sRxData, m.uRxLen) != R7ZZPROT_RES_OK) {
+      // A request that cannot be sent is a failed exchange like a missing
+      // answer: a device that closed or refused the connection must end in
+      // the lost-link alarm, not in a link that looks up with stale data.
+      const auto failed = [&st]() {
         if (st.uRxErrCnt < R7KTPROT_RX_RETRIES)
           ++st.uRxErrCnt;
         else
           writeLinkLostAlarm();
+      };
+      if (bSend && r7zzProt_Tx(nullptr, st.sTxData, R7KTPROT_TX_LEN, m.uRxLen) != R7ZZPROT_RES_OK) {
+        failed();
+        return R7KTPROT_RES_TX;
+      }
+      if (r7zzProt_Rx(nullptr, st.sRxData, m.uRxLen) != R7ZZPROT_RES_OK) {
+        failed();
         // A late answer may still come: read once more before sending again.
         if (bEthernet && bSend) st.bRxReread = true;
         return R7KTPROT_RES_RX;

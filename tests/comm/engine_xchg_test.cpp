@@ -218,6 +218,22 @@ TEST_P(LinkXchgTest, FourSilentAnswersInTheCyclicPhaseMeanLinkLost) {
   EXPECT_NE(comm->sBlk.sImage.uAlarms, R7KTPROT_ALARM_LINK_LOST);
 }
 
+// A device that goes away (its end of the connection closed) must end in
+// the lost-link alarm too, whether the failure shows in the send or in the
+// receive.
+TEST_F(EngineTest, DeviceClosingTheConnectionMeansLinkLost) {
+  connect(true);
+  ASSERT_GT(runMode(1), 0);
+  tick();
+  sim->stop();
+  bool lost = false;
+  for (int i = 0; i < 12 && !lost; ++i) {
+    tick();
+    lost = comm->sBlk.sImage.uAlarms == R7KTPROT_ALARM_LINK_LOST;
+  }
+  EXPECT_TRUE(lost);
+}
+
 TEST_P(LinkXchgTest, WrongHeadOrChecksumFromTheDeviceIsRepeated) {
   connect(GetParam());
   ASSERT_GT(runMode(1), 0);
