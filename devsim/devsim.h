@@ -2,6 +2,7 @@
 // The device simulator: frame codec, device model, faults, log and the
 // simulator itself.
 #include "devsimbasicmodel.h"
+#include "devsimboot.h"
 #include "devsimcatalogue.h"
 #include "devsimconsole.h"
 #include "devsimdevice.h"

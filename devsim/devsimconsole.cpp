@@ -310,6 +310,7 @@ struct Console::Impl {
 
   std::vector<ConsoleRecord> journalList;
   uint64_t commands = 0;
+  std::function<void(int)> bootHandler;
 
   bool activeLocked() const { return forced || (device != nullptr && device->echoMode()); }
   int64_t deviceTime(Clock::time_point now) const {
@@ -476,6 +477,7 @@ void Console::Impl::execute(const std::string& text, Clock::time_point now) {
   std::string reply;
   int result = kConsoleOk;
   bool noReply = false, ready = false, leaveAfter = false, drop = false, longOp = false;
+  int bootTarget = -1;  // "boot N" carried out
   const int64_t devNow = deviceTime(now);
   auto arg = [&w](std::size_t i) { return i < w.size() ? w[i] : std::string(); };
 
@@ -573,6 +575,8 @@ void Console::Impl::execute(const std::string& text, Clock::time_point now) {
   } else if (cmd == "boot") {
     longOp = true;
     leaveAfter = true;
+    long long v = 0;
+    bootTarget = parseLong(arg(1), v) ? static_cast<int>(v) : 0;
   } else if (cmd == "byebye" || cmd == "reset") {
     noReply = true;
     leaveAfter = true;
@@ -648,6 +652,7 @@ void Console::Impl::execute(const std::string& text, Clock::time_point now) {
       peer.startSend(s, *vfs.readFile(transferPath), xf, now);
   }
   if (leaveAfter) leave();
+  if (bootTarget >= 0 && bootHandler) bootHandler(bootTarget);
   cv.notify_all();
 }
 
@@ -659,6 +664,11 @@ Console::Console(std::shared_ptr<DeviceModel> model) : impl_(std::make_unique<Im
 }
 
 Console::~Console() = default;
+
+void Console::setBootHandler(std::function<void(int)> handler) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->bootHandler = std::move(handler);
+}
 
 bool Console::active() const {
   std::lock_guard<std::mutex> lock(impl_->mu);

@@ -36,8 +36,8 @@
 //   dbstatus           "1" while busy after a format, else "0"
 //   eraseflash         empties every drive
 //   version            "PANEL FW Vx.y.z" (the version at characters 9-14)
-//   boot N             "#00000>", then the console ends (the boot loader is
-//                      not simulated)
+//   boot N             "#00000>", then the console ends and the boot loader
+//                      runs (setBootHandler; devsimboot.h)
 //   byebye | reset     no reply; the console ends (reset drops a TCP link)
 //   get PATH           "ready\r\n", then the device sends the file by XMODEM
 //                      (2 when missing)
@@ -53,6 +53,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -166,6 +167,10 @@ class Console {
   XmodemPeer::Settings xmodemSettings() const;
   void setLongOperationAcks(int count);  // ACK bytes before the reply of untar, copy, format (default 2)
   void setDbstatusBusy(int queries);     // "1" answers after each format (default 2)
+  // Called with N when "boot N" has been carried out (the console has ended;
+  // its answer may still be queued). Called with the console's lock held:
+  // the handler must not call the console.
+  void setBootHandler(std::function<void(int target)> handler);
 
   // --- The file system.
   std::optional<std::vector<uint8_t>> readFile(const std::string& path) const;

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "devsimbasicmodel.h"
+#include "devsimboot.h"
 #include "devsimconsole.h"
 #include "devsimdevice.h"
 #include "devsimtcp.h"
@@ -35,12 +36,31 @@ int msUntil(Clock::time_point deadline) {
 }  // namespace
 
 struct Simulator::Impl {
-  explicit Impl(std::shared_ptr<DeviceModel> m) : model(std::move(m)), console(std::make_unique<Console>(model)) {}
+  explicit Impl(std::shared_ptr<DeviceModel> m)
+      : model(std::move(m)), console(std::make_unique<Console>(model)), boot(std::make_unique<BootLoader>()) {
+    BootLoader* b = boot.get();
+    Console* c = console.get();
+    console->setBootHandler([b](int target) { b->enter(target); });
+    // The firmware starting anew begins without its console; a format by
+    // the boot loader empties the console's file system.
+    boot->setRestartHandler([c] { c->setActive(false); });
+    boot->setFormatHandler([c] {
+      for (const std::string& f : c->files()) c->removeFile(f);
+    });
+    // A power cycle or a mode set from another thread: the serving thread
+    // looks at the boot loader's window and answers at once.
+    boot->setWakeHandler([this] { wakeUp(); });
+  }
 
   std::shared_ptr<DeviceModel> model;
   std::unique_ptr<Console> console;
+  std::unique_ptr<BootLoader> boot;
   // Writes the console's output that is due and acts on its link drop.
   void serveConsole();
+  // Writes the boot loader's output that is due.
+  void serveBoot();
+  // Interrupts the serving thread's wait (it then looks at everything again).
+  void wakeUp();
 
   std::mutex control;  // start / stop
 
@@ -187,6 +207,7 @@ void Simulator::Impl::dropConnection(bool reset, const std::string& why) {
   }
   rx.clear();
   console->linkChanged();
+  boot->linkChanged();
   event("disconnect", why);
 }
 
@@ -229,6 +250,7 @@ void Simulator::Impl::checkHangup() {
     hungUp = true;
     rx.clear();
     console->linkChanged();
+    boot->linkChanged();
     {
       std::lock_guard<std::mutex> lock(mu);
       ++hangups;
@@ -374,6 +396,22 @@ void Simulator::Impl::serveConsole() {
   if (o.drop && transport == "tcp") dropConnection(false, "console");
 }
 
+void Simulator::Impl::wakeUp() {
+  std::lock_guard<std::mutex> lock(mu);
+  if (wake < 0) return;
+  uint64_t one = 1;
+  ssize_t w = ::write(wake, &one, sizeof(one));
+  (void)w;
+}
+
+void Simulator::Impl::serveBoot() {
+  BootLoader::Output o = boot->take(Clock::now());
+  for (const std::string& line : o.log) event("boot", line);
+  int fd = dataFd();
+  if (!o.bytes.empty() && fd >= 0 && !(transport == "pty" && hungUp)) writeAll(fd, o.bytes.data(), o.bytes.size());
+  if (o.drop && transport == "tcp") dropConnection(false, "boot loader restart");
+}
+
 void Simulator::Impl::run() {
   const bool isPty = transport == "pty";
   while (!stopping.load()) {
@@ -397,9 +435,18 @@ void Simulator::Impl::run() {
     int consoleDue = console->msUntilDue(Clock::now());
     if (console->active()) consoleDue = consoleDue < 0 ? kConsolePollMs : std::min(consoleDue, kConsolePollMs);
     if (consoleDue >= 0) timeout = timeout < 0 ? consoleDue : std::min(timeout, consoleDue);
+    int bootDue = boot->msUntilDue(Clock::now());
+    if (boot->active()) bootDue = bootDue < 0 ? kConsolePollMs : std::min(bootDue, kConsolePollMs);
+    if (bootDue >= 0) timeout = timeout < 0 ? bootDue : std::min(timeout, bootDue);
     int r = ::poll(fds, n, timeout);
     if (r < 0 && errno != EINTR) break;
     if (stopping.load()) break;
+    if ((fds[0].revents & POLLIN) != 0) {
+      // A wake-up (not a stop): taken, so that the next wait waits again.
+      uint64_t v = 0;
+      ssize_t rd = ::read(wake, &v, sizeof(v));
+      (void)rd;
+    }
     if (listenIdx >= 0 && (fds[listenIdx].revents & POLLIN) != 0) {
       std::string peer;
       int c = listener.accept(&peer);
@@ -413,6 +460,7 @@ void Simulator::Impl::run() {
         }
         rx.clear();
         console->linkChanged();
+        boot->linkChanged();
         event("connect", peer);
       }
     }
@@ -421,6 +469,12 @@ void Simulator::Impl::run() {
       if (fd == dataFd()) readInput(fd);
     }
     for (;;) {
+      // The boot loader, while it runs, takes the whole line.
+      if (boot->active()) {
+        if (!rx.empty()) boot->input(rx.data(), rx.size(), Clock::now());
+        rx.clear();
+        break;
+      }
       // The console takes the line from the request that switched it on.
       if (!rx.empty() && console->active()) {
         std::size_t taken = console->input(rx.data(), rx.size(), Clock::now());
@@ -434,6 +488,7 @@ void Simulator::Impl::run() {
       handleRequest(req);
     }
     serveConsole();
+    serveBoot();
     if (!rx.empty() && msUntil(lastByte + std::chrono::milliseconds(kFragmentTimeoutMs)) == 0) {
       Exchange e;
       e.timeMs = wallClockMs();
@@ -604,6 +659,8 @@ Device* Simulator::device() { return dynamic_cast<Device*>(model_.get()); }
 std::shared_ptr<Device> Simulator::devicePtr() const { return std::dynamic_pointer_cast<Device>(model_); }
 
 Console& Simulator::console() { return *impl_->console; }
+
+BootLoader& Simulator::bootLoader() { return *impl_->boot; }
 
 void Simulator::setAnswerLatencyUs(uint32_t us) { impl_->answerLatencyUs = us; }
 

@@ -33,6 +33,7 @@
 
 namespace devsim {
 
+class BootLoader;
 class Console;
 class Device;
 
@@ -113,6 +114,12 @@ class Simulator {
   // the device's echo commands, or Console::setActive) it takes every byte
   // of the line in place of the telegrams.
   Console& console();
+
+  // The device's boot loader (devsimboot.h). While it runs (after the
+  // console's "boot N", or powerCycle()) it takes every byte of the line,
+  // before the console and the telegrams. The console's "boot" starts it;
+  // its firmware start ends the console.
+  BootLoader& bootLoader();
 
  private:
   struct Impl;
