@@ -257,7 +257,7 @@ TEST_F(EthernetDevTest, ShortAnswerIsAFailedCommand) {
 }
 
 TEST(EthernetDevConnect, RefusedConnectionIsAFailure) {
-  std::string address = t4kvrtest::freeLoopbackAddress(ETHERNETDEV_TCP_PORT);  // nothing listens there
+  std::string address = t4kvrtest::refusedLoopbackAddress(ETHERNETDEV_TCP_PORT);  // nothing listens there
   Addr a = parse(address);
   bool ok = false;
   _EthernetDevT dev(a.b, false, &ok, 1);

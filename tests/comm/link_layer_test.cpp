@@ -315,7 +315,7 @@ TEST_F(LinkTest, EthernetReceiveFailsAfterItsDeadline) {
 }
 
 TEST_F(LinkTest, RefusedEthernetLinkIsNotOpened) {
-  std::string address = t4kvrtest::freeLoopbackAddress(devsim::kDevicePort);
+  std::string address = t4kvrtest::refusedLoopbackAddress(devsim::kDevicePort);
   const R7ZZProt_LnkDescrS d = ethernet(address);
   EXPECT_EQ(openDefault(d), R7ZZPROT_RES_OPEN_FAILED);
   EXPECT_EQ(r7zzProt_IsOpenLink(), R7ZZPROT_RES_NO_LINK);

@@ -3,7 +3,9 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -64,22 +66,71 @@ void setUpProcessEnvironment() {
   }
 }
 
-std::string freeLoopbackAddress(unsigned short port) {
+namespace {
+
+sockaddr_in loopbackSockaddr(const std::string& addr, unsigned short port) {
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(port);
+  inet_pton(AF_INET, addr.c_str(), &sa.sin_addr);
+  return sa;
+}
+
+// Takes the lock of 127.0.0.N for this process (kept until it ends: the
+// descriptor is never closed). False when another process holds it.
+bool reserveLoopback(unsigned n) {
+  std::string dir = "/tmp/t4kvr-loopback-" + std::to_string(getuid());
+  mkdir(dir.c_str(), 0700);
+  std::string path = dir + "/" + std::to_string(n) + ".lock";
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return true;  // no lock folder: fall back to the bind probe alone
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return false;
+  }
+  return true;
+}
+
+// Binds a socket to addr:port; the descriptor when the port was free, else -1.
+int bindProbe(const std::string& addr, unsigned short port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in sa = loopbackSockaddr(addr, port);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::string reserveFreeLoopback(unsigned short port, int* boundFd) {
   unsigned start = static_cast<unsigned>(getpid()) % 253u;
   for (unsigned i = 0; i < 253u; ++i) {
     unsigned n = 2 + (start + i) % 253u;
+    if (!reserveLoopback(n)) continue;
     std::string addr = "127.0.0." + std::to_string(n);
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) break;
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port);
-    inet_pton(AF_INET, addr.c_str(), &sa.sin_addr);
-    bool free = bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) == 0;
-    close(fd);
-    if (free) return addr;
+    int fd = bindProbe(addr, port);
+    if (fd < 0) continue;  // someone outside the tests uses it: keep it locked, look further
+    if (boundFd != nullptr)
+      *boundFd = fd;
+    else
+      close(fd);
+    return addr;
   }
   return "127.0.0.2";
+}
+
+}  // namespace
+
+std::string freeLoopbackAddress(unsigned short port) { return reserveFreeLoopback(port, nullptr); }
+
+std::string refusedLoopbackAddress(unsigned short port) {
+  int fd = -1;
+  std::string addr = reserveFreeLoopback(port, &fd);
+  // Bound but not listening: connections get a reset, and the socket stays
+  // open until the process ends so no listener can take the port.
+  (void)fd;
+  return addr;
 }
 
 }  // namespace t4kvrtest

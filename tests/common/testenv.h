@@ -19,8 +19,14 @@ const std::string& tempDir();
 std::string programDir();
 
 // A loopback address 127.0.0.N (N in 2..254) on which nothing listens on
-// the given TCP port at the time of the call; chosen from the process id
-// so that parallel tests rarely probe the same one.
+// the given TCP port at the time of the call. The address is reserved for
+// this process until it ends (a lock file per N), so two tests running in
+// parallel never get the same one.
 std::string freeLoopbackAddress(unsigned short port = 53249);
+
+// A reserved loopback address (as above) whose port refuses connections for
+// as long as this process runs: a socket is bound there without listening,
+// so no other process can start a listener on it.
+std::string refusedLoopbackAddress(unsigned short port = 53249);
 
 }  // namespace t4kvrtest

@@ -217,7 +217,7 @@ TEST_F(ConnectTest, TimeOutSettingChoosesTheLinkModeWait) {
 
 TEST_F(ConnectTest, FailedLinkOpenStopsTheServerAndShowsTheCode) {
   // Nothing listens on this address.
-  settings({{"link/connMode", 1}, {"link/communicationIpAddr", QString::fromStdString(t4kvrtest::freeLoopbackAddress())}});
+  settings({{"link/connMode", 1}, {"link/communicationIpAddr", QString::fromStdString(t4kvrtest::refusedLoopbackAddress())}});
   d->ConnectDeviceOperative();
   EXPECT_FALSE(d->connected);
   EXPECT_FALSE(c->statusBar()->connectionStatus());
