@@ -89,6 +89,9 @@ struct Simulator::Impl {
   std::vector<uint8_t> rx;
   Clock::time_point lastByte;
   bool hungUp = false;
+  // TCP: the peer closed after its last bytes; they are served before the
+  // connection is dropped.
+  bool peerClosed = false;
 
   // --- serving thread ---
   void run();
@@ -275,7 +278,11 @@ void Simulator::Impl::readInput(int fd) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     // End of input: a TCP peer closed; on the pty the slave was closed (EIO).
-    if (transport == "tcp") dropConnection(false, n == 0 ? "peer closed" : std::strerror(errno));
+    // What a closing peer sent last (its "byebye") is still served.
+    if (transport == "tcp" && n == 0)
+      peerClosed = true;
+    else if (transport == "tcp")
+      dropConnection(false, std::strerror(errno));
     return;
   }
 }
@@ -489,6 +496,10 @@ void Simulator::Impl::run() {
     }
     serveConsole();
     serveBoot();
+    if (peerClosed) {
+      peerClosed = false;
+      dropConnection(false, "peer closed");
+    }
     if (!rx.empty() && msUntil(lastByte + std::chrono::milliseconds(kFragmentTimeoutMs)) == 0) {
       Exchange e;
       e.timeMs = wallClockMs();
