@@ -1,0 +1,294 @@
+// Console commands of an open session against the simulated device's
+// console: line ends on the wire, the resend after result 1, the empty line
+// after a transfer, the error box and when it stays away, the keepalive
+// timer (paused during a command, untouched by its own command, firing
+// "keepalive"), drive and current folder, the XMODEM block size on serial
+// and Ethernet, and a page left while a command waits.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <vector>
+
+#include "filesyssession.h"
+#include "gugridmenu.h"
+#include "gumainstack.h"
+#include "gumodeldlista.h"
+#include "gumodelglista.h"
+#include "guplainpagescontainer.h"
+#include "maint_session.h"
+
+using namespace sesstest;
+using mainttest::Medium;
+
+namespace {
+
+devsim::ConsoleFault fault(devsim::ConsoleFaultKind kind, const char* word, int arg = 0) {
+  devsim::ConsoleFault f;
+  f.kind = kind;
+  f.command = word;
+  f.arg = arg;
+  return f;
+}
+
+int run(r7zzDirector& d, const QString& command, QString* reply = nullptr, bool showErrors = true) {
+  return filesysCommand(d, command, reply, QString(), 0, 0, nullptr, nullptr, showErrors);
+}
+
+class SessionCommand : public ::testing::TestWithParam<Medium> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(rig.startDevice(GetParam()));
+    ASSERT_TRUE(rig.openDirect());
+  }
+  QString shownPage() const { return rig.stack->pagesContainer()->pageTitleId(rig.d->currentPage()); }
+  SessionRig rig;
+};
+
+TEST_P(SessionCommand, ResultOneSendsTheCommandOnceMore) {
+  rig.dev.console().writeFile("B:\\X.BIN", {1, 2, 3}, 0);
+  rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Result, "del", 1));
+  EXPECT_EQ(run(*rig.d, "del X.BIN"), 0);
+  EXPECT_EQ(rig.takeJournal(), QStringList({"del X.BIN", "del X.BIN"}));
+  EXPECT_FALSE(rig.dev.console().readFile("B:\\X.BIN").has_value());
+
+  // The second answer counts, whatever it is; there is no third try.
+  rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Result, "dir", 1), 3);
+  EXPECT_EQ(run(*rig.d, "dir"), 1);
+  EXPECT_EQ(rig.takeJournal(), QStringList({"dir", "dir"}));
+  EXPECT_EQ(rig.takeBoxes(), QStringList({"4|ST_COMMUNICATION_ERROR|1"}));
+  rig.dev.console().clearFaults();
+}
+
+TEST_P(SessionCommand, ErrorBoxOfAFailedCommand) {
+  struct Case {
+    int result;
+    bool showErrors;
+    QStringList boxes;
+  } cases[] = {
+      {3, true, {"4|ST_COMMUNICATION_ERROR|3"}},
+      {3, false, {}},
+      {19, true, {}},
+      {0, true, {}},
+  };
+  for (const Case& c : cases) {
+    rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Result, "dir", c.result));
+    EXPECT_EQ(run(*rig.d, "dir", nullptr, c.showErrors), c.result);
+    EXPECT_EQ(rig.takeBoxes(), c.boxes) << c.result;
+  }
+  // "keepalive" never shows its failure.
+  rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Result, "keepalive", 7));
+  rig.d->filesysTimer();
+  EXPECT_EQ(rig.takeJournal().last(), "keepalive");
+  EXPECT_TRUE(rig.takeBoxes().isEmpty());
+
+  // The box's texts by code; cancelled transfers show none.
+  filesysConnError(*rig.d, R7ZZP_COM_LINK_OPEN);
+  filesysConnError(*rig.d, R7ZZP_COM_TIMEOUT);
+  filesysConnError(*rig.d, R7ZZP_COM_XM_CANCEL);
+  filesysConnError(*rig.d, 19);
+  EXPECT_EQ(rig.takeBoxes(), QStringList({"4|ST_COMMUNICATION_ERROR - ST_CONNECTION_FAILED|55",
+                                          "4|ST_COMMUNICATION_ERROR|58"}));
+}
+
+TEST_P(SessionCommand, KeepaliveTimerPausesForACommandAndRestartsWithItsInterval) {
+  QTimer* timer = rig.d->keepaliveTimer;
+  timer->start(8000);
+  rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Delay, "dir", 600));
+  int checks = 0;
+  bool activeDuring = true;
+  QTimer::singleShot(150, [&] {
+    ++checks;
+    activeDuring = timer->isActive();
+  });
+  QString reply;
+  EXPECT_EQ(run(*rig.d, "dir", &reply), 0);
+  EXPECT_EQ(checks, 1);  // the GUI went on with its events during the wait
+  EXPECT_FALSE(activeDuring);
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_EQ(timer->interval(), 8000);
+  EXPECT_TRUE(reply.startsWith("B:\\"));
+
+  // Its own command leaves the timer alone.
+  rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Delay, "keepalive", 400));
+  QTimer::singleShot(100, [&] { activeDuring = timer->isActive(); });
+  rig.d->filesysTimer();
+  EXPECT_TRUE(activeDuring);
+  EXPECT_TRUE(timer->isActive());
+
+  // A stopped timer stays stopped.
+  timer->stop();
+  EXPECT_EQ(run(*rig.d, "dir"), 0);
+  EXPECT_FALSE(timer->isActive());
+}
+
+TEST_P(SessionCommand, KeepaliveTimerSendsKeepalive) {
+  rig.takeJournal();
+  rig.d->keepaliveTimer->start(100);
+  SessionRig::waitFor([] { return false; }, 450);
+  rig.d->keepaliveTimer->stop();
+  const QStringList journal = rig.takeJournal();
+  EXPECT_GE(journal.size(), 2);
+  EXPECT_EQ(journal.count("keepalive"), journal.size());
+}
+
+TEST_P(SessionCommand, TransferIsFollowedByAnEmptyLine) {
+  const QString local = tempPath("up.bin");
+  mainttest::writeBytes(local.toStdString(), mainttest::pattern(300));
+  EXPECT_EQ(filesysCommand(*rig.d, "put A:\\UP.BIN 300 1700000000", nullptr, local, 300, 300, nullptr, nullptr, true),
+            0);
+  EXPECT_TRUE(SessionRig::waitFor([this] { return rig.dev.console().journal().size() >= 2; }));
+  EXPECT_EQ(rig.takeJournal(), QStringList({"put A:\\UP.BIN 300 1700000000", ""}));
+  EXPECT_EQ(rig.dev.console().readFile("A:\\UP.BIN").value_or(std::vector<std::uint8_t>()), mainttest::pattern(300));
+
+  const QString back = tempPath("back.bin");
+  EXPECT_EQ(filesysCommand(*rig.d, "get A:\\UP.BIN", nullptr, back, 300, 300, nullptr, nullptr, true), 0);
+  EXPECT_TRUE(SessionRig::waitFor([this] { return rig.dev.console().journal().size() >= 2; }));
+  EXPECT_EQ(rig.takeJournal(), QStringList({"get A:\\UP.BIN", ""}));
+  EXPECT_EQ(mainttest::fileBytes(back.toStdString()), mainttest::pattern(300));
+}
+
+TEST_P(SessionCommand, DriveAndCurrentFolder) {
+  rig.dev.console().writeFile("B:\\SUB\\F.BIN", {1}, 0);
+  rig.d->showPage(rig.d->filesysPage, true);
+  EXPECT_EQ(filesysDriveSet(*rig.d, "B:"), 0);
+  EXPECT_EQ(filesysCwdGet(*rig.d), 0);
+  EXPECT_EQ(rig.d->consolePath, "B:");
+  EXPECT_EQ(rig.stack->pagesContainer()->descrText(), "B:\\");
+  ASSERT_EQ(run(*rig.d, "cd SUB"), 0);
+  EXPECT_EQ(filesysCwdGet(*rig.d), 0);
+  EXPECT_EQ(rig.d->consolePath, "B:\\SUB");
+  EXPECT_EQ(rig.stack->pagesContainer()->descrText(), "B:\\SUB\\");
+  EXPECT_EQ(rig.takeJournal(), QStringList({"drive B:", "cd", "cd SUB", "cd"}));
+  EXPECT_TRUE(rig.takeBoxes().isEmpty());
+}
+
+TEST_P(SessionCommand, FailedDriveOrFolderGoesBackUnlessTheUpdateMenuIsShown) {
+  rig.d->showPage(rig.d->advUpdateMenu, true);
+  rig.d->showPage(rig.d->filesysPage, true);
+  rig.d->consolePath = "A:";
+
+  rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Result, "cd", 3));
+  EXPECT_EQ(filesysCwdGet(*rig.d), -1);
+  EXPECT_TRUE(rig.d->consolePath.isNull());
+  EXPECT_EQ(rig.d->currentPage(), rig.d->advUpdateMenu);
+  EXPECT_EQ(rig.takeBoxes(), QStringList({"4|ST_COMMUNICATION_ERROR|3"}));
+
+  EXPECT_EQ(filesysDriveSet(*rig.d, "D:"), -1);  // the device knows no D:
+  EXPECT_EQ(rig.d->currentPage(), static_cast<QWidget*>(rig.d->mainMenu));
+  EXPECT_EQ(rig.takeBoxes(), QStringList({"4|ST_COMMUNICATION_ERROR|4"}));
+
+  // On the update menu the page stays.
+  rig.d->showPage(rig.d->updateMenu, true);
+  EXPECT_EQ(filesysDriveSet(*rig.d, "D:"), -1);
+  EXPECT_EQ(rig.d->currentPage(), rig.d->updateMenu);
+  rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Result, "cd", 3));
+  EXPECT_EQ(filesysCwdGet(*rig.d), -1);
+  EXPECT_EQ(rig.d->currentPage(), rig.d->updateMenu);
+  EXPECT_TRUE(rig.d->consoleState);  // the update menu is no console page
+}
+
+TEST_P(SessionCommand, PageLeftDuringACommandClosesTheSessionAfterIt) {
+  rig.d->showPage(rig.d->filesysPage, true);
+  rig.takeJournal();
+  rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Delay, "dir", 700));
+  bool linkDuring = false;
+  QTimer::singleShot(150, [&] {
+    rig.d->filesysCheck();  // a second console action is not started
+    rig.d->Home();          // leaving the page closes the session
+    linkDuring = DevCon_LinkGet() != nullptr;
+  });
+  QString reply;
+  EXPECT_EQ(run(*rig.d, "dir", &reply), 0);
+  EXPECT_TRUE(linkDuring);
+  EXPECT_TRUE(reply.startsWith("B:\\"));
+  EXPECT_FALSE(rig.consoleOpen());
+  EXPECT_FALSE(rig.d->connected);
+  EXPECT_FALSE(rig.d->consoleState);
+  EXPECT_TRUE(SessionRig::waitFor([this] { return rig.dev.console().journal().size() >= 2; }));
+  EXPECT_EQ(rig.takeJournal(), QStringList({"dir", "byebye"}));
+
+  // What the left page still sends has nowhere to go, quietly.
+  EXPECT_EQ(run(*rig.d, "dir"), R7ZZP_COM_NO_LINK);
+  EXPECT_TRUE(rig.takeBoxes().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, SessionCommand, ::testing::Values(Medium::Pty, Medium::Tcp),
+                         [](const ::testing::TestParamInfo<Medium>& i) { return mainttest::mediumName(i.param); });
+
+// --- Line ends on the wire (in-memory link) ----------------------------------
+
+TEST(SessionWire, ByebyeEndsWithCarriageReturnOnlyOtherCommandsWithBoth) {
+  SessionRig rig;
+  mainttest::FakeLink* link = mainttest::openFakeLink();
+  ASSERT_NE(link, nullptr);
+  link->responder = [](mainttest::FakeLink& l, const std::vector<std::uint8_t>&) { l.feed("#00000>"); };
+  EXPECT_EQ(run(*rig.d, "keepalive"), 0);
+  EXPECT_EQ(run(*rig.d, "drive A:"), 0);
+  EXPECT_EQ(run(*rig.d, "byebye"), 0);
+  const std::vector<std::uint8_t> sent = link->sentBytes();
+  EXPECT_EQ(std::string(sent.begin(), sent.end()), "keepalive\r\ndrive A:\r\nbyebye\r");
+}
+
+// --- Block size ----------------------------------------------------------------
+
+TEST(SessionXmpack, SerialSetsTheBlockAndFallsBackTo128) {
+  SessionRig rig;
+  ASSERT_TRUE(rig.startDevice(Medium::Pty));
+  ASSERT_TRUE(rig.openDirect());
+  EXPECT_EQ(filesysBlockSizeGet(*rig.d), 128);
+  EXPECT_EQ(filesysXmpack1024(*rig.d, true, false), 0);
+  EXPECT_EQ(filesysBlockSizeGet(*rig.d), 1024);
+  EXPECT_EQ(rig.dev.console().blockSize(), 1024);
+  // Switching off on a serial link sends nothing and keeps the block.
+  EXPECT_EQ(filesysXmpack1024(*rig.d, false, false), 0);
+  EXPECT_EQ(filesysBlockSizeGet(*rig.d), 1024);
+  EXPECT_EQ(filesysXmpack256(*rig.d, true), 0);
+  EXPECT_EQ(filesysBlockSizeGet(*rig.d), 256);
+  EXPECT_EQ(rig.takeJournal(), QStringList({"xmpack 1024", "xmpack 256"}));
+
+  // The device refuses: 128-byte blocks, reported as success, no box.
+  rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Result, "xmpack", 4));
+  EXPECT_EQ(filesysXmpack1024(*rig.d, true, false), 0);
+  EXPECT_EQ(filesysBlockSizeGet(*rig.d), 128);
+  EXPECT_EQ(rig.dev.console().baud(), 0ul);  // the console's speed is not touched
+  EXPECT_TRUE(rig.takeBoxes().isEmpty());
+}
+
+TEST(SessionXmpack, EthernetSwitchesTheDevicesSpeed) {
+  SessionRig rig;
+  ASSERT_TRUE(rig.startDevice(Medium::Tcp));
+  ASSERT_TRUE(rig.openDirect());
+  DevCon_TickSourceSet(scaledTick);
+  struct Step {
+    std::function<int()> call;
+    int result;
+    int block;
+    QStringList journal;
+    unsigned long baud;
+  } steps[] = {
+      {[&] { return filesysXmpack1024(*rig.d, true, false); }, 0, 1024, {"keepalive", "baud 2000000", "xmpack 1024"},
+       2000000},
+      {[&] { return filesysXmpack1024(*rig.d, false, false); }, 0, 1024, {"keepalive", "baud 921600"}, 921600},
+      {[&] { return filesysXmpack1024(*rig.d, true, true); }, 0, 1024, {"keepalive", "baud 921600", "xmpack 1024"},
+       921600},
+      {[&] { return filesysXmpack256(*rig.d, true); }, 0, 256, {"keepalive", "baud 460800", "xmpack 256"}, 460800},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(s.call(), s.result);
+    EXPECT_EQ(filesysBlockSizeGet(*rig.d), s.block);
+    EXPECT_EQ(rig.takeJournal(), s.journal);
+    EXPECT_EQ(rig.dev.console().baud(), s.baud);
+  }
+  // A refused "xmpack" is returned and the block stays.
+  rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Result, "xmpack", 4));
+  EXPECT_EQ(filesysXmpack1024(*rig.d, true, false), 4);
+  EXPECT_EQ(filesysBlockSizeGet(*rig.d), 256);
+  // A device that does not answer the speed change: no "xmpack".
+  rig.takeJournal();
+  rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Silence, "keepalive"), 6);
+  EXPECT_EQ(filesysXmpack256(*rig.d, true), R7ZZP_COM_TIMEOUT);
+  EXPECT_FALSE(rig.takeJournal().contains("xmpack 256"));
+  EXPECT_TRUE(rig.takeBoxes().isEmpty());
+}
+
+}  // namespace
