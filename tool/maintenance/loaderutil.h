@@ -1,0 +1,56 @@
+#pragma once
+// Helpers around the boot-loader library (t4kzzloader.h) that the firmware
+// loader thread, the flashing dialog, the forced format and the console
+// session share: the error message of a loader result, the event pump the
+// console waits with, the library's copy of a link descriptor, the remote
+// panel test, and the pauses of a loader run.
+//
+// The controller's loader status (r7zzDirector::loaderBusyGet and its
+// siblings) is written by the worker threads and read by the GUI thread;
+// "idle" (no loader run active, or an abort asked for) is !loaderBusyGet().
+#include <QString>
+#include <cstdint>
+
+#include "r7zzsrvcli.h"
+#include "t4kzzloader.h"
+
+class r7zzDirector;
+
+// The status-text keys of the loader run, in the order a run goes through
+// them.
+extern const char* const kLoaderTextComErr;     // "ST_LOADER_COM_ERR"
+extern const char* const kLoaderTextWaitReset;  // "ST_LOADER_WAIT_RESET"
+extern const char* const kLoaderTextErase;      // "ST_LOADER_ERASE"
+extern const char* const kLoaderTextProgram;    // "ST_LOADER_PROGRAM"
+extern const char* const kLoaderTextCheck;      // "ST_LOADER_PROGRAM_CHECK"
+
+// The detail key of a loader result, empty for none: 1, 2, 3, 4, 7
+// "ST_LOADER_COM_ERR", 5 "ST_LOADER_VERIFY_ERR", 8 "ST_LOADER_FILE_ERR".
+QString loaderErrorDetailKey(int result);
+// The message of a loader result: tr("ST_LOADER_ERROR"), then " - " and the
+// translated detail when there is one. Empty for 0 and 9 (nothing to say).
+QString loaderErrorMessage(int result);
+// Shows the message in an error box over the controller's current page,
+// with the result as the box's code; nothing for 0 and 9.
+void loaderErrorText(r7zzDirector& director, int result);
+
+// Processes the pending GUI events once (the console's idle callback).
+void loaderProcessEvents();
+
+// The library's record of a link: type 1 copies the COM port number, type 2
+// the address; any other type gives type 0.
+void loaderLinkDescrCopy(const R7ZZProt_LnkDescrT& source, R7ZZLoader_LnkDescrS& destination);
+
+// True exactly for panel index 2 (a remote panel).
+bool isRemotePanelIndex(int panelIndex);
+
+// The pauses of a loader run (the worker thread sleeps without handling
+// events). Tests replace the sleep to run without waiting; null puts back
+// the real sleep. Set it only while no loader run is active.
+typedef void (*LoaderSleepFnT)(std::uint32_t ms);
+void loaderSleep(std::uint32_t ms);
+void loaderSleepFnSet(LoaderSleepFnT fn);
+
+// The baud index of the library for the setting "link/baudRate": 230400 9,
+// 460800 10, 115200 8, any other 11.
+R7ZZLoaderBaudE loaderBaudFromSetting(std::uint32_t baud);
