@@ -60,6 +60,14 @@ class DashBalp : public ::testing::Test {
     ASSERT_TRUE(page->enterDash());
   }
   mwBalWeightProc* w() { return proc(*page); }
+  // A refresh ms after the one before, with the vibration vib: whether
+  // Start and the RebalSave push are offered.
+  QString refreshAfter(std::uint32_t ms, std::int32_t vib) {
+    dev.now += ms;
+    dev.setMeas(4, 0x10, vib);
+    page->onTimerBalp();
+    return QStringLiteral("start %1 push %2").arg(w()->isStartEnabled()).arg(rebalSave(*page)->isPushEnabled());
+  }
   // Step, trial, angles, widget phase, RebalSave push, Start.
   std::string shown() {
     return QStringLiteral("step %1 trial %2 angles %3/%4 phase %5 push %6 start %7")
@@ -324,12 +332,7 @@ TEST_F(DashBalp, ReferenceAnglesComeFromTheDeviceOnceItDeliversThem) {
 // + 10 or more; in the update step the same with L2.
 TEST_F(DashBalp, StartIsHeldBelowTheLimitAndReleasedTwoSecondsAfter) {
   enterWith(6, {0, 1});
-  auto tick = [this](std::uint32_t ms, std::int32_t vib) {
-    dev.now += ms;
-    dev.setMeas(4, 0x10, vib);
-    page->onTimerBalp();
-    return w()->isStartEnabled();
-  };
+  auto tick = [this](std::uint32_t ms, std::int32_t vib) { return refreshAfter(ms, vib).startsWith("start 1"); };
   EXPECT_FALSE(tick(100, 1499));      // below L1: held
   EXPECT_FALSE(tick(100, 1505));      // between L1 and L1 + 10: no change
   EXPECT_FALSE(tick(100, 1200));      // below again: the 2 s start anew
@@ -355,12 +358,7 @@ TEST_F(DashBalp, StartIsHeldBelowTheLimitAndReleasedTwoSecondsAfter) {
 // RebalSave follows L2.
 TEST_F(DashBalp, FourTrialsHoldStartBelowL1AndTheUpdateBelowL2) {
   enterWith(5, {0, 1});
-  auto tick = [this](std::uint32_t ms, std::int32_t vib) {
-    dev.now += ms;
-    dev.setMeas(4, 0x10, vib);
-    page->onTimerBalp();
-    return QStringLiteral("start %1 push %2").arg(w()->isStartEnabled()).arg(rebalSave(*page)->isPushEnabled());
-  };
+  auto tick = [this](std::uint32_t ms, std::int32_t vib) { return refreshAfter(ms, vib); };
   EXPECT_EQ(tick(100, 1000), "start 0 push 0");
   EXPECT_EQ(tick(2001, 3000), "start 1 push 0");  // L1 released; below L2 still held
   EXPECT_EQ(tick(100, 4600), "start 1 push 0");
