@@ -294,7 +294,13 @@ bool Device::answerGroup9(uint32_t cmd, uint32_t v, AnswerContent& out) {
     }
     return false;
   }
-  if ((p == 9 || p == 10) && c <= 5) return reply(endCode_, "cycle");
+  if ((p == 9 || p == 10) && c <= 5) {
+    if (p == 10)
+      runTrialLocked(c);
+    else if (endCode_ == 3)
+      clearTrialsLocked(c);
+    return reply(endCode_, "cycle");
+  }
   if (p >= 0x0B && p <= 0x11 && c <= 5) return genericRead(cmd, v, out);
   if (p == 0x12) {
     uint32_t& zero = slot(must("AeGZeroStat"), -1);
@@ -312,6 +318,7 @@ bool Device::answerGroup9(uint32_t cmd, uint32_t v, AnswerContent& out) {
   if ((p == 0x13 || p == 0x14) && c == 0) return genericRead(cmd, v, out);
   if (p == 0x15 && c <= 5) {
     trialStored_[c] = v;
+    ++trialStores_;
     return reply(v, "write");
   }
   if (p == 0x16 && c == 0) {
@@ -335,6 +342,9 @@ bool Device::answerGroup9(uint32_t cmd, uint32_t v, AnswerContent& out) {
     if (v == 0xFFFFFFFFu) return reply(slotValue(must(indexed("WB2WeRefAnglTr", plane, static_cast<int>(c)).c_str()), -1), "read");
     if (v >= 1 && v <= static_cast<uint32_t>(kDeviceSets))
       return reply(slotValue(must(indexed("WB2We_Data__Tr", 23 + plane, static_cast<int>(c)).c_str()), static_cast<int>(v) - 1), "read");
+    // Value 0: the programming set (what the trial-weight page asks with
+    // no set named).
+    if (v == 0) return reply(slotValue(must(indexed("WB2We_Data__Tr", 23 + plane, static_cast<int>(c)).c_str()), -1), "read");
     return false;
   }
   if ((p == 0x1C || p == 0x1D) && c <= 1) return genericRead(cmd, v, out);

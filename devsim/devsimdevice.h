@@ -192,6 +192,18 @@ class Device : public BasicDeviceModel {
     uint32_t rpm, balMass, balPos, refAngle0, refAngle1, outAngle0, outAngle1;
   };
   bool setTrialResult(unsigned c, const TrialResult& r);
+  // The trial-weight procedure (devsimtrial.cpp). A run of trial step c
+  // (0x009c000A) gives trial c the results planned for it (the reference
+  // angles of trials 0 and 1 are the current table's and stay as they are);
+  // a reset (0x009c0009) clears trials c..5, c = 0 the whole procedure. Both
+  // answer the end code; with an end code other than 3 nothing changes, and
+  // a refused run sets bit 0 and the reason bits in the warning word.
+  bool setTrialPlan(unsigned c, const TrialResult& r);
+  TrialResult trialPlan(unsigned c) const;  // c above 5: trial 5
+  void setTrialReason(uint32_t bits);
+  void clearTrials(unsigned from);
+  uint32_t trialStored(unsigned c) const;  // value of the last store of trial c (0x009c0015)
+  uint64_t trialStoreCount() const;        // stores taken
   void setAeZeroValue(uint32_t v);  // the zero status a gap zeroing ends with
   uint32_t outputs() const;         // bit p: output pin p driven on
 
@@ -241,6 +253,8 @@ class Device : public BasicDeviceModel {
   bool genericRead(uint32_t cmd, uint32_t value, AnswerContent& out);
   bool genericWrite(uint32_t cmd, uint32_t value, AnswerContent& out);
   void restoreFactoryLocked();
+  void runTrialLocked(unsigned c);
+  void clearTrialsLocked(unsigned from);
 
   mutable std::mutex mutex_;
   // Store: system values by catalogue index, set values per set.
@@ -279,6 +293,10 @@ class Device : public BasicDeviceModel {
   uint32_t aeZeroValue_ = 25000;
   int angleTable_ = -2;  // -2 none selected (programming set), -1 current table, else set
   std::array<uint32_t, 6> trialStored_{};
+  uint64_t trialStores_ = 0;
+  std::array<TrialResult, 6> trialPlan_ = defaultTrialPlan();
+  uint32_t trialReason_ = 0x20000;  // "trial-weight balancing" warning
+  static std::array<TrialResult, 6> defaultTrialPlan();
   std::vector<JournalEntry> journal_;
   uint64_t saves_ = 0, factories_ = 0;
   std::string saveFile_;

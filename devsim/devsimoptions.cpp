@@ -14,7 +14,8 @@ namespace {
 
 const char* const kNames[] = {"version", "hwtype", "port", "sets", "setmax", "pins", "field", "store",
                               "cycle", "cycle-end", "motor-result", "state-byte", "device-state",
-                              "measure", "scope", "scope-ramp"};
+                              "measure", "scope", "scope-ramp", "trial", "trial-result", "trial-clear",
+                              "trial-reason"};
 
 bool fail(std::string* error, const std::string& why) {
   if (error != nullptr) *error = why;
@@ -124,6 +125,8 @@ bool applyDeviceOption(Device& d, const std::string& name, const std::string& ar
         !parseU32(parts[1], cycle.startResult) || (parts.size() == 3 && !parseList(parts[2], cycle.states)))
       return fail(error, "--cycle needs STEP:RESULT[:STATE,STATE,...] with STEP 1..8");
     d.setCycle(step, cycle);
+  } else if (name.rfind("trial", 0) == 0) {
+    return applyTrialOption(d, name, arg, error);
   } else if (name == "cycle-end") {
     if (!parseU32(arg, v)) return fail(error, "--cycle-end needs a number");
     d.setCycleEndCode(v);
@@ -186,6 +189,15 @@ const char* deviceOptionsUsage() {
          "                     and the states its polls show, for example 6:0:1,2,2,3\n"
          "                     or 4:1 (refused); default 0 with states 1,2\n"
          "  --cycle-end CODE   answer to trial steps 9 and 10 (default 3, done)\n"
+         "  --trial C=RPM:MASS:PHASE:REF1:REF2:OUT1:OUT2\n"
+         "                     what a run of trial step C (0..5) gives trial C\n"
+         "                     (thousandths, may be negative; the reference angles\n"
+         "                     of trials 0 and 1 stay the current table's)\n"
+         "  --trial-result C=RPM:MASS:PHASE:REF1:REF2:OUT1:OUT2\n"
+         "                     trial C done now with these results\n"
+         "  --trial-clear C    trials C..5 not done (0: the whole procedure)\n"
+         "  --trial-reason BITS warning bits a refused trial run sets besides bit 0\n"
+         "                     (default 0x20000)\n"
          "  --motor-result N   answer to the motor command (default 0)\n"
          "  --state-byte B     state byte of the status answers (bits 24-31 of word 0)\n"
          "  --device-state N   device state 0..15 (default 12, manual mode)\n"

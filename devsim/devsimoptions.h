@@ -14,6 +14,9 @@ bool isDeviceOption(const std::string& name);
 // Applies one setting; false with a reason when the name or the text is bad
 // (nothing changes then). "store" only loads; the caller keeps the path.
 bool applyDeviceOption(Device& device, const std::string& name, const std::string& arg, std::string* error = nullptr);
+// The trial-weight procedure's settings ("trial", "trial-result",
+// "trial-clear", "trial-reason"; devsimtrialoptions.cpp).
+bool applyTrialOption(Device& device, const std::string& name, const std::string& arg, std::string* error);
 // The usage lines of the settings, for the program's help text.
 const char* deviceOptionsUsage();
 

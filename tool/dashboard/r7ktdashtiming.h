@@ -36,3 +36,17 @@ constexpr unsigned kAeMonitorSettleMs = 200;
 constexpr unsigned kAeThresholdStoreDelayMs = 5000;
 
 }  // namespace r7ktdash
+
+namespace r7ktdash {
+
+// Trial-weight page: how long it looks for a trial value the device has not
+// delivered yet (0xFFFFFFFF: the server reads the trial results again after
+// every step) and the pause between two looks. The balancing log waits as
+// long for each of its values and for the device's warning.
+constexpr unsigned kTrialValueWaitMs = 5000;
+constexpr unsigned kTrialValuePollMs = 10;
+// How long the vibration must have stayed off the range below a limit
+// before the Start or save action it held back is offered again.
+constexpr unsigned kLimitReleaseMs = 2000;
+
+}  // namespace r7ktdash

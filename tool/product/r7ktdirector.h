@@ -26,6 +26,7 @@
 //   r7ktparamsave.cpp  OK and Cancel of the parameter menus and pages
 //   r7ktchoicelists.cpp the choice lists the parameter pages ask for
 //   r7ktparamfile.cpp  the parameter-set file (backup, restore, load)
+//   r7ktsummary.cpp    the trial-weight procedure's summary list and detail page
 #include <QList>
 #include <QModelIndex>
 #include <QPixmap>
@@ -34,13 +35,13 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "r7ktbalpsummary.h"
 #include "r7zzdirector.h"
 
 class ParamViewer;
 class QvxMessageBox;
 class r7zzLegalInfo;
 class r7ktModeSelViewer;
-struct BalpSummaryT;
 
 // One entry of the alarm table (one alarm kind of one channel).
 struct AlarmTableEntry {
@@ -127,7 +128,11 @@ class r7ktDirector : public r7zzDirector {
   AlarmTableEntry sAlarm[7];                    // alarm table of channel 0, one entry per kind
   int iWeightAng[4] = {-1, -1, -1, -1};         // weight angles in thousandths of a degree, -1 not set
   QPointer<QvxMessageBox> pAlarmBox;            // the alarm box shown last (the box frees itself when closed)
-  BalpSummaryT* pBalpSummary = nullptr;         // summary records last handed by the trial-weight page
+  // The summary records last handed by the trial-weight page, as the
+  // controller's own copy (the page that made them goes when it is left):
+  // pBalpSummary points at sBalpSummary once a summary came, else null.
+  BalpSummaryT* pBalpSummary = nullptr;
+  BalpSummaryT sBalpSummary[r7ktBalpTrials] = {};
   std::uint32_t uDoneTrialsMask = 0;            // their done-trials mask
   QPointer<r7zzLegalInfo> pLegalInfo;           // the legal page of the last visit
   QStringList qEquipmentRows;                   // title ids of the equipment information rows, in order
@@ -223,6 +228,18 @@ class r7ktDirector : public r7zzDirector {
   // The header's Back button is not clickable: a page is being edited.
   bool editing() const;
 
+  // ==========================================================================
+  // Summary of the trial-weight procedure (r7ktsummary.cpp).
+  // ==========================================================================
+ public slots:
+  // The trial-weight page's summary: the list of trials is refilled from
+  // the records (copied) and, for View, shown with history.
+  void BalPSummaryListMenuView(unsigned int doneTrialsMask, BalpSummaryT* pBalpSummary);
+  void BalPSummaryListMenuRefresh(unsigned int doneTrialsMask, BalpSummaryT* pBalpSummary);
+  // A row of the summary list: the values of that trial, when it has any.
+  void BalPSummaryViewMenuView(QModelIndex index);
+
+ public:
   // ==========================================================================
   // Parameter save and abort (r7ktparamsave.cpp), choice lists
   // (r7ktchoicelists.cpp), parameter-set file (r7ktparamfile.cpp).

@@ -17,6 +17,7 @@
 #include "r7ktparamvib.h"
 #include "r7ktdashbala.h"
 #include "r7ktdashbalm.h"
+#include "r7ktdashbalp.h"
 #include "r7ktdashgrap.h"
 #include "r7ktdashhome.h"
 #include "r7ktdashsurv.h"
@@ -27,7 +28,7 @@ namespace {
 QHash<QString, r7ktDashMaker> dashTable() {
   return {
       {QStringLiteral("r7ktDashBalm"), [](const r7ktDashArgs&) { return new r7ktDashBalm(0, nullptr); }},
-      {QStringLiteral("r7ktDashBalp"), {}},  // new r7ktDashBalp(a.showPhase, 0, nullptr)
+      {QStringLiteral("r7ktDashBalp"), [](const r7ktDashArgs& a) { return new r7ktDashBalp(a.showPhase, 0, nullptr); }},
       {QStringLiteral("r7ktDashBala"), [](const r7ktDashArgs&) { return new r7ktDashBala(0, nullptr); }},
       {QStringLiteral("r7ktDashSurv"), [](const r7ktDashArgs&) { return new r7ktDashSurv(0, nullptr); }},
       {QStringLiteral("r7ktDashAe"), {}},    // new r7ktDashAe(0, nullptr)
