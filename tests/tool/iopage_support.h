@@ -6,6 +6,8 @@
 // nothing is set). Nothing is sent to a server.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
@@ -22,6 +24,18 @@
 #include "r7ktparampage.h"
 
 namespace iotest {
+
+// Runs the event loop (page timers tick) until cond holds; false after
+// timeoutMs, a bound for a stuck test only.
+inline bool waitFor(const std::function<bool()>& cond, int timeoutMs = 20000) {
+  QElapsedTimer t;
+  t.start();
+  while (!cond()) {
+    if (t.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  }
+  return true;
+}
 
 class TableDevice : public ::testing::Test {
  protected:
