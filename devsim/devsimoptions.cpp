@@ -14,7 +14,7 @@ namespace {
 
 const char* const kNames[] = {"version", "hwtype", "port", "sets", "setmax", "pins", "field", "store",
                               "cycle", "cycle-end", "motor-result", "state-byte", "device-state",
-                              "measure", "scope", "scope-ramp"};
+                              "measure", "scope", "scope-ramp", "output-delay"};
 
 bool fail(std::string* error, const std::string& why) {
   if (error != nullptr) *error = why;
@@ -156,6 +156,9 @@ bool applyDeviceOption(Device& d, const std::string& name, const std::string& ar
     ScopeRamp ramp;
     if (!parseScopeRamp(arg, ring, ramp, error)) return false;
     d.setScopeRamp(ring, ramp);
+  } else if (name == "output-delay") {
+    if (!parseU32(arg, v) || v > 60000) return fail(error, "--output-delay needs milliseconds 0..60000");
+    d.setOutputDelay(v);
   } else {
     return fail(error, "unknown device setting \"" + name + "\"");
   }
@@ -198,7 +201,9 @@ const char* deviceOptionsUsage() {
          "                     scope ring 0..10 sends a sawtooth, PAIRS pairs (default\n"
          "                     4) per answer: the first word from FROM to TO by STEP\n"
          "                     and again, the second STEP / 2 above it (thousandths;\n"
-         "                     9=0:30000:250 feeds the AE gap ring); --scope ends it\n";
+         "                     9=0:30000:250 feeds the AE gap ring); --scope ends it\n"
+         "  --output-delay MS  a driven output (0x00F30000) shows its new state MS\n"
+         "                     milliseconds later (default 0: at once)\n";
 }
 
 }  // namespace devsim
