@@ -5,10 +5,6 @@
 #include <QPair>
 
 #include "gallery.h"
-#include "gumainstack.h"
-#include "guplainbar.h"
-#include "guplainpagescontainer.h"
-#include "gustatusbar.h"
 #include "proglayout.h"
 #include "r7ktparamaccess.h"
 #include "r7ktparamio.h"
@@ -102,20 +98,7 @@ auto fromSamples(const Samples& s, Make make) -> decltype(make()) {
 // The main window showing the page under its title; the mode icon shows
 // manual mode (2) or not.
 QWidget* frame(QWidget* page, const QString& title, bool manual, const char* level = "SERVICE USER") {
-  auto* stack = new guMainStack();
-  guPlainPagesContainer* c = stack->pagesContainer();
-  page->setParent(stack);
-  c->addPage(page, title, title);
-  c->showPage(page, true);
-  c->header()->setHomeButtonEnabled(true);
-  c->header()->setBackButtonEnabled(true);
-  c->header()->functionButton()->setVisible(false);
-  guStatusBar* sb = c->statusBar();
-  sb->updateConnectionStatus(true);
-  sb->updateModeStatus(manual ? 2 : 1);
-  sb->updateAlarmStatus(0);
-  sb->updateBottomLabel(level);
-  return stack;
+  return gallery::inMainWindow(page, title, manual ? 2 : 1, QLatin1String(level));
 }
 
 // Enhanced flow control with every bit on, edited: the OK/Cancel bar shows.

@@ -25,14 +25,17 @@
 
 namespace iotest {
 
-// Runs the event loop (page timers tick) until cond holds; false after
-// timeoutMs, a bound for a stuck test only.
+// Runs the event loop (page timers tick, pages left go) until cond holds;
+// false after timeoutMs, a bound for a stuck test only.
 inline bool waitFor(const std::function<bool()>& cond, int timeoutMs = 20000) {
   QElapsedTimer t;
   t.start();
   while (!cond()) {
     if (t.elapsed() > timeoutMs) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    // Pages left are deleted later, which outside a running event loop
+    // needs a push.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   return true;
 }

@@ -8,15 +8,12 @@
 // - the input test page follows the device's inputs, forcing an output
 //   reaches the device as its output command, and leaving a test page ends
 //   the device's test mode.
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QThread>
-#include <functional>
 #include <memory>
 
 #include "clickablelabel.h"
@@ -27,6 +24,7 @@
 #include "guplainpagescontainer.h"
 #include "menutest.h"
 #include "modeloptions.h"
+#include "iopage_support.h"
 #include "param_device.h"
 #include "proglayout.h"
 #include "r7ktdirector.h"
@@ -40,21 +38,10 @@
 #include "r7zzuserlevel.h"
 
 using namespace paramtest;
+using iotest::waitFor;
 
 namespace {
 
-// Runs the event loop until cond holds (false after a bound for a stuck test).
-bool waitFor(const std::function<bool()>& cond, int ms = 20000) {
-  QElapsedTimer t;
-  t.start();
-  while (!cond()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QThread::msleep(5);
-  }
-  return true;
-}
 
 class IoPagesOnDevice : public ParamFixture {
  protected:
@@ -76,16 +63,32 @@ class IoPagesOnDevice : public ParamFixture {
   // with nothing being edited.
   void start(const QStringList& args) {
     connectDevice(args, 0);
+    // The server reads the points' directions right after the upload, into
+    // the device copy; a reload brings them to the pages once they are there.
+    std::uint32_t points = 0;
+    ASSERT_EQ(r7zzServerI_StatGet(89, &points), 0u);
+    ASSERT_GT(points, 0u);
+    ASSERT_TRUE(waitFor([points] {
+      std::uint32_t direction = 0;
+      r7zzServerI_Request(19);
+      r7zzServerI_DataGet(90, std::min(points, 25u) - 1, 0, 0, 0, &direction);
+      return direction != 0;
+    }));
+    clearRecords();
     d->connected = true;
     stack->pagesContainer()->header()->backButton()->setClickEnabled(true);
     stack->pagesContainer()->header()->homeButton()->setClickEnabled(true);
   }
-  // A page as the controller's menus open it (made, shown, entered).
+  // Touches a row of a menu list; the page it opens (made, shown, entered)
+  // as class P, or null.
   template <class P>
-  P* open(const char* key) {
-    ParamViewer* page = menuOpenParamPage(*d, QLatin1String(key), QLatin1String(key), true);
-    EXPECT_NE(page, nullptr) << key;
-    return qobject_cast<P*>(page);
+  P* openFrom(guModelDListA* menu, int row) {
+    EXPECT_NE(menu, nullptr);
+    if (menu == nullptr) return nullptr;
+    EXPECT_EQ(stack->pagesContainer()->getPage(), menu);
+    EXPECT_TRUE(menu->progLayout()->clickCell(row, guModelDListA::ColText));
+    EXPECT_EQ(stack->pagesContainer()->getPage(), d->tempParamPage);
+    return qobject_cast<P*>(d->tempParamPage);
   }
   QString stored(const QString& section, const QString& name) {
     QFile f(storePath());
@@ -233,7 +236,8 @@ TEST_F(IoPagesOnDevice, OkStoresThePlcIoEditsInTheDeviceAndCancelBringsBackTheSh
                                  "BIOFcCfg=0x20", "--field", "RemAct__Hw=0x1011", "--field",
                                  "24VIO_Log[11]=0x900000"}));
   menutest::loginAs(*d, 2);
-  auto* page = open<r7ktParamIO>("XT_IO_PROG");
+  d->Options();
+  auto* page = openFrom<r7ktParamIO>(d->optionsMenu, 4);
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(rowTexts(*page), (QStringList{"XT_PLC_MIN=0.250", "XT_FC_TYPE=XT_LEGACY", "XT_FC_BOOT=XT_MANUAL",
                                           "XT_WC_CYC=XT_IGNORE_IN_MAN", "XT_FC_OUT_MAN=XT_ENABLED"}));
@@ -285,7 +289,8 @@ TEST_F(IoPagesOnDevice, OkStoresTheSensorAlarmInTheDeviceAndCancelBringsBackTheS
   ASSERT_NO_FATAL_FAILURE(start({"--store", storePath(), "--version", "V1.7", "--field",
                                  QStringLiteral("AccAlarm=%1").arg(0x80000000u), "--field", "RpmAlarm=5000"}));
   menutest::loginAs(*d, 1);
-  auto* page = open<r7ktParamSnsHw>("XT_ACC_SENS_SETUP");
+  d->HwProg();
+  auto* page = openFrom<r7ktParamSnsHw>(qobject_cast<guModelDListA*>(stack->pagesContainer()->getPage()), 2);
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(rowTexts(*page), (QStringList{"XT_SENS_ALARM=XT_SENS_ALARM_DELAY_ENA", "XT_SENS_ALARM_DELAY=0"}));
   ASSERT_FALSE(page->optionsModel()->isChecked(r7ktParamSnsHw::RowAlarm));
@@ -317,8 +322,7 @@ TEST_F(IoPagesOnDevice, TheInputPageFollowsTheDeviceWithinTwoPollsAndLeavingEnds
                                  "Pin24VIn[3]=1"}));
   ASSERT_EQ(dev->get("IoTestMode"), "0");
   d->TestBit();
-  d->selTestBit(d->testBitMenu->progLayout()->viewPtr()->model()->index(0, 1));
-  auto* page = qobject_cast<r7ktTestBitIn*>(d->tempParamPage);
+  auto* page = openFrom<r7ktTestBitIn>(d->testBitMenu, 0);
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(stack->pagesContainer()->getPage(), page);
   EXPECT_EQ(rowTexts(*page), (QStringList{"1=XT_INPUT_NOT_ASSIGNED", "2=XT_ABAL_CYC_REQ", "4=XT_GAP_CYC_REQ"}));
@@ -359,8 +363,7 @@ TEST_F(IoPagesOnDevice, ForcingAnOutputReachesTheDeviceAsItsOutputCommandAndTheP
                                  "24VIO_Type[3]=2", "--field", "24VIO_Log[3]=0x960000"}));
   menutest::loginAs(*d, 1);
   d->TestBit();
-  d->selTestBit(d->testBitMenu->progLayout()->viewPtr()->model()->index(1, 1));
-  auto* page = qobject_cast<r7ktTestBitOut*>(d->tempParamPage);
+  auto* page = openFrom<r7ktTestBitOut>(d->testBitMenu, 1);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(rowTexts(*page), (QStringList{"2=XT_OUTPUT_NOT_ASSIGNED", "4=XT_ALARM"}));
   ASSERT_FALSE(page->outputsLocked());

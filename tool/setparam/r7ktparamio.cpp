@@ -2,6 +2,7 @@
 
 #include "modeloptions.h"
 #include "r7zzguiutils.h"
+#include "r7ktparamsyspage.h"
 #include "r7zztrace.h"
 #include "widgetutils.h"
 
@@ -35,20 +36,10 @@ constexpr std::int32_t kPlcMin = 1;
 constexpr std::int32_t kPlcMax = 999;
 constexpr int kIconTime = 3;
 
-DeviceParamPage::PageConfig pageConfig() {
-  DeviceParamPage::PageConfig c;
-  c.model = DeviceParamPage::OptionsModel;
-  c.okCancel = true;
-  c.enter = DeviceParamPage::EnterBackWhenIdleThenRebuild;
-  c.leave = DeviceParamPage::LeaveLockBack;
-  c.numericTail = DeviceParamPage::systemTail();
-  return c;
-}
-
 }  // namespace
 
 r7ktParamIO::r7ktParamIO(bool canEdit, bool initialPending, int pageKind, QWidget* parent)
-    : DeviceParamPage(pageConfig(), canEdit, initialPending, 0, pageKind, parent) {
+    : DeviceParamPage(r7ktSystemPageConfig(), canEdit, initialPending, 0, pageKind, parent) {
   finishConstruction();
 }
 

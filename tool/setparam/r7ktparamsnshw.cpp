@@ -2,6 +2,7 @@
 
 #include "modeloptions.h"
 #include "r7zzguiutils.h"
+#include "r7ktparamsyspage.h"
 #include "r7zztrace.h"
 #include "widgetutils.h"
 
@@ -22,20 +23,10 @@ constexpr std::uint8_t kDecimals = 0;
 constexpr std::int32_t kDelayMax = 60000;
 constexpr int kIconTime = 3;
 
-DeviceParamPage::PageConfig pageConfig() {
-  DeviceParamPage::PageConfig c;
-  c.model = DeviceParamPage::OptionsModel;
-  c.okCancel = true;
-  c.enter = DeviceParamPage::EnterBackWhenIdleThenRebuild;
-  c.leave = DeviceParamPage::LeaveLockBack;
-  c.numericTail = DeviceParamPage::systemTail();
-  return c;
-}
-
 }  // namespace
 
 r7ktParamSnsHw::r7ktParamSnsHw(int sensor, bool canEdit, bool initialPending, int pageKind, QWidget* parent)
-    : DeviceParamPage(pageConfig(), canEdit, initialPending, 0, pageKind, parent),
+    : DeviceParamPage(r7ktSystemPageConfig(), canEdit, initialPending, 0, pageKind, parent),
       m_sensor(sensor == AccelerationSensor ? AccelerationSensor : SpeedSensor) {
   // What the device has does not change while the page lives.
   m_protocol = paramStatGet(kStatProtocol);
