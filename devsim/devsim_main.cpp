@@ -87,7 +87,9 @@ const char kUsageHead[] =
     "                       save FILE | any device setting below | quit\n"
     "                     (stats prints requests, bad requests, answers and\n"
     "                     connections on stdout, get prints NAME=VALUE, save\n"
-    "                     writes the store as JSON; end of input is not quit).\n"
+    "                     writes the store as JSON; end of input is not quit;\n"
+    "                     get IoTestMode prints 1 while the server runs its\n"
+    "                     24 V I/O test mode, else 0).\n"
     "  --help             this text.\n"
     "\n";
 
@@ -149,7 +151,8 @@ struct Control {
         name = arg.substr(0, at);
         set = static_cast<int>(sv);
       }
-      auto v = device->field(name, set);
+      // The server's I/O test mode as the device sees it (not a stored field).
+      auto v = name == "IoTestMode" ? std::optional<uint32_t>(device->ioTestMode() ? 1u : 0u) : device->field(name, set);
       if (v)
         std::printf("%s=%u\n", arg.c_str(), static_cast<unsigned>(*v));
       else

@@ -88,6 +88,8 @@ uint32_t Device::statusWord0() const {
 bool Device::answer(const Request& request, AnswerContent& out) {
   std::lock_guard<std::mutex> lock(mutex_);
   const uint32_t cmd = request.cmd, v = request.value;
+  applyDueOutputsLocked();
+  noteTestModeLocked(cmd, v);
   out.cmd = cmd;
   out.value = v;
   if (cmd == 0) {
@@ -213,7 +215,14 @@ bool Device::answerSpecial(uint32_t cmd, uint32_t v, AnswerContent& out) {
       }
       if (cmd == 0x00F30000) {
         int pin = static_cast<int>(v & 0xFFu) - 1;
-        if (pin >= 0 && pin < kDevicePins) slot(must(indexed("Pin24VIn", pin).c_str()), -1) = (v & 0xF00u) == 0x200u ? 1 : 0;
+        if (pin >= 0 && pin < kDevicePins) {
+          const uint32_t on = (v & 0xF00u) == 0x200u ? 1 : 0;
+          if (outputDelayMs_ == 0)
+            slot(must(indexed("Pin24VIn", pin).c_str()), -1) = on;
+          else
+            pendingOutputs_.push_back(
+                {pin, on, std::chrono::steady_clock::now() + std::chrono::milliseconds(outputDelayMs_)});
+        }
         return command();
       }
       if (fieldForRead(cmd, v) < 0) {
@@ -715,6 +724,43 @@ bool Device::setTrialResult(unsigned c, const TrialResult& r) {
 void Device::setAeZeroValue(uint32_t v) {
   std::lock_guard<std::mutex> lock(mutex_);
   aeZeroValue_ = v;
+}
+
+void Device::setOutputDelay(uint32_t ms) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  outputDelayMs_ = ms;
+}
+
+bool Device::ioTestMode() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return ioTest_;
+}
+
+void Device::applyDueOutputsLocked() {
+  if (pendingOutputs_.empty()) return;
+  const auto now = std::chrono::steady_clock::now();
+  // In order: a later drive of the same pin wins.
+  auto keep = pendingOutputs_.begin();
+  for (auto it = pendingOutputs_.begin(); it != pendingOutputs_.end(); ++it) {
+    if (it->due <= now)
+      slot(must(indexed("Pin24VIn", it->pin).c_str()), -1) = it->on;
+    else
+      *keep++ = *it;
+  }
+  pendingOutputs_.erase(keep, pendingOutputs_.end());
+}
+
+void Device::noteTestModeLocked(uint32_t cmd, uint32_t value) {
+  if (cmd == 0) return;
+  const uint32_t pins = std::min<uint32_t>(slotValue(must("24VIO_Num"), -1), kDevicePins);
+  const bool afterLastPin =
+      (lastCmd_ == 0x00F20000u || lastCmd_ == 0x00F40000u) && pins > 0 && (lastValue_ & 0xFFu) == pins;
+  if ((cmd >> 20) == 0x007u) ioTest_ = false;  // parameters are read only outside the test mode
+  if (afterLastPin && cmd == 0x00300008u) ioTest_ = true;
+  if (afterLastPin && cmd == 0x00F00000u) ioTest_ = false;
+  if (lastCmd_ == 0x00300009u && cmd == 0x00F10000u) ioTest_ = true;
+  lastCmd_ = cmd;
+  lastValue_ = value;
 }
 
 uint32_t Device::outputs() const {

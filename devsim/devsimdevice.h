@@ -26,7 +26,8 @@
 //   restore factory values); 0x00200004 factory values for one set;
 //   0x00200005 / 0x00200006 current and programming set (only 0..7 taken).
 // - 0x00400008 / 0x00400009: alarm / warning bits of the value cleared.
-// - 24 V I/O: 0x00F30000 drives an output ((0x200 on | 0x100 off) | pin + 1);
+// - 24 V I/O: 0x00F30000 drives an output ((0x200 on | 0x100 off) | pin + 1),
+//   after the output delay (setOutputDelay; 0: at once);
 //   0x00F80000 sets a pin's logic (function | pin + 1); 0x00F00001,
 //   0x00F10001, 0x00F20001 switch the console (echo) mode on.
 // - Cycles (group 0x009, step p, channel c): 0x0091000p starts step p
@@ -47,6 +48,7 @@
 //
 // Every member is thread-safe.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -206,6 +208,14 @@ class Device : public BasicDeviceModel {
   uint64_t trialStoreCount() const;        // stores taken
   void setAeZeroValue(uint32_t v);  // the zero status a gap zeroing ends with
   uint32_t outputs() const;         // bit p: output pin p driven on
+  // A driven output (0x00F30000) shows its new state this many milliseconds
+  // after the request, like a relay that takes its time (0: at once).
+  void setOutputDelay(uint32_t ms);
+  // The server's 24 V I/O test mode as the device sees it: the server then
+  // reads the pins over and over, going from the last pin straight to the
+  // alarm word (0x00300008) instead of the pin count (0x00F00000), and
+  // reads no parameters (0x0070xxxx). Off at start.
+  bool ioTestMode() const;
 
   // --- What the device was told.
   std::vector<JournalEntry> journal() const;
@@ -255,6 +265,8 @@ class Device : public BasicDeviceModel {
   void restoreFactoryLocked();
   void runTrialLocked(unsigned c);
   void clearTrialsLocked(unsigned from);
+  void applyDueOutputsLocked();
+  void noteTestModeLocked(uint32_t cmd, uint32_t value);
 
   mutable std::mutex mutex_;
   // Store: system values by catalogue index, set values per set.
@@ -300,6 +312,16 @@ class Device : public BasicDeviceModel {
   std::vector<JournalEntry> journal_;
   uint64_t saves_ = 0, factories_ = 0;
   std::string saveFile_;
+  // Driven outputs waiting for their delay.
+  struct PendingOutput {
+    int pin;
+    uint32_t on;
+    std::chrono::steady_clock::time_point due;
+  };
+  std::vector<PendingOutput> pendingOutputs_;
+  uint32_t outputDelayMs_ = 0;
+  bool ioTest_ = false;
+  uint32_t lastCmd_ = 0, lastValue_ = 0;
 };
 
 }  // namespace devsim

@@ -15,7 +15,7 @@ namespace {
 const char* const kNames[] = {"version", "hwtype", "port", "sets", "setmax", "pins", "field", "store",
                               "cycle", "cycle-end", "motor-result", "state-byte", "device-state",
                               "measure", "scope", "scope-ramp", "trial", "trial-result", "trial-clear",
-                              "trial-reason"};
+                              "trial-reason", "output-delay"};
 
 bool fail(std::string* error, const std::string& why) {
   if (error != nullptr) *error = why;
@@ -159,6 +159,9 @@ bool applyDeviceOption(Device& d, const std::string& name, const std::string& ar
     ScopeRamp ramp;
     if (!parseScopeRamp(arg, ring, ramp, error)) return false;
     d.setScopeRamp(ring, ramp);
+  } else if (name == "output-delay") {
+    if (!parseU32(arg, v) || v > 60000) return fail(error, "--output-delay needs milliseconds 0..60000");
+    d.setOutputDelay(v);
   } else {
     return fail(error, "unknown device setting \"" + name + "\"");
   }
@@ -180,7 +183,10 @@ const char* deviceOptionsUsage() {
          "                     still keeps 25 pins)\n"
          "  --field NAME[@SET]=VALUE\n"
          "                     store a field by its image name, for example\n"
-         "                     Tag=5, BalAlgPar[1][3]=7, RpmDefault@2=1500\n"
+         "                     Tag=5, BalAlgPar[1][3]=7, RpmDefault@2=1500; the 24 V\n"
+         "                     points: 24VIO_Type[P]=1|2 (input|output),\n"
+         "                     24VIO_Log[P]=FUNCTION (bits 8-31), Pin24VIn[P]=0|1;\n"
+         "                     BIOFcCfg is the flow-control word\n"
          "  --store FILE       load the store from FILE (JSON, as written by the\n"
          "                     device) when it exists; the device writes it back on\n"
          "                     every save command (0x00200003)\n"
@@ -210,7 +216,9 @@ const char* deviceOptionsUsage() {
          "                     scope ring 0..10 sends a sawtooth, PAIRS pairs (default\n"
          "                     4) per answer: the first word from FROM to TO by STEP\n"
          "                     and again, the second STEP / 2 above it (thousandths;\n"
-         "                     9=0:30000:250 feeds the AE gap ring); --scope ends it\n";
+         "                     9=0:30000:250 feeds the AE gap ring); --scope ends it\n"
+         "  --output-delay MS  a driven output (0x00F30000) shows its new state MS\n"
+         "                     milliseconds later (default 0: at once)\n";
 }
 
 }  // namespace devsim

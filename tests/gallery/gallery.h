@@ -36,6 +36,13 @@ void installTexts(QHash<QString, QString> texts);
 // start-up) stay away from the user's own files.
 void useScratchHome(const QString& prefix);
 
+// The main window as the controller shows a page: the page under its
+// title (name and title alike), Home and Back enabled, no function button;
+// the status bar connected, with the mode icon `modeStatus` (2 manual), no
+// alarm and the user level text. A new main window unless `stack` is given.
+QWidget* inMainWindow(QWidget* page, const QString& title, int modeStatus = 2,
+                      const QString& level = QStringLiteral("SERVICE USER"), QWidget* stack = nullptr);
+
 struct Register {
   Register(const QString& name, std::function<QWidget*()> build, QSize size = QSize(800, 480));
 };

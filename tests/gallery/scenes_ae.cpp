@@ -146,19 +146,8 @@ QWidget* paramPage(const QHash<int, std::int32_t>& samples, bool notEndUser, std
   Page* page = new Page(true, notEndUser, false, 1, 0, nullptr);
   paramValueSourceSet(ParamValueSource());
 
-  auto* stack = new guMainStack();
-  guPlainPagesContainer* c = stack->pagesContainer();
-  page->setParent(stack);
-  c->addPage(page, title, title);
-  c->showPage(page, true);
-  c->header()->setHomeButtonEnabled(true);
-  c->header()->setBackButtonEnabled(true);
-  c->header()->functionButton()->setVisible(false);
-  guStatusBar* sb = c->statusBar();
-  sb->updateConnectionStatus(true);
-  sb->updateModeStatus(2);
-  sb->updateAlarmStatus(0);
-  sb->updateBottomLabel(notEndUser ? "SERVICE USER" : "END USER");
+  QWidget* stack =
+      gallery::inMainWindow(page, title, 2, notEndUser ? QStringLiteral("SERVICE USER") : QStringLiteral("END USER"));
   if (scrolled) {
     QTableView* view = page->layout()->viewPtr();
     QTimer::singleShot(0, view, [view] { view->scrollToBottom(); });

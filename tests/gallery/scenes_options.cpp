@@ -56,20 +56,7 @@ void settings(const QList<QPair<QString, QVariant>>& values) {
 
 // The main window showing the page under its title.
 QWidget* frame(QWidget* page, const QString& title, guMainStack* stack = nullptr) {
-  if (stack == nullptr) stack = new guMainStack();
-  guPlainPagesContainer* c = stack->pagesContainer();
-  page->setParent(stack);
-  c->addPage(page, title, title);
-  c->showPage(page, true);
-  c->header()->setHomeButtonEnabled(true);
-  c->header()->setBackButtonEnabled(true);
-  c->header()->functionButton()->setVisible(false);
-  guStatusBar* sb = c->statusBar();
-  sb->updateConnectionStatus(true);
-  sb->updateModeStatus(2);
-  sb->updateAlarmStatus(0);
-  sb->updateBottomLabel("SERVICE USER");
-  return stack;
+  return gallery::inMainWindow(page, title, 2, QStringLiteral("SERVICE USER"), stack);
 }
 
 QWidget* timeBase() {

@@ -68,22 +68,7 @@ Page* fromSamples(const QHash<int, std::int32_t>& samples, std::uint32_t state, 
 }
 
 // The main window showing the page under its title, connected in manual mode.
-QWidget* frame(QWidget* page, const QString& title) {
-  auto* stack = new guMainStack();
-  guPlainPagesContainer* c = stack->pagesContainer();
-  page->setParent(stack);
-  c->addPage(page, title, title);
-  c->showPage(page, true);
-  c->header()->setHomeButtonEnabled(true);
-  c->header()->setBackButtonEnabled(true);
-  c->header()->functionButton()->setVisible(false);
-  guStatusBar* sb = c->statusBar();
-  sb->updateConnectionStatus(true);
-  sb->updateModeStatus(2);
-  sb->updateAlarmStatus(0);
-  sb->updateBottomLabel("SERVICE USER");
-  return stack;
-}
+QWidget* frame(QWidget* page, const QString& title) { return gallery::inMainWindow(page, title); }
 
 QWidget* rpmDefault() {
   ensureTexts();

@@ -1,5 +1,5 @@
-// What the scene files share: English texts for the text ids and a home
-// folder of the run's own.
+// What the scene files share: English texts for the text ids, a home
+// folder of the run's own and the main window around a page.
 #include <memory>
 #include <vector>
 #include <QCoreApplication>
@@ -8,6 +8,10 @@
 #include <utility>
 
 #include "gallery.h"
+#include "gumainstack.h"
+#include "guplainbar.h"
+#include "guplainpagescontainer.h"
+#include "gustatusbar.h"
 
 namespace gallery {
 
@@ -40,6 +44,24 @@ void useScratchHome(const QString& prefix) {
   QTemporaryDir* home = homes.back().get();
   qputenv("XDG_DATA_HOME", (home->path() + "/" + prefix + "data").toLocal8Bit());
   qputenv("XDG_CONFIG_HOME", (home->path() + "/" + prefix + "config").toLocal8Bit());
+}
+
+QWidget* inMainWindow(QWidget* page, const QString& title, int modeStatus, const QString& level, QWidget* stack) {
+  auto* main = qobject_cast<guMainStack*>(stack);
+  if (main == nullptr) main = new guMainStack();
+  guPlainPagesContainer* c = main->pagesContainer();
+  page->setParent(main);
+  c->addPage(page, title, title);
+  c->showPage(page, true);
+  c->header()->setHomeButtonEnabled(true);
+  c->header()->setBackButtonEnabled(true);
+  c->header()->functionButton()->setVisible(false);
+  guStatusBar* sb = c->statusBar();
+  sb->updateConnectionStatus(true);
+  sb->updateModeStatus(modeStatus);
+  sb->updateAlarmStatus(0);
+  sb->updateBottomLabel(level);
+  return main;
 }
 
 }  // namespace gallery

@@ -17,6 +17,11 @@
 #include "prod_fixture.h"
 #include "r7zzmenuutils.h"
 #include "r7zzuserlevel.h"
+#include "r7ktparamaccess.h"
+#include "r7ktparamio.h"
+#include "r7ktparamsnshw.h"
+#include "r7kttestbitin.h"
+#include "r7kttestbitout.h"
 
 using namespace prodtest;
 
@@ -86,8 +91,8 @@ class ProductFactory : public ProductFixture {
 };
 
 // The program's own tables: a title whose page class is not part of the
-// program yet gives no page; the two pages that need device data give an
-// empty page without it.
+// program yet gives no page (a class made by now is skipped); the two pages
+// that need device data give an empty page without it.
 TEST(ProductPageTables, PagesNotBuiltGiveNull) {
   const struct {
     const char* key;
@@ -137,6 +142,50 @@ TEST(ProductPageTables, PagesNotBuiltGiveNull) {
     }
   }
   userLevelReset();
+}
+
+// The program's makers of the PLC I/O, sensor alarm and I/O test pages hand
+// the factory's values to the right constructor arguments.
+TEST(ProductPageTables, IoSensorAndTestPagesByClassName) {
+  ParamValueSource source;
+  source.value = [](int id, const ParamAccessRec&) { return id == 90 ? 2 : 0; };
+  source.state = [] { return 12u; };
+  source.status = [](int item) { return item == 94 ? 7 : item == 89 ? 3 : 0; };
+  paramValueSourceSet(source);
+  for (bool flag : {false, true}) {
+    for (bool clickable : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "flag " << flag << " clickable " << clickable);
+      r7ktParamArgs a;
+      a.flag = flag;
+      a.clickable = clickable;
+      a.editing = true;
+      std::unique_ptr<ParamViewer> io(r7ktParamPageMake(QStringLiteral("r7ktParamIO"), a));
+      auto* iop = qobject_cast<r7ktParamIO*>(io.get());
+      ASSERT_NE(iop, nullptr);
+      EXPECT_EQ(iop->canEdit(), clickable);
+      EXPECT_TRUE(iop->isEditable());
+
+      std::unique_ptr<ParamViewer> sns(r7ktParamPageMake(QStringLiteral("r7ktParamSnsHw"), a));
+      auto* sp = qobject_cast<r7ktParamSnsHw*>(sns.get());
+      ASSERT_NE(sp, nullptr);
+      EXPECT_EQ(sp->sensor(), flag ? r7ktParamSnsHw::AccelerationSensor : r7ktParamSnsHw::SpeedSensor);
+      EXPECT_EQ(sp->canEdit(), clickable);
+      EXPECT_TRUE(sp->isEditable());
+
+      std::unique_ptr<ParamViewer> out(r7ktParamPageMake(QStringLiteral("r7ktTestBitOut"), a));
+      auto* op = qobject_cast<r7ktTestBitOut*>(out.get());
+      ASSERT_NE(op, nullptr);
+      EXPECT_EQ(op->endUser(), flag);
+      EXPECT_EQ(op->rowCount(), 3);
+      EXPECT_FALSE(op->isEditable()) << "a test page holds no edit";
+
+      std::unique_ptr<ParamViewer> in(r7ktParamPageMake(QStringLiteral("r7ktTestBitIn"), a));
+      ASSERT_NE(qobject_cast<r7ktTestBitIn*>(in.get()), nullptr);
+      EXPECT_FALSE(in->isEditable());
+      EXPECT_EQ(in->parent(), nullptr);
+    }
+  }
+  paramValueSourceSet({});
 }
 
 TEST_F(ProductFactory, ParameterPagesByTitleAndGate) {

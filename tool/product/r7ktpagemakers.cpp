@@ -15,6 +15,10 @@
 #include "r7ktparamacc.h"
 #include "r7ktparamrpm.h"
 #include "r7ktparamvib.h"
+#include "r7ktparamio.h"
+#include "r7ktparamsnshw.h"
+#include "r7kttestbitin.h"
+#include "r7kttestbitout.h"
 #include "r7ktdashbala.h"
 #include "r7ktdashbalm.h"
 #include "r7ktdashbalp.h"
@@ -59,7 +63,8 @@ QHash<QString, r7ktParamMaker> paramTable() {
        [](const r7ktParamArgs& a) { return new r7ktParam_Hw(a.clickable, a.editing, a.set); }},
       {QStringLiteral("r7ktParamUnits"), {}},     // new r7ktParamUnits(a.editing)
       {QStringLiteral("r7ktParamHead"), {}},      // new r7ktParamHead(a.clickable, a.editing)
-      {QStringLiteral("r7ktParamSnsHw"), {}},     // new r7ktParamSnsHw(a.flag, a.clickable, a.editing)
+      {QStringLiteral("r7ktParamSnsHw"),
+       [](const r7ktParamArgs& a) { return new r7ktParamSnsHw(a.flag ? 1 : 0, a.clickable, a.editing); }},
       {QStringLiteral("r7ktParamAlgHw"), {}},     // new r7ktParamAlgHw(a.editing)
       // new r7ktParamAlg(a.clickable, a.editing, a.set, a.kind, a.connected,
       //                  a.angles[0], a.angles[1], a.angles[2], a.angles[3])
@@ -67,11 +72,12 @@ QHash<QString, r7ktParamMaker> paramTable() {
       {QStringLiteral("r7ktParamAlgParam"), {}},  // new r7ktParamAlgParam(a.editing, nullptr, nullptr)
       {QStringLiteral("r7ktParamDashBalp"),
        [](const r7ktParamArgs& a) { return new r7ktParamDashBalp(a.clickable, a.editing, 0, nullptr); }},
-      {QStringLiteral("r7ktParamIO"), {}},        // new r7ktParamIO(a.clickable, a.editing)
+      {QStringLiteral("r7ktParamIO"), [](const r7ktParamArgs& a) { return new r7ktParamIO(a.clickable, a.editing); }},
       {QStringLiteral("r7ktParamDash"),
        [](const r7ktParamArgs& a) { return new r7ktParamDash(a.clickable, a.editing, 0, nullptr); }},
-      {QStringLiteral("r7ktTestBitIn"), {}},      // new r7ktTestBitIn(nullptr, nullptr)
-      {QStringLiteral("r7ktTestBitOut"), {}},     // new r7ktTestBitOut(a.flag, nullptr, nullptr)
+      {QStringLiteral("r7ktTestBitIn"), [](const r7ktParamArgs&) { return new r7ktTestBitIn(0, nullptr); }},
+      {QStringLiteral("r7ktTestBitOut"),
+       [](const r7ktParamArgs& a) { return new r7ktTestBitOut(a.flag, 0, nullptr); }},
       {QStringLiteral("r7ktParamClient"),
        [](const r7ktParamArgs& a) { return new r7ktParamClient(a.clickable, a.editing, 0, a.parent); }},
       {QStringLiteral("r7ktParamLogBal"),

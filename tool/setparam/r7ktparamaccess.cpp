@@ -48,7 +48,7 @@ std::int32_t paramDataGet(int id, const ParamAccessRec& rec) {
 
 std::uint32_t paramCommand(int code, const ParamAccessRec& rec) {
   const std::uint32_t r =
-      fromSource() ? 0u
+      fromSource() ? (source().result ? source().result(code, rec) : 0u)
                    : r7zzServerI_Command(code, rec.word0(), static_cast<std::uint32_t>(rec.value),
                                          static_cast<std::uint32_t>(rec.extra2), static_cast<std::uint32_t>(rec.extra3));
   tell(ParamAccessCall::Command, code, rec, r, 0);

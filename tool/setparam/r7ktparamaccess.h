@@ -71,11 +71,13 @@ void paramAccessObserverSet(ParamAccessObserver observer);
 
 // Values shown in place of the device's: value(id, record) answers a read,
 // state() the device state, status(item) a status value (0 when it is not
-// given). Commands and requests answer 0 without being sent.
+// given). Commands and requests are not sent; a command answers
+// result(code, record) (0 when it is not given), a request 0.
 struct ParamValueSource {
   std::function<std::int32_t(int id, const ParamAccessRec& rec)> value;
   std::function<std::uint32_t()> state;
   std::function<std::int32_t(int item)> status;
+  std::function<std::uint32_t(int code, const ParamAccessRec& rec)> result;
 };
 // Sets the source (both functions), or removes it (either one empty).
 void paramValueSourceSet(ParamValueSource source);

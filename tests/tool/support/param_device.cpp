@@ -54,6 +54,12 @@ bool ControlledDevsim::save(const QString& path) {
   return QFile::exists(path);
 }
 
+bool ControlledDevsim::control(const QString& line) {
+  process_.write((line + QLatin1Char('\n')).toLocal8Bit());
+  // Control lines are taken in order.
+  return !get(QStringLiteral("Tag")).isEmpty();
+}
+
 void PageSignals::attach(ParamViewer* page) {
   QObject::connect(page, &PlainPage::enablingHomeSIGN, [this](bool on) { home << on; });
   QObject::connect(page, &PlainPage::enablingBackSIGN, [this](bool on) { back << on; });

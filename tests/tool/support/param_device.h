@@ -32,6 +32,9 @@ class ControlledDevsim {
   // Writes the device's whole store as JSON into path (the control line
   // "save"); true once the file is there.
   bool save(const QString& path);
+  // Sends one control line (a device setting such as "field Pin24VIn[2]=1");
+  // true once devsim has taken it (a later line was answered).
+  bool control(const QString& line);
 
  private:
   QProcess process_;
