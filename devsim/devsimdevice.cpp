@@ -43,6 +43,9 @@ Device::Device() {
   // model's default commands stand in front of them.
   clearCommands();
   status_ = defaultStatusWords();
+  // The noise cycle of a device of data version 3 or more reports 1 (started
+  // and measuring) for as long as it runs.
+  cycles_[7] = CycleSpec{0, {1}};
   // What the measuring cycles measure until told otherwise: 24.0 V, no
   // motor current, 35 degrees, gap 5.0 % and crash 12.0 % (measured, bit
   // 0x02); items 4 and 5 (unbalance) none.

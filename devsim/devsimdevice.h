@@ -102,7 +102,8 @@ class Device : public BasicDeviceModel {
 
   // Starts with factory values (see devsimcatalogue.cpp): version "V1.5",
   // hardware type 1, SetMaxN 8 with set 0 present, 25 pins, manual mode
-  // (device state 12), every cycle step accepted with states {1, 2}, end
+  // (device state 12), every cycle step accepted with states {1, 2} (the
+  // noise cycle 7 with {1}: it reports measuring, as from data version 3), end
   // code 3.
   Device();
 
