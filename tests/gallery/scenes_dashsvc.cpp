@@ -4,10 +4,8 @@
 // sample values and once by one that delivers no measured values at all
 // (the page as it looks before the first samples arrive).
 #include <QCoreApplication>
-#include <QMap>
 #include <QTimer>
 #include <cmath>
-#include <cstring>
 #include <functional>
 
 #include "dashbviewer.h"
@@ -20,53 +18,17 @@
 #include "r7ktdashspec.h"
 #include "r7ktdashtemp.h"
 #include "r7ktdashvolt.h"
+#include "scenedevice.h"
 
 namespace {
 
 // The page area of the panel between the header and the status bar.
 const QSize kPageArea(800, 292);
 
-// A device in manual mode, set 1, answering the scene's values; without
-// samples every measured value and the spectrum fail to read.
-class ServiceSceneDevice : public r7ktDashDeviceI {
+// A device in manual mode, set 1, data version 6.
+class ServiceSceneDevice : public gallery::SceneDashDevice {
  public:
-  std::uint32_t command(std::int32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override {
-    return 0;
-  }
-  std::uint32_t request(std::int32_t) override { return 0; }
-  std::uint32_t dataGet(std::int32_t item, std::uint32_t, std::uint32_t, std::int32_t, std::uint32_t,
-                        std::uint32_t* value) override {
-    *value = data.value(item, 0);
-    return 0;
-  }
-  std::uint32_t statGet(std::int32_t item, std::uint32_t* value) override {
-    *value = item == 94 ? 6 : 0;
-    return 0;
-  }
-  bool statusRecGet(std::uint8_t, R7ZZServerI_StatusRecS* rec) override {
-    rec->uWord[0] = 0xC1;  // manual mode, set 1
-    rec->uWord[1] = 0;
-    return true;
-  }
-  std::uint32_t devStateGet(std::uint8_t) override { return 12; }
-  bool measValueGet(std::uint8_t, std::uint8_t item, R7ZZSrvCliMeasS* rec) override {
-    if (!samples || !meas.contains(item)) return false;
-    *rec = meas.value(item);
-    return true;
-  }
-  bool spectrumGet(std::uint8_t* buf) override {
-    if (!samples) return false;
-    std::memcpy(buf, spectrum, sizeof spectrum);
-    return true;
-  }
-  std::uint32_t msTick() override { return now; }
-  void sleepMs(std::uint32_t ms) override { now += ms == 0 ? 1 : ms; }
-
-  bool samples = true;
-  QMap<int, std::uint32_t> data;
-  QMap<int, R7ZZSrvCliMeasS> meas;
-  std::uint16_t spectrum[256] = {};
-  std::uint32_t now = 0;
+  ServiceSceneDevice() { stat = {{94, 6}}; }
 };
 
 ServiceSceneDevice& device(bool samples) {
@@ -95,15 +57,7 @@ ServiceSceneDevice& device(bool samples) {
   return d;
 }
 
-// The page loaded with its form and entered, its refresh stopped so that
-// the picture shows the values of the entry (and of `more`, run afterwards).
-DashboardViewer* show(DashboardViewer* page, const char* form, const std::function<void()>& more = {}) {
-  page->setDashboard(QCoreApplication::applicationDirPath() + QStringLiteral("/dashb/") + QLatin1String(form),
-                     false);
-  if (more) more();
-  if (QTimer* t = page->findChild<QTimer*>()) t->stop();
-  return page;
-}
+using gallery::show;
 
 // A spectrum with a falling floor and peaks at the running speed and its
 // second and third harmonic.
