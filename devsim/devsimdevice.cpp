@@ -43,6 +43,19 @@ Device::Device() {
   // model's default commands stand in front of them.
   clearCommands();
   status_ = defaultStatusWords();
+  // The noise cycle of a device of data version 3 or more reports 1 (started
+  // and measuring) for as long as it runs.
+  cycles_[7] = CycleSpec{0, {1}};
+  // What the measuring cycles measure until told otherwise: 24.0 V, no
+  // motor current, 35 degrees, gap 5.0 % and crash 12.0 % (measured, bit
+  // 0x02); items 4 and 5 (unbalance) none.
+  measured_[4] = {0, 0x80000000u};
+  measured_[5] = {0, 0x80000000u};
+  measured_[6] = {0x02, 24000};
+  measured_[7] = {0x02, 0};
+  measured_[8] = {0x02, 35000};
+  measured_[9] = {0x12, 5000};
+  measured_[10] = {0x12, 12000};
   for (unsigned b = 0; b < kSpectrumBands; ++b)
     for (std::size_t i = 0; i < kSpectrumValues; ++i) spectrum_[b][i] = static_cast<uint16_t>(4 * i + b);
   for (unsigned n = 0; n < scopes_.size(); ++n) {
@@ -369,10 +382,13 @@ void Device::fillAnswerData(const Request& request, AnswerContent& out) {
 
 void Device::fillLocked(uint16_t head, AnswerContent& out) {
   switch (headKind(head)) {
-    case HeadKind::Status:
+    case HeadKind::Status: {
       out.setWord(0, statusWord0());
-      for (std::size_t i = 1; i < kStatusWords; ++i) out.setWord(i, status_[i]);
+      std::array<uint32_t, kStatusWords> w = status_;
+      cycleMeasuredLocked(w);
+      for (std::size_t i = 1; i < kStatusWords; ++i) out.setWord(i, w[i]);
       break;
+    }
     case HeadKind::Block: {
       const auto words = block();
       for (std::size_t i = 0; i < kBlockWords; ++i) out.setWord(i, words[i]);
@@ -596,27 +612,63 @@ void Device::setMotorByte(uint8_t b) {
   motorByte_ = b;
 }
 
+namespace {
+
+constexpr uint32_t kFirstItems = 0x10u | 0x40u | 0x80u | 0x200u;  // items 4, 6, 7, 9: words 11-12
+constexpr uint32_t kSecondItems = 0x20u | 0x100u | 0x400u;        // items 5, 8, 10: words 13-14
+
+// The flag bit of measured item 4..10.
+uint32_t itemFlag(unsigned item) { return 0x10u << (item - 4); }
+
+}  // namespace
+
+void Device::cycleMeasuredLocked(std::array<uint32_t, kStatusWords>& w) const {
+  int first = -1, second = -1;
+  switch (running_) {
+    case 1: first = 6; break;
+    case 2: first = 7; break;
+    case 3: second = 8; break;
+    case 7: first = 9; second = 10; break;
+    default: return;
+  }
+  if (first >= 0) {
+    std::array<uint32_t, 2> m = measured_[static_cast<std::size_t>(first)];
+    if (first == 7) {
+      m[1] = 0;
+      if ((motorWord_ & 0xFFu) != 0) m[1] += motorCurrent_[0];
+      if ((motorWord_ & 0xFF00u) != 0) m[1] += motorCurrent_[1];
+    }
+    w[2] = (w[2] & ~kFirstItems) | itemFlag(static_cast<unsigned>(first));
+    w[11] = m[0];
+    w[12] = m[1];
+  }
+  if (second >= 0) {
+    const std::array<uint32_t, 2>& m = measured_[static_cast<std::size_t>(second)];
+    w[2] = (w[2] & ~kSecondItems) | itemFlag(static_cast<unsigned>(second));
+    w[13] = m[0];
+    w[14] = m[1];
+  }
+}
+
+bool Device::setMotorCurrent(unsigned motor, uint32_t current) {
+  if (motor < 1 || motor > 2) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  motorCurrent_[motor - 1] = current;
+  return true;
+}
+
 bool Device::setMeasured(unsigned item, uint32_t status, uint32_t value) {
-  static const uint32_t kFirst = 0x10u | 0x40u | 0x80u | 0x200u, kSecond = 0x20u | 0x100u | 0x400u;
   std::lock_guard<std::mutex> lock(mutex_);
   if (item <= 3) {
     status_[3 + 2 * item] = status;
     status_[4 + 2 * item] = value;
     return true;
   }
-  uint32_t bit = 0;
-  switch (item) {
-    case 4: bit = 0x10; break;
-    case 5: bit = 0x20; break;
-    case 6: bit = 0x40; break;
-    case 7: bit = 0x80; break;
-    case 8: bit = 0x100; break;
-    case 9: bit = 0x200; break;
-    case 10: bit = 0x400; break;
-    default: return false;
-  }
-  const bool first = (bit & kFirst) != 0;
-  status_[2] = (status_[2] & ~(first ? kFirst : kSecond)) | bit;
+  if (item > 10) return false;
+  measured_[item] = {status, value};
+  const uint32_t bit = itemFlag(item);
+  const bool first = (bit & kFirstItems) != 0;
+  status_[2] = (status_[2] & ~(first ? kFirstItems : kSecondItems)) | bit;
   status_[first ? 11 : 13] = status;
   status_[first ? 12 : 14] = value;
   return true;

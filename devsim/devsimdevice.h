@@ -104,7 +104,8 @@ class Device : public BasicDeviceModel {
 
   // Starts with factory values (see devsimcatalogue.cpp): version "V1.5",
   // hardware type 1, SetMaxN 8 with set 0 present, 25 pins, manual mode
-  // (device state 12), every cycle step accepted with states {1, 2}, end
+  // (device state 12), every cycle step accepted with states {1, 2} (the
+  // noise cycle 7 with {1}: it reports measuring, as from data version 3), end
   // code 3.
   Device();
 
@@ -164,8 +165,15 @@ class Device : public BasicDeviceModel {
   void setMotorByte(uint8_t b);
   // Measured item 0..10: items 0..3 always go out; 4, 6, 7, 9 share words
   // 11-12 and 5, 8, 10 words 13-14, and the flag word names the one sent
-  // (the item set last). False for an item above 10.
+  // (the item set last). While a measuring cycle runs, the device sends the
+  // items of that cycle instead, with the values set for them: cycle 1
+  // (voltage) item 6, cycle 2 (current) item 7, cycle 3 (temperature) item
+  // 8, cycle 7 (noise) items 9 and 10. False for an item above 10.
   bool setMeasured(unsigned item, uint32_t status, uint32_t value);
+  // The current (item 7, thousandths) that motor 1 or 2 draws while the
+  // motor word drives it; during cycle 2 item 7 is the sum of the running
+  // motors' currents (0 while none runs). False for another motor.
+  bool setMotorCurrent(unsigned motor, uint32_t current);
   void setFlagWord(uint32_t flags);  // raw, for several bits at once
   // --- Other data areas (the 1 KB block is the basic model's: setBlock).
   void setSpectrum(const std::array<uint16_t, kSpectrumValues>& values) override;  // every band
@@ -260,6 +268,8 @@ class Device : public BasicDeviceModel {
   void persist();
   std::string toJsonLocked() const;
   void fillLocked(uint16_t head, AnswerContent& out);
+  // The measured items of a running measuring cycle into status words w.
+  void cycleMeasuredLocked(std::array<uint32_t, kStatusWords>& w) const;
   bool genericRead(uint32_t cmd, uint32_t value, AnswerContent& out);
   bool genericWrite(uint32_t cmd, uint32_t value, AnswerContent& out);
   void restoreFactoryLocked();
@@ -286,6 +296,9 @@ class Device : public BasicDeviceModel {
   bool echo_ = false;
   uint32_t decimation_ = 0;
   std::array<uint32_t, kStatusWords> status_{};
+  // Items 4..10 as last set: {status, value}.
+  std::array<std::array<uint32_t, 2>, 11> measured_{};
+  std::array<uint32_t, 2> motorCurrent_{350000, 380000};
   std::array<std::array<uint16_t, kSpectrumValues>, kSpectrumBands> spectrum_{};
   struct Scope {
     uint16_t count = 0;

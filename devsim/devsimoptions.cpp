@@ -1,6 +1,7 @@
 #include "devsimoptions.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +16,7 @@ namespace {
 const char* const kNames[] = {"version", "hwtype", "port", "sets", "setmax", "pins", "field", "store",
                               "cycle", "cycle-end", "motor-result", "state-byte", "device-state",
                               "measure", "scope", "scope-ramp", "trial", "trial-result", "trial-clear",
-                              "trial-reason", "output-delay"};
+                              "trial-reason", "output-delay", "motor-current", "spectrum"};
 
 bool fail(std::string* error, const std::string& why) {
   if (error != nullptr) *error = why;
@@ -146,6 +147,26 @@ bool applyDeviceOption(Device& d, const std::string& name, const std::string& ar
         !parseU32(st, s) || !parseU32(val, v))
       return fail(error, "--measure needs ITEM=STATUS:VALUE with ITEM 0..10");
     d.setMeasured(i, s, v);
+  } else if (name == "motor-current") {
+    std::string motor, val;
+    uint32_t m = 0;
+    if (!split(arg, '=', motor, val) || !parseU32(motor, m) || m < 1 || m > 2 || !parseU32(val, v))
+      return fail(error, "--motor-current needs MOTOR=VALUE with MOTOR 1 or 2");
+    d.setMotorCurrent(m, v);
+  } else if (name == "spectrum") {
+    std::string band, list;
+    uint32_t b = 0;
+    std::vector<uint32_t> values;
+    if (!split(arg, '=', band, list) || !parseU32(band, b) || b >= Device::kSpectrumBands || !parseList(list, values) ||
+        values.size() > Device::kSpectrumValues)
+      return fail(error, "--spectrum needs BAND=VALUE[,VALUE...] with BAND 0..2 and at most 256 values");
+    std::array<uint16_t, Device::kSpectrumValues> lines{};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const uint32_t x = values[std::min(i, values.size() - 1)];
+      if (x > 0xFFFF) return fail(error, "--spectrum: values are 0..65535");
+      lines[i] = static_cast<uint16_t>(x);
+    }
+    d.setSpectrum(b, lines);
   } else if (name == "scope") {
     std::string ring, count;
     uint32_t r = 0;
@@ -193,7 +214,8 @@ const char* deviceOptionsUsage() {
          "  --cycle STEP:RESULT[:STATES]\n"
          "                     cycle step 1..8: the answer to its start (0 accepted)\n"
          "                     and the states its polls show, for example 6:0:1,2,2,3\n"
-         "                     or 4:1 (refused); default 0 with states 1,2\n"
+         "                     or 4:1 (refused); default 0 with states 1,2 (step 7:\n"
+         "                     state 1, the noise cycle measuring)\n"
          "  --cycle-end CODE   answer to trial steps 9 and 10 (default 3, done)\n"
          "  --trial C=RPM:MASS:PHASE:REF1:REF2:OUT1:OUT2\n"
          "                     what a run of trial step C (0..5) gives trial C\n"
@@ -209,7 +231,15 @@ const char* deviceOptionsUsage() {
          "  --device-state N   device state 0..15 (default 12, manual mode)\n"
          "  --measure ITEM=STATUS:VALUE\n"
          "                     measured item 0..10 of the status answers (items 4..10\n"
-         "                     go out as the flag word names them)\n"
+         "                     go out as the flag word names them; while cycle 1, 2,\n"
+         "                     3 or 7 runs, the items it measures: 6, 7, 8, 9 and 10)\n"
+         "  --motor-current M=VALUE\n"
+         "                     current motor 1 or 2 draws while the motor word runs\n"
+         "                     it (item 7 during cycle 2; default 350000, 380000)\n"
+         "  --spectrum BAND=VALUE[,VALUE...]\n"
+         "                     spectrum lines of band 0..2 (telegrams 0x4055, 0x4255,\n"
+         "                     0x4455) from line 0, thousandths; the last value\n"
+         "                     fills the rest of the 256 lines\n"
          "  --scope RING=COUNT entry count scope ring 0..10 sends (as given, so more\n"
          "                     than the 64 pairs an answer holds can be tried)\n"
          "  --scope-ramp RING=FROM:TO:STEP[:PAIRS]\n"

@@ -20,6 +20,7 @@
 #include "r7ktparamcra.h"
 #include "r7ktparamgap.h"
 #include "r7zzsettings.h"
+#include "scenedevice.h"
 #include "settingsxml.h"
 #include "proglayout.h"
 #include <QTableView>
@@ -57,42 +58,22 @@ void ensureTexts() {
 }
 
 // A device in manual mode, set 1, with the AE values of the scenes.
-class AeSceneDevice : public r7ktDashDeviceI {
+class AeSceneDevice : public gallery::SceneDashDevice {
  public:
-  std::uint32_t command(std::int32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override {
-    return 0;
-  }
-  std::uint32_t request(std::int32_t) override { return 0; }
-  std::uint32_t dataGet(std::int32_t item, std::uint32_t, std::uint32_t, std::int32_t, std::uint32_t,
-                        std::uint32_t* value) override {
-    switch (item) {
-      case 62: *value = 0x0121; break;  // zeroing with automatic zeroing
-      case 63: *value = 9; break;       // decibel
-      case 79: *value = 18500; break;   // gap threshold 18.5
-      case 80: *value = 42000; break;   // crash threshold 42.0
-      case 84: *value = 1500; break;    // zeroing time 1.5 s
-      case 121: *value = 23000; break;  // zeroed
-      default: *value = 0; break;
-    }
-    return 0;
-  }
-  std::uint32_t statGet(std::int32_t item, std::uint32_t* value) override {
-    *value = item == 112 ? 1u : item == 94 ? 5u : 0u;
-    return 0;
-  }
-  bool statusRecGet(std::uint8_t, R7ZZServerI_StatusRecS* rec) override {
-    rec->uWord[0] = (12u << 4) | 1u;
-    rec->uWord[1] = 0;
-    return true;
-  }
-  std::uint32_t devStateGet(std::uint8_t) override { return 12; }
-  bool measValueGet(std::uint8_t, std::uint8_t item, R7ZZSrvCliMeasS* rec) override {
-    *rec = item == 9 ? R7ZZSrvCliMeasS{0x12, 14800} : R7ZZSrvCliMeasS{0x12, 9300};
-    return true;
+  AeSceneDevice() {
+    data = {{62, 0x0121},   // zeroing with automatic zeroing
+            {63, 9},        // decibel
+            {79, 18500},    // gap threshold 18.5
+            {80, 42000},    // crash threshold 42.0
+            {84, 1500},     // zeroing time 1.5 s
+            {121, 23000}};  // zeroed
+    stat = {{94, 5}};
+    setup = 1;
+    meas = {{9, {0x12, 14800}}, {10, {0x12, 9300}}};
   }
   bool scopeFifoRead(std::uint8_t, std::uint8_t, std::uint8_t, R7ZZServerI_ScopeRecS* gap,
                      R7ZZServerI_ScopeRecS* crash) override {
-    const int n = samples ? 25 : 0;
+    const int n = scopeSamples ? 25 : 0;
     gap->uCount = crash->uCount = static_cast<std::uint16_t>(n);
     for (int i = 0; i < n; ++i, ++t) {
       // A noise floor with a burst every 80 pairs; the crash channel quieter
@@ -108,12 +89,8 @@ class AeSceneDevice : public r7ktDashDeviceI {
     }
     return true;
   }
-  std::uint32_t msTick() override { return now; }
-  void sleepMs(std::uint32_t ms) override { now += ms == 0 ? 1 : ms; }
-
-  bool samples = true;
+  bool scopeSamples = true;  // the scope rings deliver samples
   int t = 0;
-  std::uint32_t now = 0;
 };
 
 AeSceneDevice& device() {
@@ -160,7 +137,7 @@ QWidget* paramPage(const QHash<int, std::int32_t>& samples, bool notEndUser, std
 GALLERY_SCENE(ae_scope_running, "ae_scope_running", [] {
   AeSceneDevice& d = device();
   SettingsXml(settingsFilePath()).setValue(QStringLiteral("grap/tbaseAE1"), 2);
-  d.samples = true;
+  d.scopeSamples = true;
   d.t = 0;
   auto* page = new r7ktDashGrap;
   load(page, "wb_grap.ui");
@@ -172,12 +149,12 @@ GALLERY_SCENE(ae_scope_running, "ae_scope_running", [] {
 
 GALLERY_SCENE(ae_scope_no_samples, "ae_scope_no_samples", [] {
   AeSceneDevice& d = device();
-  d.samples = true;
+  d.scopeSamples = true;
   d.t = 0;
   auto* page = new r7ktDashGrap;
   load(page, "wb_grap.ui");
   for (int i = 0; i < 4; ++i) page->onTimerGrap();
-  d.samples = false;
+  d.scopeSamples = false;
   page->onTimerGrap();
   stopRefresh(page);
   return page;

@@ -16,6 +16,7 @@
 #include "r7ktdashdevice.h"
 #include "r7ktdashhome.h"
 #include "r7ktdashsurv.h"
+#include "scenedevice.h"
 
 namespace {
 
@@ -23,46 +24,10 @@ namespace {
 // and help line.
 const QSize kPageArea(800, 292);
 
-class SceneDevice : public r7ktDashDeviceI {
+// A head with motors, vibration in mm/s, the limits L1 1.5 and L2 4.5.
+class SceneDevice : public gallery::SceneDashDevice {
  public:
-  std::uint32_t command(std::int32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override {
-    return 0;
-  }
-  std::uint32_t request(std::int32_t) override { return 0; }
-  std::uint32_t dataGet(std::int32_t item, std::uint32_t, std::uint32_t, std::int32_t, std::uint32_t,
-                        std::uint32_t* value) override {
-    switch (item) {
-      case 61: *value = 0x21; break;  // a head with motors
-      case 63: *value = 4; break;     // vibration in mm/s
-      case 76: *value = 1500; break;  // L1
-      case 77: *value = 4500; break;  // L2
-      default: *value = 0; break;
-    }
-    return 0;
-  }
-  std::uint32_t statGet(std::int32_t item, std::uint32_t* value) override {
-    *value = item == 112 ? setup : 0;
-    return 0;
-  }
-  bool statusRecGet(std::uint8_t, R7ZZServerI_StatusRecS* rec) override {
-    rec->uWord[0] = (static_cast<std::uint32_t>(motors) << 16) | (state << 4) | 1u;  // set 2
-    rec->uWord[1] = 0;
-    return true;
-  }
-  std::uint32_t devStateGet(std::uint8_t) override { return state; }
-  bool measValueGet(std::uint8_t, std::uint8_t item, R7ZZSrvCliMeasS* rec) override {
-    if (!meas.contains(item)) return false;
-    *rec = meas.value(item);
-    return true;
-  }
-  std::uint32_t msTick() override { return now; }
-  void sleepMs(std::uint32_t ms) override { now += ms == 0 ? 1 : ms; }
-
-  std::uint32_t state = 12;
-  std::uint32_t setup = 2;
-  std::uint8_t motors = 0;
-  QMap<int, R7ZZSrvCliMeasS> meas;
-  std::uint32_t now = 0;
+  SceneDevice() { data = {{61, 0x21}, {63, 4}, {76, 1500}, {77, 4500}}; }
 };
 
 SceneDevice& device() {
@@ -83,15 +48,7 @@ SceneDevice& device() {
   return d;
 }
 
-// The page loaded with its form and entered, its refresh stopped so that the
-// picture shows the values of the entry (and of `more`, run afterwards).
-DashboardViewer* show(DashboardViewer* page, const char* form, const std::function<void()>& more = {}) {
-  page->setDashboard(QCoreApplication::applicationDirPath() + QStringLiteral("/dashb/") + QLatin1String(form),
-                     false);
-  if (more) more();
-  if (QTimer* t = page->findChild<QTimer*>()) t->stop();
-  return page;
-}
+using gallery::show;
 
 }  // namespace
 

@@ -12,10 +12,15 @@
 #include "dash_support.h"
 #include "mwadvvalue.h"
 #include "mwmotorctrl.h"
+#include "r7ktdashae.h"
 #include "r7ktdashbala.h"
 #include "r7ktdashbalm.h"
+#include "r7ktdashcurr.h"
 #include "r7ktdashhome.h"
+#include "r7ktdashspec.h"
 #include "r7ktdashsurv.h"
+#include "r7ktdashtemp.h"
+#include "r7ktdashvolt.h"
 #include "widgetutils.h"
 
 using namespace dashtest;
@@ -121,6 +126,52 @@ TEST_F(DashProtocol, StartOutcomes) {
       EXPECT_EQ(boxes.boxes()[0].code, "");
       EXPECT_FALSE(page->pageTimer()->isActive());
     }
+  }
+}
+
+// The pages whose cycle needs no setup status take the command's result as
+// the verdict: no wait after the start.
+TEST(DashCycles, ServicePagesStartTheirCycleOnTheCommandsResult) {
+  struct Case {
+    const char* cls;
+    std::function<r7ktDashBase*()> make;
+    const char* form;
+    int cycle;
+    const char* failText;
+  } cases[] = {
+      {"volt", [] { return new r7ktDashVolt; }, "wb_volt.ui", 1, "ST_VOLTAGE_FAIL"},
+      {"curr", [] { return new r7ktDashCurr; }, "wb_curr.ui", 2, "ST_CURRENT_FAIL"},
+      {"temp", [] { return new r7ktDashTemp; }, "wb_temp.ui", 3, "ST_TEMPCYCLE_FAIL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cls);
+    FakeDashDevice dev;
+    BoxAnswerer boxes;
+    std::unique_ptr<r7ktDashBase> page(c.make());
+    ASSERT_TRUE(page->pageViewer()->loadPage(formPath(c.form)));
+
+    dev.setState(11);
+    EXPECT_FALSE(page->enterDash());
+    EXPECT_TRUE(dev.sent.isEmpty());
+
+    dev.setState(12);
+    dev.commandResults[24] = 22;
+    EXPECT_FALSE(page->enterDash());
+    EXPECT_EQ(dev.commands(), (QStringList{cycleStart(c.cycle), cycleStop(c.cycle)}));
+    EXPECT_EQ(boxes.texts(), QStringList{c.failText});
+    EXPECT_FALSE(page->isRunning());
+
+    dev.clear();
+    dev.commandResults[24] = 0;
+    dev.setSetup(0);  // never reported: no wait for it
+    EXPECT_TRUE(page->enterDash());
+    EXPECT_EQ(dev.commands(), QStringList{cycleStart(c.cycle)});
+    EXPECT_FALSE(dev.sleeps.contains(10u));
+    EXPECT_TRUE(page->pageTimer()->isActive());
+
+    dev.clear();
+    page->leaveDash();
+    EXPECT_EQ(dev.commands(), QStringList{cycleStop(c.cycle)});
   }
 }
 
@@ -239,6 +290,34 @@ TEST(DashForms, MissingWidgetsAreSkipped) {
   EXPECT_TRUE(surv.enterDash());  // no form at all
   surv.onTimerSurv();
   surv.leaveDash();
+
+  // The service pages, with the partial form and without any.
+  dev.setMeas(3, 0x10, 1000);
+  for (bool withForm : {true, false}) {
+    r7ktDashCurr curr;
+    r7ktDashVolt volt;
+    r7ktDashTemp temp;
+    r7ktDashAe ae;
+    r7ktDashSpec spec;
+    for (r7ktDashBase* p : std::initializer_list<r7ktDashBase*>{&curr, &volt, &temp, &ae, &spec}) {
+      SCOPED_TRACE(p->metaObject()->className());
+      if (withForm) {
+        ASSERT_TRUE(p->pageViewer()->loadPage(path));
+      }
+      EXPECT_TRUE(p->enterDash());
+      ASSERT_TRUE(QMetaObject::invokeMethod(p->pageTimer(), "timeout", Qt::DirectConnection));
+    }
+    curr.motorcmd_move(true, 1, 0, 1);
+    volt.motorcmd_move(true, 1, 0, 1);
+    spec.FreqRight();
+    spec.FUnitSelect();
+    spec.FUnitSelect();
+    spec.AccChanged();
+    for (r7ktDashBase* p : std::initializer_list<r7ktDashBase*>{&curr, &volt, &temp, &ae, &spec}) p->leaveDash();
+    if (withForm) {
+      EXPECT_EQ(qobject_cast<mwAdvValue*>(volt.pageWidget("VibValue"))->advValue()->valueText(), "1.00");
+    }
+  }
 }
 
 // Captions come from the forms' text ids.
@@ -262,6 +341,13 @@ TEST(DashForms, EveryFormHoldsItsWidgets) {
       {"wb_bala.ui", {"VibValue", "RpmValue", "MotorDisp", "VibBargraph", "StartStop"}},
       {"wb_surv.ui", {"VibValue", "VibBargraph", "RpmValue", "AccValue", "MotorDisp"}},
       {"wb_home.ui", {"VibValue", "RpmValue", "StartStop"}},
+      {"wb_curr.ui",
+       {"VibValue", "CurrValueMax1", "CurrValueMax2", "CurrValueCur1", "CurrValueCur2", "CurrValueMin1",
+        "CurrValueMin2", "MotorCtrl"}},
+      {"wb_volt.ui", {"VibValue", "VoltValue", "RPMStatus", "AnalogVolt", "MotorCtrl"}},
+      {"wb_temp.ui", {"VibValue", "RpmValue", "TmpValue", "AnalogTmp"}},
+      {"wb_ae.ui", {"GapValue", "CrashValue", "GapBargraph", "CrashBargraph"}},
+      {"wb_spec.ui", {"RpmValue", "AccValue", "FreqValue", "AccHistogram", "AccHistoVal", "FreqHistoVal"}},
   };
   for (const Case& c : cases) {
     DashboardViewer viewer(0, nullptr);
@@ -287,6 +373,11 @@ TEST(DashTeardown, DestructorsTraceTheirClassThenTheBase) {
       {"~r7ktDashBala", [] { return new r7ktDashBala; }, "wb_bala.ui"},
       {"~r7ktDashSurv", [] { return new r7ktDashSurv; }, "wb_surv.ui"},
       {"~r7ktDashHome", [] { return new r7ktDashHome; }, "wb_home.ui"},
+      {"~r7ktDashCurr", [] { return new r7ktDashCurr; }, "wb_curr.ui"},
+      {"~r7ktDashVolt", [] { return new r7ktDashVolt; }, "wb_volt.ui"},
+      {"~r7ktDashTemp", [] { return new r7ktDashTemp; }, "wb_temp.ui"},
+      {"~r7ktDashAe", [] { return new r7ktDashAe; }, "wb_ae.ui"},
+      {"~r7ktDashSpec", [] { return new r7ktDashSpec; }, "wb_spec.ui"},
   };
   for (const Case& c : cases) {
     for (bool entered : {false, true}) {

@@ -113,6 +113,17 @@ TEST(DashRules, FullScaleIsTheFirstStepAboveL2) {
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(r7ktDashFullScale(c.l2), c.scale) << c.l2;
 }
 
+TEST(DashRules, AeFullScaleIsTheFirstStepAboveTheThreshold) {
+  struct Case {
+    std::int32_t threshold;
+    double scale;
+  } cases[] = {
+      {9999, 10.0},  {10000, 20.0}, {19999, 20.0}, {20000, 50.0},        {49999, 50.0},
+      {50000, 100.0}, {0, 10.0},    {-1, 10.0},    {INT32_MAX, 100.0},
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(r7ktDashAeFullScale(c.threshold), c.scale) << c.threshold;
+}
+
 TEST(DashRules, CycleWordHoldsTheCycleInByteOne) {
   EXPECT_EQ(r7ktDashCycleWord(4), 0x0400u);
   EXPECT_EQ(r7ktDashCycleWord(6), 0x0600u);

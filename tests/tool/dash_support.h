@@ -1,12 +1,12 @@
 #pragma once
 // Support of the dashboard tests: a device installed in place of the
 // server client interface (r7ktDashDeviceSet) that answers data items,
-// status items, status record 0 and measured values from tables, lets a
-// test script the setup status (status item 112) over the device's own
-// clock, records every command and request in order, and runs the pages'
-// sleeps on that clock, so that the 2 s waits take no time. Also: the
-// dashboard forms of the program, and a recorder of the pages' debug
-// lines.
+// status items, status record 0, measured values and the spectrum block
+// from tables, lets a test script the setup status (status item 112) over
+// the device's own clock, records every command and request in order, and
+// runs the pages' sleeps on that clock, so that the 2 s waits take no time.
+// Also: the dashboard forms of the program, and a recorder of the pages'
+// debug lines.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -16,7 +16,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -105,6 +107,11 @@ class FakeDashDevice : public r7ktDashDeviceI {
     *rec = meas.value(item);
     return true;
   }
+  bool spectrumGet(std::uint8_t* buf) override {
+    if (!spectrumReadable) return false;
+    std::memcpy(buf, spectrum.data(), sizeof(std::uint16_t) * spectrum.size());
+    return true;
+  }
   std::uint32_t msTick() override { return now; }
   void sleepMs(std::uint32_t ms) override {
     sleeps << ms;
@@ -130,6 +137,8 @@ class FakeDashDevice : public r7ktDashDeviceI {
   std::uint32_t word0 = 0xC0;  // manual mode, set 0
   bool recordReadable = true;
   bool measReadable = true;
+  std::array<std::uint16_t, 256> spectrum{};  // the spectrum block, line 0 first
+  bool spectrumReadable = true;
   QStringList sent;
   QList<std::uint32_t> sleeps;
   std::uint32_t now = 100000;

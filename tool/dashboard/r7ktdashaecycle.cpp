@@ -9,6 +9,7 @@ constexpr std::int32_t kMonitorCommand = 8;
 // The gap and crash sample rings of the monitor.
 constexpr std::uint32_t kAeScopeMask = 0x6000;
 constexpr std::int32_t kClearMeasureBuffer = 119;
+constexpr std::int32_t kDataVersionItem = 94;
 
 }  // namespace
 
@@ -35,6 +36,12 @@ bool r7ktDashAeCycle::noiseStart(std::uint32_t argument, std::uint32_t expected)
 }
 
 void r7ktDashAeCycle::noiseStop(std::uint32_t argument) { sendCycle(noiseCycle(argument, 0), false); }
+
+std::uint32_t r7ktDashAeCycle::dataVersion() {
+  std::uint32_t v = 0;
+  if (r7ktDashDevice().statGet(kDataVersionItem, &v) != R7ZZSRVI_OK) return 0;
+  return v;
+}
 
 void r7ktDashAeCycle::monitor(bool on) { r7ktDashDevice().command(kMonitorCommand, 0, kAeScopeMask, on ? 1u : 0u, 0); }
 

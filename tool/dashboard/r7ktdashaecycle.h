@@ -28,6 +28,12 @@ class r7ktDashAeCycle : public r7ktDashBase {
   bool noiseStart(std::uint32_t argument, std::uint32_t expected);
   // Stops cycle 7 (the same argument, start flag 0).
   void noiseStop(std::uint32_t argument);
+  // The device's data version (status item 94; 0 when it cannot be read),
+  // and what the noise cycle is started with for it: from version 3 on the
+  // cycle argument 2 and the setup status 1, before it 0 and 2.
+  std::uint32_t dataVersion();
+  static std::uint32_t noiseArgument(std::uint32_t dataVersion) { return dataVersion >= 3 ? 2u : 0u; }
+  static std::uint32_t noiseStarted(std::uint32_t dataVersion) { return dataVersion > 2 ? 1u : 2u; }
 
   // The AE monitor of plane 0 (the gap and crash sample rings, mask
   // 0x6000): on or off (command 8).

@@ -7,6 +7,7 @@
 
 #include "clickabledynamiclabel.h"
 #include "mwadvvalue.h"
+#include "mwanaloggauge.h"
 #include "r7ktdashdevice.h"
 #include "r7ktdashrules.h"
 #include "r7ktdashtiming.h"
@@ -155,9 +156,24 @@ void r7ktDashBase::showValue(mwAdvValue* w, std::int32_t raw, int decimals) {
   w->advValue()->valueLabel()->setText(valueText(raw, decimals));
 }
 
+void r7ktDashBase::showValueAlt(mwAdvValue* w, std::int32_t raw, int decimals) {
+  if (w == nullptr) return;
+  QString t;
+  valueFormatAlt(raw, 1000, static_cast<uint8_t>(decimals), t);
+  w->advValue()->valueLabel()->setText(t);
+}
+
 void r7ktDashBase::showState(mwAdvValue* w, int state) {
   if (w == nullptr) return;
   w->advValue()->setStatusValue(static_cast<AdvValue::AdvValStatusValueE>(state));
+}
+
+void r7ktDashBase::showGauge(mwAnalogGauge* w, std::int32_t raw) {
+  if (w == nullptr) return;
+  if (raw == rawNoValue || raw == rawUnderRange || raw == rawOverRange)
+    w->gauge()->clearGaugeValue();
+  else
+    w->gauge()->setGaugeValue(raw / 1000.0);
 }
 
 void r7ktDashBase::applyCaption(QWidget* w) {

@@ -31,6 +31,7 @@
 
 class QTimer;
 class mwAdvValue;
+class mwAnalogGauge;
 
 class r7ktDashBase : public DashboardViewer {
   Q_OBJECT
@@ -129,7 +130,13 @@ class r7ktDashBase : public DashboardViewer {
   static QString valueText(std::int32_t raw, int decimals);
   // Writes the value's text to the widget; sets the widget's state.
   static void showValue(mwAdvValue* w, std::int32_t raw, int decimals);
+  // The same with " --- " for no value (valueFormatAlt).
+  static void showValueAlt(mwAdvValue* w, std::int32_t raw, int decimals);
   static void showState(mwAdvValue* w, int state);
+  // A measured value on a gauge, in its unit. A record without a value, or
+  // one beyond the measuring range, clears the gauge (no needle, " --- "):
+  // the marker is never handed on as a number.
+  static void showGauge(mwAnalogGauge* w, std::int32_t raw);
 
  private:
   void warnMissing(const char* objectName) const;

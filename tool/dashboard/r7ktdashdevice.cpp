@@ -39,6 +39,8 @@ bool r7ktDashDeviceI::scopeFifoRead(std::uint8_t plane, std::uint8_t itemA, std:
   return r7zzServerI_ScopeFifoRead(plane, itemA, itemB, outA, outB);
 }
 
+bool r7ktDashDeviceI::spectrumGet(std::uint8_t* buf) { return r7zzServerI_SpectrumGet(0, buf); }
+
 std::uint32_t r7ktDashDeviceI::msTick() { return _APITStamp_TimeTr_msGet(); }
 
 void r7ktDashDeviceI::sleepMs(std::uint32_t ms) { _APIThread_Thread_Sleep(ms); }

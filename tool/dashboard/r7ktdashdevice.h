@@ -33,6 +33,9 @@ class r7ktDashDeviceI {
   // plane in step (the AE scope).
   virtual bool scopeFifoRead(std::uint8_t plane, std::uint8_t itemA, std::uint8_t itemB, R7ZZServerI_ScopeRecS* outA,
                              R7ZZServerI_ScopeRecS* outB);
+  // r7zzServerI_SpectrumGet: the spectrum block, 256 unsigned 16-bit lines
+  // (512 bytes) into buf.
+  virtual bool spectrumGet(std::uint8_t* buf);
 
   // The millisecond tick (wraps) and a sleep of the calling thread (0
   // yields the processor).

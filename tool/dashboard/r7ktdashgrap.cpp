@@ -32,7 +32,6 @@ constexpr std::int32_t kSelectSetCode = 16;
 constexpr std::int32_t kDecimationCode = 120;
 constexpr std::int32_t kGetImageRequest = 20;
 constexpr std::int32_t kStoreSetRequest = 23;
-constexpr std::uint32_t kProtocolItem = 94;
 
 // Thresholds: thousandths of the shown unit, one decimal, 0.0 .. 99.9.
 constexpr int kScale = 1000;
@@ -51,15 +50,6 @@ constexpr unsigned kDefaultTimeBase = 2;
 
 constexpr std::uint32_t setWord(std::uint8_t set) { return static_cast<std::uint32_t>(set) << 16; }
 
-// State of a current AE value: no state while the device has no value or
-// measures nothing (states 0, 10, 11); the first state bit; else the
-// channel's own (gap 2, crash 3).
-int aeState(std::uint32_t status, std::uint32_t deviceState, int otherwise) {
-  if ((status & 0x02u) == 0 || r7ktDashDeviceIdle(deviceState)) return 0;
-  if ((status & 0x10u) != 0) return 1;
-  return otherwise;
-}
-
 }  // namespace
 
 r7ktDashGrap::r7ktDashGrap(int pageKind, QWidget* parent) : r7ktDashAeCycle(pageKind, parent) {}
@@ -70,12 +60,6 @@ std::uint8_t r7ktDashGrap::decimation(unsigned index) {
 
 QString r7ktDashGrap::timeBaseSuffix(unsigned index) {
   return QLatin1String(kSuffix[index < kTimeBases ? index : kDefaultTimeBase]);
-}
-
-std::uint32_t r7ktDashGrap::protocolVersion() {
-  std::uint32_t v = 0;
-  if (r7ktDashDevice().statGet(kProtocolItem, &v) != R7ZZSRVI_OK) return 0;
-  return v;
 }
 
 bool r7ktDashGrap::enterDash() {
@@ -90,7 +74,7 @@ bool r7ktDashGrap::enterDash() {
   }
   // A time base chosen while the page was covered goes out now; devices of
   // protocol 2 or less have no time base, and the choice stays pending.
-  if (protocolVersion() > 2 && m_tbaseChanged) {
+  if (dataVersion() > 2 && m_tbaseChanged) {
     sendTimeBase(m_tbaseIndex);
     m_tbaseChanged = false;
   }
@@ -110,10 +94,10 @@ void r7ktDashGrap::leaveDash() {
   // The next page's latch would discard a threshold change not yet stored.
   if (m_storePending != 0) storeThresholds();
   if (!isRunning()) return;
-  const std::uint32_t protocol = protocolVersion();
+  const std::uint32_t protocol = dataVersion();
   stopTimer();
   monitor(false);
-  if (deviceState() == kManualState) noiseStop(protocol >= 3 ? 2u : 0u);
+  if (deviceState() == kManualState) noiseStop(noiseArgument(protocol));
 }
 
 void r7ktDashGrap::bindWidgets(std::uint32_t aeUnit) {
@@ -180,9 +164,9 @@ bool r7ktDashGrap::startNoiseMeasure() {
     m_lastSet = -1;
     return true;
   }
-  const std::uint32_t protocol = protocolVersion();
+  const std::uint32_t protocol = dataVersion();
   m_cycleActive = true;
-  return noiseStart(protocol >= 3 ? 2u : 0u, protocol > 2 ? 1u : 2u);
+  return noiseStart(noiseArgument(protocol), noiseStarted(protocol));
 }
 
 void r7ktDashGrap::restartScope() {
@@ -300,7 +284,7 @@ void r7ktDashGrap::onTimerGrap() {
     }
     if (m_gapThreshold != nullptr) m_gapThreshold->selector()->valueLabel()->setText(valueText(gapThr, 1));
     if (m_crashThreshold != nullptr) m_crashThreshold->selector()->valueLabel()->setText(valueText(crashThr, 1));
-    if (protocolVersion() > 2) {
+    if (dataVersion() > 2) {
       const SettingsXml settings(settingsFilePath());
       m_tbaseIndex = static_cast<std::uint8_t>(settings.value(QLatin1String(kTimeBaseKey)).toUInt() & 0xFFu);
       sendTimeBase(m_tbaseIndex);
@@ -352,8 +336,8 @@ void r7ktDashGrap::onTimerGrap() {
   if (run) {
     const R7ZZSrvCliMeasS gapRec = measured(kGapItem);
     const R7ZZSrvCliMeasS crashRec = measured(kCrashItem);
-    showState(m_gapValue, aeState(gapRec.uStat, state, 2));
-    showState(m_crashValue, aeState(crashRec.uStat, state, 3));
+    showState(m_gapValue, r7ktDashAeState(gapRec.uStat, state, 2));
+    showState(m_crashValue, r7ktDashAeState(crashRec.uStat, state, 3));
   }
 
   // A threshold change is stored once no further change came for a while,

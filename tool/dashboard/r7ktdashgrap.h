@@ -94,7 +94,6 @@ class r7ktDashGrap : public r7ktDashAeCycle {
   void showNoCurrentValues();
   // Stores a threshold change in the device (request 23).
   void storeThresholds();
-  std::uint32_t protocolVersion();
 
   mwAdvValue* m_gapValue = nullptr;
   mwAdvValue* m_gapValueMax = nullptr;

@@ -78,6 +78,39 @@ r7ktDashMotorMove r7ktDashMotorDecode(std::uint8_t motorByte) {
   return m;
 }
 
+int r7ktDashAeState(std::uint32_t status, std::uint32_t deviceState, int otherwise) {
+  if ((status & 0x02u) == 0 || r7ktDashDeviceIdle(deviceState)) return 0;
+  if ((status & 0x10u) != 0) return 1;
+  return otherwise;
+}
+
+double r7ktDashAeFullScale(std::int32_t threshold) {
+  if (threshold < 10000) return 10.0;
+  if (threshold < 20000) return 20.0;
+  if (threshold < 50000) return 50.0;
+  return 100.0;
+}
+
+r7ktDashSingleMove r7ktDashSingleMotorMove(int signM1, int signM2) {
+  if (signM1 == 1) return {0x007Fu, 0};
+  if (signM1 == -1) return {0x0081u, 0};
+  if (signM2 == 1) return {0x7F00u, 1};
+  if (signM2 == -1) return {0x8100u, 1};
+  return {0u, -1};
+}
+
+std::uint32_t r7ktDashBothMotorsWord(bool on, int signM1, int signM2) {
+  if (!on) return 0;
+  const std::uint32_t b1 = signM1 == -1 ? 0x81u : 0x7Fu;
+  const std::uint32_t b2 = signM2 == -1 ? 0x81u : 0x7Fu;
+  return b1 | (b2 << 8);
+}
+
+r7ktDashGaugeRange r7ktDashVoltRange(std::uint32_t headFlags) {
+  if (((headFlags >> 4) & 0x0Fu) == 1) return {16.0, 8.0, 12.2};
+  return {30.0, 13.5, 18.0};
+}
+
 double r7ktDashFullScale(std::int32_t l2) {
   const double x = static_cast<double>(l2) / 1000.0;
   for (double f : {0.12, 0.6, 1.2, 6.0, 12.0})

@@ -58,6 +58,40 @@ struct r7ktDashMotorMove {
 };
 r7ktDashMotorMove r7ktDashMotorDecode(std::uint8_t motorByte);
 
+// State of an acoustic-emission value (gap, crash): 0 while nothing is
+// measured (bit 0x02 clear, or the device idle in state 0, 10 or 11), 1
+// with bit 0x10, else the channel's own state `otherwise` (2 for the gap,
+// 3 for the crash).
+int r7ktDashAeState(std::uint32_t status, std::uint32_t deviceState, int otherwise);
+// Full scale of an acoustic-emission bargraph for its threshold
+// (thousandths): 10 below 10, 20 below 20, 50 below 50, else 100. The
+// scale is marked every fifth of it.
+double r7ktDashAeFullScale(std::int32_t threshold);
+
+// A jog of the motor current page, which drives one motor at a time at
+// full speed: the motor word (0x7F / 0x81 in byte 0 for motor 1, in byte 1
+// for motor 2, motor 1 first) and the motor it names (0 or 1; -1 when both
+// signs are 0, and the word is 0).
+struct r7ktDashSingleMove {
+  std::uint32_t word = 0;
+  int motor = -1;
+};
+r7ktDashSingleMove r7ktDashSingleMotorMove(int signM1, int signM2);
+// The motor word of the voltage page, which drives both motors at full
+// speed while a jog is held: -127 (0x81) for a sign of -1, else +127
+// (0x7F), also for a motor whose sign is 0; 0 once the jog is released.
+std::uint32_t r7ktDashBothMotorsWord(bool on, int signM1, int signM2);
+
+// Range of the voltage gauge by the head flags (item 61): bits 4-7 equal
+// to 1 mean the low-voltage head, 0 to 16 V with the thresholds 8.0 and
+// 12.2; any other head 0 to 30 V with 13.5 and 18.0.
+struct r7ktDashGaugeRange {
+  double max = 0.0;
+  double low = 0.0;
+  double high = 0.0;
+};
+r7ktDashGaugeRange r7ktDashVoltRange(std::uint32_t headFlags);
+
 // Full scale of the vibration bargraph for the limit L2 (thousandths of
 // the vibration unit): the first of 0.12, 0.6, 1.2, 6 and 12 above L2, or
 // 60 for larger limits. The scale is marked every sixth of it.

@@ -19,6 +19,10 @@ constexpr unsigned kSetupStatusPollMs = 10;
 // command ring with repeats of the same word.
 constexpr unsigned kMotorCommandPauseMs = 100;
 
+// Motor current page: a moving motor's current settles this long after
+// its start before its highest and lowest values are taken.
+constexpr unsigned kCurrentSettleMs = 2000;
+
 // Pause after a Start/Stop press or an automatic stop, which gives the
 // device time to change its setup status before the next refresh reads it.
 constexpr unsigned kStartStopPauseMs = 250;

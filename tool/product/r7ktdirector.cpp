@@ -18,6 +18,7 @@
 #include "r7ktpagemakers.h"
 #include "r7kttiming.h"
 #include "r7zzmenuutils.h"
+#include "r7zzwiring.h"
 
 r7ktDirector::r7ktDirector(QObject* stack, const QString& appTitle, const QPixmap& productLogo,
                            const QString& appName)
@@ -31,10 +32,7 @@ r7ktDirector::~r7ktDirector() { qAlgSetupTitles.clear(); }
 
 bool r7ktDirector::linkToSlot(const QObject* sender, const char* signal, const char* slot,
                               Qt::ConnectionType type) {
-  // SLOT() puts a one-character method code before the signature.
-  const QByteArray signature = QMetaObject::normalizedSignature(slot + 1);
-  if (metaObject()->indexOfMethod(signature.constData()) < 0) return false;
-  return static_cast<bool>(connect(sender, signal, this, slot, type));
+  return r7zzConnectByName(sender, signal, this, slot, type);
 }
 
 guModellistListA* r7ktDirector::choiceList(const char* titleId) {

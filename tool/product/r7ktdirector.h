@@ -206,10 +206,9 @@ class r7ktDirector : public r7zzDirector {
   r7ktModeSelViewer* modeSelViewer() const;
 
  private:
-  // Connects signal of sender to slot of this controller by name when the
-  // controller has that slot. The list, save and summary slots that pages
-  // and lists are wired to come with the page work; until a slot exists its
-  // connection is left out (without the warning Qt would give).
+  // Connects signal of sender to slot of this controller by name when both
+  // exist; otherwise the connection is left out with a warning line that
+  // names the missing end (r7zzConnectByName).
   bool linkToSlot(const QObject* sender, const char* signal, const char* slot,
                   Qt::ConnectionType type = Qt::AutoConnection);
   // Construction: the choice lists, the algorithm-parameter page and the

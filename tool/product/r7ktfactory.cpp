@@ -22,6 +22,7 @@
 #include "r7ktpagemakers.h"
 #include "r7zzmenuutils.h"
 #include "r7zzuserlevel.h"
+#include "r7zzwiring.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ const char* const kDashboardClasses[] = {"r7ktDashBalm", "r7ktDashBalp", "r7ktDa
 // A touch on a choice list goes straight to the page that asked for it.
 void listToPage(guModellistListA* list, QObject* page, const char* slot) {
   if (list == nullptr || page == nullptr) return;
-  QObject::connect(list->progLayout()->viewPtr(), SIGNAL(clicked(QModelIndex)), page, slot);
+  r7zzConnectByName(list->progLayout()->viewPtr(), SIGNAL(clicked(QModelIndex)), page, slot);
 }
 
 // A value the controller reads from a page it made (0 when the page has

@@ -19,12 +19,17 @@
 #include "r7ktparamsnshw.h"
 #include "r7kttestbitin.h"
 #include "r7kttestbitout.h"
+#include "r7ktdashae.h"
 #include "r7ktdashbala.h"
 #include "r7ktdashbalm.h"
 #include "r7ktdashbalp.h"
+#include "r7ktdashcurr.h"
 #include "r7ktdashgrap.h"
 #include "r7ktdashhome.h"
+#include "r7ktdashspec.h"
 #include "r7ktdashsurv.h"
+#include "r7ktdashtemp.h"
+#include "r7ktdashvolt.h"
 #include "r7ktdashzero.h"
 
 namespace {
@@ -35,15 +40,15 @@ QHash<QString, r7ktDashMaker> dashTable() {
       {QStringLiteral("r7ktDashBalp"), [](const r7ktDashArgs& a) { return new r7ktDashBalp(a.showPhase, 0, nullptr); }},
       {QStringLiteral("r7ktDashBala"), [](const r7ktDashArgs&) { return new r7ktDashBala(0, nullptr); }},
       {QStringLiteral("r7ktDashSurv"), [](const r7ktDashArgs&) { return new r7ktDashSurv(0, nullptr); }},
-      {QStringLiteral("r7ktDashAe"), {}},    // new r7ktDashAe(0, nullptr)
+      {QStringLiteral("r7ktDashAe"), [](const r7ktDashArgs&) { return new r7ktDashAe(0, nullptr); }},
       {QStringLiteral("r7ktDashZero"),
        [](const r7ktDashArgs& a) { return new r7ktDashZero(0, a.zeroValue, nullptr); }},
       {QStringLiteral("r7ktDashGrap"), [](const r7ktDashArgs&) { return new r7ktDashGrap(0, nullptr); }},
-      {QStringLiteral("r7ktDashSpec"), {}},  // new r7ktDashSpec(0, nullptr)
+      {QStringLiteral("r7ktDashSpec"), [](const r7ktDashArgs&) { return new r7ktDashSpec(0, nullptr); }},
       {QStringLiteral("r7ktDashHome"), [](const r7ktDashArgs&) { return new r7ktDashHome(0, nullptr); }},
-      {QStringLiteral("r7ktDashCurr"), {}},  // new r7ktDashCurr(0, nullptr)
-      {QStringLiteral("r7ktDashVolt"), {}},  // new r7ktDashVolt(0, nullptr)
-      {QStringLiteral("r7ktDashTemp"), {}},  // new r7ktDashTemp(0, nullptr)
+      {QStringLiteral("r7ktDashCurr"), [](const r7ktDashArgs&) { return new r7ktDashCurr(0, nullptr); }},
+      {QStringLiteral("r7ktDashVolt"), [](const r7ktDashArgs&) { return new r7ktDashVolt(0, nullptr); }},
+      {QStringLiteral("r7ktDashTemp"), [](const r7ktDashArgs&) { return new r7ktDashTemp(0, nullptr); }},
   };
 }
 

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <qwt_dial_needle.h>
 #include <qwt_round_scale_draw.h>
 
@@ -71,6 +72,8 @@ void AnalogGauge::setGaugeValue(double value) {
   QwtDial::setValue(needleValue());
   update();
 }
+
+void AnalogGauge::clearGaugeValue() { setGaugeValue(std::numeric_limits<double>::quiet_NaN()); }
 
 void AnalogGauge::setDecimalValue(int decimals) {
   m_decimals = std::clamp(decimals, 0, 6);

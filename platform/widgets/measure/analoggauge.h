@@ -32,6 +32,8 @@ class AnalogGauge : public QwtDial {
   // marker of the device (0x80000000 / 1000, or anything at or below it,
   // or NaN) hides the needle and shows " --- ".
   void setGaugeValue(double value);
+  // No value to show: no needle, " --- ".
+  void clearGaugeValue();
   void setDecimalValue(int decimals);
   void setScaleDirection(bool highIsBad);
 

@@ -116,6 +116,19 @@ QStringList ControlledDevice::loggedValues(const QString& commandWord) const {
   return out;
 }
 
+int ControlledDevice::loggedHeads(const QString& head) const {
+  QFile f(log_);
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return 0;
+  const QByteArray needle = QStringLiteral("\"event\":\"request\",").toLatin1();
+  const QByteArray headField = QStringLiteral("\"head\":\"%1\"").arg(head).toLatin1();
+  int n = 0;
+  while (!f.atEnd()) {
+    const QByteArray line = f.readLine();
+    if (line.contains(needle) && line.contains(headField)) ++n;
+  }
+  return n;
+}
+
 void ControlledDevice::kill() {
   if (process_.state() == QProcess::NotRunning) return;
   process_.kill();

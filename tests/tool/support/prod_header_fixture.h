@@ -91,6 +91,8 @@ class ControlledDevice {
   // The requests of the log with that command word (8 hex digits, upper
   // case: "0x00400008"), as their values ("0x00000104").
   QStringList loggedValues(const QString& commandWord) const;
+  // How many requests of the log carry that telegram head ("0x4055").
+  int loggedHeads(const QString& head) const;
   // Ends the simulator at once: the link is gone.
   void kill();
 
