@@ -54,6 +54,13 @@ bool ControlledDevsim::save(const QString& path) {
   return QFile::exists(path);
 }
 
+bool ControlledDevsim::control(const QString& line) {
+  process_.write(line.toLocal8Bit() + '\n');
+  // Control lines are taken in order: once a later one is answered this one
+  // has been carried out.
+  return !get(QStringLiteral("Tag")).isEmpty();
+}
+
 void PageSignals::attach(ParamViewer* page) {
   QObject::connect(page, &PlainPage::enablingHomeSIGN, [this](bool on) { home << on; });
   QObject::connect(page, &PlainPage::enablingBackSIGN, [this](bool on) { back << on; });

@@ -32,6 +32,9 @@ class ControlledDevsim {
   // Writes the device's whole store as JSON into path (the control line
   // "save"); true once the file is there.
   bool save(const QString& path);
+  // A control line (a device setting without its dashes, "device-state
+  // 10"); true once the device has taken it.
+  bool control(const QString& line);
 
  private:
   QProcess process_;
