@@ -77,6 +77,10 @@ void ParamFixture::TearDown() {
   paramAccessObserverSet({});
   QvxMessageBox::setResponder({});
   QvxKeyboard::setResponder({});
+  disconnectDevice();
+}
+
+void ParamFixture::disconnectDevice() {
   while (r7zzServerI_LocalCountGet() != 0) r7zzServerI_Stop(true, true);
   dev.reset();
 }

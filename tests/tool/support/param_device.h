@@ -17,6 +17,12 @@
 
 class ParamViewer;
 
+// Texts and text lists in failure messages as text.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+  *os << '{' << l.join(QStringLiteral(", ")).toStdString() << '}';
+}
+
 namespace paramtest {
 
 // devsim serving on a free loopback address (port 53249), with --control.
@@ -59,6 +65,8 @@ class ParamFixture : public ::testing::Test {
   // becomes the server's programming set (code 16) and the client copy is
   // reloaded (request 19).
   void connectDevice(const QStringList& args, int set);
+  // Stops the server and the device (a test may connect again after it).
+  void disconnectDevice();
   // Makes `set` the programming set and reloads the client copy.
   void openSet(int set);
   // A value of the client copy as the server shows it after request 20.
