@@ -5,7 +5,6 @@
 // read from the image; angle entries and what they derive; the default
 // action, the hardware-programming toggle, the direction and type lists;
 // what leaving does with the angles.
-#include <QStandardItemModel>
 #include <memory>
 
 #include "modeloptions.h"
@@ -22,42 +21,13 @@ using namespace paramtest;
 
 namespace {
 
-QModelIndex listRow(int row) {
-  static QStandardItemModel list(8, 1);
-  return list.index(row, 0);
-}
 
-// "label=value", then " ro" for a row that cannot be used and " on" for a
-// checked on/off row.
-QStringList rowsOf(const DeviceParamPage& page) {
-  const ModelOptions* m = page.optionsModel();
-  QStringList out;
-  for (int r = 0; r < m->rowCount(); ++r) {
-    QString s = m->label(r) + "=" + m->value(r);
-    if (!m->isEditEnabled(r)) s += " ro";
-    if (m->type(r) == ModelOptions::TypeOnOff && m->isChecked(r)) s += " on";
-    out << s;
-  }
-  return out;
-}
-
-class AlgPage : public ::testing::Test {
+class AlgPage : public FakeFixture {
  protected:
   void SetUp() override {
-    QvxMessageBox::setResponder([](const QvxMessageBoxRequest&) { return int(QDialog::Accepted); });
-    QvxMessageBox::clearRequests();
-    QvxKeyboard::clearRequests();
-    img = std::make_unique<FakeImage>();
+    FakeFixture::SetUp();
     img->put(61, 0x21);  // a head of type 0x20, connected
     img->status[94] = 5;
-  }
-  void TearDown() override {
-    img.reset();
-    QvxMessageBox::setResponder({});
-    QvxKeyboard::setResponder({});
-  }
-  void keyboardAnswers(const QString& text) {
-    QvxKeyboard::setResponder([text](const QvxKeyboardRequest&) { return QvxKeyboardAnswer{text, true}; });
   }
   // A page of set 2 (goniometer unless said), or the system page (set -1).
   std::unique_ptr<r7ktParamAlg> make(int set, bool gonio = true, bool connected = true, bool canEdit = true,
@@ -72,18 +42,7 @@ class AlgPage : public ::testing::Test {
     angles[3] = a22;
   }
   QList<int> fields() const { return {angles[0], angles[1], angles[2], angles[3]}; }
-  QStringList boxTexts() const {
-    QStringList out;
-    for (const QvxMessageBoxRequest& r : QvxMessageBox::requests()) out << r.text;
-    return out;
-  }
-  QList<int> commandCodes() const {
-    QList<int> out;
-    for (const ParamAccessCall& c : img->commands()) out << c.code;
-    return out;
-  }
 
-  std::unique_ptr<FakeImage> img;
   int angles[4] = {-1, -1, -1, -1};
 };
 
@@ -113,7 +72,7 @@ TEST_F(AlgPage, TypePageShowsTheSetsTypeAndWritesTheChosenOne) {
     img->put(66, kSet2, c.stored);
     img->put(61, c.head);
     auto page = make(2, false, true, c.canEdit);
-    EXPECT_EQ(rowsOf(*page), QStringList{c.row});
+    EXPECT_EQ(paramRowsOf(*page), QStringList{c.row});
     EXPECT_EQ(page->property("algType").toInt(), c.shown);
   }
   img->put(61, 0x21);
@@ -126,14 +85,14 @@ TEST_F(AlgPage, TypePageShowsTheSetsTypeAndWritesTheChosenOne) {
   PageSignals sig;
   sig.attach(page.get());
   img->clear();
-  page->ALGListMenuChange(listRow(2));
+  page->ALGListMenuChange(paramListRow(2));
   ASSERT_EQ(img->commands().size(), 1);
   EXPECT_EQ(img->commands()[0].code, 34);
   EXPECT_EQ(img->commands()[0].rec.value, 2);
   EXPECT_EQ(img->requestCodes(), QList<int>{20});
   EXPECT_TRUE(page->isEditable());
   EXPECT_EQ(sig.home, QList<bool>{false});
-  EXPECT_EQ(rowsOf(*page), QStringList{"XT_ALG_TYPE=XT_FAST"});
+  EXPECT_EQ(paramRowsOf(*page), QStringList{"XT_ALG_TYPE=XT_FAST"});
   // No angles on the type page: nothing asked, nothing touched.
   EXPECT_EQ(fields(), (QList<int>{-1, -1, -1, -1}));
 }
@@ -200,7 +159,7 @@ TEST_F(AlgPage, GoniometerRowsByVariantProtocolDirectionAndState) {
     setAngles(10000, 190000, 20000, 200000);
     img->clear();
     auto page = make(c.set, true, true, c.canEdit);
-    EXPECT_EQ(rowsOf(*page), c.rows);
+    EXPECT_EQ(paramRowsOf(*page), c.rows);
     EXPECT_EQ(page->inherited(), c.direction == 4);
     // Held angles are shown as they are: nothing is asked.
     EXPECT_TRUE(img->commands().isEmpty());
@@ -569,7 +528,7 @@ TEST_F(AlgPage, DirectionListRowsAreWrittenToTheSetOrTheHardware) {
     ASSERT_TRUE(page->layout()->clickCell(0, ModelOptions::ColAction));
     EXPECT_EQ(asked, 1);
     img->clear();
-    page->ALGGonioListMenuChange(listRow(c.row));
+    page->ALGGonioListMenuChange(paramListRow(c.row));
     ASSERT_EQ(img->commands().size(), 1);
     EXPECT_EQ(img->commands()[0].code, c.code);
     EXPECT_EQ(img->commands()[0].rec.value, c.value);
@@ -581,7 +540,7 @@ TEST_F(AlgPage, DirectionListRowsAreWrittenToTheSetOrTheHardware) {
   auto page = make(-1);
   img->state = 10;
   img->clear();
-  page->ALGGonioListMenuChange(listRow(2));
+  page->ALGGonioListMenuChange(paramListRow(2));
   EXPECT_TRUE(img->commands().isEmpty());
 }
 

@@ -2,7 +2,6 @@
 // level and device state, what an entry writes (parameter number and
 // algorithm set), the limits of each row, touches that follow the canEdit
 // of the last fill, and the keyboard closed when the page is left.
-#include <QStandardItemModel>
 #include <QTimer>
 #include <memory>
 
@@ -22,20 +21,11 @@ using namespace paramtest;
 
 namespace {
 
-QStringList rowsOf(const DeviceParamPage& page) {
-  const ModelOptions* m = page.optionsModel();
-  QStringList out;
-  for (int r = 0; r < m->rowCount(); ++r) out << m->label(r) + "=" + m->value(r) + (m->isEditEnabled(r) ? "" : " ro");
-  return out;
-}
 
-class AlgParamTest : public ::testing::Test {
+class AlgParamTest : public FakeFixture {
  protected:
   void SetUp() override {
-    QvxMessageBox::setResponder([](const QvxMessageBoxRequest&) { return int(QDialog::Accepted); });
-    QvxMessageBox::clearRequests();
-    QvxKeyboard::clearRequests();
-    img = std::make_unique<FakeImage>();
+    FakeFixture::SetUp();
     // Set 1 (slow): LF 0.500, D 1.250, A 3, K1 0.800, K2 1.200.
     const std::int32_t values[5] = {500, 1250, 3, 800, 1200};
     for (int n = 0; n < 5; ++n) img->put(67, paramRec(1, n), values[n]);
@@ -43,15 +33,9 @@ class AlgParamTest : public ::testing::Test {
     img->put(63, paramRec(0, 3), 5);
   }
   void TearDown() override {
-    img.reset();
-    QvxMessageBox::setResponder({});
-    QvxKeyboard::setResponder({});
+    FakeFixture::TearDown();
     userLevelReset();
   }
-  void keyboardAnswers(const QString& text) {
-    QvxKeyboard::setResponder([text](const QvxKeyboardRequest&) { return QvxKeyboardAnswer{text, true}; });
-  }
-  std::unique_ptr<FakeImage> img;
 };
 
 TEST_F(AlgParamTest, RowsByUserLevelAndDeviceState) {
@@ -75,7 +59,7 @@ TEST_F(AlgParamTest, RowsByUserLevelAndDeviceState) {
     menutest::loginLevel(c.level);
     img->state = c.state;
     page.r7ktParamSetPage(c.level > 1, 1);
-    EXPECT_EQ(rowsOf(page), c.rows);
+    EXPECT_EQ(paramRowsOf(page), c.rows);
     EXPECT_EQ(page.algorithmSet(), 1);
   }
 }

@@ -3,7 +3,6 @@
 // reload that failed keeps them, and a page on show watches the device so
 // that an edit open when the device leaves manual mode ends at once.
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -26,28 +25,11 @@ using namespace paramtest;
 
 namespace {
 
-// Runs the event loop until done() or a generous limit (the test then fails
-// on what it expected, not on the limit).
-bool waitFor(const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
 
-QStringList boxTexts() {
-  QStringList out;
-  for (const QvxMessageBoxRequest& r : QvxMessageBox::requests()) out << r.text;
-  return out;
-}
-
-class GateTest : public ::testing::Test {
+class GateTest : public FakeFixture {
  protected:
   void SetUp() override {
-    QvxMessageBox::setResponder([](const QvxMessageBoxRequest&) { return int(QDialog::Accepted); });
-    QvxMessageBox::clearRequests();
-    QvxKeyboard::clearRequests();
-    img = std::make_unique<FakeImage>();
+    FakeFixture::SetUp();
     img->put(61, 0x2531);
     img->put(64, 1);
     img->status[94] = 5;
@@ -55,12 +37,9 @@ class GateTest : public ::testing::Test {
     menutest::loginLevel(2);
   }
   void TearDown() override {
-    img.reset();
-    QvxMessageBox::setResponder({});
-    QvxKeyboard::setResponder({});
+    FakeFixture::TearDown();
     userLevelReset();
   }
-  std::unique_ptr<FakeImage> img;
   int angles[4] = {10000, 190000, 20000, 200000};
 };
 
@@ -152,7 +131,7 @@ TEST_F(GateTest, LeavingManualModeWhileThePageIsShownEndsTheEdit) {
   QvxMessageBox::clearRequests();
 
   img->state = 10;
-  ASSERT_TRUE(waitFor([&] { return !page.builtForManual(); }));
+  ASSERT_TRUE(waitUntil([&] { return !page.builtForManual(); }));
   EXPECT_FALSE(page.isEditable());
   EXPECT_FALSE(page.layout()->okcancIsVisible());
   EXPECT_EQ(sig.back, QList<bool>{true});
@@ -164,7 +143,7 @@ TEST_F(GateTest, LeavingManualModeWhileThePageIsShownEndsTheEdit) {
 
   // Back in manual mode the rows can be used again.
   img->state = 12;
-  ASSERT_TRUE(waitFor([&] { return page.builtForManual(); }));
+  ASSERT_TRUE(waitUntil([&] { return page.builtForManual(); }));
   EXPECT_TRUE(page.optionsModel()->isEditEnabled(r7ktParamHead::RowConnected));
   EXPECT_EQ(boxTexts(), QStringList{"ST_EDITS_DISCARDED"});
 
@@ -189,7 +168,7 @@ TEST_F(GateTest, AKeyboardOpenWhenTheDeviceLeavesManualModeCloses) {
   EXPECT_TRUE(sawKeyboard);
   EXPECT_EQ(page.keyboard(), nullptr);
   EXPECT_TRUE(img->commands().isEmpty());
-  ASSERT_TRUE(waitFor([&] { return !page.builtForManual(); }));
+  ASSERT_TRUE(waitUntil([&] { return !page.builtForManual(); }));
   EXPECT_FALSE(page.optionsModel()->isEditEnabled(0));
   page.leaveParam();
 }
@@ -268,7 +247,7 @@ TEST_F(GateTest, SelectorOnShowWatchesTheDevice) {
   sel.enterParam();
   QvxMessageBox::clearRequests();
   img->state = 10;
-  ASSERT_TRUE(waitFor([&] { return !sel.isEditable(); }));
+  ASSERT_TRUE(waitUntil([&] { return !sel.isEditable(); }));
   EXPECT_FALSE(sel.layout()->okcancIsVisible());
   EXPECT_EQ(boxTexts(), QStringList{"ST_EDITS_DISCARDED"});
   sel.leaveParam();

@@ -4,8 +4,6 @@
 // rows each page has, what they show and which of them can be used, in
 // manual mode and after the device left it. The pages a menu does not offer
 // on a hardware type are not built for it (the goniometer pages on type 17).
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <functional>
 #include <memory>
 
@@ -23,18 +21,6 @@ using namespace paramtest;
 
 namespace {
 
-// "label=value", " ro" for a row that cannot be used, " on" when checked.
-QStringList rowsOf(const DeviceParamPage& page) {
-  const ModelOptions* m = page.optionsModel();
-  QStringList out;
-  for (int r = 0; r < m->rowCount(); ++r) {
-    QString s = m->label(r) + "=" + m->value(r);
-    if (!m->isEditEnabled(r)) s += " ro";
-    if (m->type(r) == ModelOptions::TypeOnOff && m->isChecked(r)) s += " on";
-    out << s;
-  }
-  return out;
-}
 
 // Every row read-only (the state-12 table outside manual mode).
 QStringList readOnly(const QStringList& rows) {
@@ -121,22 +107,15 @@ class HwProgRules : public ParamFixture {
     ParamFixture::TearDown();
   }
   bool waitItem(int id, std::uint32_t word0, std::uint32_t value) {
-    QElapsedTimer t;
-    t.start();
-    std::uint32_t v = 0;
-    while (t.elapsed() < 10000) {
+    return waitUntil([&] {
+      std::uint32_t v = 0;
       r7zzServerI_Request(19);
       r7zzServerI_DataGet(id, word0, 0, 0, 0, &v);
-      if (v == value) return true;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return false;
+      return v == value;
+    });
   }
   bool waitDeviceState(std::uint32_t state) {
-    QElapsedTimer t;
-    t.start();
-    while (r7zzServerI_DevStateGet(0) != state && t.elapsed() < 10000) QCoreApplication::processEvents();
-    return r7zzServerI_DevStateGet(0) == state;
+    return waitUntil([state] { return r7zzServerI_DevStateGet(0) == state; });
   }
 };
 
@@ -177,14 +156,14 @@ TEST_F(HwProgRules, RowsByProtocolVersionHardwareTypeUserAndDeviceState) {
                                                       &angles[2], &angles[3]),
                        systemGonioRows(c.protocol), true});
     }
-    for (const Built& b : pages) EXPECT_EQ(rowsOf(*b.page), b.manual) << b.name;
+    for (const Built& b : pages) EXPECT_EQ(paramRowsOf(*b.page), b.manual) << b.name;
 
     auto* algParam = new r7ktParamAlgParam(false);
     std::unique_ptr<r7ktParamAlgParam> owner(algParam);
     for (int level = 0; level <= 3; ++level) {
       menutest::loginLevel(level);
       algParam->r7ktParamSetPage(level > 1, 0);
-      EXPECT_EQ(rowsOf(*algParam), algParamRows(level)) << "level " << level;
+      EXPECT_EQ(paramRowsOf(*algParam), algParamRows(level)) << "level " << level;
     }
 
     // The device leaves manual mode: the pages that edit only in manual
@@ -193,12 +172,12 @@ TEST_F(HwProgRules, RowsByProtocolVersionHardwareTypeUserAndDeviceState) {
     ASSERT_TRUE(waitDeviceState(10));
     for (const Built& b : pages) {
       b.page->r7ktParamSetPage();
-      EXPECT_EQ(rowsOf(*b.page), b.gated ? readOnly(b.manual) : b.manual) << b.name << " outside manual mode";
+      EXPECT_EQ(paramRowsOf(*b.page), b.gated ? readOnly(b.manual) : b.manual) << b.name << " outside manual mode";
     }
     for (int level = 0; level <= 3; ++level) {
       menutest::loginLevel(level);
       algParam->r7ktParamSetPage(level > 1, 0);
-      EXPECT_EQ(rowsOf(*algParam), readOnly(algParamRows(level))) << "level " << level << " outside manual mode";
+      EXPECT_EQ(paramRowsOf(*algParam), readOnly(algParamRows(level))) << "level " << level << " outside manual mode";
     }
     pages.clear();
     owner.reset();

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "ctl_devsim.h"
 #include "gumainstack.h"
 #include "gumodeldlista.h"
 #include "gumodellistlista.h"
@@ -38,27 +38,11 @@
 #include "r7zzserveri.h"
 #include "r7zzsettings.h"
 #include "r7zzuserlevel.h"
-#include "settingsxml.h"
 
 using namespace paramtest;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int limitMs = 20000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < limitMs) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-  return done();
-}
-
-QStringList boxTexts() {
-  QStringList out;
-  for (const QvxMessageBoxRequest& r : QvxMessageBox::requests()) out << r.text;
-  return out;
-}
 
 class HwProgStore : public ::testing::Test {
  protected:
@@ -88,13 +72,7 @@ class HwProgStore : public ::testing::Test {
   void connectTo(const QStringList& args) {
     dev = std::make_unique<ControlledDevsim>(QStringList{"--store", store} + args);
     ASSERT_TRUE(dev->started());
-    {
-      SettingsXml s(settingsFilePath());
-      s.setValue("link/connMode", 1);
-      s.setValue("link/communicationIpAddr", dev->address());
-    }
-    d->ConnectDeviceOperative();
-    ASSERT_TRUE(d->connected) << "connect failed";
+    ASSERT_TRUE(ctltest::connectOperative(*d, dev->address())) << "connect failed";
     menutest::loginAs(*d, 2);
     QvxMessageBox::clearRequests();
   }
@@ -107,7 +85,7 @@ class HwProgStore : public ::testing::Test {
     return sys.contains(name) ? static_cast<qint64>(sys.value(name).toDouble()) : -1;
   }
   bool waitStored(const QString& name, qint64 value) {
-    return waitFor([&] { return stored(name) == value; });
+    return waitUntil([&] { return stored(name) == value; });
   }
 
   guPlainPagesContainer* container() const { return stack->pagesContainer(); }
@@ -262,7 +240,7 @@ TEST_F(HwProgStore, LeavingManualModeWhileAPageIsOpenEndsItsEditVisibly) {
   QvxMessageBox::clearRequests();
 
   ASSERT_TRUE(dev->control("device-state 10"));
-  ASSERT_TRUE(waitFor([&] { return !head->isEditable(); }));
+  ASSERT_TRUE(waitUntil([&] { return !head->isEditable(); }));
   EXPECT_EQ(boxTexts(), QStringList{"ST_EDITS_DISCARDED"});
   EXPECT_FALSE(head->layout()->okcancIsVisible());
   EXPECT_TRUE(header()->homeButton()->isClickEnabled());

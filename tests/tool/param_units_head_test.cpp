@@ -4,9 +4,6 @@
 // flag and the Home/Back requests; the reduced hardware (type 17), whose
 // head fields the page does not decode and never rewrites; and touches
 // outside manual mode or without canEdit.
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QStandardItemModel>
 #include <memory>
 
 #include "modeloptions.h"
@@ -21,22 +18,6 @@ using namespace paramtest;
 
 namespace {
 
-QModelIndex listRow(int row) {
-  static QStandardItemModel list(6, 1);
-  return list.index(row, 0);
-}
-
-QStringList rowsOf(const DeviceParamPage& page) {
-  const ModelOptions* m = page.optionsModel();
-  QStringList out;
-  for (int r = 0; r < m->rowCount(); ++r) {
-    QString s = m->label(r) + "=" + m->value(r);
-    if (!m->isEditEnabled(r)) s += " ro";
-    if (m->type(r) == ModelOptions::TypeOnOff && m->isChecked(r)) s += " on";
-    out << s;
-  }
-  return out;
-}
 
 // The marked row of a choice list as the controller fills it.
 QString marked(const r7ktChoiceRows& rows) {
@@ -54,7 +35,7 @@ TEST_F(UnitsPage, EachChoiceWritesBothEntriesOfItsPair) {
                  "MeasUnit[10]=9"},
                 0);
   r7ktParamUnits page(false);
-  EXPECT_EQ(rowsOf(page), (QStringList{"XT_UNBAL=mm/s", "XT_AE=XT_DECIBEL"}));
+  EXPECT_EQ(paramRowsOf(page), (QStringList{"XT_UNBAL=mm/s", "XT_AE=XT_DECIBEL"}));
   const struct {
     bool ae;
     int row;
@@ -77,9 +58,9 @@ TEST_F(UnitsPage, EachChoiceWritesBothEntriesOfItsPair) {
     sig.home.clear();
     clearRecords();
     if (c.ae)
-      page.UnitAeListMenuChange(listRow(c.row));
+      page.UnitAeListMenuChange(paramListRow(c.row));
     else
-      page.UnitVibListMenuChange(listRow(c.row));
+      page.UnitVibListMenuChange(paramListRow(c.row));
     const QList<ParamAccessCall> cmd = of(ParamAccessCall::Command);
     ASSERT_EQ(cmd.size(), 2);
     for (int i = 0; i < 2; ++i) {
@@ -91,7 +72,7 @@ TEST_F(UnitsPage, EachChoiceWritesBothEntriesOfItsPair) {
     }
     EXPECT_TRUE(page.isEditable());
     EXPECT_EQ(sig.home, QList<bool>{false});
-    EXPECT_EQ(rowsOf(page), c.rows);
+    EXPECT_EQ(paramRowsOf(page), c.rows);
   }
   // Nothing reached the device: the units are stored by OK.
   EXPECT_EQ(dev->get("MeasUnit[3]"), "4");
@@ -102,19 +83,19 @@ TEST_F(UnitsPage, UnknownCodesAndTheReducedHardware) {
   connectDevice({"--hwtype", "17", "--field", "MeasUnit[3]=0"}, 0);
   r7ktParamUnits page(false);
   // No AE unit on the reduced hardware: neither read nor offered.
-  EXPECT_EQ(rowsOf(page), QStringList{"XT_UNBAL=XT_UM"});
+  EXPECT_EQ(paramRowsOf(page), QStringList{"XT_UNBAL=XT_UM"});
   for (const ParamAccessCall& c : of(ParamAccessCall::DataGet)) EXPECT_NE(c.rec.subIndex, 9);
   // A code other than 4 and 5 shows micrometres, and the list marks them.
   EXPECT_EQ(marked(r7ktUnbalUnitRows(page.property("vibUnit").toInt())), "XT_UM");
   clearRecords();
-  page.UnitAeListMenuChange(listRow(1));
+  page.UnitAeListMenuChange(paramListRow(1));
   EXPECT_TRUE(of(ParamAccessCall::Command).isEmpty());
 }
 
 TEST_F(UnitsPage, OutsideManualModeEveryShowingReloadsAndNothingIsWritten) {
   connectDevice({"--device-state", "10"}, 0);
   r7ktParamUnits page(false);
-  EXPECT_EQ(rowsOf(page), (QStringList{"XT_UNBAL=XT_UM ro", "XT_AE=XT_DECIBEL ro"}));
+  EXPECT_EQ(paramRowsOf(page), (QStringList{"XT_UNBAL=XT_UM ro", "XT_AE=XT_DECIBEL ro"}));
   for (int visit = 0; visit < 2; ++visit) {
     clearRecords();
     page.enterParam();
@@ -130,7 +111,7 @@ TEST_F(UnitsPage, OutsideManualModeEveryShowingReloadsAndNothingIsWritten) {
   QMetaObject::invokeMethod(&page, "setEditable", Q_ARG(QModelIndex, page.model()->index(0, 3)));
   EXPECT_EQ(asked, 0);
   clearRecords();
-  page.UnitVibListMenuChange(listRow(1));
+  page.UnitVibListMenuChange(paramListRow(1));
   EXPECT_TRUE(of(ParamAccessCall::Command).isEmpty());
   EXPECT_FALSE(page.isEditable());
 }
@@ -162,8 +143,8 @@ class HeadPage : public ParamFixture {
       case ToggleConnected: ASSERT_TRUE(page.layout()->clickCell(0, ModelOptions::ColAction)); break;
       case ToggleAe: ASSERT_TRUE(page.layout()->clickCell(r7ktParamHead::RowAe, ModelOptions::ColAction)); break;
       case ToggleHome: ASSERT_TRUE(page.layout()->clickCell(r7ktParamHead::RowHome, ModelOptions::ColAction)); break;
-      case HeadTypeRow: page.HeadTypeListMenuChange(listRow(c.listRow)); break;
-      case MotorRow: page.HeadMotorListMenuChange(listRow(c.listRow)); break;
+      case HeadTypeRow: page.HeadTypeListMenuChange(paramListRow(c.listRow)); break;
+      case MotorRow: page.HeadMotorListMenuChange(paramListRow(c.listRow)); break;
     }
     const QList<ParamAccessCall> cmd = of(ParamAccessCall::Command);
     ASSERT_EQ(cmd.size(), 1);
@@ -171,7 +152,7 @@ class HeadPage : public ParamFixture {
     EXPECT_EQ(cmd[0].rec.index, 0);
     EXPECT_EQ(static_cast<std::uint32_t>(cmd[0].rec.value), static_cast<std::uint32_t>(c.written))
         << std::hex << cmd[0].rec.value;
-    EXPECT_EQ(rowsOf(page), c.rows);
+    EXPECT_EQ(paramRowsOf(page), c.rows);
     EXPECT_TRUE(page.isEditable());
     EXPECT_EQ(sig.home, QList<bool>{false});
     if (onOff) {
@@ -241,7 +222,7 @@ TEST_F(HeadPage, TheReducedHardwareNeverRewritesTheFieldsItDoesNotShow) {
   r7ktParamHead page(true, false);
   EXPECT_EQ(page.motorRow(), 1);
   clearRecords();
-  page.HeadTypeListMenuChange(listRow(3));
+  page.HeadTypeListMenuChange(paramListRow(3));
   EXPECT_TRUE(of(ParamAccessCall::Command).isEmpty());
 }
 
@@ -271,7 +252,7 @@ TEST_F(HeadPage, TheListsMarkWhatThePageShows) {
 TEST_F(HeadPage, NoTouchOutsideManualModeOrWithoutCanEdit) {
   connectDevice({"--field", "RemAct__Hw=0x2531"}, 0);
   r7ktParamHead endUser(false, false);
-  EXPECT_EQ(rowsOf(endUser), (QStringList{"XT_CONNECTED= ro on", "XT_RXTX_GROUP=XT_MINI_CT_AE ro", "XT_AE= ro on",
+  EXPECT_EQ(paramRowsOf(endUser), (QStringList{"XT_CONNECTED= ro on", "XT_RXTX_GROUP=XT_MINI_CT_AE ro", "XT_AE= ro on",
                                           "XT_HOME= ro on", "XT_MOTOR_TYPE=XT_FAUL1016 ro"}));
   clearRecords();
   for (int row = 0; row < endUser.rowCount(); ++row) endUser.layout()->clickCell(row, ModelOptions::ColAction);
@@ -280,15 +261,12 @@ TEST_F(HeadPage, NoTouchOutsideManualModeOrWithoutCanEdit) {
   // Drawn in manual mode; the device left it before the touch.
   r7ktParamHead page(true, false);
   ASSERT_TRUE(dev->control("device-state 10"));
-  QElapsedTimer t;
-  t.start();
-  while (r7zzServerI_DevStateGet(0) != 10 && t.elapsed() < 10000) QCoreApplication::processEvents();
-  ASSERT_EQ(r7zzServerI_DevStateGet(0), 10u);
+  ASSERT_TRUE(waitUntil([] { return r7zzServerI_DevStateGet(0) == 10; }));
   clearRecords();
   int asked = 0;
   QObject::connect(&page, &r7ktParamHead::HeadMotorListMenuSIGN, [&] { ++asked; });
   for (int row = 0; row < page.rowCount(); ++row) page.layout()->clickCell(row, ModelOptions::ColAction);
-  page.HeadMotorListMenuChange(listRow(1));
+  page.HeadMotorListMenuChange(paramListRow(1));
   EXPECT_TRUE(of(ParamAccessCall::Command).isEmpty());
   EXPECT_EQ(asked, 0);
   EXPECT_FALSE(page.isEditable());

@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <QList>
+#include <QModelIndex>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "qvxkeyboard.h"
 #include "qvxmessagebox.h"
 #include "r7ktparamaccess.h"
 
+class DeviceParamPage;
 class ParamViewer;
 
 // Texts and text lists in failure messages as text.
@@ -24,6 +27,17 @@ inline void PrintTo(const QStringList& l, std::ostream* os) {
 }
 
 namespace paramtest {
+
+// The rows of an options page: "label=value", then " ro" for a row that
+// cannot be used and " on" for a checked on/off row.
+QStringList paramRowsOf(const DeviceParamPage& page);
+// Row n of a choice list page (the index its touch hands to the page).
+QModelIndex paramListRow(int row);
+// Runs the event loop until done() answers true or a generous limit has
+// passed; done() at the end.
+bool waitUntil(const std::function<bool()>& done, int limitMs = 20000);
+// The texts of the message boxes asked for since they were last cleared.
+QStringList boxTexts();
 
 // devsim serving on a free loopback address (port 53249), with --control.
 class ControlledDevsim {

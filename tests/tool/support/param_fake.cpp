@@ -1,5 +1,7 @@
 #include "param_fake.h"
 
+#include "qvxkeyboard.h"
+#include "qvxmessagebox.h"
 #include "r7ktparamclock.h"
 
 namespace paramtest {
@@ -98,6 +100,29 @@ QList<ParamAccessCall> FakeImage::of(ParamAccessCall::KindE kind) const {
 QList<int> FakeImage::requestCodes() const {
   QList<int> out;
   for (const ParamAccessCall& c : of(ParamAccessCall::Request)) out << c.code;
+  return out;
+}
+
+void FakeFixture::SetUp() {
+  QvxMessageBox::setResponder([](const QvxMessageBoxRequest&) { return int(QDialog::Accepted); });
+  QvxMessageBox::clearRequests();
+  QvxKeyboard::clearRequests();
+  img = std::make_unique<FakeImage>();
+}
+
+void FakeFixture::TearDown() {
+  img.reset();
+  QvxMessageBox::setResponder({});
+  QvxKeyboard::setResponder({});
+}
+
+void FakeFixture::keyboardAnswers(const QString& text) {
+  QvxKeyboard::setResponder([text](const QvxKeyboardRequest&) { return QvxKeyboardAnswer{text, true}; });
+}
+
+QList<int> FakeFixture::commandCodes() const {
+  QList<int> out;
+  for (const ParamAccessCall& c : img->commands()) out << c.code;
   return out;
 }
 

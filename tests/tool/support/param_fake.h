@@ -7,10 +7,14 @@
 // device copy; codes 99 and 101 (ask the device for a reference angle)
 // leave that angle at -1 until the test answers it. Every access is recorded; commands and requests can be made
 // to fail; the pages' clock is a test clock (sleeps advance it at once).
+#include <gtest/gtest.h>
+
 #include <QList>
 #include <QMap>
+#include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "r7ktparamaccess.h"
 
@@ -58,6 +62,19 @@ class FakeImage {
 
   QMap<std::uint64_t, std::int32_t> client_;
   QMap<std::uint64_t, std::int32_t> device_;
+};
+
+// A test on the stand-in image: message boxes answered (and recorded), the
+// keyboard answered as the test says.
+class FakeFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // The keyboard answers every entry with text, confirmed.
+  void keyboardAnswers(const QString& text);
+  // The codes of the commands recorded.
+  QList<int> commandCodes() const;
+  std::unique_ptr<FakeImage> img;
 };
 
 // A record with the given address bytes.
