@@ -1,6 +1,7 @@
 // Gallery scenes of the device parameter pages (speed, acceleration,
-// vibration, hardware gain), each built by its own class from sample values
-// and shown in the main window as the controller shows it.
+// vibration, hardware gain, units, balancing head, balancing algorithm and
+// its parameters), each built by its own class from sample values and shown
+// in the main window as the controller shows it.
 #include <QHash>
 #include <QTableView>
 #include <QTimer>
@@ -15,8 +16,15 @@
 #include "r7ktparam_hw.h"
 #include "r7ktparamacc.h"
 #include "r7ktparamaccess.h"
+#include "qvxmessagebox.h"
+#include "r7ktparamalg.h"
+#include "r7ktparamalghw.h"
+#include "r7ktparamclock.h"
+#include "r7ktparamhead.h"
 #include "r7ktparamrpm.h"
+#include "r7ktparamunits.h"
 #include "r7ktparamvib.h"
+#include "r7zzuserlevel.h"
 #include "widgetstyles.h"
 #include "widgetutils.h"
 
@@ -128,3 +136,183 @@ GALLERY_SCENE(params_vib, "params_vibration_um", vibration);
 GALLERY_SCENE(params_vib_mms, "params_vibration_mm_s", vibrationMmPerSecond);
 GALLERY_SCENE(params_gain, "params_gain_medium", gain);
 GALLERY_SCENE(params_band, "params_band_outside_manual", bandOutsideManual);
+
+// ---- hardware programming, units and the balancing algorithm -----------------------
+
+namespace {
+
+void ensureHwProgTexts() {
+  static const bool installed = [] {
+    ensureTexts();
+    gallery::installTexts({
+        {"XT_UNITS", "Units"},
+        {"XT_UNBAL", "Unbalance"},
+        {"XT_UM", "\u00B5m"},
+        {"XT_AE", "Acoustic emission"},
+        {"XT_LINEAR", "Linear"},
+        {"XT_DECIBEL", "Decibel"},
+        {"XT_HEAD_SETUP", "Balancing head"},
+        {"XT_CONNECTED", "Connected"},
+        {"XT_RXTX_GROUP", "Head type"},
+        {"XT_MINI_CT", "Mini CT"},
+        {"XT_MINI_CT_AE", "Mini CT with AE"},
+        {"XT_MINI_CT_LF", "Mini CT LF"},
+        {"XT_EXX", "EXX"},
+        {"XT_HOME", "Home position"},
+        {"XT_MOTOR_TYPE", "Motor type"},
+        {"XT_ESCAP", "Escap"},
+        {"XT_FAUL1506", "1506"},
+        {"XT_FAUL1016", "1016"},
+        {"XT_FAUL1024", "1024"},
+        {"XT_MOTOR_TYPE_NONE", "No motor"},
+        {"XT_BALA_DASHBOARD", "Automatic balancing"},
+        {"XT_BALP_DASHBOARD", "Trial-weight balancing"},
+        {"XT_ALG_TYPE", "Algorithm"},
+        {"XT_NORMAL", "Normal"},
+        {"XT_SLOW", "Slow"},
+        {"XT_FAST", "Fast"},
+        {"XT_WEIGHTS_WHEEL_GONIOMETER", "Rotation / goniometer"},
+        {"XT_RPM_CW_GONIO_CW", "CW / CW"},
+        {"XT_RPM_CCW_GONIO_CW", "CCW / CW"},
+        {"XT_RPM_CW_GONIO_CCW", "CW / CCW"},
+        {"XT_RPM_CCW_GONIO_CCW", "CCW / CCW"},
+        {"XT_WB_WEIGHT_SEL_ANG_1_1", "Weight angle 1.1"},
+        {"XT_WB_WEIGHT_SEL_ANG_1_2", "Weight angle 1.2"},
+        {"XT_WB_WEIGHT_SEL_ANG_2_1", "Weight angle 2.1"},
+        {"XT_WB_WEIGHT_SEL_ANG_2_2", "Weight angle 2.2"},
+        {"XT_HWPROG", "As hardware programming"},
+        {"XT_SET_DEFAULT", "Default angles"},
+        {"XT_ALGO_D", "D"},
+        {"XT_ALGO_LF", "LF"},
+        {"XT_ALG_SETUP", "Algorithm setup"},
+        {"XT_HWPROG_MENU", "Hardware programming"},
+    });
+    return true;
+  }();
+  (void)installed;
+}
+
+// The sample values as a value source (id -> value) in the given state and
+// protocol version, for pages whose constructors take other arguments.
+class Samples {
+ public:
+  Samples(const QHash<int, std::int32_t>& values, std::uint32_t state, std::int32_t protocol, std::int32_t hwType = 1) {
+    ParamValueSource source;
+    source.value = [values](int id, const ParamAccessRec& rec) {
+      // The algorithm parameters by set and number, the units by entry.
+      if (id == 67) return values.value(1000 + 10 * rec.index + rec.subIndex, 0);
+      if (id == 63) return values.value(630 + rec.subIndex, 0);
+      return values.value(id, 0);
+    };
+    source.state = [state] { return state; };
+    source.status = [protocol, hwType](int item) { return item == 94 ? protocol : item == 60 ? hwType : 0; };
+    paramValueSourceSet(source);
+  }
+  ~Samples() { paramValueSourceSet(ParamValueSource()); }
+};
+
+QWidget* units() {
+  ensureHwProgTexts();
+  Samples s({{633, 4}, {639, 10}}, 12, 5);
+  return frame(new r7ktParamUnits(false), "XT_UNITS");
+}
+
+QWidget* unitsReduced() {
+  ensureHwProgTexts();
+  Samples s({{633, 5}}, 10, 5, 17);
+  return frame(new r7ktParamUnits(false), "XT_UNITS");
+}
+
+QWidget* head() {
+  ensureHwProgTexts();
+  Samples s({{61, 0x2531}}, 12, 5);
+  return frame(new r7ktParamHead(true, false), "XT_HEAD_SETUP");
+}
+
+QWidget* headNotConnected() {
+  ensureHwProgTexts();
+  Samples s({{61, 0x2530}}, 12, 5);
+  return frame(new r7ktParamHead(true, false), "XT_HEAD_SETUP");
+}
+
+QWidget* headReduced() {
+  ensureHwProgTexts();
+  Samples s({{61, 0x2B31}}, 12, 5, 17);
+  return frame(new r7ktParamHead(true, false), "XT_HEAD_SETUP");
+}
+
+int g_angles[4] = {-1, -1, -1, -1};
+
+QWidget* algType() {
+  ensureHwProgTexts();
+  Samples s({{61, 0x21}, {66, 1}}, 12, 5);
+  return frame(new r7ktParamAlg(true, false, 1, false, true, nullptr, nullptr, nullptr, nullptr), "XT_BALA_DASHBOARD");
+}
+
+QWidget* gonioSet() {
+  ensureHwProgTexts();
+  Samples s({{61, 0x21}, {65, 2}, {64, 1}}, 12, 5);
+  g_angles[0] = 30000;
+  g_angles[1] = 210000;
+  g_angles[2] = 30000;
+  g_angles[3] = 210000;
+  return frame(new r7ktParamAlg(true, false, 1, true, true, &g_angles[0], &g_angles[1], &g_angles[2], &g_angles[3]),
+               "XT_BALP_DASHBOARD");
+}
+
+// The hardware form with angles the device did not report: no value.
+QWidget* gonioHardwareNoAngles() {
+  ensureHwProgTexts();
+  Samples s({{61, 0x21}, {64, 3}, {99, -1}, {101, -1}}, 12, 5);
+  for (int& a : g_angles) a = -1;
+  // The device answers nothing: the page is shown as it ends (its message
+  // is left out of the picture).
+  ParamClock clock;
+  std::uint32_t now = 0;
+  clock.tick = [&now] { return now; };
+  clock.sleep = [&now](std::uint32_t ms) { now += ms; };
+  paramClockSet(clock);
+  QvxMessageBox::setResponder([](const QvxMessageBoxRequest&) { return int(QDialog::Accepted); });
+  auto* page = new r7ktParamAlg(true, false, -1, true, true, &g_angles[0], &g_angles[1], &g_angles[2], &g_angles[3]);
+  QvxMessageBox::setResponder({});
+  paramClockSet(ParamClock());
+  page->layout()->okcancSetVisible(true);
+  return frame(page, "XT_BALP_DASHBOARD");
+}
+
+QWidget* algSelector() {
+  ensureHwProgTexts();
+  auto* page = new r7ktParamAlgHw(true);
+  page->layout()->okcancSetVisible(true);
+  return frame(page, "XT_BALA_DASHBOARD");
+}
+
+QWidget* algParams(int level, std::uint32_t state) {
+  ensureHwProgTexts();
+  Samples s({{633, 5}, {1010, 400}, {1011, 3000}, {1012, 1}, {1013, 1200}, {1014, 1100}}, state, 5);
+  userLevelReset();
+  if (level == 2) userLevelLogin(3, "482915");
+  auto* page = new r7ktParamAlgParam(false);
+  page->r7ktParamSetPage(level > 1, 1);
+  QWidget* shown = frame(page, "XT_SLOW");
+  userLevelReset();
+  return shown;
+}
+
+QWidget* algParamsService() { return algParams(2, 12); }
+QWidget* algParamsEndUserOutsideManual() { return algParams(0, 10); }
+
+}  // namespace
+
+GALLERY_SCENE(params_units, "params_units", units);
+GALLERY_SCENE(params_units_reduced, "params_units_reduced_outside_manual", unitsReduced);
+GALLERY_SCENE(params_head, "params_head", head);
+GALLERY_SCENE(params_head_off, "params_head_not_connected", headNotConnected);
+GALLERY_SCENE(params_head_reduced, "params_head_reduced", headReduced);
+GALLERY_SCENE(params_alg_type, "params_algorithm_type", algType);
+GALLERY_SCENE(params_alg_gonio_set, "params_algorithm_goniometer_set", gonioSet);
+GALLERY_SCENE(params_alg_gonio_hw, "params_algorithm_goniometer_hardware_no_angles", gonioHardwareNoAngles);
+GALLERY_SCENE(params_alg_selector, "params_algorithm_sets", algSelector);
+GALLERY_SCENE(params_alg_params, "params_algorithm_parameters_service", algParamsService);
+GALLERY_SCENE(params_alg_params_end, "params_algorithm_parameters_end_user_outside_manual",
+              algParamsEndUserOutsideManual);

@@ -49,7 +49,7 @@ class TableDevice : public ::testing::Test {
     };
     src.state = [this] { return state; };
     src.status = [this](int item) { return status.value(item, 0); };
-    src.result = [this](int code, const ParamAccessRec& rec) {
+    src.command = [this](int code, const ParamAccessRec& rec) {
       const std::uint32_t r = results.value(code, 0);
       if (r == 0 && onCommand) onCommand(code, rec);
       return r;

@@ -49,6 +49,9 @@ class OptionsMenus : public OptionsFixture {
     QCoreApplication::processEvents();
     dev.setStat(94, 3);
     dev.sent.clear();
+    // The start-up built the algorithm parameter page, which read the
+    // device; from here on the options pages must not reach it.
+    deviceCalls.clear();
   }
   void TearDown() override {
     d->connected = false;

@@ -26,7 +26,7 @@ struct Case {
   std::int32_t aeWord;    // item 62 of set 1
   const char* label;
   const char* shown;      // before the pick
-  const char* marked;     // list row marked before the pick, "" for none
+  const char* marked;     // list row marked before the pick: always the one shown
   int pick;               // list row picked
   std::int32_t written;   // the AE word written with code 30
   const char* after;      // shown after the pick
@@ -35,14 +35,16 @@ struct Case {
 const Case kCases[] = {
     // Gain head: bits 4-7; the zeroing mode (0x300) and band bits stay.
     {0x21, 0x0321, "XT_GAIN", "XT_MEDIUM", "XT_MEDIUM", 2, 0x0331, "XT_HIGH"},
-    {0x21, 0x0305, "XT_GAIN", "XT_LOW", "", 0, 0x0315, "XT_LOW"},
+    // A gain the device does not define shows low, and low is marked.
+    {0x21, 0x0305, "XT_GAIN", "XT_LOW", "XT_LOW", 0, 0x0315, "XT_LOW"},
     {0x21, 0x0035, "XT_GAIN", "XT_HIGH", "XT_HIGH", 0, 0x0015, "XT_LOW"},
     // Head type 0 is a gain head as well; picking the current gain writes it again.
     {0x01, 0x0320, "XT_GAIN", "XT_MEDIUM", "XT_MEDIUM", 1, 0x0320, "XT_MEDIUM"},
     // Band head (type 0x10): bits 0-3.
     {0x11, 0x0321, "XT_BAND", "XT_BAND_1", "XT_BAND_1", 1, 0x0322, "XT_BAND_2"},
-    {0x11, 0x0203, "XT_BAND", "XT_BAND_1", "", 0, 0x0201, "XT_BAND_1"},
-    {0x11, 0x0000, "XT_BAND", "XT_BAND_1", "", 1, 0x0002, "XT_BAND_2"},
+    // A band other than 1 and 2 shows band 1, and band 1 is marked.
+    {0x11, 0x0203, "XT_BAND", "XT_BAND_1", "XT_BAND_1", 0, 0x0201, "XT_BAND_1"},
+    {0x11, 0x0000, "XT_BAND", "XT_BAND_1", "XT_BAND_1", 1, 0x0002, "XT_BAND_2"},
 };
 
 class GainPage : public ParamFixture {};
@@ -81,7 +83,7 @@ TEST_F(GainPage, ShowsTheHeadsSettingAndWritesOnlyItsBits) {
       ++marks;
       EXPECT_EQ(e.textId, c.marked);
     }
-    EXPECT_EQ(marks, *c.marked ? 1 : 0);
+    EXPECT_EQ(marks, 1);
 
     clearRecords();
     page.HW_ListMenuChange(listRow(c.pick));

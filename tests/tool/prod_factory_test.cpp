@@ -15,6 +15,7 @@
 #include "menutest.h"
 #include "proglayout.h"
 #include "prod_fixture.h"
+#include "r7ktparamalg.h"
 #include "r7zzmenuutils.h"
 #include "r7zzuserlevel.h"
 #include "r7ktparamaccess.h"
@@ -89,6 +90,49 @@ class ProductFactory : public ProductFixture {
 
   std::unique_ptr<StubPageTables> tables;
 };
+
+// The program's own tables make the hardware-programming pages, the units
+// page and the algorithm pages of a set's menu (the real classes, not null).
+TEST(ProductPageTables, HardwareProgrammingAndAlgorithmPagesAreMade) {
+  const struct {
+    const char* key;
+    bool connected;
+    int hwProgMenu;
+    const char* className;
+    int setNumber;  // r7ktParamAlg: -1 the hardware form; else -2 (not checked)
+    bool goniometer;
+  } rows[] = {
+      {"XT_HEAD_SETUP", true, 1, "r7ktParamHead", -2, false},
+      {"XT_UNITS", true, 0, "r7ktParamUnits", -2, false},
+      {"XT_UNITS", false, 0, "ParamViewer", -2, false},
+      {"XT_BALA_DASHBOARD", true, 1, "r7ktParamAlgHw", -2, false},
+      {"XT_BALA_DASHBOARD", true, 0, "r7ktParamAlg", 3, false},
+      {"XT_BALP_DASHBOARD", true, 1, "r7ktParamAlg", -1, true},
+      {"XT_BALP_DASHBOARD", false, 0, "r7ktParamAlg", 3, true},
+  };
+  FakeDevice dev;
+  dev.setHeadFlags(0x321);
+  guMainStack stack;
+  r7ktDirector director(&stack, "T4kVRTool", QPixmap(), "t4kvrtool");
+  menutest::loginAs(director, 2);
+  ASSERT_NE(director.pAlgParamPage, nullptr);
+  EXPECT_STREQ(director.pAlgParamPage->metaObject()->className(), "r7ktParamAlgParam");
+  director.iParamSet = 3;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(::testing::Message() << r.key << " hwprog " << r.hwProgMenu << " connected " << r.connected);
+    director.connected = r.connected;
+    director.iHwProgMenu = r.hwProgMenu;
+    std::unique_ptr<ParamViewer> page(director.createParamPage(r.key));
+    ASSERT_NE(page, nullptr);
+    EXPECT_STREQ(page->metaObject()->className(), r.className);
+    if (auto* alg = qobject_cast<r7ktParamAlg*>(page.get())) {
+      EXPECT_EQ(alg->setNumber(), r.setNumber);
+      EXPECT_EQ(alg->isGoniometer(), r.goniometer);
+    }
+  }
+  director.connected = false;
+  userLevelReset();
+}
 
 // The program's own tables: a title whose page class is not part of the
 // program yet gives no page (a class made by now is skipped); the two pages
@@ -435,7 +479,10 @@ TEST_F(ProductFactory, GainListShowsTheGainPagesKindWithItsValueMarked) {
 }
 
 TEST_F(ProductFactory, AlgorithmParameterPageIsMadeOnceAndWiredOnce) {
-  ASSERT_EQ(d->pAlgParamPage, nullptr);  // its class comes with the tables
+  // The program's own table made the real page at start-up.
+  ASSERT_NE(d->pAlgParamPage, nullptr);
+  EXPECT_STREQ(d->pAlgParamPage->metaObject()->className(), "r7ktParamAlgParam");
+  // Now with the stand-ins of the tables.
   delete stack;
   stack = new guMainStack;
   d = new SlotDirector(stack);

@@ -45,7 +45,9 @@ TEST(ProductChoiceRows, DeviceValueLists) {
       {"speed, default 0 is a default", r7ktRpmModeRows(0x02, 0), {"*XT_RPM_DEFAULT", "XT_RPM_EXT"}},
       {"filter 0", r7ktFilterTypeRows(0), {"*XT_HIGH_Q_FACTOR", "XT_MEDIUM_Q_FACTOR"}},
       {"filter 1", r7ktFilterTypeRows(1), {"XT_HIGH_Q_FACTOR", "*XT_MEDIUM_Q_FACTOR"}},
-      {"filter 7", r7ktFilterTypeRows(7), {"XT_HIGH_Q_FACTOR", "*XT_MEDIUM_Q_FACTOR"}},
+      // As the vibration page shows a type other than 0 and 1: high Q factor.
+      {"filter 2", r7ktFilterTypeRows(2), {"*XT_HIGH_Q_FACTOR", "XT_MEDIUM_Q_FACTOR"}},
+      {"filter 7", r7ktFilterTypeRows(7), {"*XT_HIGH_Q_FACTOR", "XT_MEDIUM_Q_FACTOR"}},
       {"algorithm slow", r7ktAlgTypeRows(1), {"XT_NORMAL", "*XT_SLOW", "XT_FAST"}},
       {"algorithm 3", r7ktAlgTypeRows(3), {"XT_NORMAL", "XT_SLOW", "XT_FAST"}},
       {"unbalance mm/s", r7ktUnbalUnitRows(4), {"XT_UM", "*mm/s"}},
@@ -90,11 +92,12 @@ TEST(ProductChoiceRows, SettingsLists) {
   EXPECT_EQ(rowsOf(r7ktTimeBaseRows(QVariant(5))), marked(-1));
   EXPECT_EQ(rowsOf(r7ktTimeBaseRows(QVariant(-1))), marked(-1));
 
-  EXPECT_EQ(rowsOf(r7ktScaleZeroRows(QVariant(QStringLiteral("up")))), QStringList({"*ST_UP", "ST_RIGHT"}));
-  for (const char* other : {"Up", "right", "", " up"})
-    EXPECT_EQ(rowsOf(r7ktScaleZeroRows(QVariant(QString::fromLatin1(other)))), QStringList({"ST_UP", "*ST_RIGHT"}))
+  // As the options page shows it: right only for "right" exactly.
+  EXPECT_EQ(rowsOf(r7ktScaleZeroRows(QVariant(QStringLiteral("right")))), QStringList({"ST_UP", "*ST_RIGHT"}));
+  for (const char* other : {"up", "Up", "Right", "", " right"})
+    EXPECT_EQ(rowsOf(r7ktScaleZeroRows(QVariant(QString::fromLatin1(other)))), QStringList({"*ST_UP", "ST_RIGHT"}))
         << other;
-  EXPECT_EQ(rowsOf(r7ktScaleZeroRows(QVariant())), QStringList({"ST_UP", "*ST_RIGHT"}));
+  EXPECT_EQ(rowsOf(r7ktScaleZeroRows(QVariant())), QStringList({"*ST_UP", "ST_RIGHT"}));
 
   EXPECT_EQ(rowsOf(r7ktRescaleRows(125)), QStringList({"75", "100", "*125", "150", "200"}));
   EXPECT_EQ(rowsOf(r7ktRescaleRows(110)), QStringList({"75", "100", "125", "150", "200"}));
@@ -210,6 +213,17 @@ TEST_F(ProductLists, GainListIsShownAsTheFactoryFilledIt) {
   EXPECT_EQ(rowsOf(d->pGainList), QStringList({"XT_BAND_1", "*XT_BAND_2"}));
 }
 
+TEST_F(ProductLists, GainListMarksWhatTheGainPageShowsNow) {
+  // The gain page changed its band after the factory filled the list: the
+  // list shown next marks the band the page shows now.
+  ValuePage* page = askingPage({{"gainKind", 0x10}, {"gainValue", 1}});
+  r7ktChoiceListFill(d->pGainList, {{QStringLiteral("XT_BAND_1"), true}, {QStringLiteral("XT_BAND_2"), false}});
+  page->setProperty("gainValue", 2);
+  d->HW_ListMenuView();
+  EXPECT_EQ(shown(), d->pGainList);
+  EXPECT_EQ(rowsOf(d->pGainList), QStringList({"XT_BAND_1", "*XT_BAND_2"}));
+}
+
 TEST_F(ProductLists, SettingsListsShowTheStoredChoiceUnderTheirTitle) {
   askingPage({});
   ASSERT_TRUE(menuSettingWrite(QStringLiteral("grap/tbaseAE1"), QStringLiteral("abc")));
@@ -220,9 +234,9 @@ TEST_F(ProductLists, SettingsListsShowTheStoredChoiceUnderTheirTitle) {
   EXPECT_TRUE(backSignals.isEmpty());
   d->Back();
 
-  ASSERT_TRUE(menuSettingWrite(QStringLiteral("balp/goniozero"), QStringLiteral("Up")));
+  ASSERT_TRUE(menuSettingWrite(QStringLiteral("balp/goniozero"), QStringLiteral("Right")));
   d->GonioZeroPosListMenuView();
-  EXPECT_EQ(rowsOf(d->pScaleZeroList), QStringList({"ST_UP", "*ST_RIGHT"}));
+  EXPECT_EQ(rowsOf(d->pScaleZeroList), QStringList({"*ST_UP", "ST_RIGHT"}));
   EXPECT_EQ(container()->titleText(), "ST_SCALE_ZERO_POSITION");
   d->Back();
 

@@ -10,6 +10,7 @@
 #include "paramviewer.h"
 #include "r7ktdevice.h"
 #include "r7ktdirector.h"
+#include "r7ktparamdashbalp.h"
 #include "r7ktparampage.h"
 #include "r7zzmenuutils.h"
 #include "r7zzsettings.h"
@@ -54,7 +55,8 @@ r7ktChoiceRows r7ktRpmModeRows(std::uint32_t headFlags, std::uint32_t defaultSpe
 }
 
 r7ktChoiceRows r7ktFilterTypeRows(int filterType) {
-  return {row("XT_HIGH_Q_FACTOR", filterType == 0), row("XT_MEDIUM_Q_FACTOR", filterType != 0)};
+  // As the vibration page shows it: 1 medium, any other value high.
+  return {row("XT_HIGH_Q_FACTOR", filterType != 1), row("XT_MEDIUM_Q_FACTOR", filterType == 1)};
 }
 
 r7ktChoiceRows r7ktAlgTypeRows(int algType) {
@@ -106,8 +108,9 @@ r7ktChoiceRows r7ktTimeBaseRows(const QVariant& stored) {
 }
 
 r7ktChoiceRows r7ktScaleZeroRows(const QVariant& stored) {
-  const bool up = stored.toString() == QLatin1String("up");
-  return {row("ST_UP", up), row("ST_RIGHT", !up)};
+  // As the balancing dashboard options page shows it.
+  const bool right = r7ktParamDashBalp::zeroAtRight(stored.toString());
+  return {row("ST_UP", !right), row("ST_RIGHT", right)};
 }
 
 r7ktChoiceRows r7ktRescaleRows(int percent) {
@@ -154,7 +157,9 @@ void r7ktDirector::ALGListMenuView() {
 }
 
 void r7ktDirector::HW_ListMenuView() {
-  // The gain page's factory filled the list when it made the page.
+  // Filled afresh from the page: after a change on it the mark follows.
+  if (tempParamPage != nullptr && tempParamPage->property("gainKind").isValid())
+    gainListRefill(qobject_cast<ParamViewer*>(tempParamPage));
   if (pGainList != nullptr) showPage(pGainList, true);
 }
 

@@ -13,17 +13,23 @@
 // controller's current parameter page) by Qt property name; a page class
 // without the property reads as 0:
 //   r7ktParamRpm    "defaultSpeed"  item 68 of the set; 0x80000000: speed window
-//   r7ktParamVib    "filterType"    0 high Q factor, else medium
-//   r7ktParamAlg    "algType"       item 66, 0 normal, 1 slow, 2 fast
-//                   "gonioDir"      0..3 (item 65, or item 64 when 65 is 4)
+//   r7ktParamVib    "filterType"    1 medium Q factor, else high
+//   r7ktParamAlg    "algType"       item 66 as shown: 1 slow, 2 fast, else 0 normal
+//                   "gonioDir"      0..3 as shown (item 65, or item 64 when 65
+//                                   is 4; a value outside 1..3 shows as 0)
 //   r7ktParamUnits  "vibUnit"       item 63 sub-index 3: 4 mm/s, else um
 //                   "aeUnit"        item 63 sub-index 9: 9 decibel, else linear
-//   r7ktParamHead   "headType"      0x10, 0x20, 0x30, 0x40 (item 61)
-//                   "motorType"     0, 0x1000 .. 0x4000 (item 61)
+//   r7ktParamHead   "headType"      0x10, 0x20, 0x30, 0x40 as shown (item 61;
+//                                   another code shows as 0x20)
+//                   "motorType"     0, 0x1000 .. 0x4000 as shown (another
+//                                   code shows as 0x1000)
 //   r7ktParamIO     "fcType"        low three bits 0: legacy, else enhanced
 //                   "fcBoot"        0x20: manual, else automatic
 //                   "configBit"     0x990000: acceleration counter, else low comm
 //   r7ktParamAlgHw  "speedClass"    0 normal, 1 slow, 2 fast
+//
+// The marks follow what the page shows, so that a stored value the page
+// shows as one choice marks that choice in the list.
 //
 // Rebuilds that the abort slots and the algorithm list ask for: a page made
 // on the page engine (DeviceParamPage) is rebuilt with its
@@ -64,8 +70,9 @@ r7ktChoiceRows r7ktFcTypeRows(int fcType);
 r7ktChoiceRows r7ktFcBootRows(int fcBoot);
 r7ktChoiceRows r7ktConfigBitRows(int configBit);
 // The stored settings as read from the settings file: "grap/tbaseAE1"
-// (unsigned; missing or not a number: 0), "balp/goniozero" ("up" exactly,
-// else right) and the rescale percent (75, 100, 125, 150 or 200 exactly).
+// (unsigned; missing or not a number: 0), "balp/goniozero" ("right" exactly,
+// else up, as the options page shows it) and the rescale percent (75, 100,
+// 125, 150 or 200 exactly).
 r7ktChoiceRows r7ktTimeBaseRows(const QVariant& stored);
 r7ktChoiceRows r7ktScaleZeroRows(const QVariant& stored);
 r7ktChoiceRows r7ktRescaleRows(int percent);

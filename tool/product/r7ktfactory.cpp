@@ -299,6 +299,9 @@ void r7ktDirector::leavePageHook() {
   auto* paramPage = qobject_cast<ParamViewer*>(tempParamPage);
 
   if (left == pAlgParamPage) {
+    // The page stays for the next visit: its keyboard (if open) closes and
+    // it stops watching the device.
+    pAlgParamPage->leaveParam();
     // The edits made on the algorithm parameters belong to the page below.
     if (paramPage != nullptr) {
       paramPage->setEditableFlag(pAlgParamPage->isEditable());

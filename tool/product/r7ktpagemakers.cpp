@@ -13,6 +13,10 @@
 #include "r7ktparamgap.h"
 #include "r7ktparam_hw.h"
 #include "r7ktparamacc.h"
+#include "r7ktparamalg.h"
+#include "r7ktparamalghw.h"
+#include "r7ktparamhead.h"
+#include "r7ktparamunits.h"
 #include "r7ktparamrpm.h"
 #include "r7ktparamvib.h"
 #include "r7ktparamio.h"
@@ -66,15 +70,19 @@ QHash<QString, r7ktParamMaker> paramTable() {
        [](const r7ktParamArgs& a) { return new r7ktParamCra(a.clickable, a.flag, a.editing, a.set); }},
       {QStringLiteral("r7ktParam_Hw"),
        [](const r7ktParamArgs& a) { return new r7ktParam_Hw(a.clickable, a.editing, a.set); }},
-      {QStringLiteral("r7ktParamUnits"), {}},     // new r7ktParamUnits(a.editing)
-      {QStringLiteral("r7ktParamHead"), {}},      // new r7ktParamHead(a.clickable, a.editing)
+      {QStringLiteral("r7ktParamUnits"), [](const r7ktParamArgs& a) { return new r7ktParamUnits(a.editing); }},
+      {QStringLiteral("r7ktParamHead"),
+       [](const r7ktParamArgs& a) { return new r7ktParamHead(a.clickable, a.editing); }},
       {QStringLiteral("r7ktParamSnsHw"),
        [](const r7ktParamArgs& a) { return new r7ktParamSnsHw(a.flag ? 1 : 0, a.clickable, a.editing); }},
-      {QStringLiteral("r7ktParamAlgHw"), {}},     // new r7ktParamAlgHw(a.editing)
-      // new r7ktParamAlg(a.clickable, a.editing, a.set, a.kind, a.connected,
-      //                  a.angles[0], a.angles[1], a.angles[2], a.angles[3])
-      {QStringLiteral("r7ktParamAlg"), {}},
-      {QStringLiteral("r7ktParamAlgParam"), {}},  // new r7ktParamAlgParam(a.editing, nullptr, nullptr)
+      {QStringLiteral("r7ktParamAlgHw"), [](const r7ktParamArgs& a) { return new r7ktParamAlgHw(a.editing); }},
+      {QStringLiteral("r7ktParamAlg"),
+       [](const r7ktParamArgs& a) {
+         return new r7ktParamAlg(a.clickable, a.editing, a.set, a.kind == 1, a.connected, a.angles[0], a.angles[1],
+                                 a.angles[2], a.angles[3]);
+       }},
+      {QStringLiteral("r7ktParamAlgParam"),
+       [](const r7ktParamArgs& a) { return new r7ktParamAlgParam(a.editing); }},
       {QStringLiteral("r7ktParamDashBalp"),
        [](const r7ktParamArgs& a) { return new r7ktParamDashBalp(a.clickable, a.editing, 0, nullptr); }},
       {QStringLiteral("r7ktParamIO"), [](const r7ktParamArgs& a) { return new r7ktParamIO(a.clickable, a.editing); }},

@@ -44,25 +44,29 @@ QVector<DeviceParamPage::Row> r7ktParam_Hw::buildRows() {
   r.type = 1;
   if (isBandHead()) {
     r.label = QStringLiteral("XT_BAND");
-    r.valueText = m_value == 2 ? QStringLiteral("XT_BAND_2") : QStringLiteral("XT_BAND_1");
+    r.valueText = shownValue() == 2 ? QStringLiteral("XT_BAND_2") : QStringLiteral("XT_BAND_1");
     // The band is set in manual mode only.
     r.editable = canEdit() && paramDevState() == kParamManualState;
   } else {
     r.label = QStringLiteral("XT_GAIN");
-    r.valueText = m_value == 0x20   ? QStringLiteral("XT_MEDIUM")
-                  : m_value == 0x30 ? QStringLiteral("XT_HIGH")
-                                    : QStringLiteral("XT_LOW");
+    r.valueText = shownValue() == 0x20   ? QStringLiteral("XT_MEDIUM")
+                  : shownValue() == 0x30 ? QStringLiteral("XT_HIGH")
+                                         : QStringLiteral("XT_LOW");
     r.editable = true;
   }
   r.choose = [this] { emit HW_ListMenuSIGN(); };
   return {r};
 }
 
+std::int32_t r7ktParam_Hw::shownValue() const {
+  if (isBandHead()) return m_value == 2 ? 2 : 1;
+  return m_value == 0x20 || m_value == 0x30 ? m_value : 0x10;
+}
+
 QList<r7ktParam_Hw::ListEntry> r7ktParam_Hw::listEntries() const {
-  if (isBandHead()) return {{QStringLiteral("XT_BAND_1"), m_value == 1}, {QStringLiteral("XT_BAND_2"), m_value == 2}};
-  return {{QStringLiteral("XT_LOW"), m_value == 0x10},
-          {QStringLiteral("XT_MEDIUM"), m_value == 0x20},
-          {QStringLiteral("XT_HIGH"), m_value == 0x30}};
+  const std::int32_t v = shownValue();
+  if (isBandHead()) return {{QStringLiteral("XT_BAND_1"), v == 1}, {QStringLiteral("XT_BAND_2"), v == 2}};
+  return {{QStringLiteral("XT_LOW"), v == 0x10}, {QStringLiteral("XT_MEDIUM"), v == 0x20}, {QStringLiteral("XT_HIGH"), v == 0x30}};
 }
 
 void r7ktParam_Hw::HW_ListMenuChange(QModelIndex index) {

@@ -17,7 +17,7 @@ class r7ktParam_Hw : public DeviceParamPage {
   Q_OBJECT
   // The same values for the controller, read by property name.
   Q_PROPERTY(int gainKind READ headType)
-  Q_PROPERTY(int gainValue READ value)
+  Q_PROPERTY(int gainValue READ shownValue)
 
  public:
   r7ktParam_Hw(bool canEdit, bool initialPending, int setNo, int pageKind = 0, QWidget* parent = nullptr);
@@ -25,12 +25,15 @@ class r7ktParam_Hw : public DeviceParamPage {
 
   // Band head: the band (word & 0x0F); other heads: the gain (word & 0xF0).
   std::int32_t value() const { return m_value; }
+  // The value whose text the row shows: band 2, else 1; gain 0x20 or 0x30,
+  // else 0x10 (low). The list marks the same choice.
+  std::int32_t shownValue() const;
   // Head word bits 4-7 (0x10 is the band head).
   std::int32_t headType() const { return m_headType; }
   bool isBandHead() const { return m_headType == kBandHead; }
 
-  // The rows of the controller's gain list, in order, each marked when it
-  // is the value shown now.
+  // The rows of the controller's gain list, in order, the one the page
+  // shows now marked.
   struct ListEntry {
     QString textId;
     bool marked = false;

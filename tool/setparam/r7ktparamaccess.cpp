@@ -48,7 +48,7 @@ std::int32_t paramDataGet(int id, const ParamAccessRec& rec) {
 
 std::uint32_t paramCommand(int code, const ParamAccessRec& rec) {
   const std::uint32_t r =
-      fromSource() ? (source().result ? source().result(code, rec) : 0u)
+      fromSource() ? (source().command ? source().command(code, rec) : 0u)
                    : r7zzServerI_Command(code, rec.word0(), static_cast<std::uint32_t>(rec.value),
                                          static_cast<std::uint32_t>(rec.extra2), static_cast<std::uint32_t>(rec.extra3));
   tell(ParamAccessCall::Command, code, rec, r, 0);
@@ -68,7 +68,7 @@ std::int32_t paramStatGet(int item) {
 }
 
 std::uint32_t paramRequest(int code) {
-  const std::uint32_t r = fromSource() ? 0u : r7zzServerI_Request(code);
+  const std::uint32_t r = fromSource() ? (source().request ? source().request(code) : 0u) : r7zzServerI_Request(code);
   tell(ParamAccessCall::Request, code, ParamAccessRec(), r, 0);
   return r;
 }
@@ -77,6 +77,10 @@ std::uint32_t paramDevState() {
   const std::uint32_t s = fromSource() ? source().state() : r7zzServerI_DevStateGet(0);
   tell(ParamAccessCall::DevState, 0, ParamAccessRec(), 0, static_cast<std::int32_t>(s));
   return s;
+}
+
+bool paramServerAttached() {
+  return fromSource() || (r7zzServerI_CommBlockGet() != nullptr && !r7zzServerI_IsServerLost());
 }
 
 void paramAccessObserverSet(ParamAccessObserver o) { observer() = std::move(o); }

@@ -53,6 +53,10 @@ std::uint32_t paramRequest(int code);
 // 12 is manual mode.
 std::uint32_t paramDevState();
 
+// A server is attached (its comm block mapped and not found gone), so that
+// a client copy of the data exists; always true while a value source is set.
+bool paramServerAttached();
+
 // The device state in which parameters may be edited.
 constexpr std::uint32_t kParamManualState = 12;
 
@@ -71,13 +75,14 @@ void paramAccessObserverSet(ParamAccessObserver observer);
 
 // Values shown in place of the device's: value(id, record) answers a read,
 // state() the device state, status(item) a status value (0 when it is not
-// given). Commands and requests are not sent; a command answers
-// result(code, record) (0 when it is not given), a request 0.
+// given). Commands and requests are not sent: they answer what command()
+// and request() say when given, else 0.
 struct ParamValueSource {
   std::function<std::int32_t(int id, const ParamAccessRec& rec)> value;
   std::function<std::uint32_t()> state;
   std::function<std::int32_t(int item)> status;
-  std::function<std::uint32_t(int code, const ParamAccessRec& rec)> result;
+  std::function<std::uint32_t(int code, const ParamAccessRec& rec)> command;
+  std::function<std::uint32_t(int code)> request;
 };
 // Sets the source (both functions), or removes it (either one empty).
 void paramValueSourceSet(ParamValueSource source);

@@ -34,8 +34,13 @@ void r7ktParamGap::readBeforeSet() { m_protocol = paramStatGet(kStatProtocol); }
 
 void r7ktParamGap::readBeforeOutputCode() {
   m_zeroingTime = paramDataGet(kIdZeroingTime, m_rec);
-  // A mode the page does not know leaves the flags as they were.
-  aeZeroingDecode(paramDataGet(kIdAeConfig, m_rec), m_zeroing, m_autoZeroing);
+  // A mode the page does not know shows zeroing off, never what an earlier
+  // read left in the flags; it is written over only when the user switches
+  // zeroing on.
+  if (!aeZeroingDecode(paramDataGet(kIdAeConfig, m_rec), m_zeroing, m_autoZeroing)) {
+    m_zeroing = 0;
+    m_autoZeroing = 0;
+  }
 }
 
 QVector<DeviceParamPage::Row> r7ktParamGap::buildRows() {

@@ -10,9 +10,22 @@
 #include <QTextStream>
 #include <QThread>
 
+#include "r7zzdirector.h"
+#include "r7zzsettings.h"
+#include "settingsxml.h"
 #include "testenv.h"
 
 namespace ctltest {
+
+bool connectOperative(r7zzDirector& director, const QString& address) {
+  {
+    SettingsXml s(settingsFilePath());
+    s.setValue("link/connMode", 1);
+    s.setValue("link/communicationIpAddr", address);
+  }
+  director.ConnectDeviceOperative();
+  return director.connected;
+}
 
 DevsimProcess::DevsimProcess(const QStringList& extraArgs) {
   address_ = QString::fromStdString(t4kvrtest::freeLoopbackAddress());

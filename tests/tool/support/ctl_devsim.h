@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <sys/types.h>
 
+class r7zzDirector;
+
 namespace ctltest {
 
 class DevsimProcess {
@@ -22,6 +24,10 @@ class DevsimProcess {
   QString address_;
   bool started_ = false;
 };
+
+// Points the controller's settings at the device's address (Ethernet) and
+// connects in operative mode; true when connected.
+bool connectOperative(r7zzDirector& director, const QString& address);
 
 // True when the process no longer runs (gone or a zombie).
 bool processGone(pid_t pid);

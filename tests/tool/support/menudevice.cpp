@@ -1,8 +1,6 @@
 #include "menudevice.h"
 
 #include "r7zzserveri.h"
-#include "r7zzsettings.h"
-#include "settingsxml.h"
 
 namespace menutest {
 
@@ -16,13 +14,7 @@ void DeviceMenuFixture::TearDown() {
 void DeviceMenuFixture::connectTo(const QStringList& args) {
   dev = std::make_unique<ctltest::DevsimProcess>(args);
   ASSERT_TRUE(dev->started());
-  {
-    SettingsXml s(settingsFilePath());
-    s.setValue("link/connMode", 1);
-    s.setValue("link/communicationIpAddr", dev->address());
-  }
-  d->ConnectDeviceOperative();
-  ASSERT_TRUE(d->connected) << "connect failed";
+  ASSERT_TRUE(ctltest::connectOperative(*d, dev->address())) << "connect failed";
   QvxMessageBox::clearRequests();
 }
 

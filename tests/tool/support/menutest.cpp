@@ -39,6 +39,12 @@ void writeProdConfig() {
 
 void loginAs(r7zzDirector& director, int level) {
   static const char* const names[] = {"END USER", "OEM USER", "SERVICE USER", "PROD USER"};
+  loginLevel(level);
+  if (::testing::Test::HasFatalFailure()) return;
+  director.userLevelName = QLatin1String(names[level]);
+}
+
+void loginLevel(int level) {
   ASSERT_TRUE(level >= 0 && level <= 3);
   bool ok = false;
   switch (level) {
@@ -52,7 +58,6 @@ void loginAs(r7zzDirector& director, int level) {
   }
   ASSERT_TRUE(ok) << "login to level " << level;
   ASSERT_EQ(userLevelGet(), level);
-  director.userLevelName = QLatin1String(names[level]);
 }
 
 // --- TestDirector ------------------------------------------------------------

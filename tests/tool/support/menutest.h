@@ -147,6 +147,8 @@ void writeProdConfig();
 // Moves the user level to level (0 END .. 3 PROD USER) through the login;
 // the controller's level name follows. Fails the test when refused.
 void loginAs(r7zzDirector& director, int level);
+// The same without a controller (the user level alone).
+void loginLevel(int level);
 
 // The standard update page stand-in (it has the page's cancel signal).
 class StubUpdatePage : public PlainPage {

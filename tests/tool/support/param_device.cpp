@@ -1,14 +1,52 @@
 #include "param_device.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStandardItemModel>
+#include <QThread>
 
+#include "modeloptions.h"
 #include "paramviewer.h"
+#include "r7ktparampage.h"
 #include "r7zzserveri.h"
 #include "r7zztiming.h"
 #include "testenv.h"
 
 namespace paramtest {
+
+QStringList paramRowsOf(const DeviceParamPage& page) {
+  const ModelOptions* m = page.optionsModel();
+  QStringList out;
+  for (int r = 0; r < m->rowCount(); ++r) {
+    QString s = m->label(r) + "=" + m->value(r);
+    if (!m->isEditEnabled(r)) s += " ro";
+    if (m->type(r) == ModelOptions::TypeOnOff && m->isChecked(r)) s += " on";
+    out << s;
+  }
+  return out;
+}
+
+QModelIndex paramListRow(int row) {
+  static QStandardItemModel list(8, 1);
+  return list.index(row, 0);
+}
+
+bool waitUntil(const std::function<bool()>& done, int limitMs) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < limitMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(2);
+  }
+  return done();
+}
+
+QStringList boxTexts() {
+  QStringList out;
+  for (const QvxMessageBoxRequest& r : QvxMessageBox::requests()) out << r.text;
+  return out;
+}
 
 ControlledDevsim::ControlledDevsim(const QStringList& args) {
   address_ = QString::fromStdString(t4kvrtest::freeLoopbackAddress());
@@ -55,8 +93,9 @@ bool ControlledDevsim::save(const QString& path) {
 }
 
 bool ControlledDevsim::control(const QString& line) {
-  process_.write((line + QLatin1Char('\n')).toLocal8Bit());
-  // Control lines are taken in order.
+  process_.write(line.toLocal8Bit() + '\n');
+  // Control lines are taken in order: once a later one is answered this one
+  // has been carried out.
   return !get(QStringLiteral("Tag")).isEmpty();
 }
 
@@ -76,6 +115,10 @@ void ParamFixture::TearDown() {
   paramAccessObserverSet({});
   QvxMessageBox::setResponder({});
   QvxKeyboard::setResponder({});
+  disconnectDevice();
+}
+
+void ParamFixture::disconnectDevice() {
   while (r7zzServerI_LocalCountGet() != 0) r7zzServerI_Stop(true, true);
   dev.reset();
 }

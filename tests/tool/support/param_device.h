@@ -6,18 +6,38 @@
 #include <gtest/gtest.h>
 
 #include <QList>
+#include <QModelIndex>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "qvxkeyboard.h"
 #include "qvxmessagebox.h"
 #include "r7ktparamaccess.h"
 
+class DeviceParamPage;
 class ParamViewer;
 
+// Texts and text lists in failure messages as text.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+  *os << '{' << l.join(QStringLiteral(", ")).toStdString() << '}';
+}
+
 namespace paramtest {
+
+// The rows of an options page: "label=value", then " ro" for a row that
+// cannot be used and " on" for a checked on/off row.
+QStringList paramRowsOf(const DeviceParamPage& page);
+// Row n of a choice list page (the index its touch hands to the page).
+QModelIndex paramListRow(int row);
+// Runs the event loop until done() answers true or a generous limit has
+// passed; done() at the end.
+bool waitUntil(const std::function<bool()>& done, int limitMs = 20000);
+// The texts of the message boxes asked for since they were last cleared.
+QStringList boxTexts();
 
 // devsim serving on a free loopback address (port 53249), with --control.
 class ControlledDevsim {
@@ -32,8 +52,8 @@ class ControlledDevsim {
   // Writes the device's whole store as JSON into path (the control line
   // "save"); true once the file is there.
   bool save(const QString& path);
-  // Sends one control line (a device setting such as "field Pin24VIn[2]=1");
-  // true once devsim has taken it (a later line was answered).
+  // A control line (a device setting without its dashes, "device-state
+  // 10"); true once the device has taken it.
   bool control(const QString& line);
 
  private:
@@ -59,6 +79,8 @@ class ParamFixture : public ::testing::Test {
   // becomes the server's programming set (code 16) and the client copy is
   // reloaded (request 19).
   void connectDevice(const QStringList& args, int set);
+  // Stops the server and the device (a test may connect again after it).
+  void disconnectDevice();
   // Makes `set` the programming set and reloads the client copy.
   void openSet(int set);
   // A value of the client copy as the server shows it after request 20.

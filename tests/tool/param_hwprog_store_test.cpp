@@ -1,0 +1,257 @@
+// The hardware-programming pages, the units page and the algorithm pages
+// end to end: the product controller connected through the real server to
+// the simulated device, which keeps its store in a file (--store). The
+// pages are opened from their menus; OK stores the edit in the device (the
+// store file shows it), Cancel restores what the page showed before, and a
+// device that leaves manual mode while a page is open ends its edit with a
+// message.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+#include <memory>
+
+#include "ctl_devsim.h"
+#include "gumainstack.h"
+#include "gumodeldlista.h"
+#include "gumodellistlista.h"
+#include "guplainbar.h"
+#include "guplainpagescontainer.h"
+#include "menutest.h"
+#include "modeloptions.h"
+#include "param_device.h"
+#include "proglayout.h"
+#include "qvxkeyboard.h"
+#include "qvxmessagebox.h"
+#include "r7ktdirector.h"
+#include "r7ktparamalg.h"
+#include "r7ktparamalghw.h"
+#include "r7ktparamclock.h"
+#include "r7ktparamhead.h"
+#include "r7ktparamunits.h"
+#include "r7zzserveri.h"
+#include "r7zzsettings.h"
+#include "r7zzuserlevel.h"
+
+using namespace paramtest;
+
+namespace {
+
+
+class HwProgStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QFile::remove(settingsFilePath());
+    userLevelReset();
+    QvxMessageBox::clearRequests();
+    QvxMessageBox::setResponder([](const QvxMessageBoxRequest&) { return int(QDialog::Accepted); });
+    QvxKeyboard::clearRequests();
+    ASSERT_TRUE(dir.isValid());
+    store = dir.filePath("store.json");
+    stack = new guMainStack;
+    d = new r7ktDirector(stack, "T4kVRTool", QPixmap(), "t4kvrtool");
+    QCoreApplication::processEvents();
+  }
+  void TearDown() override {
+    paramClockSet(ParamClock());
+    if (d != nullptr && d->connected) d->ConnectDeviceOperative();
+    delete stack;
+    dev.reset();
+    while (r7zzServerI_LocalCountGet() != 0) r7zzServerI_Stop(true, true);
+    QvxMessageBox::setResponder(nullptr);
+    QvxKeyboard::setResponder({});
+    userLevelReset();
+  }
+
+  void connectTo(const QStringList& args) {
+    dev = std::make_unique<ControlledDevsim>(QStringList{"--store", store} + args);
+    ASSERT_TRUE(dev->started());
+    ASSERT_TRUE(ctltest::connectOperative(*d, dev->address())) << "connect failed";
+    menutest::loginAs(*d, 2);
+    QvxMessageBox::clearRequests();
+  }
+
+  // A system field as the device last stored it in its file; -1 without one.
+  qint64 stored(const QString& name) const {
+    QFile f(store);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QJsonObject sys = QJsonDocument::fromJson(f.readAll()).object().value("system").toObject();
+    return sys.contains(name) ? static_cast<qint64>(sys.value(name).toDouble()) : -1;
+  }
+  bool waitStored(const QString& name, qint64 value) {
+    return waitUntil([&] { return stored(name) == value; });
+  }
+
+  guPlainPagesContainer* container() const { return stack->pagesContainer(); }
+  guPlainBar* header() const { return container()->header(); }
+  QWidget* shown() const { return container()->getPage(); }
+
+  // Opens a row of the hardware-programming menu.
+  ParamViewer* openHwProg(int row) {
+    d->HwProg();
+    EXPECT_EQ(shown(), d->paramMenuPage);
+    EXPECT_TRUE(d->paramMenuPage->progLayout()->clickCell(row, guModelDListA::ColText));
+    return qobject_cast<ParamViewer*>(d->tempParamPage);
+  }
+
+  QTemporaryDir dir;
+  QString store;
+  guMainStack* stack = nullptr;
+  r7ktDirector* d = nullptr;
+  std::unique_ptr<ControlledDevsim> dev;
+};
+
+TEST_F(HwProgStore, HeadPageStoresOnOkAndCancelRestores) {
+  connectTo({"--field", "RemAct__Hw=0x2531"});
+  auto* head = qobject_cast<r7ktParamHead*>(openHwProg(0));
+  ASSERT_NE(head, nullptr);
+  ASSERT_EQ(shown(), head);
+  ASSERT_TRUE(head->optionsModel()->isChecked(r7ktParamHead::RowHome));
+
+  // Home off, then OK: the device stores the word.
+  ASSERT_TRUE(head->layout()->clickCell(r7ktParamHead::RowHome, ModelOptions::ColAction));
+  EXPECT_FALSE(header()->backButton()->isClickEnabled());
+  EXPECT_EQ(dev->get("RemAct__Hw"), QString::number(0x2531));
+  ASSERT_TRUE(head->layout()->clickOk());
+  EXPECT_TRUE(waitStored("RemAct__Hw", 0x2131));
+  EXPECT_EQ(dev->get("RemAct__Hw"), QString::number(0x2131));
+  EXPECT_FALSE(head->isEditable());
+  EXPECT_FALSE(head->layout()->okcancIsVisible());
+  EXPECT_TRUE(header()->backButton()->isClickEnabled());
+
+  // AE off, then Cancel: the page shows the stored word again, and the
+  // device keeps it.
+  ASSERT_TRUE(head->layout()->clickCell(r7ktParamHead::RowAe, ModelOptions::ColAction));
+  EXPECT_FALSE(head->optionsModel()->isChecked(r7ktParamHead::RowAe));
+  ASSERT_TRUE(head->layout()->clickCancel());
+  EXPECT_TRUE(head->optionsModel()->isChecked(r7ktParamHead::RowAe));
+  EXPECT_FALSE(head->optionsModel()->isChecked(r7ktParamHead::RowHome));
+  EXPECT_FALSE(head->isEditable());
+  std::uint32_t client = 0;
+  ASSERT_EQ(r7zzServerI_DataGet(61, 0, 0, 0, 0, &client), 0u);
+  EXPECT_EQ(client, 0x2131u);
+  EXPECT_EQ(dev->get("RemAct__Hw"), QString::number(0x2131));
+  EXPECT_EQ(stored("RemAct__Hw"), 0x2131);
+  EXPECT_TRUE(QvxMessageBox::requests().isEmpty());
+}
+
+TEST_F(HwProgStore, UnitsChosenOnTheListAreStoredOnOk) {
+  connectTo({});
+  d->Options();
+  ASSERT_TRUE(d->optionsMenu->progLayout()->clickCell(3, guModelDListA::ColText));  // "XT_UNITS"
+  auto* units = qobject_cast<r7ktParamUnits*>(d->tempParamPage);
+  ASSERT_NE(units, nullptr);
+  ASSERT_EQ(shown(), units);
+  ASSERT_EQ(units->rowValue(0), "XT_UM");
+  // The row asks for the controller's list; its row 1 is mm/s.
+  ASSERT_TRUE(units->layout()->clickCell(0, ModelOptions::ColAction));
+  ASSERT_EQ(shown(), d->pUnbalUnitList);
+  ASSERT_TRUE(d->pUnbalUnitList->progLayout()->clickCell(1, guModellistListA::ColText));
+  d->Back();
+  ASSERT_EQ(shown(), units);
+  EXPECT_EQ(units->rowValue(0), "mm/s");
+  // The controller shows the bar when the list goes.
+  ASSERT_TRUE(units->layout()->okcancIsVisible());
+  ASSERT_TRUE(units->layout()->clickOk());
+  EXPECT_TRUE(waitStored("MeasUnit[3]", 4));
+  EXPECT_TRUE(waitStored("MeasUnit[4]", 4));
+  EXPECT_EQ(stored("MeasUnit[9]"), 9);
+}
+
+TEST_F(HwProgStore, AlgorithmParametersAreStoredFromTheSelector) {
+  connectTo({"--field", "RemAct__Hw=0x21"});
+  // Hardware menu, row "XT_ALG_SETUP": the list of the two algorithm pages.
+  d->HwProg();
+  ASSERT_TRUE(d->paramMenuPage->progLayout()->clickCell(1, guModelDListA::ColText));
+  ASSERT_NE(d->pAlgSetupList, nullptr);
+  ASSERT_TRUE(d->pAlgSetupList->progLayout()->clickCell(0, guModelDListA::ColText));
+  auto* selector = qobject_cast<r7ktParamAlgHw*>(d->tempParamPage);
+  ASSERT_NE(selector, nullptr);
+  ASSERT_EQ(shown(), selector);
+  // The slow set: its parameter page.
+  ASSERT_TRUE(selector->layout()->clickCell(1, 0));
+  auto* params = qobject_cast<r7ktParamAlgParam*>(d->pAlgParamPage);
+  ASSERT_NE(params, nullptr);
+  ASSERT_EQ(shown(), params);
+  EXPECT_EQ(container()->titleText(), "XT_SLOW");
+  ASSERT_EQ(params->rowCount(), 5);
+  EXPECT_EQ(params->rowValue(0), "0.400");
+  QvxKeyboard::setResponder([](const QvxKeyboardRequest&) { return QvxKeyboardAnswer{"0.5", true}; });
+  ASSERT_TRUE(params->layout()->clickCell(0, ModelOptions::ColAction));
+  EXPECT_EQ(params->rowValue(0), "0.500");
+  // Back to the selector: its bar now carries the edit.
+  d->Back();
+  ASSERT_EQ(shown(), selector);
+  EXPECT_TRUE(selector->isEditable());
+  ASSERT_TRUE(selector->layout()->okcancIsVisible());
+  EXPECT_EQ(dev->get("BalAlgPar[1][1]"), "400");
+  ASSERT_TRUE(selector->layout()->clickOk());
+  EXPECT_TRUE(waitStored("BalAlgPar[1][1]", 500));
+  EXPECT_FALSE(selector->isEditable());
+}
+
+TEST_F(HwProgStore, HardwareDirectionIsStoredAndUnansweredAnglesAreTold) {
+  connectTo({"--version", "V1.5", "--field", "RemAct__Hw=0x21", "--field", "GonWheDir=1"});
+  // The reference angles never come with this device: the page's wait runs
+  // on a test clock.
+  std::uint32_t now = 0;
+  ParamClock clock;
+  clock.tick = [&now] { return now; };
+  clock.sleep = [&now](std::uint32_t ms) {
+    now += ms;
+    QThread::msleep(1);
+  };
+  paramClockSet(clock);
+  d->HwProg();
+  ASSERT_TRUE(d->paramMenuPage->progLayout()->clickCell(1, guModelDListA::ColText));
+  ASSERT_TRUE(d->pAlgSetupList->progLayout()->clickCell(1, guModelDListA::ColText));
+  auto* gonio = qobject_cast<r7ktParamAlg*>(d->tempParamPage);
+  ASSERT_NE(gonio, nullptr);
+  ASSERT_TRUE(gonio->isSystemPage());
+  EXPECT_GE(now, 4999u);
+  EXPECT_TRUE(boxTexts().contains("ST_WB_WEIGHT_SEL_ANG_NO_ANSWER"));
+  EXPECT_EQ(gonio->rowValue(1), " --- ");
+  EXPECT_EQ(gonio->rowValue(0), "XT_RPM_CCW_GONIO_CW");
+  // Direction list row 3.
+  ASSERT_TRUE(gonio->layout()->clickCell(0, ModelOptions::ColAction));
+  ASSERT_EQ(shown(), d->pGonioList);
+  ASSERT_TRUE(d->pGonioList->progLayout()->clickCell(3, guModellistListA::ColText));
+  d->Back();
+  ASSERT_EQ(shown(), gonio);
+  EXPECT_EQ(gonio->rowValue(0), "XT_RPM_CCW_GONIO_CCW");
+  ASSERT_TRUE(gonio->layout()->okcancIsVisible());
+  ASSERT_TRUE(gonio->layout()->clickOk());
+  EXPECT_TRUE(waitStored("GonWheDir", 3));
+}
+
+TEST_F(HwProgStore, LeavingManualModeWhileAPageIsOpenEndsItsEditVisibly) {
+  connectTo({"--field", "RemAct__Hw=0x2531"});
+  auto* head = qobject_cast<r7ktParamHead*>(openHwProg(0));
+  ASSERT_NE(head, nullptr);
+  ASSERT_TRUE(head->layout()->clickCell(r7ktParamHead::RowAe, ModelOptions::ColAction));
+  ASSERT_TRUE(head->isEditable());
+  ASSERT_FALSE(header()->homeButton()->isClickEnabled());
+  QvxMessageBox::clearRequests();
+
+  ASSERT_TRUE(dev->control("device-state 10"));
+  ASSERT_TRUE(waitUntil([&] { return !head->isEditable(); }));
+  EXPECT_EQ(boxTexts(), QStringList{"ST_EDITS_DISCARDED"});
+  EXPECT_FALSE(head->layout()->okcancIsVisible());
+  EXPECT_TRUE(header()->homeButton()->isClickEnabled());
+  EXPECT_TRUE(header()->backButton()->isClickEnabled());
+  // The device's word again, read-only.
+  EXPECT_TRUE(head->optionsModel()->isChecked(r7ktParamHead::RowAe));
+  EXPECT_FALSE(head->optionsModel()->isEditEnabled(r7ktParamHead::RowConnected));
+  std::uint32_t client = 0;
+  ASSERT_EQ(r7zzServerI_DataGet(61, 0, 0, 0, 0, &client), 0u);
+  EXPECT_EQ(client, 0x2531u);
+  EXPECT_EQ(stored("RemAct__Hw"), -1);  // nothing was ever stored
+}
+
+}  // namespace
