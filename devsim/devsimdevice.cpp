@@ -1,5 +1,7 @@
 #include "devsimdevice.h"
 
+#include "devsimlive.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -350,10 +352,13 @@ void Device::fillAnswerData(const Request& request, AnswerContent& out) {
 
 void Device::fillLocked(uint16_t head, AnswerContent& out) {
   switch (headKind(head)) {
-    case HeadKind::Status:
+    case HeadKind::Status: {
+      std::array<uint32_t, kStatusWords> words = status_;
+      if (live_) liveStatus(liveSeconds(), running_, words);
       out.setWord(0, statusWord0());
-      for (std::size_t i = 1; i < kStatusWords; ++i) out.setWord(i, status_[i]);
+      for (std::size_t i = 1; i < kStatusWords; ++i) out.setWord(i, words[i]);
       break;
+    }
     case HeadKind::Block: {
       const auto words = block();
       for (std::size_t i = 0; i < kBlockWords; ++i) out.setWord(i, words[i]);
@@ -361,7 +366,9 @@ void Device::fillLocked(uint16_t head, AnswerContent& out) {
     }
     case HeadKind::Spectrum: {
       const unsigned band = head == kHeadSpectrum1 ? 1 : head == kHeadSpectrum2 ? 2 : 0;
-      for (std::size_t i = 0; i < kSpectrumValues; ++i) out.setHalf(i, spectrum_[band][i]);
+      std::array<uint16_t, kSpectrumValues> values = spectrum_[band];
+      if (live_) liveSpectrum(liveSeconds(), band, values);
+      for (std::size_t i = 0; i < kSpectrumValues; ++i) out.setHalf(i, values[i]);
       break;
     }
     case HeadKind::Scope: {
@@ -601,6 +608,24 @@ bool Device::setMeasured(unsigned item, uint32_t status, uint32_t value) {
   status_[first ? 11 : 13] = status;
   status_[first ? 12 : 14] = value;
   return true;
+}
+
+void Device::setLive(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (on && !live_) liveStart_ = std::chrono::steady_clock::now();
+  live_ = on;
+}
+
+bool Device::live() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return live_;
+}
+
+static_assert(Device::kStatusWords == kLiveStatusWords && Device::kSpectrumValues == kLiveSpectrumValues,
+              "live values fill the device's status and spectrum answers");
+
+double Device::liveSeconds() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - liveStart_).count();
 }
 
 void Device::setFlagWord(uint32_t flags) {

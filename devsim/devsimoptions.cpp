@@ -14,7 +14,7 @@ namespace {
 
 const char* const kNames[] = {"version", "hwtype", "port", "sets", "setmax", "pins", "field", "store",
                               "cycle", "cycle-end", "motor-result", "state-byte", "device-state",
-                              "measure", "scope", "scope-ramp"};
+                              "measure", "scope", "scope-ramp", "live"};
 
 bool fail(std::string* error, const std::string& why) {
   if (error != nullptr) *error = why;
@@ -156,6 +156,9 @@ bool applyDeviceOption(Device& d, const std::string& name, const std::string& ar
     ScopeRamp ramp;
     if (!parseScopeRamp(arg, ring, ramp, error)) return false;
     d.setScopeRamp(ring, ramp);
+  } else if (name == "live") {
+    if (arg != "on" && arg != "off") return fail(error, "--live needs on or off");
+    d.setLive(arg == "on");
   } else {
     return fail(error, "unknown device setting \"" + name + "\"");
   }
@@ -198,7 +201,10 @@ const char* deviceOptionsUsage() {
          "                     scope ring 0..10 sends a sawtooth, PAIRS pairs (default\n"
          "                     4) per answer: the first word from FROM to TO by STEP\n"
          "                     and again, the second STEP / 2 above it (thousandths;\n"
-         "                     9=0:30000:250 feeds the AE gap ring); --scope ends it\n";
+         "                     9=0:30000:250 feeds the AE gap ring); --scope ends it\n"
+         "  --live on|off      moving values: the measured items of the status answers\n"
+         "                     (speed, acceleration, vibration, gap, ...) and the\n"
+         "                     spectrum follow slow waves (default off)\n";
 }
 
 }  // namespace devsim
