@@ -149,8 +149,9 @@ bool DBTranslator::loadDBFile(const QString& db, const QString& table, const QSt
     m_language = code;
     return true;
   }
+  const QString langPath = findFile(dir, db, code, langSuffix());
   QHash<QString, QString> texts;
-  if (!readTable(findFile(dir, db, code, langSuffix()), table, &texts)) return false;
+  if (langPath.isEmpty() || !readTable(langPath, table, &texts)) return false;
   m_qm.reset();
   m_texts = std::move(texts);
   m_table = table;

@@ -74,6 +74,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: t4kvrgallery [--check] <outdir> [name-filter]\n");
     return 2;
   }
+  // Scenes run as the tool does, in the program's folder (the controller
+  // reads its languages and fonts from the working folder).
+  outDir = QDir(outDir).absolutePath();
+  QDir::setCurrent(QCoreApplication::applicationDirPath());
   if (!QDir().mkpath(outDir)) {
     std::fprintf(stderr, "cannot create %s\n", qPrintable(outDir));
     return 2;

@@ -1,7 +1,8 @@
 // Gallery scenes of the controller's menus as its slots fill them: the
 // options list, the users list, the backup list and the connection
 // parameter pages (link type, serial port, baud rate, IP address by hand and
-// from the discovery, the Ethernet device page being edited, IP mode).
+// from the discovery, the Ethernet device page being edited, IP mode), the
+// language list and the status bar of a connection attempt.
 #include <cstring>
 
 #include "gallery.h"
@@ -11,6 +12,7 @@
 #include "gumodeloptionslista.h"
 #include "guplainbar.h"
 #include "guplainpagescontainer.h"
+#include "gustatusbar.h"
 #include "proglayout.h"
 #include "r7zzdirector.h"
 #include "widgetstyles.h"
@@ -187,5 +189,22 @@ GALLERY_SCENE(menus_ip_mode, "menus_ip_mode", [] {
                             guModelOptionsListA::KindList);
     d.showPage(d.ethDevicePage, true);
     d.connEthParams(d.ethDevicePage->model()->index(1, guModelOptionsListA::ColAction));
+  });
+});
+
+// The language list as the controller builds it from the shipped databases
+// (each row the language's own name), and the status bar while a connection
+// attempt runs.
+GALLERY_SCENE(menus_language, "menus_language", [] {
+  return menuScene([](r7zzDirector& d) {
+    d.Settings();
+    d.Options();
+    d.selOption(d.optionsMenu->model()->index(0, 0));
+  });
+});
+
+GALLERY_SCENE(menus_connecting, "menus_connecting", [] {
+  return menuScene([](r7zzDirector& d) {
+    d.mainStackGet()->pagesContainer()->statusBar()->beginBusy(r7zzDirector::tr("ST_CONNECTING"));
   });
 });

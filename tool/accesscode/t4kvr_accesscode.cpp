@@ -8,46 +8,18 @@
 // NAME is the tool's program file name (default t4kvrtool): its settings
 // file is GenericDataLocation/QUORVEX/HMIClient/<name>.xml. A code is 4 to
 // 32 decimal digits, as the tool's numeric keyboard takes them.
-#include <termios.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "r7zzaccesscode.h"
 #include "r7zzsettings.h"
+#include "secretinput.h"
 
 namespace {
-
-bool readLine(std::string* out) {
-  out->clear();
-  int c;
-  while ((c = std::fgetc(stdin)) != EOF && c != '\n') out->push_back(static_cast<char>(c));
-  if (!out->empty() && out->back() == '\r') out->pop_back();
-  return c != EOF || !out->empty();
-}
-
-// Reads a code, with the prompt and without echo when standard input is a
-// terminal.
-bool readCode(const char* prompt, bool tty, std::string* code) {
-  termios saved{};
-  if (tty) {
-    std::fprintf(stderr, "%s", prompt);
-    tcgetattr(STDIN_FILENO, &saved);
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-  }
-  const bool ok = readLine(code);
-  if (tty) {
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    std::fprintf(stderr, "\n");
-  }
-  return ok;
-}
 
 int usage(const char* self) {
   std::fprintf(stderr, "usage: %s oem|service [--program NAME]  (the new code is read from standard input)\n", self);
@@ -68,13 +40,13 @@ int main(int argc, char** argv) {
   }
   if (level == 0 || program.isEmpty() || program.contains(QLatin1Char('/'))) return usage(argv[0]);
 
-  const bool tty = isatty(STDIN_FILENO) != 0;
+  const bool tty = secretInputIsTerminal();
   std::string code, again;
-  if (!readCode("New access code: ", tty, &code)) {
+  if (!readSecretLine("New access code: ", &code)) {
     std::fprintf(stderr, "no code given\n");
     return 1;
   }
-  if (tty && (!readCode("The same code again: ", tty, &again) || again != code)) {
+  if (tty && (!readSecretLine("The same code again: ", &again) || again != code)) {
     std::fprintf(stderr, "the two codes differ; nothing was changed\n");
     return 1;
   }
@@ -84,7 +56,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   const QString path = settingsFilePathFor(program);
-  if (!accessCodeSet(level, QByteArray::fromStdString(code), path)) {
+  const bool stored = accessCodeSet(level, QByteArray::fromStdString(code), path);
+  std::fill(code.begin(), code.end(), '\0');
+  std::fill(again.begin(), again.end(), '\0');
+  if (!stored) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
     return 1;
   }
