@@ -6,6 +6,17 @@ function(t4kvr_sources var dir)
   set(${var} ${_src} PARENT_SCOPE)
 endfunction()
 
+# The working folder of the tests: the tool reads its dashb/, language/ and
+# font/ folders from its working folder. The tests see the dashboard forms
+# of the output folder but no language database, so that every text id stays
+# as it is (the language tests and the gallery load the shipped database
+# themselves).
+set(T4KVR_TEST_CWD ${CMAKE_BINARY_DIR}/testcwd)
+file(MAKE_DIRECTORY ${T4KVR_TEST_CWD})
+if(NOT IS_SYMLINK ${T4KVR_TEST_CWD}/dashb AND NOT EXISTS ${T4KVR_TEST_CWD}/dashb)
+  file(CREATE_LINK ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/dashb ${T4KVR_TEST_CWD}/dashb SYMBOLIC)
+endif()
+
 # t4kvr_area_tests(<area> [LIBS libs...] [MAIN target] [DEPENDS programs...])
 # Every <name>_test.cpp in the calling folder becomes a test program
 # test_<area>_<name>, its cases registered with ctest one by one.
@@ -45,7 +56,7 @@ function(t4kvr_area_tests area)
       set(_timeout 120)
     endif()
     gtest_discover_tests(${_exe}
-      WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+      WORKING_DIRECTORY ${T4KVR_TEST_CWD}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS ${_label} TIMEOUT ${_timeout})

@@ -1,5 +1,7 @@
 #include "devsimdevice.h"
 
+#include "devsimlive.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -383,10 +385,11 @@ void Device::fillAnswerData(const Request& request, AnswerContent& out) {
 void Device::fillLocked(uint16_t head, AnswerContent& out) {
   switch (headKind(head)) {
     case HeadKind::Status: {
+      std::array<uint32_t, kStatusWords> words = status_;
+      if (live_) liveStatus(liveSeconds(), running_, words);
+      cycleMeasuredLocked(words);
       out.setWord(0, statusWord0());
-      std::array<uint32_t, kStatusWords> w = status_;
-      cycleMeasuredLocked(w);
-      for (std::size_t i = 1; i < kStatusWords; ++i) out.setWord(i, w[i]);
+      for (std::size_t i = 1; i < kStatusWords; ++i) out.setWord(i, words[i]);
       break;
     }
     case HeadKind::Block: {
@@ -396,7 +399,9 @@ void Device::fillLocked(uint16_t head, AnswerContent& out) {
     }
     case HeadKind::Spectrum: {
       const unsigned band = head == kHeadSpectrum1 ? 1 : head == kHeadSpectrum2 ? 2 : 0;
-      for (std::size_t i = 0; i < kSpectrumValues; ++i) out.setHalf(i, spectrum_[band][i]);
+      std::array<uint16_t, kSpectrumValues> values = spectrum_[band];
+      if (live_) liveSpectrum(liveSeconds(), band, values);
+      for (std::size_t i = 0; i < kSpectrumValues; ++i) out.setHalf(i, values[i]);
       break;
     }
     case HeadKind::Scope: {
@@ -672,6 +677,24 @@ bool Device::setMeasured(unsigned item, uint32_t status, uint32_t value) {
   status_[first ? 11 : 13] = status;
   status_[first ? 12 : 14] = value;
   return true;
+}
+
+void Device::setLive(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (on && !live_) liveStart_ = std::chrono::steady_clock::now();
+  live_ = on;
+}
+
+bool Device::live() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return live_;
+}
+
+static_assert(Device::kStatusWords == kLiveStatusWords && Device::kSpectrumValues == kLiveSpectrumValues,
+              "live values fill the device's status and spectrum answers");
+
+double Device::liveSeconds() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - liveStart_).count();
 }
 
 void Device::setFlagWord(uint32_t flags) {

@@ -175,6 +175,12 @@ class Device : public BasicDeviceModel {
   // motors' currents (0 while none runs). False for another motor.
   bool setMotorCurrent(unsigned motor, uint32_t current);
   void setFlagWord(uint32_t flags);  // raw, for several bits at once
+  // Moving values (devsimlive.h): while on, every status answer carries
+  // measured items computed for the time since it was switched on, and
+  // every spectrum answer a wandering peak; switching off keeps the last
+  // values set by hand.
+  void setLive(bool on);
+  bool live() const;
   // --- Other data areas (the 1 KB block is the basic model's: setBlock).
   void setSpectrum(const std::array<uint16_t, kSpectrumValues>& values) override;  // every band
   void setSpectrum(unsigned band, const std::array<uint16_t, kSpectrumValues>& values);  // 0x4055/0x4255/0x4455
@@ -270,6 +276,7 @@ class Device : public BasicDeviceModel {
   void fillLocked(uint16_t head, AnswerContent& out);
   // The measured items of a running measuring cycle into status words w.
   void cycleMeasuredLocked(std::array<uint32_t, kStatusWords>& w) const;
+  double liveSeconds() const;  // since live values were switched on
   bool genericRead(uint32_t cmd, uint32_t value, AnswerContent& out);
   bool genericWrite(uint32_t cmd, uint32_t value, AnswerContent& out);
   void restoreFactoryLocked();
@@ -279,6 +286,8 @@ class Device : public BasicDeviceModel {
   void noteTestModeLocked(uint32_t cmd, uint32_t value);
 
   mutable std::mutex mutex_;
+  bool live_ = false;
+  std::chrono::steady_clock::time_point liveStart_{};
   // Store: system values by catalogue index, set values per set.
   std::vector<uint32_t> sys_;
   std::array<std::vector<uint32_t>, kDeviceSets> sets_;

@@ -16,7 +16,7 @@ namespace {
 const char* const kNames[] = {"version", "hwtype", "port", "sets", "setmax", "pins", "field", "store",
                               "cycle", "cycle-end", "motor-result", "state-byte", "device-state",
                               "measure", "scope", "scope-ramp", "trial", "trial-result", "trial-clear",
-                              "trial-reason", "output-delay", "motor-current", "spectrum"};
+                              "trial-reason", "output-delay", "motor-current", "spectrum", "live"};
 
 bool fail(std::string* error, const std::string& why) {
   if (error != nullptr) *error = why;
@@ -183,6 +183,9 @@ bool applyDeviceOption(Device& d, const std::string& name, const std::string& ar
   } else if (name == "output-delay") {
     if (!parseU32(arg, v) || v > 60000) return fail(error, "--output-delay needs milliseconds 0..60000");
     d.setOutputDelay(v);
+  } else if (name == "live") {
+    if (arg != "on" && arg != "off") return fail(error, "--live needs on or off");
+    d.setLive(arg == "on");
   } else {
     return fail(error, "unknown device setting \"" + name + "\"");
   }
@@ -248,7 +251,10 @@ const char* deviceOptionsUsage() {
          "                     and again, the second STEP / 2 above it (thousandths;\n"
          "                     9=0:30000:250 feeds the AE gap ring); --scope ends it\n"
          "  --output-delay MS  a driven output (0x00F30000) shows its new state MS\n"
-         "                     milliseconds later (default 0: at once)\n";
+         "                     milliseconds later (default 0: at once)\n"
+         "  --live on|off      moving values: the measured items of the status answers\n"
+         "                     (speed, acceleration, vibration, gap, ...) and the\n"
+         "                     spectrum follow slow waves (default off)\n";
 }
 
 }  // namespace devsim

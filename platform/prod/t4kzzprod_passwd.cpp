@@ -6,28 +6,14 @@
 //
 // Without --file the user's configuration file is written
 // ($XDG_CONFIG_HOME/QUORVEX/t4kzzprod.conf).
-#include <termios.h>
-#include <unistd.h>
-
 #include <QByteArray>
 #include <QFile>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "secretinput.h"
 #include "t4kzzprodconf.h"
-
-namespace {
-
-bool readLine(std::string* out) {
-  out->clear();
-  int c;
-  while ((c = std::fgetc(stdin)) != EOF && c != '\n') out->push_back(static_cast<char>(c));
-  if (!out->empty() && out->back() == '\r') out->pop_back();
-  return c != EOF || !out->empty();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QString path = t4kzzprod::userConfigPath();
@@ -43,21 +29,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no configuration folder (set HOME or XDG_CONFIG_HOME)\n");
     return 2;
   }
-  bool tty = isatty(STDIN_FILENO) != 0;
-  termios saved{};
-  if (tty) {
-    std::fprintf(stderr, "New production password: ");
-    tcgetattr(STDIN_FILENO, &saved);
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-  }
   std::string password;
-  bool got = readLine(&password);
-  if (tty) {
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    std::fprintf(stderr, "\n");
-  }
+  const bool got = readSecretLine("New production password: ", &password);
   if (!got || password.empty()) {
     std::fprintf(stderr, "no password given\n");
     return 1;

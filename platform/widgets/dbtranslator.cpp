@@ -3,13 +3,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutexLocker>
 
 namespace {
 
 // Database files beyond this size are refused rather than read into memory.
 constexpr qint64 kMaxDbFileSize = 16 * 1024 * 1024;
 
-QString fileSuffix() { return QStringLiteral(".lang"); }
+QString langSuffix() { return QStringLiteral(".lang"); }
+QString qmSuffix() { return QStringLiteral(".qm"); }
+
+// The id every language's file holds in each of its tables.
+const char* const kLanguageNameId = "ST_LANGNAME";
+
+bool looksLikeTextId(const char* s) {
+  return (s[0] == 'X' || s[0] == 'S') && s[1] == 'T' && s[2] == '_' && s[3] != '\0';
+}
 
 QString unescape(const QString& s) {
   QString out;
@@ -81,6 +90,29 @@ bool hasTable(const QString& path, const QString& table) {
   return readTable(path, table, &ignored);
 }
 
+// Loads a compiled Qt translation file that has table `table`.
+std::unique_ptr<QTranslator> readQm(const QString& path, const QString& table) {
+  QFileInfo info(path);
+  if (!info.isFile() || info.size() > kMaxDbFileSize) return nullptr;
+  auto qm = std::make_unique<QTranslator>();
+  if (!qm->load(path)) return nullptr;
+  if (qm->translate(table.toUtf8().constData(), kLanguageNameId).isNull()) return nullptr;
+  return qm;
+}
+
+// The file of database db for language code with the given suffix: the exact
+// name, else the same name in another letter case (as on a file system that
+// ignores case); empty when there is none.
+QString findFile(const QDir& dir, const QString& db, const QString& code, const QString& suffix) {
+  const QString name = db + QLatin1Char('_') + code + suffix;
+  if (QFileInfo(dir.filePath(name)).isFile()) return dir.filePath(name);
+  const QStringList entries = dir.entryList({db + QStringLiteral("_*") + suffix}, QDir::Files);
+  for (const QString& e : entries) {
+    if (e.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(e);
+  }
+  return QString();
+}
+
 }  // namespace
 
 DBTranslator::DBTranslator(QObject* parent) : QTranslator(parent) {}
@@ -91,6 +123,8 @@ QString DBTranslator::getCurrentLanguage() const { return m_language; }
 
 void DBTranslator::empty() {
   m_texts.clear();
+  m_qm.reset();
+  m_table.clear();
   m_language.clear();
 }
 
@@ -104,23 +138,23 @@ bool DBTranslator::loadDBFile(const QString& db, const QString& table, const QSt
   if (db.isEmpty() || code.isEmpty() || db.contains(QLatin1Char('/')) || code.contains(QLatin1Char('/')) ||
       db.contains(QLatin1String("..")) || code.contains(QLatin1String("..")))
     return false;
-  QDir dir(m_path);
-  QString name = db + QLatin1Char('_') + code + fileSuffix();
-  QString path = dir.filePath(name);
-  if (!QFileInfo::exists(path)) {
-    // The same name in another letter case, as on a file system that
-    // ignores case.
-    const QStringList entries = dir.entryList({db + QStringLiteral("_*") + fileSuffix()}, QDir::Files);
-    for (const QString& e : entries) {
-      if (e.compare(name, Qt::CaseInsensitive) == 0) {
-        path = dir.filePath(e);
-        break;
-      }
-    }
+  const QDir dir(m_path);
+  const QString qmPath = findFile(dir, db, code, qmSuffix());
+  if (!qmPath.isEmpty()) {
+    std::unique_ptr<QTranslator> qm = readQm(qmPath, table);
+    if (!qm) return false;
+    m_qm = std::move(qm);
+    m_texts.clear();
+    m_table = table;
+    m_language = code;
+    return true;
   }
+  const QString langPath = findFile(dir, db, code, langSuffix());
   QHash<QString, QString> texts;
-  if (!readTable(path, table, &texts)) return false;
+  if (langPath.isEmpty() || !readTable(langPath, table, &texts)) return false;
+  m_qm.reset();
   m_texts = std::move(texts);
+  m_table = table;
   m_language = code;
   return true;
 }
@@ -128,13 +162,21 @@ bool DBTranslator::loadDBFile(const QString& db, const QString& table, const QSt
 QMap<QString, QString> DBTranslator::getLanguages(const QString& db, const QString& table) const {
   QMap<QString, QString> languages;
   if (db.isEmpty() || db.contains(QLatin1Char('/'))) return languages;
-  QDir dir(m_path);
+  const QDir dir(m_path);
   const QString prefix = db + QLatin1Char('_');
-  const QStringList entries = dir.entryList({prefix + QStringLiteral("*") + fileSuffix()}, QDir::Files, QDir::Name);
-  for (const QString& e : entries) {
-    QString code = e.mid(prefix.size(), e.size() - prefix.size() - fileSuffix().size());
-    if (code.isEmpty() || !hasTable(dir.filePath(e), table)) continue;
-    languages.insert(code, code);
+  for (const QString& suffix : {qmSuffix(), langSuffix()}) {
+    const QStringList entries = dir.entryList({prefix + QStringLiteral("*") + suffix}, QDir::Files, QDir::Name);
+    for (const QString& e : entries) {
+      const QString code = e.mid(prefix.size(), e.size() - prefix.size() - suffix.size());
+      if (code.isEmpty() || languages.contains(code)) continue;
+      const QString path = dir.filePath(e);
+      if (suffix == qmSuffix()) {
+        if (readQm(path, table)) languages.insert(code, code);
+        continue;
+      }
+      // A .qm file of the language hides its .lang file, as in loadDBFile.
+      if (findFile(dir, db, code, qmSuffix()).isEmpty() && hasTable(path, table)) languages.insert(code, code);
+    }
   }
   return languages;
 }
@@ -145,8 +187,31 @@ QString DBTranslator::translate(const char* context, const char* sourceText, con
   Q_UNUSED(disambiguation)
   Q_UNUSED(n)
   if (sourceText == nullptr) return QString();
-  auto it = m_texts.constFind(QString::fromUtf8(sourceText));
-  return it == m_texts.constEnd() ? QString() : *it;
+  QString text;
+  if (m_qm) {
+    text = m_qm->translate(m_table.toUtf8().constData(), sourceText);
+  } else {
+    auto it = m_texts.constFind(QString::fromUtf8(sourceText));
+    if (it != m_texts.constEnd()) text = *it;
+  }
+  if (text.isNull() && m_recordMissing && looksLikeTextId(sourceText)) {
+    QMutexLocker lock(&m_missingLock);
+    m_missing.insert(QString::fromUtf8(sourceText));
+  }
+  return text;
 }
 
-bool DBTranslator::isEmpty() const { return m_texts.isEmpty(); }
+bool DBTranslator::isEmpty() const { return !m_qm && m_texts.isEmpty(); }
+
+void DBTranslator::setRecordMissing(bool on) {
+  QMutexLocker lock(&m_missingLock);
+  m_recordMissing = on;
+  m_missing.clear();
+}
+
+QStringList DBTranslator::missingIds() const {
+  QMutexLocker lock(&m_missingLock);
+  QStringList ids = m_missing.values();
+  ids.sort();
+  return ids;
+}

@@ -1,6 +1,7 @@
 #include "guplainpagescontainer.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -9,6 +10,12 @@
 #include "gustatusbar.h"
 #include "widgetstyles.h"
 #include "widgetutils.h"
+
+namespace {
+
+QString breadcrumbSeparator() { return QStringLiteral("  \u203A  "); }
+
+}  // namespace
 
 guPlainPagesContainer::guPlainPagesContainer(QWidget* parent) : QWidget(parent) {
   auto* l = new QVBoxLayout(this);
@@ -26,6 +33,10 @@ guPlainPagesContainer::guPlainPagesContainer(QWidget* parent) : QWidget(parent) 
   m_breadcrumb->setStyleSheet(QStringLiteral("QLabel#containerBreadcrumb{background:%1;color:%2;}")
                                   .arg(WidgetStyles::paletteName(WidgetStyles::PaletteGrey2),
                                        WidgetStyles::paletteName(WidgetStyles::PaletteGrey6)));
+  // The line never widens the window: it shows what fits (elideBreadcrumb).
+  m_breadcrumb->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  m_breadcrumb->setMinimumWidth(1);
+  m_breadcrumb->installEventFilter(this);
   l->addWidget(m_breadcrumb);
 
   m_help = new QLabel(this);
@@ -168,7 +179,9 @@ void guPlainPagesContainer::setDescr(const QString& text) {
 
 QString guPlainPagesContainer::descrText() const { return m_help->text(); }
 
-QString guPlainPagesContainer::breadcrumbText() const { return m_breadcrumb->text(); }
+QString guPlainPagesContainer::breadcrumbText() const { return m_trail.join(breadcrumbSeparator()); }
+
+QString guPlainPagesContainer::breadcrumbShownText() const { return m_breadcrumb->text(); }
 
 QString guPlainPagesContainer::pageTitleId(QWidget* page) const { return m_pages.value(page).titleId; }
 
@@ -195,8 +208,38 @@ void guPlainPagesContainer::refreshTexts() {
     if (p) trail << WidgetUtils::trId(m_pages.value(p).titleId);
   if (m_current) trail << m_header->title();
   trail.removeAll(QString());
-  m_breadcrumb->setText(trail.join(QStringLiteral("  \u203A  ")));
+  m_trail = trail;
+  elideBreadcrumb();
   m_breadcrumb->setVisible(m_breadcrumbVisible && !trail.isEmpty());
+}
+
+void guPlainPagesContainer::elideBreadcrumb() {
+  const QFontMetrics fm(m_breadcrumb->font());
+  const int room = m_breadcrumb->contentsRect().width();
+  const QString dots = QStringLiteral("...");
+  QString shown = m_trail.join(breadcrumbSeparator());
+  // Before the first layout the label has no width yet: show the whole trail.
+  if (room > 0 && fm.horizontalAdvance(shown) > room) {
+    QStringList kept = m_trail;
+    while (kept.size() > 1) {
+      kept.removeFirst();
+      shown = dots + breadcrumbSeparator() + kept.join(breadcrumbSeparator());
+      if (fm.horizontalAdvance(shown) <= room) break;
+    }
+    if (fm.horizontalAdvance(shown) > room) shown = m_trail.last();
+    if (fm.horizontalAdvance(shown) > room) {
+      // The last title alone does not fit: cut it and end it in "...".
+      QString last = m_trail.last();
+      while (!last.isEmpty() && fm.horizontalAdvance(last + dots) > room) last.chop(1);
+      shown = last + dots;
+    }
+  }
+  m_breadcrumb->setText(shown);
+}
+
+bool guPlainPagesContainer::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == m_breadcrumb && e->type() == QEvent::Resize) elideBreadcrumb();
+  return QWidget::eventFilter(watched, e);
 }
 
 void guPlainPagesContainer::changeEvent(QEvent* e) {

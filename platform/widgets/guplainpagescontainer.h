@@ -15,6 +15,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QLabel;
@@ -52,7 +53,11 @@ class guPlainPagesContainer : public QWidget {
   // Replaces the help line of the shown page by text (until another page shows).
   void setDescr(const QString& text);
   QString descrText() const;
+  // The whole trail of titles; the line shows as much of it as fits: the
+  // oldest titles give way to "...", and a last title too long alone ends
+  // in "...".
   QString breadcrumbText() const;
+  QString breadcrumbShownText() const;
   QString pageTitleId(QWidget* page) const;
   QString pageHelpId(QWidget* page) const;
 
@@ -69,6 +74,7 @@ class guPlainPagesContainer : public QWidget {
 
  protected:
   void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   struct PageInfo {
@@ -77,10 +83,12 @@ class guPlainPagesContainer : public QWidget {
   };
   void display(QWidget* page);
   void refreshTexts();
+  void elideBreadcrumb();
   void pruneHistory();
 
   guPlainBar* m_header = nullptr;
   QLabel* m_breadcrumb = nullptr;
+  QStringList m_trail;
   QLabel* m_help = nullptr;
   QStackedWidget* m_stack = nullptr;
   QWidget* m_blank = nullptr;

@@ -38,6 +38,7 @@ guStatusBar::guStatusBar(QWidget* parent) : QFrame(parent) {
   m_modeField = make("statusMode");
   m_alarmField = make("statusAlarm");
   m_bottom = new QLabel(this);
+  m_bottom->setObjectName(QStringLiteral("statusBottom"));
   QFont f = WidgetStyles::defaultFont(QString());
   f.setPixelSize(WidgetStyles::rescaled(18));
   m_bottom->setFont(f);
@@ -106,6 +107,27 @@ void guStatusBar::updateAlarmStatus(int state) {
   m_alarmField->setClickEnabled(state != AlarmOffline);
 }
 
-void guStatusBar::updateBottomLabel(const QString& text) { m_bottom->setText(text); }
+void guStatusBar::updateBottomLabel(const QString& text) {
+  m_bottomText = text;
+  if (!m_busy) m_bottom->setText(text);
+}
 
-QString guStatusBar::bottomLabel() const { return m_bottom->text(); }
+QString guStatusBar::bottomLabel() const { return m_bottomText; }
+
+void guStatusBar::beginBusy(const QString& text) {
+  if (!m_busy) m_bottomText = m_bottom->text();
+  m_busy = true;
+  m_bottom->setText(text);
+  m_connField->setPixmapEnabled(statusIcon(QStringLiteral(":/IMAGES/images/status/connected.svg"),
+                                           WidgetStyles::paletteColor(WidgetStyles::PaletteYellow)));
+  m_connField->setClickEnabled(false);
+  if (isVisible()) repaint();
+}
+
+void guStatusBar::endBusy() {
+  if (!m_busy) return;
+  m_busy = false;
+  m_bottom->setText(m_bottomText);
+  m_connField->setClickEnabled(true);
+  updateConnectionStatus(m_connected);
+}

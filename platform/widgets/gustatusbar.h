@@ -24,6 +24,13 @@ class guStatusBar : public QFrame {
   // AlarmStatusE; other values count as AlarmOffline.
   void updateAlarmStatus(int state);
   void updateBottomLabel(const QString& text);
+  // While a long operation blocks the program (a connection attempt): the
+  // connection field turns to its working look, the text shows `text`, the
+  // connection field takes no touch, and the bar is painted at once (the
+  // caller blocks the event loop next). endBusy() brings back what was there.
+  void beginBusy(const QString& text);
+  void endBusy();
+  bool isBusy() const { return m_busy; }
 
   bool connectionStatus() const { return m_connected; }
   int modeStatus() const { return m_mode; }  // -1 while a picture is shown
@@ -49,4 +56,6 @@ class guStatusBar : public QFrame {
   int m_mode = ModeNone;
   int m_alarm = AlarmOffline;
   QPixmap m_modePixmap;
+  bool m_busy = false;
+  QString m_bottomText;  // the text behind the busy text
 };

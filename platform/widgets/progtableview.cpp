@@ -1,5 +1,6 @@
 #include "progtableview.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -20,6 +21,7 @@ ProgTableView::ProgTableView(QWidget* parent) : QTableView(parent) {
   horizontalHeader()->setMinimumSectionSize(0);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   setMouseTracking(false);
+  viewport()->ungrabGesture(Qt::PanGesture);
 }
 
 void ProgTableView::setModel(QAbstractItemModel* model) {
@@ -53,12 +55,22 @@ void ProgTableView::mousePressEvent(QMouseEvent* e) {
     return;
   }
   m_pressed = indexAt(e->pos());
+  m_touching = true;
+  m_dragging = false;
+  m_pressPos = e->pos();
+  m_pressScroll = verticalScrollBar()->value();
   emit pressed(m_pressed);
 }
 
 void ProgTableView::mouseMoveEvent(QMouseEvent* e) {
-  // No drag selection: the list is touched, not selected.
+  // No drag selection: the list is touched, not selected. A finger moved
+  // far enough scrolls it.
   e->accept();
+  if (!m_touching || !(e->buttons() & Qt::LeftButton)) return;
+  const int dy = e->pos().y() - m_pressPos.y();
+  if (!m_dragging && qAbs(dy) < QApplication::startDragDistance()) return;
+  m_dragging = true;
+  verticalScrollBar()->setValue(m_pressScroll - dy);
 }
 
 void ProgTableView::mouseReleaseEvent(QMouseEvent* e) {
@@ -68,7 +80,11 @@ void ProgTableView::mouseReleaseEvent(QMouseEvent* e) {
   }
   const QModelIndex idx = indexAt(e->pos());
   const QPersistentModelIndex pressedIdx = m_pressed;
+  const bool scrolled = m_dragging;
   m_pressed = QPersistentModelIndex();
+  m_touching = false;
+  m_dragging = false;
+  if (scrolled) return;
   if (idx.isValid() && idx == QModelIndex(pressedIdx)) touchCell(idx);
 }
 

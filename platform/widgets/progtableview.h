@@ -3,6 +3,11 @@
 // when it lands on a cell that can be used (its item is enabled), and
 // pressing and releasing happen on the same cell; read-only and disabled
 // rows therefore never reach the pages.
+//
+// A finger dragged up or down the list scrolls it (beyond the drag distance
+// of the platform); such a touch reports no cell, and every touch starts
+// afresh, so the touch after a scroll is taken as any other. The list takes
+// no gestures: a gesture recognised on it would hold back the touch after it.
 #include <QPersistentModelIndex>
 #include <QTableView>
 
@@ -29,4 +34,8 @@ class ProgTableView : public QTableView {
 
  private:
   QPersistentModelIndex m_pressed;
+  bool m_touching = false;  // a press on the list, not yet released
+  bool m_dragging = false;  // the touch has become a scroll
+  QPoint m_pressPos;
+  int m_pressScroll = 0;
 };

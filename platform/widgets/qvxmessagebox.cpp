@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -264,15 +265,49 @@ QList<QvxMessageBox*> QvxMessageBox::visibleBoxes() {
   return out;
 }
 
+QWidget* QvxMessageBox::hostWindow() const {
+  // The window of the parent when it is on screen; else the program's
+  // window: the active one, or the largest visible one (boxes opened without
+  // a parent, or over a page that is not shown, still open over the tool).
+  if (parentWidget() && parentWidget()->window()->isVisible()) return parentWidget()->window();
+  QWidget* active = QApplication::activeWindow();
+  if (active && active != this && !qobject_cast<QvxMessageBox*>(active)) return active;
+  QWidget* best = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == this || !w->isVisible() || qobject_cast<QvxMessageBox*>(w) || w->windowType() == Qt::Popup) continue;
+    if (!best || w->width() * w->height() > best->width() * best->height()) best = w;
+  }
+  return best;
+}
+
+QPoint QvxMessageBox::placement(const QSize& boxSize) const {
+  const QWidget* host = hostWindow();
+  QScreen* screen = host && host->screen() ? host->screen() : QGuiApplication::primaryScreen();
+  const QRect screenArea = screen ? screen->availableGeometry() : QRect(0, 0, 800, 480);
+  const QRect area = host ? host->geometry() : screenArea;
+  QRect box(QPoint(), boxSize);
+  box.moveCenter(area.center());
+  // A box larger than the window starts at its top left corner; none leaves
+  // the screen.
+  for (const QRect& bound : {area, screenArea}) {
+    if (box.right() > bound.right()) box.moveRight(bound.right());
+    if (box.bottom() > bound.bottom()) box.moveBottom(bound.bottom());
+    if (box.left() < bound.left()) box.moveLeft(bound.left());
+    if (box.top() < bound.top()) box.moveTop(bound.top());
+  }
+  return box.topLeft();
+}
+
+void QvxMessageBox::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  // The text may wrap anew once the box is on screen: stay centred.
+  if (isVisible()) move(placement(e->size()));
+}
+
 void QvxMessageBox::showEvent(QShowEvent* e) {
   if (!m_inExec) requestLog().append(request(false));
   adjustSize();
-  // Centre over the parent's window (or the screen).
-  QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
-  QRect area = host ? host->geometry()
-                    : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                        : QRect(0, 0, 800, 480));
-  move(area.center() - rect().center());
+  move(placement(size()));
   QDialog::showEvent(e);
 }
 

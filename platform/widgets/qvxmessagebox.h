@@ -79,11 +79,16 @@ class QvxMessageBox : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
 
  private:
   QvxMessageBoxRequest request(bool modal) const;
+  // The window the box opens over, and the top left corner that centres a
+  // box of the given size there, kept on the window and the screen.
+  QWidget* hostWindow() const;
+  QPoint placement(const QSize& boxSize) const;
   void finishCustom(int result);
 
   int m_type = 0;

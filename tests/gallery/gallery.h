@@ -6,9 +6,9 @@
 //
 //   GALLERY_SCENE(grid_menu, "pages_grid_menu", [] { return new QWidget; });
 //   GALLERY_SCENE(gauge, "measure_gauge", [] { ... }, QSize(320, 320));
-#include <QHash>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -24,11 +24,20 @@ struct Scene {
 // All registered scenes, in registration order.
 std::vector<Scene>& scenes();
 
-// Installs, for the rest of the run, a translator that answers the text ids
-// of `texts` with their English texts, so that the pictures read as the
-// operator sees them; ids it does not know are left to the translators
-// installed before it. Call it once per table.
-void installTexts(QHash<QString, QString> texts);
+// The program's shipped English database (language/ beside the gallery
+// program), installed once before any scene is built, as the translator the
+// application asks last: the pictures read as the operator sees them, and
+// the ids nobody translated are remembered. False when the database cannot
+// be loaded.
+bool installShippedTexts();
+
+// The text ids ("XT_..."/"ST_...") that were asked for and had no text since
+// the last call, sorted; the call starts a new record.
+QStringList takeUntranslatedIds();
+
+// The text ids shown as they stand by w or its children: the text of labels,
+// buttons, group boxes and window titles that is still an id.
+QStringList idsShownIn(const QWidget* w);
 
 // Points XDG_DATA_HOME and XDG_CONFIG_HOME at "<prefix>data" and
 // "<prefix>config" in a temporary folder kept for the run: scenes that build

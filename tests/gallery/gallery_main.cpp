@@ -1,9 +1,14 @@
 // Renders every gallery scene offscreen to <outdir>/<name>.png.
 //   t4kvrgallery [--check] <outdir> [name-filter]
-// With --check, each image must be non-empty and not one flat colour; the
-// exit code is non-zero when any scene fails.
+// Scenes are drawn with the program's shipped English database and fonts
+// (language/ and font/ beside the gallery program). With --check, each image
+// must be non-empty and not one flat colour, and no text id may have gone
+// untranslated while the scene was built and drawn (asked of the
+// translators without an answer, or left as the text of a label or button);
+// the exit code is non-zero when any scene fails.
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPixmap>
 #include <QSet>
@@ -52,6 +57,10 @@ void settle() {
 int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
+  // The fonts the tool loads from its font/ folder.
+  const QString fontDir = QCoreApplication::applicationDirPath() + QStringLiteral("/font/");
+  QFontDatabase::addApplicationFont(fontDir + QStringLiteral("SourceSansPro-Semibold.ttf"));
+  QFontDatabase::addApplicationFont(fontDir + QStringLiteral("SourceCodePro-Semibold.ttf"));
   QApplication::setFont(WidgetStyles::defaultFont(QString()));
   bool check = false;
   QString outDir, filter;
@@ -65,9 +74,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: t4kvrgallery [--check] <outdir> [name-filter]\n");
     return 2;
   }
+  // Scenes run as the tool does, in the program's folder (the controller
+  // reads its languages and fonts from the working folder).
+  outDir = QDir(outDir).absolutePath();
+  QDir::setCurrent(QCoreApplication::applicationDirPath());
   if (!QDir().mkpath(outDir)) {
     std::fprintf(stderr, "cannot create %s\n", qPrintable(outDir));
     return 2;
+  }
+  if (!gallery::installShippedTexts()) {
+    std::fprintf(stderr, "%s: no language/t4kvrtool_eng.qm beside the program\n", check ? "FAIL" : "warning");
+    if (check) return 1;
   }
   int passed = 0, failed = 0;
   QSet<QString> seen;
@@ -79,6 +96,7 @@ int main(int argc, char** argv) {
       continue;
     }
     seen.insert(s.name);
+    gallery::takeUntranslatedIds();
     std::unique_ptr<QWidget> w(s.build ? s.build() : nullptr);
     if (!w) {
       std::fprintf(stderr, "FAIL %s: scene built nothing\n", qPrintable(s.name));
@@ -93,6 +111,9 @@ int main(int argc, char** argv) {
       settle();
     }
     const QImage img = w->grab().toImage();
+    QStringList untranslated = gallery::takeUntranslatedIds() + gallery::idsShownIn(w.get());
+    untranslated.removeDuplicates();
+    untranslated.sort();
     const QString file = QDir(outDir).filePath(s.name + QStringLiteral(".png"));
     const bool saved = img.save(file);
     w->hide();
@@ -103,6 +124,10 @@ int main(int argc, char** argv) {
       ++failed;
     } else if (check && looksBlank(img)) {
       std::fprintf(stderr, "FAIL %s: image is blank\n", qPrintable(s.name));
+      ++failed;
+    } else if (check && !untranslated.isEmpty()) {
+      std::fprintf(stderr, "FAIL %s: text ids without an English text: %s\n", qPrintable(s.name),
+                   qPrintable(untranslated.join(QLatin1Char(' '))));
       ++failed;
     } else {
       std::printf("ok   %s (%dx%d)\n", qPrintable(s.name), img.width(), img.height());

@@ -30,28 +30,9 @@ namespace {
 // The page area of the panel between the header and the status bar.
 const QSize kPageArea(800, 292);
 
-void ensureTexts() {
+void prepare() {
   static const bool installed = [] {
     gallery::useScratchHome(QStringLiteral("ae-"));
-    gallery::installTexts({
-        {"XT_HOME", "Home"},
-        {"XT_GAP", "Gap"},
-        {"XT_CRASH", "Crash"},
-        {"XT_THRESHOLD", "Threshold"},
-        {"XT_ZEROINGTIME", "Zeroing time"},
-        {"ST_RESET", "RESET MAXIMA"},
-        {"ST_TIMEBASE", "Time base"},
-        {"ST_ZEROING", "ZERO"},
-        {"ST_UNZEROING", "UNZERO"},
-        {"XT_SWGAIN", "Software gain"},
-        {"XT_INVERSION", "Output inverted"},
-        {"XT_DIRECTION_UP", "Output on rising level"},
-        {"XT_SELF_LOCKED", "Output self-locked"},
-        {"XT_FILTER_VALUE", "Filter value"},
-        {"XT_MINTIMEON", "Minimum on time"},
-        {"XT_ZEROING", "Zeroing"},
-        {"XT_AUTO_ZEROING", "Automatic zeroing"},
-    });
     return true;
   }();
   (void)installed;
@@ -94,7 +75,7 @@ class AeSceneDevice : public gallery::SceneDashDevice {
 };
 
 AeSceneDevice& device() {
-  ensureTexts();
+  prepare();
   static AeSceneDevice d;
   r7ktDashDeviceSet(&d);
   return d;
@@ -114,7 +95,7 @@ void stopRefresh(QObject* page) {
 template <class Page>
 QWidget* paramPage(const QHash<int, std::int32_t>& samples, bool notEndUser, std::uint32_t state,
                    const QString& title, bool scrolled = false) {
-  ensureTexts();
+  prepare();
   ParamValueSource source;
   source.value = [samples](int id, const ParamAccessRec&) { return samples.value(id, 0); };
   source.state = [state] { return state; };

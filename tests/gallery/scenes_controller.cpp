@@ -10,24 +10,10 @@
 namespace {
 
 // The controller writes its settings and reads its languages at start-up:
-// keep the gallery's run away from the user's own files; and English texts
-// for what these scenes show.
+// keep the gallery's run away from the user's own files.
 void prepare() {
   static const bool ready = [] {
     gallery::useScratchHome(QString());
-    gallery::installTexts({
-        {"XT_HOME", "Home"},
-        {"XT_DASHBOARDS", "Dashboards"},
-        {"XT_PROGRAMMING", "Programming"},
-        {"XT_SETTOPT", "Settings"},
-        {"XT_OPTIONS", "Options"},
-        {"XT_HWPROG", "Hardware"},
-        {"XT_INFOUPDATE", "Info / Update"},
-        {"XT_USER", "User"},
-        {"XT_TESTBIT", "Test I/O"},
-        {"XT_BPKRES", "Backup / Restore"},
-        {"XT_OPTANDUTILITY", "Options and utilities of the operator panel"},
-    });
     return true;
   }();
   Q_UNUSED(ready);

@@ -32,18 +32,6 @@ class SceneDevice : public gallery::SceneDashDevice {
 
 SceneDevice& device() {
   static SceneDevice d;
-  static const bool ready = [] {
-    gallery::installTexts({
-        {"XT_VIBRATION", "Vibration"},
-        {"XT_RPM", "Spindle speed"},
-        {"XT_ACCEL", "Acceleration"},
-        {"XT_HOME_DASHBOARD", "Homing"},
-        {"ST_START", "START"},
-        {"ST_STOP", "STOP"},
-    });
-    return true;
-  }();
-  (void)ready;
   r7ktDashDeviceSet(&d);
   return d;
 }

@@ -26,28 +26,6 @@ namespace {
 void prepare() {
   static const bool ready = [] {
     gallery::useScratchHome(QStringLiteral("ethconf-"));
-    gallery::installTexts({
-        {"XT_ETHERNET_CONFIGURATION", "Ethernet configuration"},
-        {"XT_ETHERNET_DEVICES", "Ethernet devices"},
-        {"XT_DETECTED_QUORVEX_ETHERNET_DEVICES", "Detected devices"},
-        {"XT_IP_ADDRESS_MANUAL_EDITING", "IP address by hand"},
-        {"XT_IP_ADDRESS_SELECTION", "IP address selection"},
-        {"XT_IP_ADDRESS", "IP address"},
-        {"XT_ETHERNET_DEVICE", "Ethernet device"},
-        {"XT_DETECTED_QUORVEX_ETHERNET_DEVICE", "Network settings of the detected device"},
-        {"XT_SERIAL_NUMBER", "Serial number"},
-        {"XT_IP_MODE", "IP mode"},
-        {"XT_SUBNET_MASK", "Subnet mask"},
-        {"XT_DEFAULT_GATEWAY", "Default gateway"},
-        {"XT_MAC_ADDRESS", "MAC address"},
-        {"XT_ADAPTER_IP_ADDRESS", "Adapter IP address"},
-        {"XT_ADAPTER_SUBNET_MASK", "Adapter subnet mask"},
-        {"XT_ADAPTER_DESCRIPTION", "Adapter"},
-        {"XT_STATIC_IP", "Static address"},
-        {"XT_AUTO_IP", "Automatic address"},
-        {"XT_OK", "OK"},
-        {"XT_CANCEL", "Cancel"},
-    });
     return true;
   }();
   Q_UNUSED(ready);

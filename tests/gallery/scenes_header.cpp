@@ -63,27 +63,6 @@ class HeaderSceneDevice : public r7ktDeviceI {
 void prepare() {
   static const bool ready = [] {
     gallery::useScratchHome(QStringLiteral("header-"));
-    gallery::installTexts({
-        {"XT_MODE_SELECTION", "Mode selection"},
-        {"XT_AUTO", "Automatic"},
-        {"XT_MANUAL", "Manual"},
-        {"XT_SET_SELECTION", "Parameter set"},
-        {"ST_SET", "Set"},
-        {"ST_CREATE_SET", "New parameter set"},
-        {"ST_COPY_SET", "Copy of set"},
-        {"ST_OK", "OK"},
-        {"ST_CANCEL", "Cancel"},
-        {"ST_HIDE", "Hide"},
-        {"ST_ACKNOWLEDGE", "Acknowledge"},
-        {"ST_CODE", "Code"},
-        {"ST_RADAT_ALARM", "Balancing head: no data"},
-        {"ST_RADAT_ALARM_DESCRIPTION",
-         "The balancing head sends no data. Check the head's cable and connector, then acknowledge."},
-        {"XT_HOME", "Home"},
-        {"XT_DASHBOARDS", "Dashboards"},
-        {"XT_PROGRAMMING", "Programming"},
-        {"XT_SETTOPT", "Settings"},
-    });
     return true;
   }();
   Q_UNUSED(ready);

@@ -23,9 +23,10 @@
 
 namespace {
 
-mwAdvValue* value(const QString& caption, const QString& text, int state, const QString& icon) {
+// A value widget with the caption of a text id, translated as pages do.
+mwAdvValue* value(const QString& captionId, const QString& text, int state, const QString& icon) {
   auto* w = new mwAdvValue;
-  w->setLabel(caption);
+  w->setLabel(WidgetUtils::trId(captionId));
   w->setLabelPos(5);
   w->setFunctBtnVisible(false);
   w->advValue()->valueLabel()->setText(text);

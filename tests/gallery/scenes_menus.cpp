@@ -1,7 +1,8 @@
 // Gallery scenes of the controller's menus as its slots fill them: the
 // options list, the users list, the backup list and the connection
 // parameter pages (link type, serial port, baud rate, IP address by hand and
-// from the discovery, the Ethernet device page being edited, IP mode).
+// from the discovery, the Ethernet device page being edited, IP mode), the
+// language list and the status bar of a connection attempt.
 #include <cstring>
 
 #include "gallery.h"
@@ -11,6 +12,7 @@
 #include "gumodeloptionslista.h"
 #include "guplainbar.h"
 #include "guplainpagescontainer.h"
+#include "gustatusbar.h"
 #include "proglayout.h"
 #include "r7zzdirector.h"
 #include "widgetstyles.h"
@@ -19,56 +21,10 @@
 namespace {
 
 // The controller writes its settings at start-up: keep the gallery's run
-// away from the user's own files; and English texts for what these scenes
-// show.
+// away from the user's own files.
 void prepare() {
   static const bool ready = [] {
     gallery::useScratchHome(QStringLiteral("menus-"));
-    gallery::installTexts({
-        {"XT_HOME", "Home"},
-        {"XT_SETTOPT", "Settings"},
-        {"XT_OPTIONS", "Options"},
-        {"XT_LANGUAGE", "Language"},
-        {"XT_CONNECTION_PARAMETERS", "Connection parameters"},
-        {"XT_CLIENTSETTINGS", "Client settings"},
-        {"XT_UNITS", "Units"},
-        {"XT_IO_PROG", "I/O programming"},
-        {"XT_DASHBOARDS", "Dashboards"},
-        {"XT_LOGGING_BALANCING", "Balancing log"},
-        {"XT_USER", "User"},
-        {"XT_BPKRES", "Backup / Restore"},
-        {"XT_LOAD", "Load a parameter file"},
-        {"XT_RESTORE", "Restore into the device"},
-        {"XT_BACKUP", "Back the device up"},
-        {"XT_FACTORY", "Factory data"},
-        {"XT_CONNECTION_CONFIGURATION", "Connection configuration"},
-        {"XT_COM_CONFIGURATION", "Serial port configuration"},
-        {"XT_ETHERNET_CONFIGURATION", "Ethernet configuration"},
-        {"ST_CONNECTION_TYPE", "Connection type"},
-        {"ST_CONNECTION_TIMEOUT", "Connection time-out"},
-        {"ST_COM_PORT", "Serial port"},
-        {"ST_ETHERNET_PORT", "Ethernet"},
-        {"ST_TIMEOUT_NORMAL", "Normal"},
-        {"ST_TIMEOUT_SLOW", "Slow link"},
-        {"XT_COMMUNICATION_PORT", "Communication port"},
-        {"XT_BAUD_RATE", "Baud rate"},
-        {"XT_IP_ADDRESS_MANUAL_EDITING", "IP address by hand"},
-        {"XT_IP_ADDRESS_SELECTION", "IP address selection"},
-        {"XT_IP_ADDRESS", "IP address"},
-        {"XT_ETHERNET_DEVICE", "Ethernet device"},
-        {"XT_DETECTED_QUORVEX_ETHERNET_DEVICE", "Network settings of the detected device"},
-        {"XT_SERIAL_NUMBER", "Serial number"},
-        {"XT_IP_MODE", "IP mode"},
-        {"XT_SUBNET_MASK", "Subnet mask"},
-        {"XT_DEFAULT_GATEWAY", "Default gateway"},
-        {"XT_MAC_ADDRESS", "MAC address"},
-        {"XT_STATIC_IP", "Static address"},
-        {"XT_AUTO_IP", "Automatic address"},
-        {"ST_STATIC_IP", "Static"},
-        {"ST_AUTO_IP", "Automatic"},
-        {"XT_OK", "OK"},
-        {"XT_CANCEL", "Cancel"},
-    });
     return true;
   }();
   Q_UNUSED(ready);
@@ -233,5 +189,22 @@ GALLERY_SCENE(menus_ip_mode, "menus_ip_mode", [] {
                             guModelOptionsListA::KindList);
     d.showPage(d.ethDevicePage, true);
     d.connEthParams(d.ethDevicePage->model()->index(1, guModelOptionsListA::ColAction));
+  });
+});
+
+// The language list as the controller builds it from the shipped databases
+// (each row the language's own name), and the status bar while a connection
+// attempt runs.
+GALLERY_SCENE(menus_language, "menus_language", [] {
+  return menuScene([](r7zzDirector& d) {
+    d.Settings();
+    d.Options();
+    d.selOption(d.optionsMenu->model()->index(0, 0));
+  });
+});
+
+GALLERY_SCENE(menus_connecting, "menus_connecting", [] {
+  return menuScene([](r7zzDirector& d) {
+    d.mainStackGet()->pagesContainer()->statusBar()->beginBusy(r7zzDirector::tr("ST_CONNECTING"));
   });
 });

@@ -19,29 +19,9 @@
 
 namespace {
 
-void ensureTexts() {
+void prepare() {
   static const bool installed = [] {
     gallery::useScratchHome(QStringLiteral("options-"));
-    gallery::installTexts({
-        {"XT_HOME", "Home"},
-        {"XT_GRAP_DASHBOARD", "AE graph"},
-        {"XT_TIMEBASE", "Time base"},
-        {"XT_BALP_DASHBOARD", "Trial-weight balancing"},
-        {"XT_SCALE_ZERO_POSITION", "Scale zero position"},
-        {"ST_UP", "Up"},
-        {"ST_RIGHT", "Right"},
-        {"ST_START", "Start"},
-        {"XT_DISABLED_BELOW_L1", "Disabled below L1"},
-        {"XT_UPDATE_BALANCING", "Rebalance"},
-        {"XT_DISABLED_BELOW_L2", "Disabled below L2"},
-        {"XT_LOGGING_BALANCING", "Balancing log"},
-        {"XT_LOG_FILE_ENABLED", "Log enabled"},
-        {"XT_LOG_FILE_BALANCING", "Log file"},
-        {"XT_CLIENTSETTINGS", "Client settings"},
-        {"XT_MESSAGEVISIBLE", "Help messages"},
-        {"XT_BREADCRUMBVISIBLE", "Breadcrumb"},
-        {"XT_RESIZE", "Scale"},
-    });
     return true;
   }();
   (void)installed;
@@ -60,13 +40,13 @@ QWidget* frame(QWidget* page, const QString& title, guMainStack* stack = nullptr
 }
 
 QWidget* timeBase() {
-  ensureTexts();
+  prepare();
   settings({{"grap/tbaseAE1", 3}});
   return frame(new r7ktParamDash(true, false, 0, nullptr), "XT_GRAP_DASHBOARD");
 }
 
 QWidget* balancing() {
-  ensureTexts();
+  prepare();
   settings({{"balp/goniozero", QStringLiteral("right")},
             {"balp/start3DisabledBelowL1", true},
             {"balp/rebalDisabledBelowL2", false}});
@@ -74,13 +54,13 @@ QWidget* balancing() {
 }
 
 QWidget* logFirstVisit() {
-  ensureTexts();
+  prepare();
   settings({});
   return frame(new r7ktParamLogBal(true, false, 0, nullptr), "XT_LOGGING_BALANCING");
 }
 
 QWidget* logOn() {
-  ensureTexts();
+  prepare();
   settings({{"balancinglog/logEnab", true},
             {"balancinglog/logFile", QStringLiteral("/home/service/balancing/logbal_line4.csv")}});
   return frame(new r7ktParamLogBal(true, false, 0, nullptr), "XT_LOGGING_BALANCING");
@@ -88,7 +68,7 @@ QWidget* logOn() {
 
 // Help messages off (as the container shows them at once), scale 125.
 QWidget* client() {
-  ensureTexts();
+  prepare();
   settings({{"options/messageVisible", 0}, {"options/breadcrumbVisible", 1}, {"options/rescalePercent", 125}});
   auto* stack = new guMainStack();
   stack->pagesContainer()->helpVisible(false);

@@ -30,74 +30,6 @@
 
 namespace {
 
-// English texts for the ids the scenes show.
-void ensureTranslator() {
-  static const bool installed = [] {
-    gallery::installTexts({
-        {"XT_HOME", "Home"},
-        {"XT_DASHBOARDS", "Dashboards"},
-        {"XT_PROGRAMMING", "Programming"},
-        {"XT_SETTOPT", "Settings"},
-        {"XT_OPTIONS", "Options"},
-        {"XT_HWPROG", "Hardware"},
-        {"XT_INFOUPDATE", "Info / Update"},
-        {"XT_USER", "User"},
-        {"XT_TESTBIT", "Test I/O"},
-        {"XT_BPKRES", "Backup / Restore"},
-        {"XT_OPTANDUTILITY", "Options and utilities of the operator panel"},
-        {"XT_CONNECTION_PARAMETERS", "Connection parameters"},
-        {"XT_CONNECTION_CONFIGURATION", "Connection configuration"},
-        {"XT_COM_CONFIGURATION", "Serial port configuration"},
-        {"XT_ETHERNET_CONFIGURATION", "Ethernet configuration"},
-        {"XT_LANGUAGE", "Language"},
-        {"XT_BALA_DASHBOARD", "Automatic balancing"},
-        {"XT_BALM_DASHBOARD", "Manual balancing"},
-        {"XT_BALP_DASHBOARD", "Trial-weight balancing"},
-        {"XT_SURV_DASHBOARD", "Surveillance"},
-        {"XT_HOME_DASHBOARD", "Homing"},
-        {"XT_DASHBLIST", "Choose the dashboard to open"},
-        {"XT_SETPAGE", "Parameter sets of the device"},
-        {"XT_BAUD_RATE", "Baud rate"},
-        {"XT_COMMUNICATION_PORT", "Communication port"},
-        {"ST_CONNECTION_TYPE", "Connection type"},
-        {"ST_CONNECTION_TIMEOUT", "Connection time-out"},
-        {"ST_ETHERNET_PORT", "Ethernet"},
-        {"ST_TIMEOUT_NORMAL", "Normal"},
-        {"XT_RPM_MIN", "Minimum speed"},
-        {"XT_RPM_MAX", "Maximum speed"},
-        {"XT_RPM_MODE", "Speed mode"},
-        {"XT_RPM_DEFAULT", "Default speed"},
-        {"XT_AUTOZERO", "Automatic zeroing"},
-        {"XT_CYCLE_ACTIVE", "Cycle active"},
-        {"XT_ACC_MAX", "Maximum acceleration"},
-        {"XT_AUTO", "Automatic"},
-        {"XT_MANUAL", "Manual"},
-        {"XT_SET_SELECTION", "Set selection"},
-        {"XT_MODE_SELECTION", "Mode selection"},
-        {"XT_NORMAL", "Normal"},
-        {"XT_SLOW", "Slow"},
-        {"XT_FAST", "Fast"},
-        {"XT_ALG_SETUP", "Algorithm setup"},
-        {"XT_EQUIPMENTINFO", "Equipment information"},
-        {"XT_PANEL_FILESYSTEM", "Panel file system"},
-        {"XT_FILE", "File"},
-        {"XT_SIZE_BYTES", "Size (bytes)"},
-        {"XT_DATE", "Date"},
-        {"XT_TIME", "Time"},
-        {"XT_CHECK", "Check"},
-        {"XT_DOWNLOAD", "Download"},
-        {"XT_FORMAT", "Format"},
-        {"XT_FORMAT_ALL", "Format all"},
-        {"XT_ERASE_FLASH", "Erase flash"},
-        {"XT_SUMMARY_PAGE_BALANCING", "Balancing summary"},
-        {"ST_PASSWORD", "Access code"},
-        {"ST_IP_ADDRESS", "IP address"},
-    });
-    return true;
-  }();
-  Q_UNUSED(installed);
-}
-
 QPixmap menuIcon(const QString& file, int w, int h, int fill) {
   const QSize s(WidgetStyles::rescaled(w), WidgetStyles::rescaled(h));
   return WidgetUtils::getPixmapFromSVG(QStringLiteral(":/IMAGES/images/menu/") + file, s,
@@ -129,7 +61,6 @@ void showRows(ProgLayout* layout, QAbstractItemModel* model, int valueColumn) {
 // A main window showing page over the home page, header and status bar set
 // as after a connect.
 guMainStack* frame(QWidget* page, const QString& title, const QString& help, bool connected = true) {
-  ensureTranslator();
   auto* stack = new guMainStack();
   guPlainPagesContainer* c = stack->pagesContainer();
   guGridMenu* home = homeMenu(stack);
@@ -162,13 +93,11 @@ guMainStack* frame(QWidget* page, const QString& title, const QString& help, boo
 }
 
 QWidget* homeScene() {
-  ensureTranslator();
   auto* stack = frame(nullptr, QString(), QString(), false);
   return stack;
 }
 
 QWidget* settingsGridScene() {
-  ensureTranslator();
   auto* g = new guGridMenu(QPixmap(), QPixmap());
   g->addContent(0, 0, "XT_OPTIONS", menuIcon("generaloptions.svg", 90, 85, 95));
   g->addContent(0, 1, "XT_HWPROG", menuIcon("hwprogramming.svg", 88, 94, 95));
@@ -185,7 +114,6 @@ QWidget* settingsGridScene() {
 }
 
 QWidget* dashboardListScene() {
-  ensureTranslator();
   auto* l = new guModelDListA(nullptr, false, nullptr);
   l->addRow("XT_BALA_DASHBOARD", "", false);
   l->addRow("XT_BALM_DASHBOARD", "", false);
@@ -197,7 +125,6 @@ QWidget* dashboardListScene() {
 }
 
 QWidget* connectionMenuScene() {
-  ensureTranslator();
   auto* l = new guModelDListA(nullptr, false, nullptr);
   l->addRow("XT_CONNECTION_CONFIGURATION", "", false);
   l->addRow("XT_COM_CONFIGURATION", "", false);
@@ -207,7 +134,6 @@ QWidget* connectionMenuScene() {
 }
 
 QWidget* setListScene() {
-  ensureTranslator();
   auto* l = new guModelMListA();
   const QSize del(WidgetStyles::rescaled(29), WidgetStyles::rescaled(36));
   const QSize cpy(WidgetStyles::rescaled(30), WidgetStyles::rescaled(40));
@@ -225,7 +151,6 @@ QWidget* setListScene() {
 }
 
 QWidget* choiceListScene() {
-  ensureTranslator();
   auto* l = new guModellistListA();
   l->addRow("115200", false);
   l->addRow("230400", true);
@@ -235,7 +160,6 @@ QWidget* choiceListScene() {
 }
 
 QWidget* optionsListScene() {
-  ensureTranslator();
   auto* l = new guModelOptionsListA();
   l->addRow("ST_CONNECTION_TYPE", "", "ST_ETHERNET_PORT", 1);
   l->addRow("ST_CONNECTION_TIMEOUT", "", "ST_TIMEOUT_NORMAL", 1);
@@ -245,16 +169,15 @@ QWidget* optionsListScene() {
 }
 
 QWidget* paramOptionsScene() {
-  ensureTranslator();
   auto* page = new PlainPage(0, nullptr);
   auto* model = new ModelOptions(page);
   auto* layout = new ProgLayout(page, true, nullptr, 100);
   model->append("XT_RPM_MIN", WidgetUtils::getUnitIconPath(30, 0, 0), "120", 0, true);
   model->append("XT_RPM_MAX", WidgetUtils::getUnitIconPath(30, 0, 0), "6000", 0, true);
   model->append("XT_RPM_MODE", "", "XT_RPM_DEFAULT", 1, true);
-  model->append("XT_AUTOZERO", "", "", 2, true);
+  model->append("XT_AUTO_ZEROING", "", "", 2, true);
   model->setChecked(3, true, true);
-  model->append("XT_CYCLE_ACTIVE", "", "", 5, false);
+  model->append("XT_CONNECTED", "", "", 5, false);
   model->setTarget(4, 1, true);
   model->append("XT_ACC_MAX", WidgetUtils::getUnitIconPath(11, 0, 0), "250.00", 0, false);
   showRows(layout, model, 2);
@@ -263,7 +186,6 @@ QWidget* paramOptionsScene() {
 }
 
 QWidget* paramValuesScene() {
-  ensureTranslator();
   auto* page = new PlainPage(0, nullptr);
   auto* model = new ModelValue(page);
   auto* layout = new ProgLayout(page, false, nullptr, 100);
@@ -279,7 +201,6 @@ QWidget* paramValuesScene() {
 }
 
 QWidget* modeSelectionScene() {
-  ensureTranslator();
   auto* page = new PlainPage(0, nullptr);
   auto* model = new ModelOptions(page);
   auto* layout = new ProgLayout(page, true, nullptr, 100);
@@ -296,7 +217,6 @@ QWidget* modeSelectionScene() {
 }
 
 QWidget* menuRowsScene() {
-  ensureTranslator();
   auto* page = new PlainPage(0, nullptr);
   auto* model = new ModelD(page);
   auto* layout = new ProgLayout(page, true, nullptr, 100);
@@ -309,7 +229,6 @@ QWidget* menuRowsScene() {
 }
 
 QWidget* infoScene() {
-  ensureTranslator();
   auto* b = new guModelB(nullptr, false, nullptr);
   const QList<Qt::Alignment> al = {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter};
   b->addRow({"Tool version", "V2.0.1"}, al);
@@ -320,7 +239,6 @@ QWidget* infoScene() {
 }
 
 QWidget* fileSystemScene() {
-  ensureTranslator();
   auto* bar = new ButtonBar(nullptr, 81);
   const QStringList ids = {"XT_CHECK", "XT_DOWNLOAD", "XT_FORMAT", "XT_FORMAT_ALL", "XT_ERASE_FLASH"};
   for (int i = 0; i < ids.size(); ++i) {
@@ -344,7 +262,6 @@ QWidget* fileSystemScene() {
 }
 
 QWidget* busyHeaderScene() {
-  ensureTranslator();
   auto* l = new guModellistListA();
   l->addRow("192.168.0.10", false);
   l->addRow("192.168.0.11", true);
@@ -356,7 +273,6 @@ QWidget* busyHeaderScene() {
 }
 
 QWidget* messageBox(int type, const QString& text, int code, const QColor& titleColor, const QString& title = QString()) {
-  ensureTranslator();
   auto* b = new QvxMessageBox(type, 2, nullptr);
   b->setBoxTitleColor(titleColor);
   if (!title.isEmpty()) b->setBoxTitle(title);
@@ -367,13 +283,11 @@ QWidget* messageBox(int type, const QString& text, int code, const QColor& title
 }
 
 QWidget* keyboardNumeric() {
-  ensureTranslator();
   auto* k = new QvxKeyboard(1, "Minimum speed", "120", 2, nullptr);
   return k;
 }
 
 QWidget* keyboardFull() {
-  ensureTranslator();
   auto* k = new QvxKeyboard(0, "Production serial number", "", 2, nullptr);
   static QRegExpValidator v(QRegExp("[A-Za-z0-9-]{1,16}"));
   k->setKBTextValidator(&v);
@@ -382,7 +296,6 @@ QWidget* keyboardFull() {
 }
 
 QWidget* keyboardPassword() {
-  ensureTranslator();
   auto* k = new QvxKeyboard(1, WidgetUtils::trId("ST_PASSWORD"), "", 2, nullptr);
   static QRegExpValidator v(QRegExp("[0-9]{4,32}"));
   k->setKBTextValidator(&v);

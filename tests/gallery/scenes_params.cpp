@@ -30,33 +30,9 @@
 
 namespace {
 
-void ensureTexts() {
+void prepare() {
   static const bool installed = [] {
     gallery::useScratchHome(QStringLiteral("params-"));
-    gallery::installTexts({
-        {"XT_HOME", "Home"},
-        {"XT_RPM", "Speed"},
-        {"XT_RPM_MODE", "Speed mode"},
-        {"XT_RPM_DEFAULT", "Default speed"},
-        {"XT_RPM_LIMITS", "Speed limits"},
-        {"XT_RPM_EXT", "External speed"},
-        {"XT_RPM_MIN", "Minimum speed"},
-        {"XT_RPM_MAX", "Maximum speed"},
-        {"XT_ACCEL", "Acceleration"},
-        {"XT_ACC_MAX", "Maximum acceleration"},
-        {"XT_MINTIME", "Minimum time"},
-        {"XT_WB_BALANCING", "Vibration"},
-        {"XT_FILTER_TYPE", "Filter type"},
-        {"XT_HIGH_Q_FACTOR", "High Q factor"},
-        {"XT_MEDIUM_Q_FACTOR", "Medium Q factor"},
-        {"XT_GAIN", "Gain"},
-        {"XT_LOW", "Low"},
-        {"XT_MEDIUM", "Medium"},
-        {"XT_HIGH", "High"},
-        {"XT_BAND", "Band"},
-        {"XT_BAND_1", "Band 1"},
-        {"XT_BAND_2", "Band 2"},
-    });
     return true;
   }();
   (void)installed;
@@ -79,22 +55,22 @@ Page* fromSamples(const QHash<int, std::int32_t>& samples, std::uint32_t state, 
 QWidget* frame(QWidget* page, const QString& title) { return gallery::inMainWindow(page, title); }
 
 QWidget* rpmDefault() {
-  ensureTexts();
+  prepare();
   return frame(fromSamples<r7ktParamRpm>({{68, 2400000}, {73, 800000}, {74, 3200000}}, 12), "XT_RPM");
 }
 
 QWidget* rpmWindow() {
-  ensureTexts();
+  prepare();
   return frame(fromSamples<r7ktParamRpm>({{68, INT32_MIN}, {73, 800000}, {74, 3200000}, {61, 0x21}}, 12), "XT_RPM");
 }
 
 QWidget* acceleration() {
-  ensureTexts();
+  prepare();
   return frame(fromSamples<r7ktParamAcc>({{75, 2500}, {70, 1500}}, 12), "XT_ACCEL");
 }
 
 QWidget* vibration() {
-  ensureTexts();
+  prepare();
   return frame(fromSamples<r7ktParamVib>(
                    {{76, 1500}, {77, 3000}, {78, 6000}, {81, 500000}, {82, 2000000}, {86, 1}, {63, 5}}, 12),
                "XT_WB_BALANCING");
@@ -102,7 +78,7 @@ QWidget* vibration() {
 
 // Scrolled to its last row, the filter type.
 QWidget* vibrationMmPerSecond() {
-  ensureTexts();
+  prepare();
   auto* page = fromSamples<r7ktParamVib>(
       {{76, 1200}, {77, 2500}, {78, 4000}, {81, 10000}, {82, 10000000}, {86, 0}, {63, 4}}, 12);
   QWidget* shown = frame(page, "XT_WB_BALANCING");
@@ -112,17 +88,17 @@ QWidget* vibrationMmPerSecond() {
 }
 
 QWidget* gain() {
-  ensureTexts();
+  prepare();
   return frame(fromSamples<r7ktParam_Hw>({{61, 0x21}, {62, 0x0321}}, 12), "XT_GAIN");
 }
 
 QWidget* bandOutsideManual() {
-  ensureTexts();
+  prepare();
   return frame(fromSamples<r7ktParam_Hw>({{61, 0x11}, {62, 0x0302}}, 10), "XT_GAIN");
 }
 
 QWidget* speedReadOnly() {
-  ensureTexts();
+  prepare();
   return frame(fromSamples<r7ktParamRpm>({{68, 1500000}}, 12, false), "XT_RPM");
 }
 

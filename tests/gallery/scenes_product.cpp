@@ -59,32 +59,6 @@ void prepare() {
     static SceneDevice device;
     r7ktDeviceSet(&device);
     gallery::useScratchHome(QStringLiteral("product-"));
-    gallery::installTexts({
-        {"XT_HOME", "Home"},
-        {"XT_DASHBOARDS", "Dashboards"},
-        {"XT_DASHBLIST", "Live pages of the device"},
-        {"XT_PROGRAMMING", "Programming"},
-        {"XT_SETTOPT", "Settings"},
-        {"XT_SURV_DASHBOARD", "Surveillance"},
-        {"XT_SPEC_DASHBOARD", "Spectrum"},
-        {"XT_AE_DASHBOARD", "Acoustic emission"},
-        {"XT_ZEROING", "Zeroing"},
-        {"XT_GRAP_DASHBOARD", "Acoustic-emission scope"},
-        {"XT_BALA_DASHBOARD", "Automatic balancing"},
-        {"XT_BALM_DASHBOARD", "Manual balancing"},
-        {"XT_BALP_DASHBOARD", "Trial-weight balancing"},
-        {"XT_HOME_DASHBOARD", "Homing"},
-        {"XT_CURR_DASHBOARD", "Motor current"},
-        {"XT_VOLT_DASHBOARD", "Voltage"},
-        {"XT_TEMP_DASHBOARD", "Temperature"},
-        {"XT_INFORMATION", "Information"},
-        {"XT_EQUIPMENTINFO", "Equipment information"},
-        {"XT_LEGALINFO", "Legal information"},
-        {"ST_TOOLVERS", "Program version"},
-        {"ST_FWVERS", "Firmware version"},
-        {"ST_HEADVERS", "Balancing head version"},
-        {"ST_SERIAL_NUMBER", "Serial number"},
-    });
     return true;
   }();
   Q_UNUSED(ready);

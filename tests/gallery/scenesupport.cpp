@@ -1,12 +1,18 @@
-// What the scene files share: English texts for the text ids, a home
-// folder of the run's own and the main window around a page.
+// What the scene files share: the shipped English texts, the check for ids
+// shown untranslated, a home folder of the run's own and the main window
+// around a page.
 #include <memory>
 #include <vector>
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <QTranslator>
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSet>
 #include <utility>
 
+#include "dbtranslator.h"
 #include "gallery.h"
 #include "gumainstack.h"
 #include "guplainbar.h"
@@ -17,24 +23,50 @@ namespace gallery {
 
 namespace {
 
-class TextTable : public QTranslator {
- public:
-  explicit TextTable(QHash<QString, QString> texts) : texts_(std::move(texts)) {}
-  QString translate(const char*, const char* id, const char* = nullptr, int = -1) const override {
-    const auto it = texts_.constFind(QString::fromUtf8(id));
-    return it == texts_.constEnd() ? QString() : it.value();
-  }
-  bool isEmpty() const override { return false; }
-
- private:
-  QHash<QString, QString> texts_;
-};
+DBTranslator* shipped = nullptr;
 
 }  // namespace
 
-void installTexts(QHash<QString, QString> texts) {
+bool installShippedTexts() {
+  if (shipped != nullptr) return true;
   // Kept to the end of the run, as the application keeps its translators.
-  QCoreApplication::installTranslator(new TextTable(std::move(texts)));
+  auto* t = new DBTranslator;
+  t->setDbLanguagesPath(QCoreApplication::applicationDirPath() + QStringLiteral("/language"));
+  if (!t->loadDBFile(QStringLiteral("t4kvrtool"), QStringLiteral("hi"), QStringLiteral("eng"))) {
+    delete t;
+    return false;
+  }
+  t->setRecordMissing(true);
+  QCoreApplication::installTranslator(t);
+  shipped = t;
+  return true;
+}
+
+QStringList takeUntranslatedIds() {
+  if (shipped == nullptr) return {};
+  const QStringList ids = shipped->missingIds();
+  shipped->setRecordMissing(true);
+  return ids;
+}
+
+QStringList idsShownIn(const QWidget* w) {
+  static const QRegularExpression id(QStringLiteral("^(?:XT|ST)_[A-Za-z0-9_]+$"));
+  QSet<QString> ids;
+  auto note = [&](const QString& text) {
+    if (id.match(text.trimmed()).hasMatch()) ids.insert(text.trimmed());
+  };
+  QList<const QWidget*> all{w};
+  for (const QWidget* c : w->findChildren<QWidget*>()) all.append(c);
+  for (const QWidget* c : all) {
+    if (!c->isVisibleTo(w) && c != w) continue;
+    note(c->windowTitle());
+    if (auto* l = qobject_cast<const QLabel*>(c)) note(l->text());
+    if (auto* b = qobject_cast<const QAbstractButton*>(c)) note(b->text());
+    if (auto* g = qobject_cast<const QGroupBox*>(c)) note(g->title());
+  }
+  QStringList sorted = ids.values();
+  sorted.sort();
+  return sorted;
 }
 
 void useScratchHome(const QString& prefix) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -251,6 +252,40 @@ TEST(guMainStack, LastPositionStaysOnTheScreen) {
   guMainStack t;
   t.setLastPosition();
   EXPECT_EQ(t.size(), QSize(800, 480));
+}
+
+// A trail wider than the line drops its oldest titles behind "...", keeps
+// the shown page's title, and cuts a title too long alone.
+TEST_F(ContainerTest, BreadcrumbShowsWhatFitsAndElidesWithDots) {
+  QLabel* line = c->findChild<QLabel*>(QStringLiteral("containerBreadcrumb"));
+  ASSERT_NE(line, nullptr);
+  c->addPage(a, "XT_SETTINGS_AND_OPTIONS_OF_THE_OPERATOR_PANEL", "XT_OPTANDUTILITY");
+  c->addPage(b, "XT_CONNECTION_PARAMETERS_OF_THE_DEVICE_LINK", "XT_OPTIONS");
+  c->addPage(d, "XT_LANGUAGE", "XT_LANGUAGE");
+  stack.resize(1800, 480);
+  stack.show();
+  c->showPage(a, true);
+  c->showPage(b, true);
+  c->showPage(d, true);
+  QApplication::processEvents();
+  EXPECT_EQ(c->breadcrumbShownText(), c->breadcrumbText());  // fits on a wide window
+
+  stack.resize(800, 480);
+  QApplication::processEvents();
+  ASSERT_LT(line->contentsRect().width(), line->fontMetrics().horizontalAdvance(c->breadcrumbText()));
+  const QString shown = c->breadcrumbShownText();
+  EXPECT_TRUE(shown.startsWith("...")) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("XT_LANGUAGE")) << shown.toStdString();
+  EXPECT_FALSE(shown.contains("XT_HOME")) << shown.toStdString();
+  EXPECT_LE(line->fontMetrics().horizontalAdvance(shown), line->contentsRect().width());
+  EXPECT_TRUE(c->breadcrumbText().startsWith("XT_HOME"));  // the whole trail is kept
+  EXPECT_TRUE(c->breadcrumbText().endsWith("XT_LANGUAGE"));
+
+  c->titleTextUpdate(QString(200, QLatin1Char('x')));
+  QApplication::processEvents();
+  EXPECT_TRUE(c->breadcrumbShownText().endsWith("xxx...")) << c->breadcrumbShownText().toStdString();
+  EXPECT_LE(line->fontMetrics().horizontalAdvance(c->breadcrumbShownText()), line->contentsRect().width());
+  EXPECT_LE(stack.width(), 800);
 }
 
 }  // namespace

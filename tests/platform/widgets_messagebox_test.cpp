@@ -145,4 +145,40 @@ TEST_F(MessageBoxTest, AcceptClosesAShownBoxWithoutFreeingOrdinaryBoxes) {
   delete box;
 }
 
+// Boxes open centred over the program's window, also when they have no
+// parent or their parent page is not on screen, and never reach past it.
+TEST_F(MessageBoxTest, OpensCentredOverTheProgramWindow) {
+  QWidget window;
+  window.setGeometry(0, 0, 640, 400);  // off the screen's centre
+  window.show();
+  QWidget hiddenPage;  // a page that is not shown (its own top level)
+  struct Case {
+    const char* name;
+    QWidget* parent;
+    QString text;
+  };
+  const Case cases[] = {
+      {"parent on screen", &window, QStringLiteral("Short")},
+      {"no parent", nullptr, QStringLiteral("Short")},
+      {"parent not shown", &hiddenPage, QStringLiteral("Short")},
+      {"larger than the window", &window, QString(4000, QLatin1Char('W'))},
+  };
+  for (const Case& c : cases) {
+    auto* box = new QvxMessageBox(QvxMessageBox::Alarm, 2, c.parent);
+    QPointer<QvxMessageBox> guard(box);
+    box->setBoxText(c.text);
+    box->show();
+    QApplication::processEvents();
+    const QRect g = box->geometry();
+    if (g.width() <= window.width() && g.height() <= window.height()) {
+      EXPECT_LE((g.center() - window.geometry().center()).manhattanLength(), 2) << c.name;
+    } else {
+      EXPECT_EQ(g.left(), window.geometry().left()) << c.name;
+      EXPECT_GE(g.top(), window.geometry().top()) << c.name;
+    }
+    delete guard.data();
+  }
+}
+
 }  // namespace
+

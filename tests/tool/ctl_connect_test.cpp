@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTimer>
 
 #include "clickablelabel.h"
@@ -231,6 +232,35 @@ TEST_F(ConnectTest, FailedLinkOpenStopsTheServerAndShowsTheCode) {
   EXPECT_EQ(takeBoxes(), QStringList({"4|ST_CONNECTION_ERROR|" + code}));
   EXPECT_EQ(r7zzServerI_LocalCountGet(), 0u);
   EXPECT_EQ(d->count("resetDeviceState"), 0);
+}
+
+// A connection attempt blocks the program for seconds: before it does, the
+// status bar is painted in its working look with the "connecting" text, and
+// afterwards it shows what it showed before.
+TEST_F(ConnectTest, AnAttemptShowsThatItIsWorkingUntilItEnds) {
+  class PaintSpy : public QObject {
+   public:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+      auto* bar = static_cast<guStatusBar*>(watched);
+      if (e->type() == QEvent::Paint && bar->isBusy()) busyTexts << bar->findChild<QLabel*>("statusBottom")->text();
+      return false;
+    }
+    QStringList busyTexts;
+  } spy;
+  settings({{"link/connMode", 1}, {"link/communicationIpAddr", QString::fromStdString(t4kvrtest::refusedLoopbackAddress())}});
+  rig->stack->show();
+  QApplication::processEvents();
+  guStatusBar* bar = c->statusBar();
+  const QString before = bar->bottomLabel();
+  bar->installEventFilter(&spy);
+  d->ConnectDeviceOperative();
+  bar->removeEventFilter(&spy);
+  ASSERT_FALSE(spy.busyTexts.isEmpty());  // painted before the wait
+  EXPECT_EQ(spy.busyTexts.filter("ST_CONNECTING").size(), spy.busyTexts.size());
+  EXPECT_FALSE(bar->isBusy());
+  EXPECT_EQ(bar->findChild<QLabel*>("statusBottom")->text(), before);
+  EXPECT_TRUE(bar->connectionField()->isClickEnabled());
+  EXPECT_EQ(takeBoxes().size(), 1);
 }
 
 TEST_F(ConnectTest, ConnectionModeWithoutLinkKindIsRefusedWithAnError) {

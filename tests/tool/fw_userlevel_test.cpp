@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -157,6 +158,32 @@ TEST_F(UserLevelTest, StoredCodesReplaceTheFactoryCodesAndAreNotKeptInClear) {
   EXPECT_FALSE(accessCodeSet(0, "1234"));
   EXPECT_FALSE(accessCodeSet(3, "1234"));
   EXPECT_FALSE(accessCodeSet(1, ""));
+}
+
+// The command an installer runs to replace a factory code: it writes the
+// tool's settings file (named after this test program here), and refuses
+// codes the tool's keyboard could not type.
+TEST_F(UserLevelTest, TheAccessCodeCommandReplacesAFactoryCode) {
+  const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+  auto run = [&](const QStringList& args, const QByteArray& input) {
+    QProcess p;
+    p.start(QString::fromStdString(t4kvrtest::programDir()) + "/t4kvr-accesscode", args);
+    EXPECT_TRUE(p.waitForStarted(10000));
+    p.write(input);
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  };
+  EXPECT_EQ(run({"service", "--program", program}, "12a4\n"), 1);
+  EXPECT_EQ(run({"service", "--program", program}, "123\n"), 1);
+  EXPECT_EQ(run({"admin", "--program", program}, "1234\n"), 2);
+  EXPECT_FALSE(SettingsXml(settingsFilePath()).value("security/serviceHash").isValid());
+  EXPECT_TRUE(userLevelLogin(3, "482915"));  // still the factory code
+
+  ASSERT_EQ(run({"service", "--program", program}, "97531\n"), 0);
+  EXPECT_FALSE(userLevelLogin(3, "482915"));
+  EXPECT_TRUE(userLevelLogin(3, "97531"));
+  EXPECT_TRUE(userLevelLogin(2, "70924"));  // the other level keeps its factory code
 }
 
 TEST_F(UserLevelTest, DamagedStoredCodeAcceptsNothing) {

@@ -69,14 +69,16 @@ bool accessCodeMatches(int level, const char* code) {
   return saltedhash::equal(given, expected);
 }
 
-bool accessCodeSet(int level, const QByteArray& code) {
+bool accessCodeSet(int level, const QByteArray& code) { return accessCodeSet(level, code, settingsFilePath()); }
+
+bool accessCodeSet(int level, const QByteArray& code, const QString& settingsPath) {
   const LevelKeys* keys = keysOf(level);
   if (keys == nullptr || code.isEmpty() || code.contains('\0')) return false;
   QByteArray salt(16, '\0');
   QRandomGenerator* rng = QRandomGenerator::system();
   for (int i = 0; i < salt.size(); ++i) salt[i] = static_cast<char>(rng->bounded(256));
   QByteArray hash = accessCodeDerive(code, salt, kAccessCodeIterations);
-  SettingsXml settings(settingsFilePath());
+  SettingsXml settings(settingsPath);
   return settings.setValue(QString::fromLatin1(keys->saltKey), QString::fromLatin1(salt.toHex())) &&
          settings.setValue(QString::fromLatin1(keys->hashKey), QString::fromLatin1(hash.toHex()));
 }

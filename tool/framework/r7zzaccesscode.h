@@ -8,6 +8,7 @@
 // of that level is accepted; only its salted hash is built into the program.
 // A level whose keys are present but damaged accepts no code at all.
 #include <QByteArray>
+#include <QString>
 
 // Number of PBKDF2 iterations of every stored access-code hash.
 constexpr int kAccessCodeIterations = 20000;
@@ -24,3 +25,6 @@ bool accessCodeMatches(int level, const char* code);
 // hash of code. Returns false for another level, an empty code or when the
 // settings file cannot be written.
 bool accessCodeSet(int level, const QByteArray& code);
+// The same in the given settings file (the command that sets the codes of
+// an installed program writes that program's file).
+bool accessCodeSet(int level, const QByteArray& code, const QString& settingsPath);

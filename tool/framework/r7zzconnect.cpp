@@ -2,6 +2,7 @@
 // disconnecting again, in the four link modes, with every step in the
 // operation log.
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include "apithread.h"
@@ -26,16 +27,25 @@ constexpr unsigned char kConnModeSerial = 0;
 constexpr unsigned char kConnModeEthernet = 1;
 
 
+// The wait cursor, and the status bar's working look (a connection attempt
+// blocks the program for seconds: the bar is painted before it does).
 class WaitCursor {
  public:
-  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  WaitCursor(guStatusBar* bar, const QString& busyText) : bar_(bar) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (bar_) bar_->beginBusy(busyText);
+  }
   ~WaitCursor() { restore(); }
   void restore() {
-    if (active_) QGuiApplication::restoreOverrideCursor();
+    if (active_) {
+      QGuiApplication::restoreOverrideCursor();
+      if (bar_) bar_->endBusy();
+    }
     active_ = false;
   }
 
  private:
+  QPointer<guStatusBar> bar_;
   bool active_ = true;
 };
 
@@ -73,7 +83,8 @@ bool r7zzDirector::ConnectModeGet(unsigned char* pConnMode, R7ZZProt_LnkDescrT* 
 }
 
 std::uint32_t r7zzDirector::ConnectOn(R7ZZProt_LnkModeT eMode, R7ZZProt_LnkDescrT sLinkDescr, bool bShowErrorMsg) {
-  WaitCursor cursor;
+  guMainStack* stack = mainStackGet();
+  WaitCursor cursor(stack != nullptr ? stack->pagesContainer()->statusBar() : nullptr, tr("ST_CONNECTING"));
   connectErrorShown = false;
   logWrite(QStringLiteral("ConnectOn START eMode = %1, bShowErrorMsg = %2").arg(eMode).arg(bShowErrorMsg ? 1 : 0));
   logWrite(descrText(sLinkDescr));

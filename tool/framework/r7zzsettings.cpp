@@ -9,8 +9,10 @@
 #include "r7zzdirector.h"
 #include "settingsxml.h"
 
-QString settingsFilePath() {
-  QString base = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+QString settingsFilePath() { return settingsFilePathFor(QFileInfo(QCoreApplication::applicationFilePath()).fileName()); }
+
+QString settingsFilePathFor(const QString& program) {
+  QString base = program;
   int dot = base.indexOf(QLatin1Char('.'));
   if (dot >= 0) base.truncate(dot);
   return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/QUORVEX/HMIClient/") +

@@ -8,6 +8,8 @@
 // the running program file + ".xml". Named after the program file, not after
 // the "-apnam=" application name. Computed anew on every call.
 QString settingsFilePath();
+// The settings file of the program named `program` (its file's base name).
+QString settingsFilePathFor(const QString& program);
 
 // "options/rescalePercent" as an integer; 0 or less (missing or not a
 // number included) gives 100. No upper bound.
