@@ -48,12 +48,20 @@
         <translation>The balancing cycle ended without reaching the unbalance limit. Check the balancing head and start the cycle again.</translation>
     </message>
     <message>
+        <source>ST_BALP_RESET_FAIL</source>
+        <translation>The device did not reset the trial-weight procedure.</translation>
+    </message>
+    <message>
         <source>ST_BALP_SAVE1</source>
         <translation>Save Weight 1</translation>
     </message>
     <message>
         <source>ST_BALP_SAVE2</source>
         <translation>Save Weight 2</translation>
+    </message>
+    <message>
+        <source>ST_BALP_STORE_FAIL</source>
+        <translation>The device did not store the trial. Run the step again.</translation>
     </message>
     <message>
         <source>ST_CANCEL</source>
@@ -230,6 +238,10 @@
     <message>
         <source>ST_DUPLICATED_IP_ADDRESS_WARNING_DESCRIPTION</source>
         <translation>Another device on the network uses the IP address of this device. Give each device its own address.</translation>
+    </message>
+    <message>
+        <source>ST_EDITS_DISCARDED</source>
+        <translation>The device left manual mode: the changes that were not saved have been discarded.</translation>
     </message>
     <message>
         <source>ST_ERASE_FLASH_CONFIRM_QUESTION</source>
@@ -820,6 +832,10 @@
         <translation>The weight angles are %1° apart; they may be at most %2° apart.</translation>
     </message>
     <message>
+        <source>ST_WB_WEIGHT_SEL_ANG_NO_ANSWER</source>
+        <translation>The device did not report the weight selection angle; it is shown without a value.</translation>
+    </message>
+    <message>
         <source>ST_WB_WEIGHT_SEL_ANG_ONE_180</source>
         <translation>One pair of weight angles must be 180° apart.</translation>
     </message>
@@ -1212,6 +1228,14 @@
         <translation>Format All</translation>
     </message>
     <message>
+        <source>XT_FREQUENCY</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>XT_FULL_SCALE</source>
+        <translation>Full scale</translation>
+    </message>
+    <message>
         <source>XT_GAIN</source>
         <translation>Gain</translation>
     </message>
@@ -1266,6 +1290,10 @@
     <message>
         <source>XT_HWPROG</source>
         <translation>Hardware Programming</translation>
+    </message>
+    <message>
+        <source>XT_HWPROG_MENU</source>
+        <translation>Hardware programming</translation>
     </message>
     <message>
         <source>XT_IGNORE_IN_MAN</source>
@@ -1448,6 +1476,10 @@
         <translation>Parameters of the set</translation>
     </message>
     <message>
+        <source>XT_PHASE</source>
+        <translation>Phase</translation>
+    </message>
+    <message>
         <source>XT_PLC_MIN</source>
         <translation>PLC Minimum Time</translation>
     </message>
@@ -1608,6 +1640,10 @@
         <translation>Software Gain</translation>
     </message>
     <message>
+        <source>XT_TEMPERATURE</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
         <source>XT_TEMP_DASHBOARD</source>
         <translation>Temperature</translation>
     </message>
@@ -1682,6 +1718,10 @@
     <message>
         <source>XT_VIBRATION</source>
         <translation>Vibration</translation>
+    </message>
+    <message>
+        <source>XT_VOLTAGE</source>
+        <translation>Voltage</translation>
     </message>
     <message>
         <source>XT_VOLT_DASHBOARD</source>

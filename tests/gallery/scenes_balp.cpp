@@ -90,29 +90,6 @@ class BalpSceneDevice : public r7ktDashDeviceI {
 BalpSceneDevice& device() {
   static BalpSceneDevice d;
   static const bool ready = [] {
-    gallery::installTexts({
-        {"XT_VIBRATION", "Vibration"},
-        {"XT_RPM", "Spindle speed"},
-        {"XT_PHASE", "Phase"},
-        {"ST_START", "START"},
-        {"ST_RESET", "RESET"},
-        {"ST_SAVE", "SAVE"},
-        {"ST_UPDATE_BALANCING", "UPDATE BALANCING"},
-        {"ST_SUMMARY_PAGE_BALANCING", "SUMMARY"},
-        {"XT_SUMMARY_PAGE_BALANCING", "Balancing summary"},
-        {"XT_BALP_SAVE1", "Save after the starts"},
-        {"XT_UPDATE_BALANCING", "Update balancing"},
-        {"XT_BALP_SAVE2", "Save after the update"},
-        {"ST_BALP_SAVE1", "Save after the starts"},
-        {"ST_BALP_SAVE2", "Save after the update"},
-        {"ST_WB_WEIGHT_REF_ANG_N1", "Reference angle of weight 1"},
-        {"ST_WB_WEIGHT_REF_ANG_N2", "Reference angle of weight 2"},
-        {"ST_WB_WEIGHT_OUT_ANG_N1", "Angle of weight 1"},
-        {"ST_WB_WEIGHT_OUT_ANG_N2", "Angle of weight 2"},
-        {"ST_RPM", "Spindle speed"},
-        {"ST_UNBAL", "Unbalance"},
-        {"ST_PHASE", "Phase"},
-    });
     gallery::useScratchHome(QStringLiteral("balp-"));
     return true;
   }();

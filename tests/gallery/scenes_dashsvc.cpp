@@ -33,24 +33,6 @@ class ServiceSceneDevice : public gallery::SceneDashDevice {
 
 ServiceSceneDevice& device(bool samples) {
   static ServiceSceneDevice d;
-  static const bool ready = [] {
-    gallery::installTexts({
-        {"XT_VIBRATION", "Vibration"},
-        {"XT_RPM", "Spindle speed"},
-        {"XT_ACCEL", "Acceleration"},
-        {"XT_GAP", "Gap"},
-        {"XT_CRASH", "Crash"},
-        {"XT_BAND", "Band"},
-        {"XT_VOLTAGE", "Voltage"},
-        {"XT_TEMPERATURE", "Temperature"},
-        {"XT_FREQUENCY", "Frequency"},
-        {"XT_FULL_SCALE", "Full scale"},
-        {"ST_MOTOR", "Motor"},
-        {"ST_AUTOSCALE", "AUTOSCALE"},
-    });
-    return true;
-  }();
-  (void)ready;
   d.samples = samples;
   d.data = {{61, 0x0321}, {63, 4}, {79, 12500}, {80, 31000}};
   r7ktDashDeviceSet(&d);

@@ -117,56 +117,6 @@ GALLERY_SCENE(params_band, "params_band_outside_manual", bandOutsideManual);
 
 namespace {
 
-void ensureHwProgTexts() {
-  static const bool installed = [] {
-    ensureTexts();
-    gallery::installTexts({
-        {"XT_UNITS", "Units"},
-        {"XT_UNBAL", "Unbalance"},
-        {"XT_UM", "\u00B5m"},
-        {"XT_AE", "Acoustic emission"},
-        {"XT_LINEAR", "Linear"},
-        {"XT_DECIBEL", "Decibel"},
-        {"XT_HEAD_SETUP", "Balancing head"},
-        {"XT_CONNECTED", "Connected"},
-        {"XT_RXTX_GROUP", "Head type"},
-        {"XT_MINI_CT", "Mini CT"},
-        {"XT_MINI_CT_AE", "Mini CT with AE"},
-        {"XT_MINI_CT_LF", "Mini CT LF"},
-        {"XT_EXX", "EXX"},
-        {"XT_HOME", "Home position"},
-        {"XT_MOTOR_TYPE", "Motor type"},
-        {"XT_ESCAP", "Escap"},
-        {"XT_FAUL1506", "1506"},
-        {"XT_FAUL1016", "1016"},
-        {"XT_FAUL1024", "1024"},
-        {"XT_MOTOR_TYPE_NONE", "No motor"},
-        {"XT_BALA_DASHBOARD", "Automatic balancing"},
-        {"XT_BALP_DASHBOARD", "Trial-weight balancing"},
-        {"XT_ALG_TYPE", "Algorithm"},
-        {"XT_NORMAL", "Normal"},
-        {"XT_SLOW", "Slow"},
-        {"XT_FAST", "Fast"},
-        {"XT_WEIGHTS_WHEEL_GONIOMETER", "Rotation / goniometer"},
-        {"XT_RPM_CW_GONIO_CW", "CW / CW"},
-        {"XT_RPM_CCW_GONIO_CW", "CCW / CW"},
-        {"XT_RPM_CW_GONIO_CCW", "CW / CCW"},
-        {"XT_RPM_CCW_GONIO_CCW", "CCW / CCW"},
-        {"XT_WB_WEIGHT_SEL_ANG_1_1", "Weight angle 1.1"},
-        {"XT_WB_WEIGHT_SEL_ANG_1_2", "Weight angle 1.2"},
-        {"XT_WB_WEIGHT_SEL_ANG_2_1", "Weight angle 2.1"},
-        {"XT_WB_WEIGHT_SEL_ANG_2_2", "Weight angle 2.2"},
-        {"XT_HWPROG", "As hardware programming"},
-        {"XT_SET_DEFAULT", "Default angles"},
-        {"XT_ALGO_D", "D"},
-        {"XT_ALGO_LF", "LF"},
-        {"XT_ALG_SETUP", "Algorithm setup"},
-        {"XT_HWPROG_MENU", "Hardware programming"},
-    });
-    return true;
-  }();
-  (void)installed;
-}
 
 // The sample values as a value source (id -> value) in the given state and
 // protocol version, for pages whose constructors take other arguments.
@@ -188,31 +138,31 @@ class Samples {
 };
 
 QWidget* units() {
-  ensureHwProgTexts();
+  prepare();
   Samples s({{633, 4}, {639, 10}}, 12, 5);
   return frame(new r7ktParamUnits(false), "XT_UNITS");
 }
 
 QWidget* unitsReduced() {
-  ensureHwProgTexts();
+  prepare();
   Samples s({{633, 5}}, 10, 5, 17);
   return frame(new r7ktParamUnits(false), "XT_UNITS");
 }
 
 QWidget* head() {
-  ensureHwProgTexts();
+  prepare();
   Samples s({{61, 0x2531}}, 12, 5);
   return frame(new r7ktParamHead(true, false), "XT_HEAD_SETUP");
 }
 
 QWidget* headNotConnected() {
-  ensureHwProgTexts();
+  prepare();
   Samples s({{61, 0x2530}}, 12, 5);
   return frame(new r7ktParamHead(true, false), "XT_HEAD_SETUP");
 }
 
 QWidget* headReduced() {
-  ensureHwProgTexts();
+  prepare();
   Samples s({{61, 0x2B31}}, 12, 5, 17);
   return frame(new r7ktParamHead(true, false), "XT_HEAD_SETUP");
 }
@@ -220,13 +170,13 @@ QWidget* headReduced() {
 int g_angles[4] = {-1, -1, -1, -1};
 
 QWidget* algType() {
-  ensureHwProgTexts();
+  prepare();
   Samples s({{61, 0x21}, {66, 1}}, 12, 5);
   return frame(new r7ktParamAlg(true, false, 1, false, true, nullptr, nullptr, nullptr, nullptr), "XT_BALA_DASHBOARD");
 }
 
 QWidget* gonioSet() {
-  ensureHwProgTexts();
+  prepare();
   Samples s({{61, 0x21}, {65, 2}, {64, 1}}, 12, 5);
   g_angles[0] = 30000;
   g_angles[1] = 210000;
@@ -238,7 +188,7 @@ QWidget* gonioSet() {
 
 // The hardware form with angles the device did not report: no value.
 QWidget* gonioHardwareNoAngles() {
-  ensureHwProgTexts();
+  prepare();
   Samples s({{61, 0x21}, {64, 3}, {99, -1}, {101, -1}}, 12, 5);
   for (int& a : g_angles) a = -1;
   // The device answers nothing: the page is shown as it ends (its message
@@ -257,14 +207,14 @@ QWidget* gonioHardwareNoAngles() {
 }
 
 QWidget* algSelector() {
-  ensureHwProgTexts();
+  prepare();
   auto* page = new r7ktParamAlgHw(true);
   page->layout()->okcancSetVisible(true);
   return frame(page, "XT_BALA_DASHBOARD");
 }
 
 QWidget* algParams(int level, std::uint32_t state) {
-  ensureHwProgTexts();
+  prepare();
   Samples s({{633, 5}, {1010, 400}, {1011, 3000}, {1012, 1}, {1013, 1200}, {1014, 1100}}, state, 5);
   userLevelReset();
   if (level == 2) userLevelLogin(3, "482915");
