@@ -11,11 +11,11 @@ namespace {
 constexpr int kLogSlots = 10;
 }
 
-QString logSlotPath(const QString& folder, int slot) {
-  return folder + QStringLiteral("/log_main") + QStringLiteral("_%1.txt").arg(slot, 2, 10, QLatin1Char('0'));
+QString logSlotPath(const QString& folder, int slot, const QString& base) {
+  return folder + QLatin1Char('/') + base + QStringLiteral("_%1.txt").arg(slot, 2, 10, QLatin1Char('0'));
 }
 
-QString logFileChoose(const QString& folder, const QDateTime& now) {
+QString logFileChoose(const QString& folder, const QDateTime& now, const QString& base) {
   if (!QDir().mkpath(folder)) return QString();
   QDateTime reference = now;
   QString chosen;
@@ -25,7 +25,7 @@ QString logFileChoose(const QString& folder, const QDateTime& now) {
   QDateTime earliestTime;
   bool allExist = true;
   for (int slot = 0; slot < kLogSlots; ++slot) {
-    QString path = logSlotPath(folder, slot);
+    QString path = logSlotPath(folder, slot, base);
     QFileInfo info(path);
     if (!info.exists()) {
       chosen = path;
