@@ -51,9 +51,11 @@ constexpr int kTimeCol = 33, kTimeLen = 8;
 constexpr int kFolderCol = 46, kArchiveCol = 47;
 
 // The numbers of a version text "V1.10.0" (a leading letter, then numbers
-// separated by points); false when the text is not of that form.
+// separated by points); false when the text is not of that form. The
+// device reports six characters, so a longer version arrives cut ("V1.10."):
+// a point at the end is taken as such a cut.
 bool versionParts(const QString& text, QChar* lead, QVector<qulonglong>* parts) {
-  static const QRegularExpression form(QStringLiteral("^([A-Za-z]?)(\\d+(?:\\.\\d+)*)$"));
+  static const QRegularExpression form(QStringLiteral("^([A-Za-z]?)(\\d+(?:\\.\\d+)*)\\.?$"));
   const QRegularExpressionMatch m = form.match(text.trimmed());
   if (!m.hasMatch()) return false;
   *lead = m.captured(1).isEmpty() ? QChar() : m.captured(1).at(0);

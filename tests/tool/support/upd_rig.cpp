@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <chrono>
+#include <thread>
 
 #include "ctl_devsim.h"
 #include "devcon.h"
@@ -20,7 +22,7 @@ bool writeFile(const QString& path, const QByteArray& data, qint64 mtime) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  if (f.write(data) != data.size()) return false;
+  if (f.write(data) != data.size() || !f.flush()) return false;
   return f.setFileTime(QDateTime::fromSecsSinceEpoch(mtime, Qt::UTC), QFileDevice::FileModificationTime);
 }
 
@@ -135,9 +137,16 @@ UpdateRig::~UpdateRig() {
   ::testing::AssertionResult started = s.startDevice(mainttest::Medium::Pty);
   if (!started) return started;
   s.useFakeServer();
-  // The server's command 7 switches the device to its console.
+  // The device starts on its telegrams; the server's command 7 switches it
+  // to its console. A console session closed just before ends on the
+  // device first (its "byebye" may still be on the line).
+  s.dev.console().setActive(false);
   s.server.onCommand = [this](int code, std::uint32_t) {
-    if (code == 7) s.dev.console().setActive(true);
+    if (code != 7) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (s.dev.console().active() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    s.dev.console().setActive(true);
   };
   DevCon_TickSourceSet(sesstest::scaledTick);
   mainUnit(QStringLiteral("V1.5.0"), 'R');
