@@ -33,6 +33,7 @@
 #include "r7zzsettings.h"
 #include "r7zzstdupdaterun.h"
 #include "settingsxml.h"
+#include "widgetutils.h"
 
 namespace {
 
@@ -136,8 +137,11 @@ QString updFirstLine(const QString& path) {
 r7zzStdUpdatePage::r7zzStdUpdatePage(QWidget* parent, r7zzDirector* director)
     : PlainPage(0, parent), pDirector(director) {
   pModel = new ModelOptions(this);
+  // The package row opens a file chooser: its action shows a file.
   pModel->append(QStringLiteral("XT_PACKAGE_FILE"), QString(), QString::fromLatin1(kNoPackage),
-                 ModelOptions::TypeNumeric, true);
+                 ModelOptions::TypeAction, true);
+  pModel->setData(pModel->index(kRowPackage, kColumnAction),
+                  QVariant(WidgetUtils::getModelIcon(2, WidgetUtils::IconFile, true)), Qt::DecorationRole);
   pModel->append(QStringLiteral("XT_OVERWRITE_ALL"), QString(), QString(), ModelOptions::TypeOnOff, true);
 
   pLayout = new ProgLayout(this, true, nullptr, rescalePercentGet());
