@@ -186,27 +186,8 @@ TEST_F(UpdateEndToEnd, OverwriteAllFlashesMainUnitThenPanelAndRestoresTheCalibra
   EXPECT_TRUE(sim.console().readFile("A:\\DATA\\F03.BIN").has_value());
   EXPECT_EQ(boxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"});
   EXPECT_TRUE(page->updLogFileName().isEmpty());
-  EXPECT_EQ(log(),
-            (QStringList{"UPDATE START (uConnTimeOut = 0)", "sLinkDescr eType = 1, uCOMIdx = 9, sAddr = 0.0.0.0",
-                         "iFileSystemAccess = 1", "sMainFrameVer = V1.4.0-R",
-                         "fwDownload MAINFRAME: bEnterBootMd = 1, bExitBootMd = 1", "fwDownload result eLoaderErr = 0",
-                         "eArch = 2", "fwDownload PANEL: bEnterBootMd = 1, bExitBootMd = 1, iFileSystemAccess = 1",
-                         "fwDownload result eLoaderErr = 0",
-                         "iFileSystemAccess = 1, bUpdatePanelFW = 1, bUpdateMainfFW = 1, eLoaderErr = 0",
-                         "WaitAfterSWResetForFilesystemDownload_ms = 9000 (1)",
-                         "Done iResUntarPckg = 0, eErr = 0, qErrInfo = , eLoaderErr = 0, iFileSystemAccess = 1",
-                         "Before download: bSkipPanelFW = 0, bUpdateMainfFW = 1, sMainFrameType = R, "
-                         "pDirector->isRemotePanelIndex(iPanel) = 0",
-                         "download start - bOverWrite = 1", "eErrGetCal = 0", "format all eErr = 0",
-                         "iDBTest = 0, eErr = 0, sOut = 1", "iDBTest = 1, eErr = 0, sOut = 1",
-                         "iDBTest = 2, eErr = 0, sOut = 0", "FS check eErr = 0", "Calibration restore eErr = 0",
-                         "drive b: eErr = 0", "full_download(sMainfTyp = R, bRemotePanel = 0)", "full_download start",
-                         "Additional files", "Tune download on 1 bRemotePanel = 0, eErr = 0", "Put 0 eErr = 0",
-                         "Copy 0 eErr = 0", "Tune download off 1 eErr2 = 0", "Flush A: eErr = 0",
-                         "Tune download on 2 bRemotePanel = 0, eErr = 0", "Put tar eErr = 0", "UNTAR A to B eErr = 0",
-                         "DRIVE A eErr = 0", "UNTAR A to A eErr = 0", "DELETE TAR eErr = 0",
-                         "Tune download off 2 eErr2 = 0", "full_download end eErr = 0", "End eErr = 0",
-                         "Update success - Download completed"}));
+  EXPECT_EQ(log(), overwriteAllLog(QStringLiteral("V1.4.0-R"), 1));
+
   // The device's long waits are on the test clock: the wait after flashing
   // and the file system's status polls.
   EXPECT_EQ(waits, (QList<std::uint32_t>{9000, 500, 500}));
@@ -270,14 +251,6 @@ TEST_F(UpdateEndToEnd, FailureRunsKeepTheCalibration) {
   Package other = p;
   other.s19 = false;  // no image for an upper-case main frame
   const QString wrong = buildPackage(work(), QStringLiteral("other.tar"), other);
-  auto fault = [](devsim::ConsoleFaultKind kind, int arg, const char* word, int skip) {
-    devsim::ConsoleFault f;
-    f.kind = kind;
-    f.arg = arg;
-    f.command = word;
-    f.skip = skip;
-    return f;
-  };
   struct Case {
     const char* what;
     QString package;
@@ -292,11 +265,11 @@ TEST_F(UpdateEndToEnd, FailureRunsKeepTheCalibration) {
        true, false},
       // The third file's "put" is refused (two are let through).
       {"put fails on file 3", good, false,
-       [&] { sim.console().injectFault(fault(devsim::ConsoleFaultKind::Result, 5, "put", 2)); },
+       [&] { sim.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, 5, "put", 2)); },
        {"4|ST_COMMUNICATION_ERROR|5", "4|ST_ERROR_WHILE_DOWNLOADING_FILE F02.BIN|5"}, false, false},
       // The configuration copy is the first "get", the calibration the second.
       {"calibration fetch fails", good, true,
-       [&] { sim.console().injectFault(fault(devsim::ConsoleFaultKind::Result, 2, "get", 1)); },
+       [&] { sim.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, 2, "get", 1)); },
        {"4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED|2"}, false, false},
   };
   for (const Case& c : cases) {

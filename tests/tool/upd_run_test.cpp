@@ -110,25 +110,7 @@ TEST_F(UpdateRun, OverwriteAllFlashesMainUnitThenPanelAndKeepsTheCalibration) {
   EXPECT_EQ(rig.takeBoxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"});
   EXPECT_EQ(rig.waits, (QList<std::uint32_t>{9000, 500, 500}));
   EXPECT_FALSE(rig.logOpen());
-  EXPECT_EQ(rig.log(),
-            (QStringList{"UPDATE START (uConnTimeOut = 0)", "sLinkDescr eType = 1, uCOMIdx = 9, sAddr = 0.0.0.0",
-                         "iFileSystemAccess = 1", "sMainFrameVer = V1.5.0-R",
-                         "fwDownload MAINFRAME: bEnterBootMd = 1, bExitBootMd = 1", "fwDownload result eLoaderErr = 0",
-                         "eArch = 2", "fwDownload PANEL: bEnterBootMd = 1, bExitBootMd = 1, iFileSystemAccess = 1",
-                         "fwDownload result eLoaderErr = 0",
-                         "iFileSystemAccess = 1, bUpdatePanelFW = 1, bUpdateMainfFW = 1, eLoaderErr = 0",
-                         "WaitAfterSWResetForFilesystemDownload_ms = 9000 (1)",
-                         "Done iResUntarPckg = 0, eErr = 0, qErrInfo = , eLoaderErr = 0, iFileSystemAccess = 1",
-                         "Before download: bSkipPanelFW = 0, bUpdateMainfFW = 1, sMainFrameType = R, "
-                         "pDirector->isRemotePanelIndex(iPanel) = 0",
-                         "download start - bOverWrite = 1", "eErrGetCal = 0", "format all eErr = 0",
-                         "iDBTest = 0, eErr = 0, sOut = 1", "iDBTest = 1, eErr = 0, sOut = 1",
-                         "iDBTest = 2, eErr = 0, sOut = 0", "FS check eErr = 0", "Calibration restore eErr = 0",
-                         "drive b: eErr = 0", "full_download(sMainfTyp = R, bRemotePanel = 0)", "full_download start",
-                         "Additional files", "Tune download on 2 bRemotePanel = 0, eErr = 0", "Put tar eErr = 0",
-                         "UNTAR A to B eErr = 0", "DRIVE A eErr = 0", "UNTAR A to A eErr = 0", "DELETE TAR eErr = 0",
-                         "Tune download off 2 eErr2 = 0", "full_download end eErr = 0", "End eErr = 0",
-                         "Update success - Download completed"}));
+  EXPECT_EQ(rig.log(), overwriteAllLog(QStringLiteral("V1.5.0-R"), 0));
 }
 
 TEST_F(UpdateRun, IncrementalSendsOnlyWhatDiffersThenFindsTheDeviceUpToDate) {
@@ -584,12 +566,7 @@ TEST_F(UpdateRun, PutFailingOnFileKStopsTheDownload) {
   Package p = basePackage();
   p.fs = numberedFiles(5);
   rig.mainUnit(QStringLiteral("V1.5.0"), 'R');
-  devsim::ConsoleFault fault;
-  fault.kind = devsim::ConsoleFaultKind::Result;
-  fault.arg = 5;
-  fault.command = "put";
-  fault.skip = 2;
-  rig.console().injectFault(fault);
+  rig.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, 5, "put", 2));
   rig.run(package(p), false);
   ASSERT_TRUE(closedWithBye());
   const QStringList sent = rig.takeJournal().filter(QRegularExpression(QStringLiteral("^(put|copy|flush)")));
@@ -607,21 +584,10 @@ TEST_F(UpdateRun, CalibrationThatCannotBeFetchedIsNeverFormattedAway) {
     const char* what;
     devsim::ConsoleFault fault;
   } cases[] = {
-      {"refused", [] {
-         devsim::ConsoleFault f;
-         f.kind = devsim::ConsoleFaultKind::Result;
-         f.arg = 2;
-         f.command = "get";
-         f.skip = 1;
-         return f;
-       }()},
+      {"refused", consoleFault(devsim::ConsoleFaultKind::Result, 2, "get", 1)},
       {"cancelled in the middle", [] {
-         devsim::ConsoleFault f;
-         f.kind = devsim::ConsoleFaultKind::Xmodem;
+         devsim::ConsoleFault f = consoleFault(devsim::ConsoleFaultKind::Xmodem, 2, "get", 1);
          f.xmodem.kind = devsim::XmodemFaultKind::Cancel;
-         f.xmodem.arg = 2;
-         f.command = "get";
-         f.skip = 1;
          return f;
        }()},
   };
@@ -647,11 +613,8 @@ TEST_F(UpdateRun, CalibrationThatCannotBeFetchedIsNeverFormattedAway) {
 }
 
 TEST_F(UpdateRun, CalibrationThatCannotBePutBackIsReported) {
-  devsim::ConsoleFault fault;
-  fault.kind = devsim::ConsoleFaultKind::Result;
-  fault.arg = 5;
-  fault.command = "put";  // the calibration is the first file put
-  rig.console().injectFault(fault);
+  // The calibration is the first file put.
+  rig.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, 5, "put"));
   rig.mainUnit(QStringLiteral("V1.5.0"), 'R');
   rig.run(package(basePackage()), true);
   ASSERT_TRUE(closedWithBye());

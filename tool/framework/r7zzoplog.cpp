@@ -50,18 +50,22 @@ QString logFileChoose(const QString& folder, const QDateTime& now, const QString
   return chosen;
 }
 
-void r7zzDirector::logWrite(const QString& text) {
-  if (!logOpen) {
-    QString path = logFileChoose(dataFolderGet() + QStringLiteral("/log"), QDateTime::currentDateTime());
+void logLineAppend(QFile& file, bool& open, const QString& folder, const QString& base, const QString& text) {
+  if (!open) {
+    const QString path = logFileChoose(folder, QDateTime::currentDateTime(), base);
     if (!path.isEmpty()) {
-      logFile.setFileName(path);
-      if (logFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) logOpen = true;
+      file.setFileName(path);
+      if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) open = true;
     }
   }
-  if (!logOpen) return;
-  QTextStream stream(&logFile);
+  if (!open) return;
+  QTextStream stream(&file);
   stream << QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss - ")) << text << '\n';
   stream.flush();
+}
+
+void r7zzDirector::logWrite(const QString& text) {
+  logLineAppend(logFile, logOpen, dataFolderGet() + QStringLiteral("/log"), QStringLiteral("log_main"), text);
 }
 
 void r7zzDirector::logCloseIfOpen() {

@@ -8,11 +8,9 @@
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QPointer>
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -26,6 +24,7 @@
 #include "modeloptions.h"
 #include "proglayout.h"
 #include "r7zzdirector.h"
+#include "r7zzfilechoice.h"
 #include "r7zzfwtiming.h"
 #include "r7zzguiutils.h"
 #include "r7zzoplog.h"
@@ -189,28 +188,11 @@ void r7zzStdUpdatePage::itemClick(const QModelIndex& index) {
   }
   if (index.row() != kRowPackage) return;
 
-  QPointer<QFileDialog> dialog = new QFileDialog(nullptr, Qt::FramelessWindowHint);
-  dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setAcceptMode(QFileDialog::AcceptOpen);
-  fileDialogStyle(dialog.data());
-  SettingsXml settings(settingsFilePath());
-  const QString last = settings.value(QString::fromLatin1(kPackageKey)).toString();
-  if (!last.isEmpty()) dialog->setDirectory(QFileInfo(last).absolutePath());
-
-  const int answer = dialog->exec();
-  QStringList chosen;
-  if (dialog) {
-    chosen = dialog->selectedFiles();
-    delete dialog.data();
-  }
-  if (answer != QDialog::Accepted || chosen.isEmpty()) return;
-  const QString file = chosen.first();
-  // An accepted dialog may answer with its folder when no file was picked.
-  if (file.isEmpty() || QFileInfo(file).isDir()) return;
+  const QString file = fileChooseExisting(QString::fromLatin1(kPackageKey));
+  if (file.isEmpty()) return;
   qPackageFile = file;
   pModel->setValue(kRowPackage, qPackageFile);
-  settings.setValue(QString::fromLatin1(kPackageKey), qPackageFile);
+  SettingsXml(settingsFilePath()).setValue(QString::fromLatin1(kPackageKey), qPackageFile);
   pLayout->okcancSetVisible(true);
 }
 
@@ -231,20 +213,9 @@ QString r7zzStdUpdatePage::updFolderGet() const {
 }
 
 void r7zzStdUpdatePage::updLogWrite(const QString& text) {
-  if (!bUpdLogOpen) {
-    // Every file newer than the clock (a clock set back) reuses the
-    // earliest one: the update's log is never dropped for that.
-    const QString path =
-        logFileChoose(updFolderGet() + QStringLiteral("/log"), QDateTime::currentDateTime(), QStringLiteral("log_update"));
-    if (!path.isEmpty()) {
-      qUpdLogFile.setFileName(path);
-      if (qUpdLogFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) bUpdLogOpen = true;
-    }
-  }
-  if (!bUpdLogOpen) return;
-  QTextStream out(&qUpdLogFile);
-  out << QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss - ")) << text << '\n';
-  out.flush();
+  // Every file newer than the clock (a clock set back) reuses the earliest
+  // one: the update's log is never dropped for that.
+  logLineAppend(qUpdLogFile, bUpdLogOpen, updFolderGet() + QStringLiteral("/log"), QStringLiteral("log_update"), text);
 }
 
 void r7zzStdUpdatePage::updLogClose() {

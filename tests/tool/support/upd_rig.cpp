@@ -100,6 +100,52 @@ QString buildContainer(const QString& work, const QString& base, const Package& 
   return archive;
 }
 
+devsim::ConsoleFault consoleFault(devsim::ConsoleFaultKind kind, int arg, const char* word, int skip) {
+  devsim::ConsoleFault f;
+  f.kind = kind;
+  f.arg = arg;
+  f.xmodem.arg = static_cast<std::uint32_t>(arg);
+  f.command = word;
+  f.skip = skip;
+  return f;
+}
+
+QStringList overwriteAllLog(const QString& deviceVersion, int additionalFiles) {
+  QStringList log{"UPDATE START (uConnTimeOut = 0)", "sLinkDescr eType = 1, uCOMIdx = 9, sAddr = 0.0.0.0",
+                  "iFileSystemAccess = 1", QStringLiteral("sMainFrameVer = %1").arg(deviceVersion),
+                  "fwDownload MAINFRAME: bEnterBootMd = 1, bExitBootMd = 1", "fwDownload result eLoaderErr = 0",
+                  "eArch = 2", "fwDownload PANEL: bEnterBootMd = 1, bExitBootMd = 1, iFileSystemAccess = 1",
+                  "fwDownload result eLoaderErr = 0",
+                  "iFileSystemAccess = 1, bUpdatePanelFW = 1, bUpdateMainfFW = 1, eLoaderErr = 0",
+                  "WaitAfterSWResetForFilesystemDownload_ms = 9000 (1)",
+                  "Done iResUntarPckg = 0, eErr = 0, qErrInfo = , eLoaderErr = 0, iFileSystemAccess = 1",
+                  "Before download: bSkipPanelFW = 0, bUpdateMainfFW = 1, sMainFrameType = R, "
+                  "pDirector->isRemotePanelIndex(iPanel) = 0",
+                  "download start - bOverWrite = 1", "eErrGetCal = 0", "format all eErr = 0",
+                  "iDBTest = 0, eErr = 0, sOut = 1", "iDBTest = 1, eErr = 0, sOut = 1",
+                  "iDBTest = 2, eErr = 0, sOut = 0", "FS check eErr = 0", "Calibration restore eErr = 0",
+                  "drive b: eErr = 0", "full_download(sMainfTyp = R, bRemotePanel = 0)", "full_download start",
+                  "Additional files"};
+  if (additionalFiles > 0) {
+    log << "Tune download on 1 bRemotePanel = 0, eErr = 0";
+    for (int i = 0; i < additionalFiles; ++i)
+      log << QStringLiteral("Put %1 eErr = 0").arg(i) << QStringLiteral("Copy %1 eErr = 0").arg(i);
+    log << "Tune download off 1 eErr2 = 0"
+        << "Flush A: eErr = 0";
+  }
+  log << "Tune download on 2 bRemotePanel = 0, eErr = 0"
+      << "Put tar eErr = 0"
+      << "UNTAR A to B eErr = 0"
+      << "DRIVE A eErr = 0"
+      << "UNTAR A to A eErr = 0"
+      << "DELETE TAR eErr = 0"
+      << "Tune download off 2 eErr2 = 0"
+      << "full_download end eErr = 0"
+      << "End eErr = 0"
+      << "Update success - Download completed";
+  return log;
+}
+
 // --- The rig ------------------------------------------------------------------------
 
 namespace {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "devsimconsole.h"
 #include "maint_session.h"
 #include "r7zzstdupdate.h"
 #include "updatemaintenance.h"
@@ -56,6 +57,17 @@ QString buildContainer(const QString& work, const QString& base, const Package& 
 QByteArray imageBytes(const QString& name);
 // n device files "DATA/Fnn.BIN" of distinct content.
 QList<PkgFile> numberedFiles(int n, const QString& folder = QStringLiteral("DATA"));
+
+// A console fault of the simulated device bound to a command word, letting
+// `skip` of those commands through first.
+devsim::ConsoleFault consoleFault(devsim::ConsoleFaultKind kind, int arg, const char* word, int skip = 0);
+
+// The update log of an overwrite-all run of an upper-case "R" main unit that
+// flashes main unit and panel (architecture 2), on a device whose
+// "dbstatus" reports busy twice: deviceVersion as the console opening
+// reports it ("V1.5.0-R"), additionalFiles: how many additional files the
+// package has.
+QStringList overwriteAllLog(const QString& deviceVersion, int additionalFiles);
 
 // --- The rig --------------------------------------------------------------------
 
