@@ -30,6 +30,12 @@ Package basePackage() {
   return p;
 }
 
+std::vector<int> targets(const UpdateRig& rig) {
+  std::vector<int> t;
+  for (const FlashCall& c : rig.flashes) t.push_back(c.target);
+  return t;
+}
+
 class UpdateRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -57,11 +63,7 @@ class UpdateRun : public ::testing::Test {
       return !j.empty() && j.back().line == "byebye";
     });
   }
-  std::vector<int> targets() const {
-    std::vector<int> t;
-    for (const FlashCall& c : rig.flashes) t.push_back(c.target);
-    return t;
-  }
+  std::vector<int> targets() const { return ::targets(rig); }
 
   UpdateRig rig;
   std::vector<std::uint8_t> calibBefore;
@@ -529,6 +531,21 @@ TEST_F(UpdateRun, ArchitectureReportedByTheMainUnitChoosesPanelAndArchive) {
     EXPECT_TRUE(rig.console().readFile(c.deviceFile).has_value()) << rig.log().join("\n").toStdString() << rig.takeBoxes().join("\n").toStdString();
     rig.takeBoxes();
   }
+}
+
+TEST(UpdateRunEthernet, TheBootLoaderGetsItsTimeBeforeEachFlashing) {
+  UpdateRig rig;
+  ASSERT_TRUE(rig.start(mainttest::Medium::Tcp));
+  rig.s.setSetting(QStringLiteral("link/connTimeOut"), 1);
+  rig.mainUnit(QStringLiteral("V1.4.0"), 'R', 4);
+  rig.console().setPanelVersion("V1.1.0");
+  Package p = basePackage();
+  rig.run(buildPackage(rig.work(QStringLiteral("w")), QStringLiteral("pkg.tar"), p), false);
+  EXPECT_EQ(targets(rig), (std::vector<int>{0, 1}));
+  // Before the main unit, before the panel, then for the file system.
+  EXPECT_EQ(rig.waits, (QList<std::uint32_t>{14000, 14000, 14000}));
+  EXPECT_EQ(rig.takeBoxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"});
+  EXPECT_EQ(rig.s.server.steps().filter(QStringLiteral("recover")).size(), 2);
 }
 
 TEST_F(UpdateRun, FailuresOfTheFlashing) {

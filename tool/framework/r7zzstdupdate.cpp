@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -31,6 +30,7 @@
 #include "r7zzprogress.h"
 #include "r7zzsettings.h"
 #include "r7zzstdupdaterun.h"
+#include "r7zztrace.h"
 #include "settingsxml.h"
 #include "widgetutils.h"
 
@@ -175,7 +175,7 @@ r7zzStdUpdatePage::r7zzStdUpdatePage(QWidget* parent, r7zzDirector* director)
 }
 
 r7zzStdUpdatePage::~r7zzStdUpdatePage() {
-  qDebug() << "~r7zzStdUpdatePage";
+  R7ZZ_TRACE_DTOR("r7zzstdupdate.h", "~r7zzStdUpdatePage");
   // The dialog's parent is the page stack, which may outlive the page.
   delete pProgressDlg;
 }

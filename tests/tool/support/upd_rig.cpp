@@ -179,8 +179,8 @@ UpdateRig::~UpdateRig() {
   QvxMessageBox::setResponder(nullptr);
 }
 
-::testing::AssertionResult UpdateRig::start() {
-  ::testing::AssertionResult started = s.startDevice(mainttest::Medium::Pty);
+::testing::AssertionResult UpdateRig::start(mainttest::Medium medium) {
+  ::testing::AssertionResult started = s.startDevice(medium);
   if (!started) return started;
   s.useFakeServer();
   // The device starts on its telegrams; the server's command 7 switches it

@@ -90,7 +90,7 @@ class UpdateRig {
   // the main unit's identity the server detour reports: version text
   // ("V1.5.0"), hardware letter ('r', 'c', 'R', 'C', '?') and device state
   // (status item 113; 0 with a lower-case letter... see items()).
-  ::testing::AssertionResult start();
+  ::testing::AssertionResult start(mainttest::Medium medium = mainttest::Medium::Pty);
   void mainUnit(const QString& version, char letter, std::uint32_t state = 1);
 
   // Runs the update with the package.
