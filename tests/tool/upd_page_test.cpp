@@ -191,7 +191,9 @@ TEST_F(UpdatePage, FirmwareFileOfTypeAndMode) {
     SCOPED_TRACE(std::string(c.type) + " mode " + std::to_string(c.mode));
     const QString type = QString::fromLatin1(c.type);
     QDir(folder).removeRecursively();
-    if (!c.path.isEmpty()) EXPECT_EQ(page.updFwFilePath(type, c.mode), c.path);
+    if (!c.path.isEmpty()) {
+      EXPECT_EQ(page.updFwFilePath(type, c.mode), c.path);
+    }
     EXPECT_EQ(page.updFwFileName(type, c.mode), c.path.isEmpty() ? 0 : 42);
     if (c.path.isEmpty()) continue;
     ASSERT_TRUE(updtest::writeFile(c.path, "image"));

@@ -205,10 +205,11 @@ TEST_F(UpdateRun, VersionDecisions) {
     ASSERT_TRUE(closedWithBye());
     EXPECT_EQ(targets(), c.flashed);
     ASSERT_EQ(rig.questions.size(), c.questions);
-    if (c.questions == 1)
+    if (c.questions == 1) {
       EXPECT_EQ(rig.questions.first(), c.flashed.empty() || c.flashed[0] == 0
                                            ? QStringLiteral("ST_MAIN_UNIT_UPDATE - ST_CURRENT_MAINFRAME_FIRMWARE_IS_NEWER_DOWNLOAD_ANYWAY")
                                            : QStringLiteral("ST_PANEL_UPDATE - ST_CURRENT_PANEL_FIRMWARE_IS_NEWER_DOWNLOAD_ANYWAY"));
+    }
     EXPECT_EQ(rig.takeJournal().contains(QStringLiteral("version")), c.versionAsked);
     EXPECT_FALSE(rig.logOpen());
     rig.takeBoxes();
@@ -525,8 +526,9 @@ TEST_F(UpdateRun, ArchitectureReportedByTheMainUnitChoosesPanelAndArchive) {
     rig.run(container, true);
     ASSERT_TRUE(closedWithBye());
     EXPECT_EQ(targets(), c.flashed);
-    if (!c.panelFolder.isEmpty() && rig.flashes.size() == 2)
+    if (!c.panelFolder.isEmpty() && rig.flashes.size() == 2) {
       EXPECT_EQ(rig.flashes[1].files[0], c.panelFolder + QStringLiteral("/fwpanel/r7ktp.s19"));
+    }
     EXPECT_EQ(rig.waits.mid(0, c.waits.size()), c.waits);
     EXPECT_TRUE(rig.console().readFile(c.deviceFile).has_value()) << rig.log().join("\n").toStdString() << rig.takeBoxes().join("\n").toStdString();
     rig.takeBoxes();

@@ -66,8 +66,12 @@ void r7zzStdUpdatePage::errorBox(Run& run) {
 }
 
 void r7zzStdUpdatePage::updateStart() {
-  // The OK button stays reachable while the run processes events.
-  if (running || pDirector == nullptr) return;
+  // The OK button stays reachable while the run processes events; a page
+  // made without the device's operations has nothing to run.
+  const r7zzUpdateOps& o = updOps;
+  if (running || pDirector == nullptr || !o.connect || !o.disconnect || !o.command || !o.xmpack256 || !o.xmpack1024 ||
+      !o.untar || !o.flash || !o.wait)
+    return;
   running = true;
   calibRestoreFailed = false;
   Run run;
