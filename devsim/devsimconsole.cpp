@@ -125,6 +125,14 @@ bool parseConsoleFault(const std::string& text, ConsoleFault& out, int& count, s
   if (hash != std::string::npos) {
     f.command = body.substr(hash + 1);
     body = body.substr(0, hash);
+    std::size_t plus = f.command.find('+');
+    if (plus != std::string::npos) {
+      uint32_t v = 0;
+      if (!parseU32(f.command.substr(plus + 1), v) || v > 1000000000u)
+        return fail(error, "console fault: +SKIP after the command word needs a number");
+      f.skip = static_cast<int>(v);
+      f.command = f.command.substr(0, plus);
+    }
     if (f.command.empty()) return fail(error, "console fault: empty command word after #");
   }
   std::string name = body, arg;
@@ -192,7 +200,8 @@ const char* consoleOptionsUsage() {
          "                                     XMODEM faults of the next transfer\n"
          "                                     (K counts the blocks from 1)\n"
          "                     #WORD binds the fault to commands with that first\n"
-         "                     word (for example xm-cancel:2#put).\n"
+         "                     word (for example xm-cancel:2#put); #WORD+N lets N\n"
+         "                     of them through first (result:5#put+2: the third put).\n"
          "  --console-file DEVPATH=FILE\n"
          "                     put a copy of FILE into the device's file system\n"
          "                     (for example B:\\DATA\\A.BIN=./a.bin).\n"
@@ -335,6 +344,10 @@ ConsoleFault Console::Impl::takeFault(const std::string& word) {
   if (faults.empty()) return ConsoleFault();
   FaultEntry& e = faults.front();
   if (!e.fault.command.empty() && e.fault.command != word) return ConsoleFault();
+  if (e.fault.skip > 0) {
+    --e.fault.skip;
+    return ConsoleFault();
+  }
   ConsoleFault f = e.fault;
   if (e.remaining != kFaultAlways && --e.remaining <= 0) faults.pop_front();
   return f;

@@ -101,16 +101,18 @@ struct ConsoleFault {
   int32_t arg = 0;
   std::string text;     // Prefix
   std::string command;  // first word it is bound to; empty: the next command
+  int skip = 0;         // commands of that word let through before it applies
   XmodemFault xmodem;   // Xmodem
 };
 
 const char* consoleFaultName(ConsoleFaultKind kind);
-// KIND[:ARG][#WORD][@WHEN]: kinds result:N, silence, delay:MS, trickle:MS,
+// KIND[:ARG][#WORD[+SKIP]][@WHEN]: kinds result:N, silence, delay:MS, trickle:MS,
 // malformed, negative, no-number, oversize:N, acks:N, prefix:TEXT,
 // disconnect:N and the XMODEM faults xm-nak-block:K, xm-nak-eot,
 // xm-cancel:K, xm-repeat:K, xm-skip:K, xm-bad-check:K, xm-silent,
 // xm-stall:K, xm-nak-start, xm-block:N, xm-ignore-c:N. WORD binds the fault
-// to commands with that first word (#put); WHEN is next (default), N or
+// to commands with that first word (#put), and SKIP lets that many of them
+// through first (#put+2: the third "put"); WHEN is next (default), N or
 // always. count gets 1, N or kFaultAlways.
 bool parseConsoleFault(const std::string& text, ConsoleFault& out, int& count, std::string* error = nullptr);
 // The usage lines of the console options and control lines.

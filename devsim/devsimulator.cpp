@@ -243,11 +243,16 @@ void Simulator::Impl::checkHangup() {
   if (::poll(&p, 1, 0) < 0) return;
   bool hup = (p.revents & POLLHUP) != 0;
   if (hup) {
-    // What the closed side wrote last belongs to a session that is over;
-    // left in the queue it would be read as the start of the next request.
+    // What the closed side wrote last: telegram bytes belong to a session
+    // that is over (left in the queue they would be read as the start of the
+    // next request), but a console line written right before the close (the
+    // tool's "byebye") reaches a device on a real line and is carried out.
+    std::vector<uint8_t> last;
     uint8_t buf[1024];
-    while (::read(pty.fd(), buf, sizeof(buf)) > 0) {
-    }
+    ssize_t got = 0;
+    while ((got = ::read(pty.fd(), buf, sizeof(buf))) > 0) last.insert(last.end(), buf, buf + got);
+    if (!hungUp && !last.empty() && console->active() && !boot->active())
+      console->input(last.data(), last.size(), Clock::now());
   }
   if (hup && !hungUp) {
     hungUp = true;

@@ -195,6 +195,15 @@ TEST_F(ConsoleDeviceTest, FaultsOnTheWire) {
   sim.console().injectFault(fault(ConsoleFaultKind::Result, 19, "check"));
   EXPECT_EQ(ask(*client, "keepalive"), "#00000>");  // the bound fault waits for its command
   EXPECT_EQ(ask(*client, "check"), "#00019>");
+  // Bound to a word and let through twice: the third such command gets it.
+  ConsoleFault third = fault(ConsoleFaultKind::Result, 5, "dir");
+  third.skip = 2;
+  sim.console().injectFault(third);
+  EXPECT_EQ(ask(*client, "keepalive"), "#00000>");
+  EXPECT_NE(ask(*client, "dir"), "#00005>");
+  EXPECT_NE(ask(*client, "dir"), "#00005>");
+  EXPECT_EQ(ask(*client, "dir"), "#00005>");
+  EXPECT_EQ(sim.console().pendingFaults(), 0u);
   sim.console().injectFault(fault(ConsoleFaultKind::Malformed));
   EXPECT_EQ(ask(*client, "keepalive"), "=00000>");
   sim.console().injectFault(fault(ConsoleFaultKind::Negative));

@@ -309,6 +309,7 @@ TEST(ConsoleFaults, TextsParse) {
       {"disconnect:5", ConsoleFaultKind::Disconnect, 5, "", 1},
       {"xm-cancel:2#put", ConsoleFaultKind::Xmodem, 2, "put", 1},
       {"xm-nak-eot", ConsoleFaultKind::Xmodem, 0, "", 1},
+      {"result:5#put+2@always", ConsoleFaultKind::Result, 5, "put", kFaultAlways},
   };
   for (const Row& r : rows) {
     ConsoleFault f;
@@ -322,13 +323,15 @@ TEST(ConsoleFaults, TextsParse) {
   }
   ConsoleFault f;
   int count = 0;
+  ASSERT_TRUE(parseConsoleFault("result:5#put+2", f, count));
+  EXPECT_EQ(f.skip, 2);
   ASSERT_TRUE(parseConsoleFault("prefix:xy", f, count));
   EXPECT_EQ(f.text, "xy");
   ASSERT_TRUE(parseConsoleFault("xm-repeat:256", f, count));
   EXPECT_EQ(f.xmodem.kind, XmodemFaultKind::Repeat);
   EXPECT_EQ(f.xmodem.arg, 256u);
   for (const char* bad : {"", "nonsense", "result", "result:x", "silence:3", "delay:5@0", "delay:5@never", "prefix",
-                          "silence#", "xm-block"}) {
+                          "silence#", "xm-block", "result:5#put+", "result:5#put+x", "result:5#+2"}) {
     std::string err;
     EXPECT_FALSE(parseConsoleFault(bad, f, count, &err)) << bad;
     EXPECT_FALSE(err.empty()) << bad;

@@ -1,5 +1,6 @@
 #pragma once
 // Timing constants of the client framework (t4kvrtool), in milliseconds.
+#include <cstdint>
 
 namespace r7zzfw {
 
@@ -22,5 +23,31 @@ constexpr unsigned kImportSettleMs = 500;
 constexpr unsigned kUploadSettleMs = 1000;
 // Header refresh period while connected.
 constexpr int kHeaderTimerMs = 100;
+
+// Standard update page (r7zzstdupdate.h).
+// A console opening that reached the device but no console is tried once
+// more; this pause follows every such attempt.
+constexpr std::uint32_t kUpdConsoleRetryPauseMs = 3000;
+// A main unit of architecture 4 flashed before its panel restarts this long
+// ("link/connTimeOut" set / not set).
+constexpr std::uint32_t kUpdWaitBrandNewMainSlowMs = 10000;
+constexpr std::uint32_t kUpdWaitBrandNewMainMs = 5000;
+// Over Ethernet the device leaves its console for the boot loader this long
+// before the flashing starts ("link/connTimeOut" set / not set).
+constexpr std::uint32_t kUpdWaitBeforeLoaderEthSlowMs = 14000;
+constexpr std::uint32_t kUpdWaitBeforeLoaderEthMs = 9000;
+// After flashing, a device configured for one of the languages with a large
+// font file needs this long before its file system answers (otherwise the
+// Ethernet wait above applies).
+constexpr std::uint32_t kUpdWaitFsLargeFontSlowMs = 39714;
+constexpr std::uint32_t kUpdWaitFsLargeFontMs = 34714;
+// "dbstatus" is asked at most this often, this far apart, until the device's
+// file system reports ready.
+constexpr int kUpdDbstatusPolls = 14;
+constexpr std::uint32_t kUpdDbstatusPauseMs = 500;
+// Tick of the timed progress while the device unpacks the archive.
+constexpr int kUpdUnpackTickMs = 500;
+// A wait of the update processes the GUI's events at least this often.
+constexpr std::uint32_t kUpdWaitSliceMs = 20;
 
 }  // namespace r7zzfw

@@ -11,11 +11,11 @@ namespace {
 constexpr int kLogSlots = 10;
 }
 
-QString logSlotPath(const QString& folder, int slot) {
-  return folder + QStringLiteral("/log_main") + QStringLiteral("_%1.txt").arg(slot, 2, 10, QLatin1Char('0'));
+QString logSlotPath(const QString& folder, int slot, const QString& base) {
+  return folder + QLatin1Char('/') + base + QStringLiteral("_%1.txt").arg(slot, 2, 10, QLatin1Char('0'));
 }
 
-QString logFileChoose(const QString& folder, const QDateTime& now) {
+QString logFileChoose(const QString& folder, const QDateTime& now, const QString& base) {
   if (!QDir().mkpath(folder)) return QString();
   QDateTime reference = now;
   QString chosen;
@@ -25,7 +25,7 @@ QString logFileChoose(const QString& folder, const QDateTime& now) {
   QDateTime earliestTime;
   bool allExist = true;
   for (int slot = 0; slot < kLogSlots; ++slot) {
-    QString path = logSlotPath(folder, slot);
+    QString path = logSlotPath(folder, slot, base);
     QFileInfo info(path);
     if (!info.exists()) {
       chosen = path;
@@ -50,18 +50,22 @@ QString logFileChoose(const QString& folder, const QDateTime& now) {
   return chosen;
 }
 
-void r7zzDirector::logWrite(const QString& text) {
-  if (!logOpen) {
-    QString path = logFileChoose(dataFolderGet() + QStringLiteral("/log"), QDateTime::currentDateTime());
+void logLineAppend(QFile& file, bool& open, const QString& folder, const QString& base, const QString& text) {
+  if (!open) {
+    const QString path = logFileChoose(folder, QDateTime::currentDateTime(), base);
     if (!path.isEmpty()) {
-      logFile.setFileName(path);
-      if (logFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) logOpen = true;
+      file.setFileName(path);
+      if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) open = true;
     }
   }
-  if (!logOpen) return;
-  QTextStream stream(&logFile);
+  if (!open) return;
+  QTextStream stream(&file);
   stream << QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss - ")) << text << '\n';
   stream.flush();
+}
+
+void r7zzDirector::logWrite(const QString& text) {
+  logLineAppend(logFile, logOpen, dataFolderGet() + QStringLiteral("/log"), QStringLiteral("log_main"), text);
 }
 
 void r7zzDirector::logCloseIfOpen() {

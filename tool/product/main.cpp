@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QPixmap>
 
-#include "filesysmaintenance.h"
+#include "updatemaintenance.h"
 #include "gumainstack.h"
 #include "r7ktdirector.h"
 #include "r7ktprogram.h"
@@ -19,10 +19,11 @@ int main(int argc, char** argv) {
   QPixmap logo;
   r7ktApplicationPrepare();
   // The device maintenance (console session and file-system page, Ethernet
-  // discovery and device configuration) behind the controller's maintenance
+  // discovery and device configuration, firmware flashing, forced format,
+  // standard update) behind the controller's maintenance
   // members; installed before the controller, which builds the maintenance
   // pages while it is made.
-  static FilesysMaintenance maintenance;
+  static UpdateMaintenance maintenance;
   r7zzMaintenanceSet(&maintenance);
   guMainStack mainStack;
   logo = r7ktLogoRender();

@@ -34,7 +34,7 @@ QStringList FakeServer::steps() const {
   return out;
 }
 
-SessionRig::SessionRig() {
+SessionRig::SessionRig(r7zzMaintenanceI* services) {
   mainttest::resetMaintenanceModules();
   filesysSessionReset();
   // No discovery datagram leaves the test: the PC has no adapter.
@@ -46,7 +46,7 @@ SessionRig::SessionRig() {
   QvxMessageBox::clearRequests();
   QvxMessageBox::setResponder(
       [this](const QvxMessageBoxRequest&) { return boxAnswer ? int(QDialog::Accepted) : int(QDialog::Rejected); });
-  r7zzMaintenanceSet(&maintenance);
+  r7zzMaintenanceSet(services != nullptr ? services : &maintenance);
   stack = new guMainStack;
   d = new r7zzDirector(stack, QStringLiteral("T4kVRTool"), QPixmap(), QStringLiteral("t4kvrtool"));
   r7zzMaintenanceSet(nullptr);
@@ -105,6 +105,7 @@ void SessionRig::useFakeServer() {
   };
   ops.command = [s](std::int32_t code, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3, std::uint32_t a4) {
     s->calls << QStringLiteral("command:%1:0x%2:%3:%4:%5").arg(code).arg(a1, 0, 16).arg(a2).arg(a3).arg(a4);
+    if (s->onCommand) s->onCommand(code, a1);
     return 0u;
   };
   ops.statGet = [s](std::int32_t item, std::uint32_t* v) {

@@ -43,15 +43,18 @@ struct FakeServer {
   // Item 114 reads 0 for this many polls, then 1 (negative: always 0).
   int echoAfterPolls = 0;
   int echoPolls = 0;
+  // Called with every command posted (after it was recorded).
+  std::function<void(int code, std::uint32_t a1)> onCommand;
   // Calls other than the stat reads.
   QStringList steps() const;
 };
 
 class SessionRig {
  public:
-  // Installs the tool's maintenance and makes a controller on a main window
+  // Installs the tool's maintenance (`services`, or the rig's own console
+  // session and file-system page) and makes a controller on a main window
   // stack; message boxes are answered with boxAnswer and recorded.
-  SessionRig();
+  explicit SessionRig(r7zzMaintenanceI* services = nullptr);
   ~SessionRig();
   SessionRig(const SessionRig&) = delete;
   SessionRig& operator=(const SessionRig&) = delete;

@@ -1,0 +1,58 @@
+#include "upd_script.h"
+
+#include <QFile>
+
+namespace updtest {
+
+void ScriptConsole::install(r7zzStdUpdatePage& page) {
+  r7zzUpdateOps& ops = page.ops();
+  ops.connect = [this](r7zzDirector&, QString*, bool, bool, bool, int*) {
+    commands << QStringLiteral("[connect]");
+    return 1;
+  };
+  ops.disconnect = [this](r7zzDirector&, bool bye) { commands << (bye ? QStringLiteral("byebye") : QStringLiteral("[close]")); };
+  ops.command = [this](r7zzDirector&, const QString& command, QString* reply, const QString& localFile, long, long,
+                       bool, bool) {
+    commands << command;
+    const Answer a = take(command);
+    if (reply != nullptr) *reply = a.reply;
+    if (command.startsWith(QLatin1String("get ")) && a.code == 0) {
+      QFile f(localFile);
+      if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(a.file);
+    }
+    return a.code;
+  };
+  ops.xmpack256 = [this](r7zzDirector&, bool on) {
+    commands << QStringLiteral("[xmpack256 %1]").arg(on ? 1 : 0);
+    return 0;
+  };
+  ops.xmpack1024 = [this](r7zzDirector&, bool on, bool reduced) {
+    commands << QStringLiteral("[xmpack1024 %1 %2]").arg(on ? 1 : 0).arg(reduced ? 1 : 0);
+    return 0;
+  };
+  ops.wait = [this](std::uint32_t ms) { waits << ms; };
+}
+
+void ScriptConsole::answer(const QString& prefix, const QList<Answer>& answers) { answers_[prefix] = answers; }
+
+QString ScriptConsole::listing(const QStringList& lines) {
+  QString out = QStringLiteral("B:\\  0 file(s)  0 bytes\r\n");
+  for (const QString& l : lines) out += l + QStringLiteral("\r\n");
+  return out;
+}
+
+ScriptConsole::Answer ScriptConsole::take(const QString& command) {
+  QString best;
+  bool found = false;
+  for (auto it = answers_.cbegin(); it != answers_.cend(); ++it)
+    if (command.startsWith(it.key()) && (!found || it.key().size() > best.size())) {
+      best = it.key();
+      found = true;
+    }
+  if (!found) return Answer();
+  QList<Answer>& list = answers_[best];
+  if (list.isEmpty()) return Answer();
+  return list.size() > 1 ? list.takeFirst() : list.first();
+}
+
+}  // namespace updtest

@@ -1,0 +1,39 @@
+#pragma once
+// A console stood in for by a script, for the update's file-system step:
+// replies no device file system would give (names with separators, empty
+// listings) and archives of any size without sending them.
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include "r7zzstdupdate.h"
+
+namespace updtest {
+
+class ScriptConsole {
+ public:
+  struct Answer {
+    int code = 0;
+    QString reply;
+    QByteArray file;  // what a "get" writes into its local file
+  };
+  // Replaces the page's console operations (the flashing and the untar
+  // stay); the waits are recorded.
+  void install(r7zzStdUpdatePage& page);
+  // The answers to commands that start with `prefix` (the longest prefix
+  // that fits wins), used in order, the last one again and again.
+  void answer(const QString& prefix, const QList<Answer>& answers);
+  // A root listing: a summary line, then the lines.
+  static QString listing(const QStringList& lines);
+
+  QStringList commands;  // every command, and "xmpack256 1" / "xmpack1024 0 reduced"... switches
+  QList<std::uint32_t> waits;
+
+ private:
+  Answer take(const QString& command);
+  QMap<QString, QList<Answer>> answers_;
+};
+
+}  // namespace updtest

@@ -1,0 +1,397 @@
+// The file-system step of the standard update against a scripted console:
+// the commands it sends and in which order, the calibration kept across a
+// full download, the walk over the device's listing, the unpack estimate.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "ctl_devsim.h"
+#include "devsimvfs.h"
+#include "qvxmessagebox.h"
+#include "r7zzdirector.h"
+#include "r7zzoplog.h"
+#include "r7zzstdupdate.h"
+#include "testenv.h"
+#include "upd_rig.h"
+#include "upd_script.h"
+
+using namespace updtest;
+using Answer = ScriptConsole::Answer;
+
+namespace {
+
+QString line(const char* name, qint64 size, qint64 mtime, bool folder = false) {
+  return QString::fromStdString(devsim::Vfs::listingLine(name, static_cast<std::uint64_t>(size), mtime, folder, !folder));
+}
+
+class UpdateDownload : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QvxMessageBox::clearRequests();
+    QvxMessageBox::setResponder([](const QvxMessageBoxRequest&) { return int(QDialog::Accepted); });
+    folder = QString::fromStdString(t4kvrtest::tempDir()) + QLatin1Char('/') +
+             QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    QDir(folder).removeRecursively();
+    page.qPanelPkgDir = page.qS19PkgDir = page.qCriPkgDir = folder + QStringLiteral("/pkg");
+    QDir().mkpath(page.qPanelPkgDir);
+    QDir(logFolder()).removeRecursively();
+    QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+    script.install(page);
+  }
+  void TearDown() override { QvxMessageBox::setResponder(nullptr); }
+
+  QString logFolder() const { return page.updFolderGet() + QStringLiteral("/log"); }
+  QStringList log() {
+    page.updLogClose();
+    return ctltest::logLines(logSlotPath(logFolder(), 0, QStringLiteral("log_update")));
+  }
+  QStringList boxes() {
+    QStringList out;
+    for (const QvxMessageBoxRequest& r : QvxMessageBox::requests()) out << QStringLiteral("%1|%2|%3").arg(r.boxType).arg(r.text, r.code);
+    QvxMessageBox::clearRequests();
+    return out;
+  }
+  // The archive (and its unpacked tree) of the package.
+  void archive(qint64 size = 10240) {
+    ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/filesys.tar"), QByteArray()));
+    QFile f(page.qPanelPkgDir + QStringLiteral("/filesys.tar"));
+    ASSERT_TRUE(f.resize(size));
+  }
+  QString calibCopy() const { return page.updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.bin"); }
+  // A root listing the walk finds nothing on.
+  void emptyDevice() {
+    script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({}), {}}});
+  }
+
+  r7zzDirector director{nullptr, QStringLiteral("T4kVRTool"), QPixmap(), QStringLiteral("t4kvrtool")};
+  r7zzStdUpdatePage page{nullptr, &director};
+  ScriptConsole script;
+  QString folder;
+};
+
+const qint64 kT = 1700000000;
+
+TEST_F(UpdateDownload, FullDownloadWithoutTheArchiveSendsNothing) {
+  EXPECT_EQ(page.full_download(QStringLiteral("R"), false), 42);
+  EXPECT_TRUE(script.commands.isEmpty());
+  EXPECT_EQ(log(), (QStringList{"full_download start", "full_download end eErr = 42"}));
+}
+
+TEST_F(UpdateDownload, FullDownloadSendsTheAdditionalFilesThenTheArchive) {
+  archive();
+  ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/addfiles/SUB/B.BIN"), "bb", kT + 2));
+  ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/addfiles/A.BIN"), "aaa", kT));
+  const qint64 tarTime = QFileInfo(page.qPanelPkgDir + QStringLiteral("/filesys.tar")).lastModified().toSecsSinceEpoch();
+  EXPECT_EQ(page.full_download(QStringLiteral("R"), true), 0);
+  EXPECT_EQ(script.commands,
+            (QStringList{"[xmpack1024 1 1]", QStringLiteral("put B:\\SUB\\B.BIN 2 %1").arg(kT + 2), "copy B:\\SUB\\B.BIN A: 0",
+                         QStringLiteral("put B:\\A.BIN 3 %1").arg(kT), "copy B:\\A.BIN A: 0", "[xmpack1024 0 1]", "flush A:",
+                         "[xmpack1024 1 1]", QStringLiteral("put A:\\filesys.tar 10240 %1").arg(tarTime),
+                         "untar A:\\filesys.tar", "drive A:", "untar A:\\filesys.tar", "del A:\\filesys.tar",
+                         "[xmpack1024 0 1]"}));
+  EXPECT_EQ(log(), (QStringList{"full_download start", "Additional files",
+                                "Tune download on 1 bRemotePanel = 1, eErr = 0", "Put 0 eErr = 0", "Copy 0 eErr = 0",
+                                "Put 1 eErr = 0", "Copy 1 eErr = 0", "Tune download off 1 eErr2 = 0",
+                                "Flush A: eErr = 0", "Tune download on 2 bRemotePanel = 1, eErr = 0", "Put tar eErr = 0",
+                                "UNTAR A to B eErr = 0", "DRIVE A eErr = 0", "UNTAR A to A eErr = 0",
+                                "DELETE TAR eErr = 0", "Tune download off 2 eErr2 = 0", "full_download end eErr = 0"}));
+  EXPECT_EQ(page.progressDialog()->value(), -1);  // at 100 it closed itself
+  EXPECT_FALSE(page.progressTimer()->isActive());
+}
+
+TEST_F(UpdateDownload, AFailingStepEndsTheFullDownloadWithItsCode) {
+  archive();
+  ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/addfiles/A.BIN"), "a", kT));
+  ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/addfiles/B.BIN"), "b", kT));
+  const qint64 tarTime = QFileInfo(page.qPanelPkgDir + QStringLiteral("/filesys.tar")).lastModified().toSecsSinceEpoch();
+  const QString putA = QStringLiteral("put B:\\A.BIN 1 %1").arg(kT), putB = QStringLiteral("put B:\\B.BIN 1 %1").arg(kT);
+  const QString putTar = QStringLiteral("put A:\\filesys.tar 10240 %1").arg(tarTime);
+  const QString on = QStringLiteral("[xmpack1024 1 0]"), off = QStringLiteral("[xmpack1024 0 0]");
+  const QString copyA = QStringLiteral("copy B:\\A.BIN A: 0"), copyB = QStringLiteral("copy B:\\B.BIN A: 0");
+  const QStringList files{on, putA, copyA, putB, copyB, off, QStringLiteral("flush A:")};
+  struct Case {
+    QString failing;
+    int code;
+    QStringList sent;
+    QString box;
+  } cases[] = {
+      // Later files, the flush and the archive stay where they are.
+      {putA, 5, {on, putA, off}, QStringLiteral("4|ST_ERROR_WHILE_DOWNLOADING_FILE A.BIN|5")},
+      {copyA, 6, {on, putA, copyA, off}, QStringLiteral("4|ST_ERROR_WHILE_DOWNLOADING_FILE A.BIN|6")},
+      {QStringLiteral("flush A:"), 7, files, QStringLiteral("4|ST_COULD_NOT_FLUSH_FILESYSTEM|7")},
+      {putTar, 8, files + QStringList{on, putTar, off}, QString()},
+      // "untar" into A: and "del" are skipped.
+      {QStringLiteral("drive A:"), 9,
+       files + QStringList{on, putTar, QStringLiteral("untar A:\\filesys.tar"), QStringLiteral("drive A:"), off}, QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing.toStdString());
+    script.commands.clear();
+    script.answer(c.failing, {Answer{c.code, {}, {}}});
+    EXPECT_EQ(page.full_download(QStringLiteral("R"), false), c.code);
+    script.answer(c.failing, {Answer{}});
+    EXPECT_EQ(script.commands, c.sent);
+    EXPECT_EQ(boxes(), c.box.isEmpty() ? QStringList() : QStringList{c.box});
+    EXPECT_FALSE(page.progressTimer()->isActive());
+  }
+}
+
+TEST_F(UpdateDownload, UnpackEstimate) {
+  struct Case {
+    qint64 bytes;
+    const char* type;
+    bool remote;
+    qint64 ticks;
+  } cases[] = {
+      {100000, "R", false, 46}, {1048576, "R", false, 46},   {10485760, "R", false, 136},
+      {10485760, "r", false, 680}, {10485760, "r", true, 136}, {100000, "?", false, 46},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bytes) + c.type);
+    archive(c.bytes);
+    ASSERT_EQ(page.full_download(QString::fromLatin1(c.type), c.remote), 0);
+    EXPECT_EQ(page.iProgressTotal, c.ticks);
+  }
+}
+
+TEST_F(UpdateDownload, OverwriteAllKeepsTheCalibrationAcrossTheFormat) {
+  archive();
+  page.bOvwAll = true;
+  const QByteArray calib(300, 'k');
+  script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({line("TCALIB.BIN", 300, kT)}), {}}});
+  script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, calib}});
+  script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("1"), {}}, Answer{0, QStringLiteral("0"), {}}});
+  page.download(true, QStringLiteral("R"), false);
+  const qint64 tarTime = QFileInfo(page.qPanelPkgDir + QStringLiteral("/filesys.tar")).lastModified().toSecsSinceEpoch();
+  EXPECT_EQ(script.commands,
+            (QStringList{"drive C:", "cd C:\\CALIB", "dir", "[xmpack256 1]", "get C:\\CALIB\\TCALIB.BIN", "[xmpack256 0]",
+                         "format *", "dbstatus", "dbstatus", "check", "[xmpack1024 1 0]",
+                         QStringLiteral("put C:\\CALIB\\TCALIB.BIN 300 %1").arg(kT), "[xmpack1024 0 0]",
+                         "[xmpack256 1]", "get C:\\CALIB\\TCALIB.BIN", "[xmpack256 0]", "drive B:", "[xmpack1024 1 0]",
+                         QStringLiteral("put A:\\filesys.tar 10240 %1").arg(tarTime), "untar A:\\filesys.tar", "drive A:",
+                         "untar A:\\filesys.tar", "del A:\\filesys.tar", "[xmpack1024 0 0]"}));
+  EXPECT_EQ(script.waits, QList<std::uint32_t>{500});
+  EXPECT_EQ(boxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"});
+  QFile copy(calibCopy());
+  ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+  EXPECT_EQ(copy.readAll(), calib);
+  EXPECT_EQ(QFileInfo(calibCopy()).lastModified().toSecsSinceEpoch(), kT);
+  const QStringList l = log();
+  EXPECT_EQ(l.mid(0, 7), (QStringList{"download start - bOverWrite = 1", "eErrGetCal = 0", "format all eErr = 0",
+                                      "iDBTest = 0, eErr = 0, sOut = 1", "iDBTest = 1, eErr = 0, sOut = 0",
+                                      "FS check eErr = 0", "Calibration restore eErr = 0"}));
+  EXPECT_EQ(l.mid(7, 2), (QStringList{"drive b: eErr = 0", "full_download(sMainfTyp = R, bRemotePanel = 0)"}));
+  EXPECT_EQ(l.mid(l.size() - 2), (QStringList{"End eErr = 0", "Update success - Download completed"}));
+}
+
+TEST_F(UpdateDownload, ACalibrationThatWasNotFetchedCompletelyStopsBeforeTheFormat) {
+  archive();
+  page.bOvwAll = true;
+  const QString calibLine = line("TCALIB.BIN", 300, kT);
+  QString badSize = calibLine;
+  badSize.replace(19, 2, QStringLiteral("?x"));
+  struct Case {
+    const char* what;
+    const char* failing;
+    Answer answer;
+    QString listing;
+    int code;
+  } cases[] = {
+      {"drive C: fails", "drive C:", Answer{4, {}, {}}, calibLine, 4},
+      {"cd fails", "cd C:\\CALIB", Answer{3, {}, {}}, calibLine, 3},
+      {"dir fails", "dir", Answer{53, {}, {}}, calibLine, 53},
+      {"get fails", "get C:\\CALIB", Answer{49, {}, QByteArray(100, 'p')}, calibLine, 49},
+      {"get brings too little", "get C:\\CALIB", Answer{0, {}, QByteArray(299, 'p')}, calibLine, 61},
+      {"size unreadable", "get C:\\CALIB", Answer{0, {}, QByteArray(300, 'p')}, badSize, 61},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The copy of an earlier run stays as it was.
+    ASSERT_TRUE(writeFile(calibCopy(), "earlier copy", kT - 100));
+    script.commands.clear();
+    script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({c.listing}), {}}});
+    script.answer(QString::fromLatin1(c.failing), {c.answer});
+    QDir(logFolder()).removeRecursively();
+    page.download(false, QStringLiteral("R"), false);
+    script.answer(QString::fromLatin1(c.failing), {Answer{}});
+    EXPECT_FALSE(script.commands.contains(QStringLiteral("format *")));
+    EXPECT_FALSE(script.commands.contains(QStringLiteral("drive B:")));
+    EXPECT_EQ(boxes(), QStringList{QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED|%1").arg(c.code)});
+    QFile copy(calibCopy());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("earlier copy"));
+    EXPECT_EQ(log(), (QStringList{"download start - bOverWrite = 1", QStringLiteral("eErrGetCal = %1").arg(c.code),
+                                  "Calibration not saved - format skipped"}));
+  }
+}
+
+TEST_F(UpdateDownload, OnlyTheCalibrationFetchedNowIsPutBack) {
+  archive();
+  page.bOvwAll = true;
+  // A device without calibration file: the copy left by an earlier run
+  // (maybe of another device) is not written to it.
+  ASSERT_TRUE(writeFile(calibCopy(), "earlier copy", kT - 100));
+  script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({line("OTHER.BIN", 3, kT)}), {}}});
+  script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+  page.download(false, QStringLiteral("R"), false);
+  EXPECT_TRUE(script.commands.contains(QStringLiteral("format *")));
+  EXPECT_TRUE(script.commands.filter(QStringLiteral("TCALIB")).isEmpty());
+  EXPECT_EQ(boxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"});
+  EXPECT_EQ(log().mid(1, 1), QStringList{"eErrGetCal = 0"});
+}
+
+TEST_F(UpdateDownload, ACalibrationThatDoesNotReadBackTheSameIsReported) {
+  archive();
+  page.bOvwAll = true;
+  script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({line("TCALIB.BIN", 4, kT)}), {}}});
+  // Fetched before the format, then read back after the put.
+  script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, "cal1"}, Answer{0, {}, "cal2"}});
+  script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+  page.download(false, QStringLiteral("R"), false);
+  // The box says so; the rest of the download still runs, with no
+  // success box after it.
+  EXPECT_EQ(boxes(), QStringList{"4|ST_UPDATE_ERROR - ST_CALIBRATION_RESTORE_FAILED|47"});
+  EXPECT_TRUE(script.commands.contains(QStringLiteral("del A:\\filesys.tar")));
+  const QStringList l = log();
+  EXPECT_TRUE(l.contains(QStringLiteral("Calibration restore eErr = 47")));
+  EXPECT_EQ(l.last(), QStringLiteral("Update end - calibration not restored"));
+  QFile copy(calibCopy());
+  ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+  EXPECT_EQ(copy.readAll(), QByteArray("cal1"));
+}
+
+TEST_F(UpdateDownload, FileSystemStatusAndCheck) {
+  archive();
+  page.bOvwAll = true;
+  script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({}), {}}});
+  struct Case {
+    const char* what;
+    QList<Answer> dbstatus;
+    Answer check;
+    int queries;
+    bool goesOn;
+  } cases[] = {
+      {"ready at once", {Answer{0, QStringLiteral("0"), {}}}, Answer{}, 1, true},
+      {"never ready", {Answer{0, QStringLiteral("1"), {}}}, Answer{}, 14, true},
+      {"status fails", {Answer{58, {}, {}}}, Answer{}, 1, true},
+      {"bad sectors are no failure", {Answer{0, QStringLiteral("0"), {}}}, Answer{19, QStringLiteral("3/2048"), {}}, 1, true},
+      {"check fails", {Answer{0, QStringLiteral("0"), {}}}, Answer{7, {}, {}}, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    script.commands.clear();
+    script.waits.clear();
+    script.answer(QStringLiteral("dbstatus"), c.dbstatus);
+    script.answer(QStringLiteral("check"), {c.check});
+    QDir(logFolder()).removeRecursively();
+    page.download(false, QStringLiteral("R"), false);
+    EXPECT_EQ(script.commands.count(QStringLiteral("dbstatus")), c.queries);
+    EXPECT_EQ(script.waits.size(), c.queries == 14 ? 14 : 0);
+    EXPECT_EQ(script.commands.contains(QStringLiteral("drive B:")), c.goesOn);
+    EXPECT_EQ(log().contains(QStringLiteral("FS check eErr = %1").arg(c.goesOn ? 0 : c.check.code)), true);
+    boxes();
+  }
+}
+
+TEST_F(UpdateDownload, IncrementalWalkStopsAtTheFirstFailingFolder) {
+  const QString tree = page.qPanelPkgDir + QStringLiteral("/filesys");
+  struct Case {
+    const char* what;
+    QList<Answer> cd;   // answers to "cd A", then "cd B"
+    QList<Answer> dir;  // root listing, then the folders'
+    int code;
+    QStringList sent;
+  } cases[] = {
+      {"cd fails",
+       {Answer{3, {}, {}}},
+       {Answer{0, ScriptConsole::listing({line("A", 0, kT, true), line("B", 0, kT, true)}), {}}},
+       3,
+       {"cd B:\\", "dir", "cd A"}},
+      // An empty listing of A is not masked by B's success.
+      {"first folder lists nothing",
+       {Answer{}},
+       {Answer{0, ScriptConsole::listing({line("A", 0, kT, true), line("B", 0, kT, true)}), {}}, Answer{0, {}, {}}},
+       61,
+       {"cd B:\\", "dir", "cd A", "dir"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(writeFile(tree + QStringLiteral("/A/X.BIN"), "x"));
+    script.commands.clear();
+    script.answer(QStringLiteral("cd A"), c.cd);
+    script.answer(QStringLiteral("dir"), c.dir);
+    QDir(logFolder()).removeRecursively();
+    page.download(false, QStringLiteral("R"), false);
+    EXPECT_EQ(script.commands.mid(1), c.sent);
+    EXPECT_EQ(log().last(), QStringLiteral("End eErr = %1").arg(c.code));
+    EXPECT_TRUE(boxes().isEmpty());
+  }
+}
+
+TEST_F(UpdateDownload, NamesFromTheDeviceNeverReachOutsideTheUnpackedTree) {
+  const QString tree = page.qPanelPkgDir + QStringLiteral("/filesys");
+  ASSERT_TRUE(writeFile(tree + QStringLiteral("/A/X.BIN"), "xx", kT));
+  // Files beside and above the tree that a device name could point at.
+  const QString above = page.qPanelPkgDir + QStringLiteral("/EVIL.BIN");
+  const QString beside = page.qPanelPkgDir + QStringLiteral("/A/X.BIN");
+  ASSERT_TRUE(writeFile(above, "ee", kT));
+  ASSERT_TRUE(writeFile(beside, "xx", kT));
+  script.answer(QStringLiteral("dir"),
+                {Answer{0, ScriptConsole::listing({line("../EVIL.BIN", 2, kT), line("..", 0, kT, true), line("../A", 0, kT, true),
+                                                    line("A", 0, kT, true)}),
+                        {}},
+                 Answer{0, ScriptConsole::listing({line("../X.BIN", 2, kT), line("X.BIN", 2, kT)}), {}}});
+  page.download(false, QStringLiteral("R"), false);
+  EXPECT_TRUE(QFile::exists(above));
+  EXPECT_TRUE(QFile::exists(beside));
+  // The one file named plainly was compared (and is the same).
+  EXPECT_FALSE(QFile::exists(tree + QStringLiteral("/A/X.BIN")));
+  EXPECT_FALSE(script.commands.contains(QStringLiteral("cd ../A")));
+  EXPECT_FALSE(script.commands.contains(QStringLiteral("cd ..")));
+  EXPECT_EQ(boxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DEVICE_IS_ALREADY_UP_TO_DATE|"});
+}
+
+TEST_F(UpdateDownload, FiftyDifferingFilesGoOneByOneFiftyOneAsTheArchive) {
+  for (int n : {50, 51}) {
+    SCOPED_TRACE(n);
+    QDir(page.qPanelPkgDir).removeRecursively();
+    archive();
+    for (const PkgFile& f : numberedFiles(n)) ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/filesys/") + f.path, f.data, f.mtime));
+    emptyDevice();
+    script.commands.clear();
+    page.download(false, QStringLiteral("R"), false);
+    const int single = script.commands.filter(QRegularExpression(QStringLiteral("^put B:\\\\DATA\\\\F\\d\\d\\.BIN "))).size();
+    const bool whole = script.commands.filter(QStringLiteral("put A:\\filesys.tar")).size() == 1;
+    EXPECT_EQ(single, n == 50 ? 50 : 0);
+    EXPECT_EQ(whole, n == 51);
+    if (n == 51) {
+      // "drive B:" again before the archive's run.
+      EXPECT_EQ(script.commands.count(QStringLiteral("drive B:")), 2);
+    } else {
+      EXPECT_EQ(script.commands.count(QStringLiteral("copy B:\\DATA\\F49.BIN A: 0")), 1);
+      EXPECT_EQ(script.commands.last(), QStringLiteral("flush A:"));
+    }
+    EXPECT_EQ(boxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"});
+  }
+}
+
+TEST_F(UpdateDownload, AdditionalFilesJoinTheComparisonUnlessTheArchiveHasThem) {
+  const QString tree = page.qPanelPkgDir + QStringLiteral("/filesys");
+  ASSERT_TRUE(writeFile(tree + QStringLiteral("/A/X.BIN"), "archive", kT));
+  ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/addfiles/A/X.BIN"), "additional", kT + 50));
+  // In a folder the archive does not have.
+  ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/addfiles/NEW/Y.BIN"), "y", kT + 60));
+  emptyDevice();
+  page.download(false, QStringLiteral("R"), false);
+  EXPECT_EQ(script.commands.filter(QStringLiteral("put B:\\")),
+            (QStringList{QStringLiteral("put B:\\A\\X.BIN 7 %1").arg(kT), QStringLiteral("put B:\\NEW\\Y.BIN 1 %1").arg(kT + 60)}));
+}
+
+}  // namespace

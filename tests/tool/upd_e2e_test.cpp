@@ -1,0 +1,310 @@
+// The standard update end to end: the real server, the simulated device on
+// a pseudo-terminal (telegrams, console, boot loader) and the firmware
+// flashed through the boot loader library over the line. The update's own
+// waits for the restarting device run on a test clock (counted, not
+// waited); everything else runs as in the tool.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <cstdlib>
+
+#include "ctl_devsim.h"
+#include "devsimboot.h"
+#include "devsimconsole.h"
+#include "devsimdevice.h"
+#include "devsimfault.h"
+#include "devsimulator.h"
+#include "devsimvfs.h"
+#include "filesyssession.h"
+#include "gumainstack.h"
+#include "loaderutil.h"
+#include "maint_console.h"
+#include "qvxmessagebox.h"
+#include "r7zzoplog.h"
+#include "r7zzserveri.h"
+#include "r7zzsettings.h"
+#include "settingsxml.h"
+#include "upd_rig.h"
+
+using namespace updtest;
+
+namespace {
+
+const std::string kCalib = devsim::Vfs::kCalibPath;
+
+std::vector<std::uint8_t> bytesOf(const QByteArray& b) { return std::vector<std::uint8_t>(b.begin(), b.end()); }
+
+class UpdateEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mainttest::resetMaintenanceModules();
+    filesysSessionReset();
+    QFile::remove(settingsFilePath());
+    QvxMessageBox::clearRequests();
+    r7zzMaintenanceSet(&maintenance);
+    stack = new guMainStack;
+    d = new r7zzDirector(stack, QStringLiteral("T4kVRTool"), QPixmap(), QStringLiteral("t4kvrtool"));
+    r7zzMaintenanceSet(nullptr);
+    page = qobject_cast<r7zzStdUpdatePage*>(d->stdUpdatePage);
+    ASSERT_NE(page, nullptr);
+    QDir(page->updFolderGet() + QStringLiteral("/log")).removeRecursively();
+    QDir(page->updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+    page->ops().wait = [this](std::uint32_t ms) { waits << ms; };
+    // The loader's own pauses (a second before leaving the boot loader).
+    loaderSleepFnSet([](std::uint32_t) {});
+
+    // A main unit "V1.4.0" of the upper-case type "R" with a panel of its
+    // own (state 4); its boot loader reports architecture 2.
+    sim.device()->setVersion("V1.4.0");
+    sim.device()->setHwType(17);
+    sim.device()->setStateByte(4);
+    sim.console().setPanelVersion("V1.1.0");
+    devsim::BootSettings boot = sim.bootLoader().settings();
+    boot.arch = 2;
+    // The loader is started only after the prompt box; a loaded machine
+    // must not make the device start its firmware before.
+    boot.windowMs = 60000;
+    sim.bootLoader().setSettings(boot);
+    devsim::XmodemPeer::Settings xs = sim.console().xmodemSettings();
+    xs.startIntervalMs = 150;
+    sim.console().setXmodemSettings(xs);
+    std::string err;
+    ASSERT_TRUE(sim.startPty(&err)) << err;
+    setenv(("T4KVR_COM" + std::to_string(mainttest::kSerialPort)).c_str(), sim.slavePath().c_str(), 1);
+    SettingsXml s(settingsFilePath());
+    s.setValue(QStringLiteral("link/connMode"), 0);
+    s.setValue(QStringLiteral("link/communicationPort"), static_cast<int>(mainttest::kSerialPort));
+    s.setValue(QStringLiteral("link/baudRate"), 115200);
+
+    // The operator switches the device off and on when asked to.
+    QvxMessageBox::setResponder([this](const QvxMessageBoxRequest& r) {
+      if (r.text == QLatin1String("ST_SWITCH_OFF_THEN_PRESS_CLOSE_THEN_SWITCH_ON")) {
+        ++powerCycles;
+        if (onPowerCycle) onPowerCycle();
+        sim.bootLoader().powerCycle();
+      }
+      return int(QDialog::Accepted);
+    });
+    calibBefore = *sim.console().readFile(kCalib);
+  }
+  void TearDown() override {
+    if (d->consoleState) filesysDisconnect(*d, true);
+    delete d;
+    delete stack;
+    while (r7zzServerI_LocalCountGet() != 0) r7zzServerI_Stop(true, true);
+    sim.stop();
+    unsetenv(("T4KVR_COM" + std::to_string(mainttest::kSerialPort)).c_str());
+    loaderSleepFnSet(nullptr);
+    QvxMessageBox::setResponder(nullptr);
+    mainttest::resetMaintenanceModules();
+    filesysSessionReset();
+  }
+
+  QString work() const { return sesstest::tempPath(QStringLiteral("w")); }
+  void run(const QString& package, bool overwriteAll) {
+    QDir(page->updFolderGet() + QStringLiteral("/log")).removeRecursively();
+    waits.clear();
+    sim.console().clearJournal();
+    sim.bootLoader().clearJournal();
+    QvxMessageBox::clearRequests();
+    page->qPackageFile = package;
+    page->modelOptionsCheckedSet(overwriteAll);
+    page->updateStart();
+  }
+  QStringList log() const {
+    return ctltest::logLines(logSlotPath(page->updFolderGet() + QStringLiteral("/log"), 0, QStringLiteral("log_update")));
+  }
+  // The boxes other than the power-cycle prompts.
+  QStringList boxes() const {
+    QStringList out;
+    for (const QvxMessageBoxRequest& r : QvxMessageBox::requests())
+      if (r.text != QLatin1String("ST_SWITCH_OFF_THEN_PRESS_CLOSE_THEN_SWITCH_ON"))
+        out << QStringLiteral("%1|%2|%3").arg(r.boxType).arg(r.text, r.code);
+    return out;
+  }
+  QStringList journal() {
+    QStringList out;
+    for (const devsim::ConsoleRecord& r : sim.console().journal())
+      if (r.line != "keepalive") out << QString::fromStdString(r.line);
+    return out;
+  }
+  // The targets the boot loader was entered for, in order.
+  std::vector<int> entered() {
+    std::vector<int> t;
+    for (const devsim::BootRecord& r : sim.bootLoader().journal())
+      if (r.command == 0x02 && !r.payload.empty()) t.push_back(r.payload[0]);
+    return t;
+  }
+  void calibrationIntact() {
+    const auto now = sim.console().readFile(kCalib);
+    ASSERT_TRUE(now.has_value());
+    EXPECT_EQ(*now, calibBefore);
+  }
+  // Device files B:\<path> as the package has them (dated less than 2 s
+  // apart, which counts as the same file).
+  void deviceHas(const QList<PkgFile>& files) {
+    for (const PkgFile& f : files) {
+      const std::string path = "B:\\" + QString(f.path).replace(QLatin1Char('/'), QLatin1Char('\\')).toStdString();
+      EXPECT_EQ(sim.console().readFile(path), std::optional<std::vector<std::uint8_t>>(bytesOf(f.data))) << path;
+      EXPECT_LE(std::abs(sim.console().fileTime(path).value_or(0) - f.mtime), 1) << path;
+    }
+  }
+
+  UpdateMaintenance maintenance;
+  guMainStack* stack = nullptr;
+  r7zzDirector* d = nullptr;
+  r7zzStdUpdatePage* page = nullptr;
+  devsim::Simulator sim;
+  QList<std::uint32_t> waits;
+  int powerCycles = 0;
+  std::function<void()> onPowerCycle;
+  std::vector<std::uint8_t> calibBefore;
+};
+
+TEST_F(UpdateEndToEnd, OverwriteAllFlashesMainUnitThenPanelAndRestoresTheCalibration) {
+  Package p;
+  p.fs = numberedFiles(4);
+  p.add << PkgFile{QStringLiteral("EXTRA/ADD.BIN"), "additional", 1700000900};
+  const QString pkg = buildPackage(work(), QStringLiteral("pkg.tar"), p);
+  run(pkg, true);
+
+  // Main unit first, then the panel, each image as the package has it.
+  EXPECT_EQ(powerCycles, 2);
+  EXPECT_EQ(entered(), (std::vector<int>{0, 1}));
+  EXPECT_EQ(sim.bootLoader().flash(0), bytesOf(imageBytes(QStringLiteral("r7kte_c"))));
+  EXPECT_EQ(sim.bootLoader().flash(1), bytesOf(imageBytes(QStringLiteral("r7ktp"))));
+
+  calibrationIntact();
+  deviceHas(p.fs);
+  deviceHas(p.add);
+  EXPECT_TRUE(sim.console().readFile("A:\\EXTRA\\ADD.BIN").has_value());
+  EXPECT_TRUE(sim.console().readFile("A:\\DATA\\F03.BIN").has_value());
+  EXPECT_EQ(boxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"});
+  EXPECT_TRUE(page->updLogFileName().isEmpty());
+  EXPECT_EQ(log(), overwriteAllLog(QStringLiteral("V1.4.0-R"), 1));
+
+  // The device's long waits are on the test clock: the wait after flashing
+  // and the file system's status polls.
+  EXPECT_EQ(waits, (QList<std::uint32_t>{9000, 500, 500}));
+}
+
+TEST_F(UpdateEndToEnd, IncrementalSendsWhatDiffersAndThenNothing) {
+  Package p;
+  p.fs = numberedFiles(4);
+  p.mainVersion = QStringLiteral("V1.4.0");
+  p.panelVersion = QStringLiteral("V1.1.0");
+  // On the device: F00 and F01 the same (F01 a second off), F02 two
+  // seconds off, F03 missing.
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(sim.console().writeFile("B:\\DATA\\F0" + std::to_string(i) + ".BIN", bytesOf(p.fs[i].data),
+                                        p.fs[i].mtime + i));
+  const QString pkg = buildPackage(work(), QStringLiteral("pkg.tar"), p);
+  run(pkg, false);
+  EXPECT_EQ(powerCycles, 0);
+  EXPECT_EQ(journal().filter(QRegularExpression(QStringLiteral("^put "))),
+            (QStringList{QStringLiteral("put B:\\DATA\\F02.BIN %1 %2").arg(p.fs[2].data.size()).arg(p.fs[2].mtime),
+                         QStringLiteral("put B:\\DATA\\F03.BIN %1 %2").arg(p.fs[3].data.size()).arg(p.fs[3].mtime)}));
+  deviceHas(p.fs);
+  EXPECT_EQ(boxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"});
+
+  run(pkg, false);
+  EXPECT_TRUE(journal().filter(QRegularExpression(QStringLiteral("^put "))).isEmpty());
+  EXPECT_EQ(boxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DEVICE_IS_ALREADY_UP_TO_DATE|"});
+  EXPECT_EQ(log().mid(log().size() - 2), (QStringList{"End eErr = 0", "Update success - Device is already up to date"}));
+  EXPECT_TRUE(waits.isEmpty());
+  calibrationIntact();
+}
+
+TEST_F(UpdateEndToEnd, FiftyDifferingFilesGoOneByOneFiftyOneAsTheArchive) {
+  for (int n : {50, 51}) {
+    SCOPED_TRACE(n);
+    Package p;
+    p.fs = numberedFiles(n, QStringLiteral("N%1").arg(n));
+    p.mainVersion = QStringLiteral("V1.4.0");
+    p.panelVersion = QStringLiteral("V1.1.0");
+    run(buildPackage(work(), QStringLiteral("pkg%1.tar").arg(n), p), false);
+    const QStringList sent = journal();
+    EXPECT_EQ(sent.filter(QRegularExpression(QStringLiteral("^put B:\\\\N"))).size(), n == 50 ? 50 : 0);
+    EXPECT_EQ(sent.filter(QStringLiteral("put A:\\filesys.tar")).size(), n == 51 ? 1 : 0);
+    deviceHas(p.fs);
+    EXPECT_EQ(boxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"});
+  }
+}
+
+TEST_F(UpdateEndToEnd, FailureRunsKeepTheCalibration) {
+  Package p;
+  p.fs = numberedFiles(4);
+  const QString good = buildPackage(work(), QStringLiteral("pkg.tar"), p);
+  const QString corrupt = work() + QStringLiteral("/corrupt.tar");
+  {
+    QFile in(good);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    bytes[600] = static_cast<char>(bytes[600] ^ 0x01);  // the second entry's header
+    ASSERT_TRUE(writeFile(corrupt, bytes));
+  }
+  Package other = p;
+  other.s19 = false;  // no image for an upper-case main frame
+  const QString wrong = buildPackage(work(), QStringLiteral("other.tar"), other);
+  struct Case {
+    const char* what;
+    QString package;
+    bool overwrite;
+    std::function<void()> inject;
+    QStringList boxes;
+    bool logOpen;
+    bool formatted;
+  } cases[] = {
+      {"bad package checksum", corrupt, true, nullptr, {"4|ST_UNPACK_ERROR - ST_CORRUPTED_FILE|47"}, false, false},
+      {"wrong hardware", wrong, true, nullptr, {"4|ST_UPDATE_ERROR - ST_WRONG_PACKAGE_FILE_FOR_CONNECTED_HARDWARE|"},
+       true, false},
+      // The third file's "put" is refused (two are let through).
+      {"put fails on file 3", good, false,
+       [&] { sim.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, 5, "put", 2)); },
+       {"4|ST_COMMUNICATION_ERROR|5", "4|ST_ERROR_WHILE_DOWNLOADING_FILE F02.BIN|5"}, false, false},
+      // The configuration copy is the first "get", the calibration the second.
+      {"calibration fetch fails", good, true,
+       [&] { sim.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, 2, "get", 1)); },
+       {"4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED|2"}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.inject) c.inject();
+    run(c.package, c.overwrite);
+    EXPECT_EQ(boxes(), c.boxes);
+    EXPECT_EQ(!page->updLogFileName().isEmpty(), c.logOpen);
+    page->updLogClose();
+    EXPECT_EQ(journal().contains(QStringLiteral("format *")), c.formatted);
+    calibrationIntact();
+    sim.console().clearFaults();
+  }
+}
+
+TEST_F(UpdateEndToEnd, ReconnectAfterFlashingFails) {
+  Package p;
+  p.fs = numberedFiles(2);
+  // The device does not answer its telegrams after the panel was flashed.
+  int cycles = 0;
+  onPowerCycle = [&] {
+    if (++cycles == 2) sim.injectFault(devsim::Fault{devsim::FaultKind::Silence}, devsim::kFaultAlways);
+  };
+  run(buildPackage(work(), QStringLiteral("pkg.tar"), p), true);
+  EXPECT_EQ(entered(), (std::vector<int>{0, 1}));
+  EXPECT_EQ(log().last(), QStringLiteral("FileSysOpen FAIL 1"));
+  // This end leaves the log open for the next run.
+  EXPECT_FALSE(page->updLogFileName().isEmpty());
+  // The connection's own error box; no other.
+  const QStringList b = boxes();
+  ASSERT_EQ(b.size(), 1);
+  EXPECT_TRUE(b[0].startsWith(QStringLiteral("4|"))) << b[0].toStdString();
+  EXPECT_FALSE(journal().contains(QStringLiteral("format *")));
+  sim.clearFaults();
+  calibrationIntact();
+}
+
+}  // namespace

@@ -1,0 +1,679 @@
+// The standard update run against the simulated device's console (on a
+// pseudo-terminal), with the server detour and the flashing stood in for:
+// the version decisions, the package variants, the unpack and hardware
+// checks, the endings without console, and the failures of a run.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "devsimconsole.h"
+#include "devsimvfs.h"
+#include "gumodeldlista.h"
+#include "r7zzuserlevel.h"
+#include "upd_rig.h"
+
+using namespace updtest;
+
+namespace {
+
+const std::string kCalib = devsim::Vfs::kCalibPath;
+
+// The package most runs use: three files in a folder and one at the root.
+Package basePackage() {
+  Package p;
+  p.fs = numberedFiles(3);
+  p.fs << PkgFile{QStringLiteral("ROOT.TXT"), "root file", 1700000500};
+  return p;
+}
+
+std::vector<int> targets(const UpdateRig& rig) {
+  std::vector<int> t;
+  for (const FlashCall& c : rig.flashes) t.push_back(c.target);
+  return t;
+}
+
+class UpdateRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(rig.start());
+    rig.console().setPanelVersion("V1.2.0");
+    calibBefore = *rig.console().readFile(kCalib);
+    calibTimeBefore = *rig.console().fileTime(kCalib);
+  }
+  QString package(const Package& p, const QString& name = QStringLiteral("pkg.tar")) {
+    const QString path = buildPackage(rig.work(QStringLiteral("w")), name, p);
+    EXPECT_FALSE(path.isEmpty());
+    return path;
+  }
+  // The calibration on the device is what it was.
+  void calibrationIntact() {
+    const auto now = rig.console().readFile(kCalib);
+    ASSERT_TRUE(now.has_value());
+    EXPECT_EQ(*now, calibBefore);
+    EXPECT_EQ(*rig.console().fileTime(kCalib), calibTimeBefore);
+  }
+  // The console was closed at the end (its "byebye" may still be on its way).
+  bool closedWithBye() {
+    return sesstest::SessionRig::waitFor([this] {
+      const auto j = rig.console().journal();
+      return !j.empty() && j.back().line == "byebye";
+    });
+  }
+  std::vector<int> targets() const { return ::targets(rig); }
+
+  UpdateRig rig;
+  std::vector<std::uint8_t> calibBefore;
+  std::int64_t calibTimeBefore = 0;
+};
+
+TEST_F(UpdateRun, OverwriteAllFlashesMainUnitThenPanelAndKeepsTheCalibration) {
+  const Package p = basePackage();
+  const QString pkg = package(p);
+  rig.run(pkg, true);
+  ASSERT_TRUE(closedWithBye());
+
+  // Both firmwares, main unit first, each with the console closed.
+  ASSERT_EQ(targets(), (std::vector<int>{0, 1}));
+  const QString dir = rig.page->updFolderGet() + QStringLiteral("/package_s0");
+  EXPECT_EQ(rig.flashes[0].files[0], dir + QStringLiteral("/fwmainc/r7kte_c.s19"));
+  EXPECT_EQ(rig.flashes[0].files[3], dir + QStringLiteral("/fwmainr/t4kvr_m7_r.bin.cri"));
+  EXPECT_TRUE(rig.flashes[0].reportErrors);
+  EXPECT_EQ(rig.flashes[1].files[2], dir + QStringLiteral("/fwpanel/r7ktp.s19"));
+  EXPECT_TRUE(rig.flashes[1].reportErrors);
+  for (const FlashCall& c : rig.flashes) EXPECT_FALSE(c.deviceConsoleOpen);
+
+  const qint64 tarTime = QFileInfo(dir + QStringLiteral("/filesys.tar")).lastModified().toSecsSinceEpoch();
+  EXPECT_EQ(rig.takeJournal(),
+            (QStringList{"baud 115200", "xmpack 256", "get C:\\CONFIG\\CONFIG.BIN", "", "byebye",
+                         // Reopened after the flashing.
+                         "baud 115200", "drive C:", "cd C:\\CALIB", "dir", "xmpack 256", "get C:\\CALIB\\TCALIB.BIN", "",
+                         "format *", "dbstatus", "dbstatus", "dbstatus", "check", "xmpack 1024",
+                         QStringLiteral("put C:\\CALIB\\TCALIB.BIN 512 %1").arg(calibTimeBefore), "", "xmpack 256",
+                         "get C:\\CALIB\\TCALIB.BIN", "", "drive B:", "xmpack 1024",
+                         QStringLiteral("put A:\\filesys.tar 10240 %1").arg(tarTime), "", "untar A:\\filesys.tar",
+                         "drive A:", "untar A:\\filesys.tar", "del A:\\filesys.tar", "byebye"}));
+  calibrationIntact();
+  // The package's file system on both drives, with the package's times.
+  for (const PkgFile& f : p.fs) {
+    for (const char* drive : {"B:\\", "A:\\"}) {
+      const std::string path = drive + QString(f.path).replace(QLatin1Char('/'), QLatin1Char('\\')).toStdString();
+      const auto data = rig.console().readFile(path);
+      ASSERT_TRUE(data.has_value()) << path;
+      EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(data->data()), static_cast<int>(data->size())), f.data);
+      EXPECT_EQ(*rig.console().fileTime(path), f.mtime);
+    }
+  }
+  EXPECT_FALSE(rig.console().readFile("A:\\filesys.tar").has_value());
+
+  EXPECT_EQ(rig.takeBoxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"});
+  EXPECT_EQ(rig.waits, (QList<std::uint32_t>{9000, 500, 500}));
+  EXPECT_FALSE(rig.logOpen());
+  EXPECT_EQ(rig.log(), overwriteAllLog(QStringLiteral("V1.5.0-R"), 0));
+}
+
+TEST_F(UpdateRun, IncrementalSendsOnlyWhatDiffersThenFindsTheDeviceUpToDate) {
+  Package p = basePackage();
+  p.fs << PkgFile{QStringLiteral("DATA/F03.BIN"), "fourth", 1700000030}
+       << PkgFile{QStringLiteral("DATA/F04.BIN"), "fifth", 1700000040};
+  // The device: F00 and the root file the same, F01 one second off, F02
+  // two seconds off, F03 of another size, F04 missing.
+  auto put = [&](const PkgFile& f, qint64 shift, const QByteArray& data) {
+    const std::string path = "B:\\" + QString(f.path).replace(QLatin1Char('/'), QLatin1Char('\\')).toStdString();
+    ASSERT_TRUE(rig.console().writeFile(path, std::vector<std::uint8_t>(data.begin(), data.end()), f.mtime + shift));
+  };
+  put(p.fs[0], 0, p.fs[0].data);
+  put(p.fs[1], 1, p.fs[1].data);
+  put(p.fs[2], 2, p.fs[2].data);
+  put(p.fs[3], 0, p.fs[3].data);
+  put(p.fs[4], 0, "4th");
+  const QString pkg = package(p);
+
+  rig.mainUnit(QStringLiteral("V1.5.0"), 'R');
+  rig.run(pkg, false);
+  ASSERT_TRUE(closedWithBye());
+  EXPECT_TRUE(rig.flashes.isEmpty());
+  const QStringList puts = rig.takeJournal().filter(QRegularExpression(QStringLiteral("^(put|copy|flush)")));
+  EXPECT_EQ(puts, (QStringList{QStringLiteral("put B:\\DATA\\F02.BIN 58 1700000020"), "copy B:\\DATA\\F02.BIN A: 0",
+                               QStringLiteral("put B:\\DATA\\F03.BIN 6 1700000030"), "copy B:\\DATA\\F03.BIN A: 0",
+                               QStringLiteral("put B:\\DATA\\F04.BIN 5 1700000040"), "copy B:\\DATA\\F04.BIN A: 0",
+                               "flush A:"}));
+  EXPECT_EQ(rig.takeBoxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"});
+  EXPECT_EQ(rig.log().mid(rig.log().size() - 2), (QStringList{"End eErr = 0", "Update success - Download completed"}));
+  EXPECT_TRUE(rig.waits.isEmpty());
+
+  // Again: nothing differs.
+  rig.run(pkg, false);
+  ASSERT_TRUE(closedWithBye());
+  const QStringList again = rig.takeJournal();
+  EXPECT_TRUE(again.filter(QStringLiteral("put ")).isEmpty());
+  // The transfer switch still goes on, and the flush is still sent.
+  EXPECT_TRUE(again.contains(QStringLiteral("xmpack 1024")));
+  EXPECT_TRUE(again.contains(QStringLiteral("flush A:")));
+  EXPECT_EQ(rig.takeBoxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DEVICE_IS_ALREADY_UP_TO_DATE|"});
+  EXPECT_EQ(rig.log().mid(rig.log().size() - 2),
+            (QStringList{"End eErr = 0", "Update success - Device is already up to date"}));
+  EXPECT_FALSE(rig.logOpen());
+  calibrationIntact();
+}
+
+TEST_F(UpdateRun, VersionDecisions) {
+  struct Case {
+    const char* what;
+    const char* deviceMain;
+    const char* packageMain;
+    const char* devicePanel;
+    const char* packagePanel;
+    char letter;
+    std::uint32_t state;  // 2: remote panel
+    bool overwrite;
+    bool answer;
+    std::vector<int> flashed;
+    int questions;
+    bool versionAsked;
+  } cases[] = {
+      {"all equal", "V1.5.0", "V1.5.0", "V1.2.0", "V1.2.0", 'R', 4, false, true, {}, 0, true},
+      {"numerically equal", "V1.5.0", "V1.05.0", "V1.2.0", "V1.2.0", 'R', 4, false, true, {}, 0, true},
+      {"main newer by number", "V1.9.0", "V1.10.0", "V1.2.0", "V1.2.0", 'R', 4, false, true, {0}, 0, true},
+      // Six characters: a device on V1.10.x reports "V1.10.".
+      {"main older by number: asked, yes", "V1.10.0", "V1.9.0", "V1.2.0", "V1.2.0", 'R', 4, false, true, {0}, 1, true},
+      {"main older: asked, no", "V1.10.0", "V1.9.0", "V1.2.0", "V1.2.0", 'R', 4, false, false, {}, 1, true},
+      {"main unknown", "V?.?.?", "V1.5.0", "V1.2.0", "V1.2.0", 'R', 4, false, true, {0}, 0, true},
+      {"panel newer by number", "V1.5.0", "V1.5.0", "V1.9.9", "V1.10.0", 'R', 4, false, true, {1}, 0, true},
+      {"panel older: asked, yes", "V1.5.0", "V1.5.0", "V1.10.0", "V1.9.0", 'R', 4, false, true, {1}, 1, true},
+      {"panel unknown", "V1.5.0", "V1.5.0", "V?.?.?", "V1.2.0", 'R', 4, false, true, {1}, 0, true},
+      {"both newer", "V1.4.0", "V1.5.0", "V1.1.0", "V1.2.0", 'R', 4, false, true, {0, 1}, 0, true},
+      {"overwrite all: both, no question", "V2.0.0", "V1.5.0", "V2.0.0", "V1.2.0", 'R', 4, true, false, {0, 1}, 0, false},
+      {"lower-case type, local panel: panel never read", "V1.5.0", "V1.5.0", "V1.0.0", "V1.2.0", 'r', 4, false, true,
+       {}, 0, false},
+      {"lower-case type, remote panel", "V1.5.0", "V1.5.0", "V1.0.0", "V1.2.0", 'r', 2, false, true, {1}, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Package p = basePackage();
+    p.mainVersion = QString::fromLatin1(c.packageMain);
+    p.panelVersion = QString::fromLatin1(c.packagePanel);
+    const QString pkg = package(p);
+    rig.mainUnit(QString::fromLatin1(c.deviceMain), c.letter, c.state);
+    rig.console().setPanelVersion(c.devicePanel);
+    rig.answerQuestions(c.answer);
+    rig.takeJournal();
+    rig.run(pkg, c.overwrite);
+    ASSERT_TRUE(closedWithBye());
+    EXPECT_EQ(targets(), c.flashed);
+    ASSERT_EQ(rig.questions.size(), c.questions);
+    if (c.questions == 1) {
+      EXPECT_EQ(rig.questions.first(), c.flashed.empty() || c.flashed[0] == 0
+                                           ? QStringLiteral("ST_MAIN_UNIT_UPDATE - ST_CURRENT_MAINFRAME_FIRMWARE_IS_NEWER_DOWNLOAD_ANYWAY")
+                                           : QStringLiteral("ST_PANEL_UPDATE - ST_CURRENT_PANEL_FIRMWARE_IS_NEWER_DOWNLOAD_ANYWAY"));
+    }
+    EXPECT_EQ(rig.takeJournal().contains(QStringLiteral("version")), c.versionAsked);
+    EXPECT_FALSE(rig.logOpen());
+    rig.takeBoxes();
+  }
+}
+
+TEST_F(UpdateRun, PackageVariants) {
+  Package hw1 = basePackage(), hw2 = basePackage();
+  hw1.fs << PkgFile{QStringLiteral("HW1.TXT"), "one", 1700000000};
+  hw2.fs << PkgFile{QStringLiteral("HW2.TXT"), "two", 1700000000};
+  hw1.cri = false;  // the first variant carries the ".s19" images
+  hw2.s19 = false;
+  const QString work = rig.work(QStringLiteral("w"));
+  const QString container = buildContainer(work, QStringLiteral("upd"), hw1, hw2);
+  ASSERT_FALSE(container.isEmpty());
+  const QString folder = rig.page->updFolderGet();
+  struct Case {
+    const char* what;
+    char letter;
+    QString s19, cri, panel;  // folders the update takes each from
+    const char* deviceFile;   // the variant's file the device gets
+  } cases[] = {
+      {"upper-case type: first variant only", 'R', folder + "/package_s1", folder + "/package_s1",
+       folder + "/package_s1", "B:\\HW1.TXT"},
+      {"lower-case type: second variant only", 'r', folder + "/package_s1", folder + "/package_s1",
+       folder + "/package_s1", "B:\\HW2.TXT"},
+      // Both unpacked; a main unit of architecture 2 then takes its panel
+      // and archive from the first.
+      {"unknown type: both", '?', folder + "/package_s1", folder + "/package_s2", folder + "/package_s1",
+       "B:\\HW1.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(folder + QStringLiteral("/package_s2")).removeRecursively();
+    rig.console().removeFile("B:\\HW1.TXT");
+    rig.console().removeFile("B:\\HW2.TXT");
+    // Remote panel: the lower-case type compares its panel too.
+    rig.mainUnit(QStringLiteral("V1.4.0"), c.letter, 2);
+    rig.run(container, true);
+    ASSERT_TRUE(closedWithBye());
+    ASSERT_EQ(targets(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(rig.flashes[0].files[0], c.s19 + QStringLiteral("/fwmainc/r7kte_c.s19"));
+    EXPECT_EQ(rig.flashes[0].files[2], c.cri + QStringLiteral("/fwmainc/t4kvr_m7_c.bin.cri"));
+    EXPECT_EQ(rig.flashes[1].files[0], c.panel + QStringLiteral("/fwpanel/r7ktp.s19"));
+    EXPECT_EQ(QFileInfo::exists(folder + QStringLiteral("/package_s2")), c.letter == '?');
+    EXPECT_TRUE(rig.console().readFile(c.deviceFile).has_value());
+    EXPECT_EQ(rig.takeBoxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"});
+  }
+
+  // A plain package is used as it is, even with variant archives in it.
+  Package plain = basePackage();
+  const QString tree = work + QStringLiteral("/plain.tar.tree");
+  const QString pkg = buildPackage(work, QStringLiteral("plain.tar"), plain);
+  ASSERT_TRUE(QFile::copy(work + QStringLiteral("/upd_hw1.tar"), tree + QStringLiteral("/plain_hw1.tar")));
+  ASSERT_TRUE(tarFolder(tree, pkg));
+  QDir(folder + QStringLiteral("/package_s1")).removeRecursively();
+  rig.mainUnit(QStringLiteral("V1.4.0"), 'R');
+  rig.run(pkg, true);
+  ASSERT_TRUE(closedWithBye());
+  EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/package_s1")));
+  ASSERT_FALSE(rig.flashes.isEmpty());
+  EXPECT_EQ(rig.flashes[0].files[0], folder + QStringLiteral("/package_s0/fwmainc/r7kte_c.s19"));
+}
+
+TEST_F(UpdateRun, PackagesThatDoNotUnpackEndWithTheUnpackError) {
+  const QString good = package(basePackage());
+  // One byte of the first header changed: its checksum no longer fits.
+  const QString corrupt = rig.work(QStringLiteral("corrupt.tar"));
+  {
+    QFile in(good);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    bytes[10] = static_cast<char>(bytes[10] ^ 0x20);
+    ASSERT_TRUE(writeFile(corrupt, bytes));
+  }
+  struct Case {
+    const char* what;
+    QString package;
+    int untarResult;  // stands in for the extractor; -1: the real one
+    QString box;
+    int code;
+  } cases[] = {
+      {"bad header checksum", corrupt, -1, QStringLiteral("ST_UNPACK_ERROR - ST_CORRUPTED_FILE"), 47},
+      {"no package file", rig.work(QStringLiteral("missing.tar")), -1, QStringLiteral("ST_UNPACK_ERROR - ST_FAILED_TO_OPEN_FILE"),
+       42},
+      {"a file that cannot be written", good, 3, QStringLiteral("ST_UNPACK_ERROR - ST_FAILED_TO_WRITE_FILE"), 43},
+      {"a file time that cannot be set", good, 4, QStringLiteral("ST_UNPACK_ERROR - ST_COULD_NOT_SET_FILE_TIME"), 23},
+      {"any other failure", good, 5, QStringLiteral("ST_UNPACK_ERROR - "), 61},
+  };
+  const auto realUntar = rig.page->ops().untar;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rig.page->ops().untar = c.untarResult < 0 ? realUntar
+                                              : std::function<int(const QString&, const QString&)>(
+                                                    [r = c.untarResult](const QString&, const QString&) { return r; });
+    rig.mainUnit(QStringLiteral("V1.4.0"), 'R');
+    rig.run(c.package, true);
+    ASSERT_TRUE(closedWithBye());
+    EXPECT_TRUE(rig.flashes.isEmpty());
+    EXPECT_EQ(rig.takeBoxes(), QStringList{QStringLiteral("4|%1|%2").arg(c.box).arg(c.code)});
+    EXPECT_FALSE(rig.takeJournal().contains(QStringLiteral("format *")));
+    EXPECT_FALSE(rig.logOpen());
+    EXPECT_TRUE(rig.log().last().startsWith(QStringLiteral("Done iResUntarPckg = ")));
+  }
+  rig.page->ops().untar = realUntar;
+  calibrationIntact();
+}
+
+TEST_F(UpdateRun, PackageForOtherHardwareIsRefused) {
+  Package p = basePackage();
+  p.cri = false;  // a lower-case main frame needs the ".bin.cri" images
+  rig.mainUnit(QStringLiteral("V1.4.0"), 'c');
+  rig.run(package(p), true);
+  ASSERT_TRUE(closedWithBye());
+  EXPECT_TRUE(rig.flashes.isEmpty());
+  EXPECT_EQ(rig.takeBoxes(), QStringList{"4|ST_UPDATE_ERROR - ST_WRONG_PACKAGE_FILE_FOR_CONNECTED_HARDWARE|"});
+  const QStringList log = rig.log();
+  EXPECT_EQ(log.mid(log.size() - 3), (QStringList{"WRONG_PACKAGE_FILE_FOR_CONNECTED_HARDWARE 3",
+                                                  "UPDATE_ERROR 2 - ST_WRONG_PACKAGE_FILE_FOR_CONNECTED_HARDWARE",
+                                                  "ABORT 2"}));
+  // This early end leaves the log open for the next run.
+  EXPECT_TRUE(rig.logOpen());
+  calibrationIntact();
+}
+
+TEST_F(UpdateRun, MissingFirmwareImageEndsWithAMessageAndAClosedLog) {
+  struct Case {
+    const char* what;
+    bool s19, panel;
+    const char* deviceMain;
+    const char* devicePanel;
+    std::vector<int> flashed;
+  } cases[] = {
+      {"second main-unit image", false, true, "V1.4.0", "V1.2.0", {}},
+      {"panel image", true, false, "V1.5.0", "V1.1.0", {}},
+      {"panel image after the main unit", true, false, "V1.4.0", "V1.1.0", {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Package p = basePackage();
+    p.panelImage = c.panel;
+    if (!c.s19) p.s19 = false;
+    const QString pkg = package(p);
+    if (!c.s19) QFile::remove(pkg + QStringLiteral(".tree/fwmainr/r7kte_r.s19"));
+    if (!c.s19) {
+      // Only the second image is missing: the hardware check passes.
+      writeFile(pkg + QStringLiteral(".tree/fwmainc/r7kte_c.s19"), imageBytes(QStringLiteral("r7kte_c")));
+      ASSERT_TRUE(tarFolder(pkg + QStringLiteral(".tree"), pkg));
+    }
+    rig.mainUnit(QString::fromLatin1(c.deviceMain), 'R');
+    rig.console().setPanelVersion(c.devicePanel);
+    rig.run(pkg, false);
+    ASSERT_TRUE(closedWithBye());
+    EXPECT_EQ(targets(), c.flashed);
+    EXPECT_EQ(rig.takeBoxes(), QStringList{"4|ST_UPDATE_ERROR - ST_FIRMWARE_FILE_MISSING|42"});
+    EXPECT_FALSE(rig.logOpen());
+    EXPECT_TRUE(rig.log().last().startsWith(QStringLiteral("FIRMWARE FILE MISSING ")));
+  }
+}
+
+TEST_F(UpdateRun, DecliningAnOlderPanelLeavesTheFileSystemAndSaysSo) {
+  rig.mainUnit(QStringLiteral("V1.5.0"), 'R');
+  rig.console().setPanelVersion("V1.3.0");
+  rig.answerQuestions(false);
+  rig.run(package(basePackage()), false);
+  ASSERT_TRUE(closedWithBye());
+  EXPECT_TRUE(rig.flashes.isEmpty());
+  EXPECT_FALSE(rig.takeJournal().contains(QStringLiteral("drive B:")));
+  EXPECT_EQ(rig.takeBoxes(), (QStringList{"1|ST_PANEL_UPDATE - ST_CURRENT_PANEL_FIRMWARE_IS_NEWER_DOWNLOAD_ANYWAY|",
+                                          "2|ST_PANEL_UPDATE - ST_FILESYSTEM_NOT_UPDATED|"}));
+  EXPECT_FALSE(rig.logOpen());
+}
+
+TEST_F(UpdateRun, WithoutConsole) {
+  struct Case {
+    const char* what;
+    QList<int> opens;  // results of the console openings, in order
+    bool overwrite;
+    const char* packageMain;
+    bool answer;
+    std::vector<int> flashed;
+    QList<std::uint32_t> waits;
+    QString box;
+    bool logOpen;
+  } cases[] = {
+      {"reached without console twice", {0, 0}, false, "V1.5.0", true, {}, {3000, 3000},
+       QStringLiteral("0|ST_UPDATE_SUCCESS - ST_DEVICE_IS_ALREADY_UP_TO_DATE|"), false},
+      {"main unit flashed", {0, 0}, false, "V1.6.0", true, {0}, {3000, 3000},
+       QStringLiteral("0|ST_UPDATE_SUCCESS - ST_FIRMWARE_UPDATED - ST_FILESYSTEM_NOT_UPDATED|"), false},
+      {"older main unit declined", {0, 0}, false, "V1.4.0", false, {}, {3000, 3000},
+       QStringLiteral("0|ST_NOTHING_WAS_UPDATED|"), false},
+      {"failure, overwrite all off", {-1}, false, "V1.6.0", true, {}, {},
+       QStringLiteral("4|ST_UPDATE_ERROR - ST_CONNECTION_FAILED|"), true},
+      // The flashed panel is expected to answer then: the console is
+      // opened again (here in vain).
+      {"failure, overwrite all on: goes on", {-1, -1}, true, "V1.6.0", true, {0, 1}, {9000}, QString(), true},
+      {"recovery failure even with overwrite all", {-2}, true, "V1.6.0", true, {}, {},
+       QStringLiteral("4|ST_UPDATE_ERROR - ST_CONNECTION_FAILED|"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QList<int> opens = c.opens;
+    int calls = 0;
+    rig.page->ops().connect = [&](r7zzDirector&, QString* version, bool, bool, bool, int* state) {
+      ++calls;
+      if (version != nullptr) *version = QStringLiteral("V1.5.0-R");
+      if (state != nullptr) *state = 0;
+      return opens.isEmpty() ? 0 : opens.takeFirst();
+    };
+    Package p = basePackage();
+    p.mainVersion = QString::fromLatin1(c.packageMain);
+    rig.answerQuestions(c.answer);
+    rig.run(package(p), c.overwrite);
+    EXPECT_EQ(calls, c.opens.size());
+    EXPECT_EQ(targets(), c.flashed);
+    EXPECT_EQ(rig.waits, c.waits);
+    EXPECT_EQ(rig.takeBoxes().filter(QRegularExpression(QStringLiteral("^[024]\\|"))),
+              c.box.isEmpty() ? QStringList() : QStringList{c.box});
+    EXPECT_EQ(rig.logOpen(), c.logOpen);
+    rig.page->updLogClose();
+  }
+  EXPECT_TRUE(rig.takeJournal().isEmpty());
+}
+
+TEST_F(UpdateRun, LanguagePackage) {
+  struct Case {
+    const char* what;
+    bool console;
+    const char* devicePanel;
+    QString box;
+  } cases[] = {
+      {"no panel", false, "V1.2.0", QStringLiteral("4|ST_UPDATE_ERROR - ST_PANEL_IS_NOT_PRESENT|")},
+      {"panel version unknown", true, "V?.?.?",
+       QStringLiteral("4|ST_UPDATE_ERROR - ST_COULD_NOT_GET_THE_CURRENT_PANEL_FIRMWARE_VERSION|")},
+      {"other panel version", true, "V1.3.0",
+       QStringLiteral("4|ST_UPDATE_ERROR - ST_THE_LANGUAGE_PACKAGE_IS_NOT_COMPATIBLE_WITH_CURRENT_PANEL_FIRMWARE|")},
+      {"fits", true, "V1.2.7", QStringLiteral("0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Package p = basePackage();
+    p.langVer = QStringLiteral("V1.2");
+    p.mainVersion = QStringLiteral("V9.9.9");  // never flashed by a language package
+    rig.console().setPanelVersion(c.devicePanel);
+    // Without console: the device reports no state and an upper-case type.
+    rig.mainUnit(QStringLiteral("V1.5.0"), 'R', c.console ? 4 : 0);
+    rig.run(package(p), true);
+    EXPECT_TRUE(rig.flashes.isEmpty());
+    EXPECT_FALSE(rig.page->bOvwAll);
+    EXPECT_EQ(rig.takeBoxes(), QStringList{c.box});
+    const QStringList journal = rig.takeJournal();
+    // Never formatted: overwrite all was switched off.
+    EXPECT_FALSE(journal.contains(QStringLiteral("format *")));
+    rig.page->updLogClose();
+  }
+}
+
+TEST_F(UpdateRun, ConfiguredLanguageAndLinkSetTheWaitsAfterFlashing) {
+  struct Case {
+    const char* language;
+    int connTimeOut;
+    std::uint32_t wait;
+  } cases[] = {
+      {"CHS", 0, 34714}, {"JAP", 1, 39714}, {"RUS", 0, 34714}, {"chs", 0, 9000}, {"ENG", 1, 14000}, {"CH", 0, 9000},
+  };
+  Package p = basePackage();
+  p.mainVersion = QStringLiteral("V1.6.0");
+  const QString pkg = package(p);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    std::vector<std::uint8_t> config(64, 0);
+    const std::string head = std::string("T4KVRCFG") + c.language;
+    std::copy(head.begin(), head.end(), config.begin());
+    ASSERT_TRUE(rig.console().writeFile(devsim::Vfs::kConfigPath, config, 1600000000));
+    rig.s.setSetting(QStringLiteral("link/connTimeOut"), c.connTimeOut);
+    rig.mainUnit(QStringLiteral("V1.5.0"), 'R');
+    rig.run(pkg, false);
+    ASSERT_TRUE(closedWithBye());
+    EXPECT_EQ(rig.waits, QList<std::uint32_t>{c.wait});
+    EXPECT_TRUE(rig.log().contains(QStringLiteral("WaitAfterSWResetForFilesystemDownload_ms = %1 (1)").arg(c.wait))) << rig.log().join("\n").toStdString();
+    // The copy of the configuration stays.
+    EXPECT_TRUE(QFileInfo::exists(rig.page->updFolderGet() + QStringLiteral("/configcopy/config.bin")));
+    rig.takeBoxes();
+  }
+}
+
+TEST_F(UpdateRun, ArchitectureReportedByTheMainUnitChoosesPanelAndArchive) {
+  Package hw1 = basePackage(), hw2 = basePackage();
+  hw1.fs << PkgFile{QStringLiteral("HW1.TXT"), "one", 1700000000};
+  hw2.fs << PkgFile{QStringLiteral("HW2.TXT"), "two", 1700000000};
+  const QString container = buildContainer(rig.work(QStringLiteral("w")), QStringLiteral("upd"), hw1, hw2);
+  const QString folder = rig.page->updFolderGet();
+  struct Case {
+    int arch;
+    std::uint32_t state;
+    std::vector<int> flashed;
+    QString panelFolder;  // empty: no panel flashing
+    QList<std::uint32_t> waits;
+    const char* deviceFile;
+  } cases[] = {
+      {2, 4, {0, 1}, folder + "/package_s1", {9000}, "B:\\HW1.TXT"},
+      // The main unit carries the panel: flashed with it.
+      {3, 4, {0}, QString(), {9000}, "B:\\HW2.TXT"},
+      {4, 4, {0}, QString(), {9000}, "B:\\HW2.TXT"},
+      // A remote panel on architecture 4 waits for the new main unit first.
+      {4, 2, {0, 1}, folder + "/package_s2", {5000, 9000}, "B:\\HW2.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arch * 10 + static_cast<int>(c.state));
+    rig.console().removeFile("B:\\HW1.TXT");
+    rig.console().removeFile("B:\\HW2.TXT");
+    rig.loaderArch = c.arch;
+    rig.mainUnit(QStringLiteral("V1.4.0"), '?', c.state);
+    rig.run(container, true);
+    ASSERT_TRUE(closedWithBye());
+    EXPECT_EQ(targets(), c.flashed);
+    if (!c.panelFolder.isEmpty() && rig.flashes.size() == 2) {
+      EXPECT_EQ(rig.flashes[1].files[0], c.panelFolder + QStringLiteral("/fwpanel/r7ktp.s19"));
+    }
+    EXPECT_EQ(rig.waits.mid(0, c.waits.size()), c.waits);
+    EXPECT_TRUE(rig.console().readFile(c.deviceFile).has_value()) << rig.log().join("\n").toStdString() << rig.takeBoxes().join("\n").toStdString();
+    rig.takeBoxes();
+  }
+}
+
+TEST(UpdateRunEthernet, TheBootLoaderGetsItsTimeBeforeEachFlashing) {
+  UpdateRig rig;
+  ASSERT_TRUE(rig.start(mainttest::Medium::Tcp));
+  rig.s.setSetting(QStringLiteral("link/connTimeOut"), 1);
+  rig.mainUnit(QStringLiteral("V1.4.0"), 'R', 4);
+  rig.console().setPanelVersion("V1.1.0");
+  Package p = basePackage();
+  rig.run(buildPackage(rig.work(QStringLiteral("w")), QStringLiteral("pkg.tar"), p), false);
+  EXPECT_EQ(targets(rig), (std::vector<int>{0, 1}));
+  // Before the main unit, before the panel, then for the file system.
+  EXPECT_EQ(rig.waits, (QList<std::uint32_t>{14000, 14000, 14000}));
+  EXPECT_EQ(rig.takeBoxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"});
+  EXPECT_EQ(rig.s.server.steps().filter(QStringLiteral("recover")).size(), 2);
+}
+
+TEST_F(UpdateRun, FailuresOfTheFlashing) {
+  struct Case {
+    const char* what;
+    int mainResult, panelResult;
+    int arch;
+    std::vector<int> flashed;
+    bool downloaded;
+  } cases[] = {
+      // The flashing dialog reports its own failure; the run ends quietly.
+      {"main unit fails", 3, 0, 2, {0}, false},
+      {"panel fails", 0, 5, 2, {0, 1}, false},
+      // A device without a panel of its own on architecture 4.
+      {"panel fails on architecture 4", 0, 4, 4, {0, 1}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rig.flashResult[0] = c.mainResult;
+    rig.flashResult[1] = c.panelResult;
+    rig.loaderArch = c.arch;
+    rig.mainUnit(QStringLiteral("V1.4.0"), 'R', 2);
+    rig.run(package(basePackage()), true);
+    EXPECT_EQ(targets(), c.flashed);
+    const QStringList journal = rig.takeJournal();
+    EXPECT_EQ(journal.contains(QStringLiteral("format *")), c.downloaded);
+    EXPECT_FALSE(rig.logOpen());
+    EXPECT_FALSE(rig.log().filter(QRegularExpression(QStringLiteral("^Done .*eLoaderErr = %1,").arg(c.arch == 4 ? 0 : c.mainResult + c.panelResult))).isEmpty());
+  }
+  rig.flashResult[0] = rig.flashResult[1] = 0;
+  calibrationIntact();
+}
+
+TEST_F(UpdateRun, PutFailingOnFileKStopsTheDownload) {
+  Package p = basePackage();
+  p.fs = numberedFiles(5);
+  rig.mainUnit(QStringLiteral("V1.5.0"), 'R');
+  rig.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, 5, "put", 2));
+  rig.run(package(p), false);
+  ASSERT_TRUE(closedWithBye());
+  const QStringList sent = rig.takeJournal().filter(QRegularExpression(QStringLiteral("^(put|copy|flush)")));
+  EXPECT_EQ(sent.size(), 5);  // two files sent, the third refused
+  EXPECT_TRUE(sent.last().startsWith(QStringLiteral("put B:\\DATA\\F02.BIN")));
+  // The console's own box, then the file's.
+  EXPECT_EQ(rig.takeBoxes(), (QStringList{"4|ST_COMMUNICATION_ERROR|5", "4|ST_ERROR_WHILE_DOWNLOADING_FILE F02.BIN|5"}));
+  EXPECT_EQ(rig.log().last(), QStringLiteral("End eErr = 5"));
+  EXPECT_FALSE(rig.logOpen());
+}
+
+TEST_F(UpdateRun, CalibrationThatCannotBeFetchedIsNeverFormattedAway) {
+  // The configuration copy is the first "get", the calibration the second.
+  struct Case {
+    const char* what;
+    devsim::ConsoleFault fault;
+  } cases[] = {
+      {"refused", consoleFault(devsim::ConsoleFaultKind::Result, 2, "get", 1)},
+      {"cancelled in the middle", [] {
+         devsim::ConsoleFault f = consoleFault(devsim::ConsoleFaultKind::Xmodem, 2, "get", 1);
+         f.xmodem.kind = devsim::XmodemFaultKind::Cancel;
+         return f;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString copy = rig.page->updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.bin");
+    ASSERT_TRUE(writeFile(copy, "copy of an earlier run"));
+    rig.console().injectFault(c.fault);
+    rig.mainUnit(QStringLiteral("V1.5.0"), 'R');
+    rig.run(package(basePackage()), true);
+    ASSERT_TRUE(closedWithBye());
+    EXPECT_FALSE(rig.takeJournal().contains(QStringLiteral("format *")));
+    const QStringList boxes = rig.takeBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED|"))) << boxes[0].toStdString();
+    EXPECT_TRUE(rig.log().contains(QStringLiteral("Calibration not saved - format skipped")));
+    EXPECT_FALSE(rig.logOpen());
+    QFile f(copy);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("copy of an earlier run"));
+    calibrationIntact();
+  }
+}
+
+TEST_F(UpdateRun, CalibrationThatCannotBePutBackIsReported) {
+  // The calibration is the first file put.
+  rig.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, 5, "put"));
+  rig.mainUnit(QStringLiteral("V1.5.0"), 'R');
+  rig.run(package(basePackage()), true);
+  ASSERT_TRUE(closedWithBye());
+  EXPECT_EQ(rig.takeBoxes(), QStringList{"4|ST_UPDATE_ERROR - ST_CALIBRATION_RESTORE_FAILED|5"});
+  // The file system still arrives; the copy stays on the PC.
+  EXPECT_TRUE(rig.console().readFile("B:\\DATA\\F00.BIN").has_value());
+  QFile copy(rig.page->updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.bin"));
+  ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+  EXPECT_EQ(copy.readAll(), QByteArray(reinterpret_cast<const char*>(calibBefore.data()), static_cast<int>(calibBefore.size())));
+  const QStringList log = rig.log();
+  EXPECT_TRUE(log.contains(QStringLiteral("Calibration restore eErr = 5")));
+  EXPECT_EQ(log.last(), QStringLiteral("Update end - calibration not restored"));
+}
+
+TEST_F(UpdateRun, ReconnectAfterFlashingFails) {
+  rig.mainUnit(QStringLiteral("V1.4.0"), 'R');
+  rig.onFlash = [this](const r7zzFwFlashRequest&) {
+    // The device does not come back through the server.
+    rig.s.server.connectOnResult = 14;
+    return 0;
+  };
+  rig.run(package(basePackage()), true);
+  EXPECT_EQ(targets(), (std::vector<int>{0, 1}));
+  EXPECT_EQ(rig.log().last(), QStringLiteral("FileSysOpen FAIL 1"));
+  EXPECT_TRUE(rig.logOpen());
+  EXPECT_FALSE(rig.takeJournal().contains(QStringLiteral("format *")));
+  calibrationIntact();
+  rig.s.server.connectOnResult = 0;
+}
+
+TEST_F(UpdateRun, InformationMenuOpensTheUpdatePage) {
+  ASSERT_TRUE(userLevelLogin(2, "70924"));
+  r7zzDirector& d = rig.director();
+  d.InfoUpdate();
+  rig.page->modelOptionsCheckedSet(true);
+  d.selInfoUpdate(d.infoUpdateMenu->model()->index(1, 1));
+  EXPECT_EQ(d.currentPage(), static_cast<QWidget*>(rig.page));
+  // Every visit starts with overwrite all unticked.
+  EXPECT_FALSE(rig.page->bOvwAll);
+  userLevelReset();
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+#pragma once
+// The standard update page and the update it runs.
+//
+// The operator picks an update package (a tar file, plain or a container of
+// two hardware variants), may tick "overwrite all", and presses OK: the page
+// opens the device console, unpacks the package, checks it against the
+// connected hardware, decides from the versions what to flash (asking before
+// an older firmware goes in), flashes the main unit and then the panel,
+// waits for the device, brings its file system in line with the package
+// (everything anew with the calibration kept, or only the files that
+// differ) and ends with one result box and a closed update log.
+//
+// The page lives in the framework; what it does on the device goes through
+// r7zzUpdateOps, which the device maintenance fills when it makes the page
+// (console session, tar extractor, firmware flashing). Tests replace single
+// operations: the flashing, and the waits (the update waits up to 40 s for
+// a restarting device).
+//
+// Everything runs on the GUI thread. The update blocks it but keeps
+// processing events while it waits for the device, so the window and the
+// progress stay alive; user input is held back during those waits, so
+// nothing can start a second console command under the running one.
+//
+// Files (update working folder = updFolderGet()):
+//   log/log_update_00.txt .. _09.txt  update logs, one per run, rotating
+//   configcopy/config.bin             the device configuration of the last run
+//   package_s0, package_s1, package_s2  the unpacked package (and variants)
+//   tcalibcopy/tcalib.bin             the last calibration fetched completely
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QModelIndex>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "plainpage.h"
+
+class ModelOptions;
+class ProgLayout;
+class QProgressDialog;
+class QTimer;
+class r7zzDirector;
+
+// The firmware flashing as the update asks for it (the arguments of the
+// flashing dialog, in its order).
+struct r7zzFwFlashRequest {
+  bool bootFirst = true;
+  bool exitFlag = true;
+  bool reportErrors = true;
+  int target = 0;  // 0 main unit, 1 panel
+  QString files[4];
+  bool forceScan = true;
+  bool reportConnErrors = false;
+  bool quiet = false;
+};
+
+// What the update does on the device and on the package. Every member must
+// be set (the device maintenance sets all of them).
+struct r7zzUpdateOps {
+  // Opens the console session: > 0 open, 0 device reached without console,
+  // < 0 failure (-2: the Ethernet recovery failed). version: 8 characters
+  // the main unit's version is written into (left as given when the device
+  // was not asked), or null. bootState: status item 113, or null.
+  std::function<int(r7zzDirector&, QString* version, bool showErrors, bool force, bool recovery, int* bootState)>
+      connect;
+  // Closes the session (sayBye: "byebye" first).
+  std::function<void(r7zzDirector&, bool sayBye)> disconnect;
+  // One console command. localFile/expectedSize: the file of a "put" or
+  // "get" and its size (-1 unknown). progress: drive the shared progress
+  // dialog with progressTotal bytes (0: go on with the run of the previous
+  // transfer); without it the transfer shows nothing.
+  std::function<int(r7zzDirector&, const QString& command, QString* reply, const QString& localFile,
+                    long expectedSize, long progressTotal, bool progress, bool showErrors)>
+      command;
+  // XMODEM block sizes of the session for a group of transfers.
+  std::function<int(r7zzDirector&, bool enable)> xmpack256;
+  std::function<int(r7zzDirector&, bool enable, bool reducedRate)> xmpack1024;
+  // Unpacks a tar archive into a folder (the folder text ends with "/").
+  // Results: 0 done, 1 cannot open, 2 corrupt, 3 write, 4 file time.
+  std::function<int(const QString& archive, const QString& destFolder)> untar;
+  // Flashes the device through its boot loader; the loader result (0 ok).
+  std::function<int(r7zzDirector&, const r7zzFwFlashRequest&)> flash;
+  // Waits ms milliseconds (see updWaitProcessing).
+  std::function<void(std::uint32_t ms)> wait;
+};
+
+// Waits ms milliseconds while the GUI keeps processing its events (timers,
+// painting), except user input, which waits for the end. The update's
+// waits for the device (up to 40 s) use it.
+void updWaitProcessing(std::uint32_t ms);
+
+// Compares two firmware version texts ("V1.10.0"): the numbers between the
+// points compare as numbers, part by part, so V1.10.0 is newer than V1.9.0.
+// Texts that are not of that form compare as plain texts. -1, 0 or 1.
+int updVersionCompare(const QString& a, const QString& b);
+
+// A name from the device that may become part of a local path: not empty,
+// no "/" or "\", not "." or "..", no control character.
+bool updDeviceNameSafe(const QString& name);
+
+// One line of the device's "dir" listing (columns count from 0): name 0-11,
+// size 13-20, date 22-31 "MM-dd-yyyy", time 33-40 (UTC), "D" at 46 for a
+// folder, "A" at 47 for a file with the archive mark.
+struct updListingLine {
+  QString name;
+  bool folder = false;
+  bool archive = false;
+  bool sizeValid = false;
+  qint64 size = 0;
+  bool timeValid = false;
+  qint64 time = 0;  // seconds since 1970 (UTC)
+};
+updListingLine updListingParse(const QString& line);
+
+class r7zzStdUpdatePage : public PlainPage {
+  Q_OBJECT
+
+ public:
+  // director: the controller (not owned); its display name labels the
+  // page's progress dialog.
+  r7zzStdUpdatePage(QWidget* parent, r7zzDirector* director);
+  ~r7zzStdUpdatePage() override;
+
+  // The operations of the update; the maintenance sets them after making
+  // the page, tests replace single members.
+  r7zzUpdateOps& ops() { return updOps; }
+
+  // The overwrite-all choice and its check mark.
+  void modelOptionsCheckedSet(bool checked);
+
+  QString updFolderGet() const;
+  // Appends "dd.MM.yyyy hh:mm:ss - text" to the update log, opening the
+  // next log file first when none is open.
+  void updLogWrite(const QString& text);
+  void updLogClose();
+  // The log file open now (empty when none).
+  QString updLogFileName() const;
+
+  // Checks of the main frame's type text (its letter, "?" when not read).
+  static bool updVerKnown(const QString& type);
+  static bool updTypeIsLower(const QString& type);
+  static bool updTypeLetterValid(const QString& type);
+  // 0 when the file exists, else 42 (with report: after an error box).
+  int updFileCheck(const QString& path, bool report);
+  // 0 when the firmware file of the mode (0..4) for the type is in the
+  // unpacked package (or the type is "?"), 42 when it is missing, 65 for
+  // a mode outside 0..4.
+  int updFwFileName(const QString& type, int mode);
+  // The path updFwFileName checks.
+  QString updFwFilePath(const QString& type, int mode) const;
+
+  // The page's rows and bar (for tests and the gallery).
+  ModelOptions* model() const { return pModel; }
+  ProgLayout* progLayout() const { return pLayout; }
+  QProgressDialog* progressDialog() const { return pProgressDlg; }
+  QTimer* progressTimer() const { return pProgressTimer; }
+
+  // The members the update works with.
+  bool bOvwAll = false;
+  QString qPackageFile;
+  qint64 iProgressTotal = 0;
+  qint64 iProgressCount = 0;
+  QString qPanelPkgDir;
+  QString qS19PkgDir;
+  QString qCriPkgDir;
+
+ signals:
+  void cancelClicked();
+
+ public slots:
+  void itemClick(const QModelIndex& index);
+  void updateStart();
+  void download(bool bFWwasUpdated, QString sMainfTyp, bool bRemotePanel);
+  void OvwUpdateTimer();
+  void checkfile(QString qSrcFilName, QString qDirLine);
+  int full_download(QString sMainfrType, bool bRemotePanel);
+
+ private:
+  struct Run;
+  class RunCursor;
+  // The phases of one update run (r7zzstdupdate_seq.cpp, r7zzstdupdate_fw.cpp).
+  bool startPhase(Run& run);
+  bool unpackPhase(Run& run);
+  bool firmwarePhase(Run& run);
+  bool languagePackage(Run& run);
+  bool firmwareDecisions(Run& run);
+  int versionDecision(Run& run, const QString& deviceVersion, const QString& versionFile, const char* title,
+                      const char* question);
+  bool flashMainUnit(Run& run);
+  bool flashPanel(Run& run);
+  void firmwareMissing(Run& run, const QString& path);
+  bool fileSystemPhase(Run& run);
+  void finalReport(Run& run);
+  void errorBox(Run& run);
+  // The file-system download (r7zzstdupdate_fs.cpp).
+  int sendFiles(const QList<QFileInfo>& files, qint64 total, const QString& baseDir, bool logSteps);
+  int flushA(bool logStep);
+  int calibrationSave(bool* fetched);
+  int calibrationRestore(bool bRemotePanel);
+  int incrementalWalk(const QString& rootListing);
+  void sharedProgressLabel();
+  QString calibCopyPath() const;
+
+  bool bUpdLogOpen = false;
+  QFile qUpdLogFile;
+  r7zzDirector* pDirector = nullptr;
+  ModelOptions* pModel = nullptr;
+  ProgLayout* pLayout = nullptr;
+  QProgressDialog* pProgressDlg = nullptr;
+  QTimer* pProgressTimer = nullptr;
+  r7zzUpdateOps updOps;
+  // A run of updateStart is going on (a second OK does nothing).
+  bool running = false;
+  // The calibration put back in this download failed (its box was shown).
+  bool calibRestoreFailed = false;
+};

@@ -1,0 +1,387 @@
+// The file-system step of the standard update: bringing the device's
+// flash file system in line with the package, either anew (calibration
+// kept, "format *", the whole package) or by sending only the files that
+// differ from the device's listing.
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include "r7zzdirector.h"
+#include "r7zzfileutils.h"
+#include "r7zzfwtiming.h"
+#include "r7zzguiutils.h"
+#include "r7zzprogress.h"
+#include "r7zzstdupdate.h"
+#include "r7zzstdupdaterun.h"
+
+namespace {
+
+const char* const kCalibDevicePath = "C:\\CALIB\\TCALIB.BIN";
+const char* const kCalibName = "TCALIB.BIN";
+// More differing files than this go as the whole archive.
+constexpr int kFileByFileMax = 50;
+
+// " size mtime" behind the device path of a "put": the local file's byte
+// size and its modification time in seconds since 1970 (UTC).
+QString putSuffix(const QFileInfo& file) {
+  return QStringLiteral(" %1 %2").arg(file.size()).arg(file.lastModified().toSecsSinceEpoch());
+}
+
+// The lines of a console reply, without their line ends.
+QStringList replyLines(const QString& reply) {
+  QStringList lines = reply.split(QLatin1Char('\n'));
+  for (QString& l : lines)
+    if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+bool sameBytes(const QString& a, const QString& b) {
+  QFile fa(a), fb(b);
+  if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
+  return fa.readAll() == fb.readAll();
+}
+
+// The ticks of 500 ms the device takes to unpack an archive of `bytes`.
+qint64 unpackEstimate(qint64 bytes, bool lowerType, bool remotePanel) {
+  const qint64 s = bytes < 1048576 ? 1048576 : bytes;
+  qint64 t = (s * 50 / 1048576 + 180) / 5;
+  if (lowerType && !remotePanel) t *= 5;
+  return t;
+}
+
+}  // namespace
+
+QString r7zzStdUpdatePage::calibCopyPath() const { return updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.bin"); }
+
+void r7zzStdUpdatePage::sharedProgressLabel() {
+  if (QProgressDialog* shared = pDirector->progressDialog) {
+    shared->setLabelText(tr("ST_DOWNLOADING"));
+    shared->setCancelButtonText(tr("ST_ABORT"));
+  }
+}
+
+int r7zzStdUpdatePage::sendFiles(const QList<QFileInfo>& files, qint64 total, const QString& baseDir, bool logSteps) {
+  const QDir base(baseDir);
+  for (int i = 0; i < files.size(); ++i) {
+    const QFileInfo& file = files.at(i);
+    const QString relative = base.relativeFilePath(file.filePath()).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    sharedProgressLabel();
+    // One progress run covers the whole list.
+    int r = updOps.command(*pDirector, QStringLiteral("put B:\\") + relative + putSuffix(file), nullptr,
+                           file.filePath(), static_cast<long>(file.size()), i == 0 ? static_cast<long>(total) : 0,
+                           true, true);
+    if (logSteps) updLogWrite(QStringLiteral("Put %1 eErr = %2").arg(i).arg(r));
+    if (r == 0) {
+      RunCursor cursor;
+      cursor.wait();
+      QCoreApplication::processEvents();
+      r = updOps.command(*pDirector, QStringLiteral("copy B:\\") + relative + QStringLiteral(" A:") + QStringLiteral(" 0"),
+                         nullptr, QString(), 0, 0, false, true);
+      cursor.restore();
+      if (logSteps) updLogWrite(QStringLiteral("Copy %1 eErr = %2").arg(i).arg(r));
+    }
+    if (r != 0) {
+      showMessageBox(messageError, tr("ST_ERROR_WHILE_DOWNLOADING_FILE") + QLatin1Char(' ') + file.fileName(),
+                     pDirector->currentPage(), r);
+      progressSet(-1);
+      return r;
+    }
+  }
+  return 0;
+}
+
+int r7zzStdUpdatePage::flushA(bool logStep) {
+  RunCursor cursor;
+  cursor.wait();
+  QCoreApplication::processEvents();
+  const int r = updOps.command(*pDirector, QStringLiteral("flush A:"), nullptr, QString(), 0, 0, false, true);
+  if (logStep) updLogWrite(QStringLiteral("Flush A: eErr = %1").arg(r));
+  cursor.restore();
+  if (r != 0)
+    showMessageBox(messageError, tr("ST_COULD_NOT_FLUSH_FILESYSTEM"), pDirector->currentPage(), r);
+  return r;
+}
+
+int r7zzStdUpdatePage::full_download(QString sMainfrType, bool bRemotePanel) {
+  updLogWrite(QStringLiteral("full_download start"));
+  const QString archive = qPanelPkgDir + QStringLiteral("/filesys.tar");
+  int result = 0;
+  do {
+    if (!QFileInfo::exists(archive)) {
+      result = updCodeOpenFile;
+      break;
+    }
+    updLogWrite(QStringLiteral("Additional files"));
+    const QString addDir = qPanelPkgDir + QStringLiteral("/addfiles");
+    QList<QFileInfo> files;
+    const qint64 total = dirSizeGet(addDir, files);
+    if (!files.isEmpty()) {
+      result = updOps.xmpack1024(*pDirector, true, bRemotePanel);
+      updLogWrite(QStringLiteral("Tune download on 1 bRemotePanel = %1, eErr = %2").arg(bRemotePanel ? 1 : 0).arg(result));
+      if (result != 0) break;
+      const int loop = sendFiles(files, total, addDir, true);
+      const int off = updOps.xmpack1024(*pDirector, false, bRemotePanel);
+      updLogWrite(QStringLiteral("Tune download off 1 eErr2 = %1").arg(off));
+      result = loop != 0 ? loop : off;
+      if (result != 0) break;
+      result = flushA(true);
+      if (result != 0) break;
+    }
+
+    result = updOps.xmpack1024(*pDirector, true, bRemotePanel);
+    updLogWrite(QStringLiteral("Tune download on 2 bRemotePanel = %1, eErr = %2").arg(bRemotePanel ? 1 : 0).arg(result));
+    if (result != 0) break;
+
+    const QFileInfo tar(archive);
+    sharedProgressLabel();
+    int step = updOps.command(*pDirector, QStringLiteral("put A:\\filesys.tar") + putSuffix(tar), nullptr, archive,
+                              static_cast<long>(tar.size()), static_cast<long>(tar.size()), true, true);
+    updLogWrite(QStringLiteral("Put tar eErr = %1").arg(step));
+    if (step == 0) {
+      // The device unpacks for a while: the bar moves with the estimate.
+      pProgressDlg->setLabelText(tr("ST_UNPACKING"));
+      pProgressDlg->setValue(0);
+      iProgressTotal = unpackEstimate(tar.size(), updTypeIsLower(sMainfrType), bRemotePanel);
+      iProgressCount = 0;
+      pProgressTimer->start(r7zzfw::kUpdUnpackTickMs);
+      struct Unpack {
+        const char* command;
+        const char* log;
+      };
+      static const Unpack kUnpack[] = {{"untar A:\\filesys.tar", "UNTAR A to B eErr = %1"},
+                                       {"drive A:", "DRIVE A eErr = %1"},
+                                       {"untar A:\\filesys.tar", "UNTAR A to A eErr = %1"},
+                                       {"del A:\\filesys.tar", "DELETE TAR eErr = %1"}};
+      for (const Unpack& u : kUnpack) {
+        step = updOps.command(*pDirector, QString::fromLatin1(u.command), nullptr, QString(), 0, 0, false, true);
+        updLogWrite(QString::fromLatin1(u.log).arg(step));
+        if (step != 0) break;
+      }
+      pProgressTimer->stop();
+      pProgressDlg->setValue(100);
+    }
+    const int off = updOps.xmpack1024(*pDirector, false, bRemotePanel);
+    updLogWrite(QStringLiteral("Tune download off 2 eErr2 = %1").arg(off));
+    result = step != 0 ? step : off;
+  } while (false);
+  updLogWrite(QStringLiteral("full_download end eErr = %1").arg(result));
+  return result;
+}
+
+int r7zzStdUpdatePage::calibrationSave(bool* fetched) {
+  *fetched = false;
+  QString listing;
+  int r = updOps.command(*pDirector, QStringLiteral("drive C:"), nullptr, QString(), 0, 0, false, false);
+  if (r == 0) r = updOps.command(*pDirector, QStringLiteral("cd C:\\CALIB"), nullptr, QString(), 0, 0, false, false);
+  if (r != 0) return r;
+  r = updOps.command(*pDirector, QStringLiteral("dir"), &listing, QString(), 0, 0, false, false);
+
+  const QStringList lines = replyLines(listing);
+  updListingLine entry;
+  bool found = false;
+  for (int i = 1; i < lines.size() && !found; ++i) {
+    entry = updListingParse(lines.at(i));
+    found = entry.name == QLatin1String(kCalibName);
+  }
+  if (!found) return r;
+
+  // Fetched into a file of its own: the copy kept from before is replaced
+  // only by one that arrived completely.
+  const QString copy = calibCopyPath();
+  const QString fresh = copy + QStringLiteral(".new");
+  QDir().mkpath(QFileInfo(copy).absolutePath());
+  QFile::remove(fresh);
+  if (!entry.sizeValid) return updCodeOther;
+  updOps.xmpack256(*pDirector, true);
+  r = updOps.command(*pDirector, QStringLiteral("get ") + QLatin1String(kCalibDevicePath), nullptr, fresh,
+                     static_cast<long>(entry.size), 0, false, false);
+  updOps.xmpack256(*pDirector, false);
+  if (r == 0 && QFileInfo(fresh).size() != entry.size) r = updCodeOther;
+  if (r != 0) {
+    QFile::remove(fresh);
+    return r;
+  }
+  if (entry.timeValid) {
+    QFile f(fresh);
+    if (f.open(QIODevice::ReadWrite))
+      f.setFileTime(QDateTime::fromSecsSinceEpoch(entry.time, Qt::UTC), QFileDevice::FileModificationTime);
+  }
+  QFile::remove(copy);
+  if (!QFile::rename(fresh, copy)) return updCodeWriteFile;
+  *fetched = true;
+  return 0;
+}
+
+int r7zzStdUpdatePage::calibrationRestore(bool bRemotePanel) {
+  const QString copy = calibCopyPath();
+  const QFileInfo info(copy);
+  updOps.xmpack1024(*pDirector, true, bRemotePanel);
+  int r = updOps.command(*pDirector, QStringLiteral("put ") + QLatin1String(kCalibDevicePath) + putSuffix(info),
+                         nullptr, copy, static_cast<long>(info.size()), 0, false, false);
+  updOps.xmpack1024(*pDirector, false, bRemotePanel);
+  if (r == 0) {
+    // What the device keeps is read back: the calibration must be the
+    // very bytes it had.
+    const QString check = copy + QStringLiteral(".check");
+    QFile::remove(check);
+    updOps.xmpack256(*pDirector, true);
+    r = updOps.command(*pDirector, QStringLiteral("get ") + QLatin1String(kCalibDevicePath), nullptr, check,
+                       static_cast<long>(info.size()), 0, false, false);
+    updOps.xmpack256(*pDirector, false);
+    if (r == 0 && !sameBytes(copy, check)) r = updCodeCorrupt;
+    QFile::remove(check);
+  }
+  updLogWrite(QStringLiteral("Calibration restore eErr = %1").arg(r));
+  if (r != 0) {
+    calibRestoreFailed = true;
+    updLogWrite(QStringLiteral("Calibration copy kept in ") + QDir::toNativeSeparators(copy));
+    showMessageBox(messageError, tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_CALIBRATION_RESTORE_FAILED"),
+                   pDirector->currentPage(), r);
+  }
+  return r;
+}
+
+int r7zzStdUpdatePage::incrementalWalk(const QString& rootListing) {
+  const QString tree = qPanelPkgDir + QStringLiteral("/filesys/");
+  const QStringList root = replyLines(rootListing);
+  for (int i = 1; i < root.size(); ++i) {
+    const updListingLine entry = updListingParse(root.at(i));
+    if (entry.folder) {
+      if (entry.name == QLatin1String(".") || entry.name == QLatin1String("..")) continue;
+      // Device names never make local paths unchecked.
+      if (!updDeviceNameSafe(entry.name)) continue;
+      // A failure stops the walk where it is: the device may not be in the
+      // folder the next step would take for granted.
+      QString listing;
+      int r = updOps.command(*pDirector, QStringLiteral("cd ") + entry.name, nullptr, QString(), 0, 0, false, true);
+      if (r == 0) r = updOps.command(*pDirector, QStringLiteral("dir"), &listing, QString(), 0, 0, false, true);
+      if (r != 0) return r;
+      const QStringList lines = replyLines(listing);
+      if (lines.isEmpty()) return updCodeOther;
+      for (int k = 1; k < lines.size(); ++k) {
+        const updListingLine file = updListingParse(lines.at(k));
+        if (file.folder || !file.archive || !updDeviceNameSafe(file.name)) continue;
+        checkfile(tree + entry.name + QLatin1Char('/') + file.name, lines.at(k));
+      }
+      r = updOps.command(*pDirector, QStringLiteral("cd B:\\"), nullptr, QString(), 0, 0, false, true);
+      if (r != 0) return r;
+    } else if (entry.archive && updDeviceNameSafe(entry.name)) {
+      checkfile(tree + entry.name, root.at(i));
+    }
+  }
+  return 0;
+}
+
+void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRemotePanel) {
+  updLogWrite(QStringLiteral("download start - bOverWrite = %1").arg(bOvwAll ? 1 : 0));
+  calibRestoreFailed = false;
+  QWidget* parent = pDirector->currentPage();
+
+  if (bOvwAll) {
+    bool fetched = false;
+    const int eErrGetCal = calibrationSave(&fetched);
+    updLogWrite(QStringLiteral("eErrGetCal = %1").arg(eErrGetCal));
+    if (eErrGetCal != 0) {
+      // Formatting now would lose the calibration for good.
+      updLogWrite(QStringLiteral("Calibration not saved - format skipped"));
+      showMessageBox(messageError, tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_CALIBRATION_NOT_SAVED"),
+                     parent, eErrGetCal);
+      return;
+    }
+    int r = updOps.command(*pDirector, QStringLiteral("format *"), nullptr, QString(), 0, 0, false, true);
+    updLogWrite(QStringLiteral("format all eErr = %1").arg(r));
+    if (r != 0) return;
+
+    for (int iDBTest = 0; iDBTest < r7zzfw::kUpdDbstatusPolls; ++iDBTest) {
+      QString out;
+      r = updOps.command(*pDirector, QStringLiteral("dbstatus"), &out, QString(), 0, 0, false, false);
+      updLogWrite(QStringLiteral("iDBTest = %1, eErr = %2, sOut = %3").arg(iDBTest).arg(r).arg(out));
+      if (r != 0 || out == QLatin1String("0")) break;
+      updOps.wait(r7zzfw::kUpdDbstatusPauseMs);
+    }
+
+    r = updOps.command(*pDirector, QStringLiteral("check"), nullptr, QString(), 0, 0, false, true);
+    if (r == updCodeCheckSectors) r = 0;
+    updLogWrite(QStringLiteral("FS check eErr = %1").arg(r));
+    if (r != 0) return;
+
+    // Only the copy fetched in this run goes back: an older one may be
+    // another device's.
+    if (fetched) calibrationRestore(bRemotePanel);
+  }
+
+  int code = updOps.command(*pDirector, QStringLiteral("drive B:"), nullptr, QString(), 0, 0, false, true);
+  updLogWrite(QStringLiteral("drive b: eErr = %1").arg(code));
+  if (code != 0) return;
+
+  bool differing = false;
+  if (bOvwAll) {
+    updLogWrite(QStringLiteral("full_download(sMainfTyp = %1, bRemotePanel = %2)").arg(sMainfTyp).arg(bRemotePanel ? 1 : 0));
+    if (full_download(sMainfTyp, bRemotePanel) != 0) return;
+  } else {
+    QString rootListing;
+    code = updOps.command(*pDirector, QStringLiteral("cd B:\\"), nullptr, QString(), 0, 0, false, true);
+    if (code == 0) code = updOps.command(*pDirector, QStringLiteral("dir"), &rootListing, QString(), 0, 0, false, true);
+    if (code != 0 || rootListing.isEmpty()) return;
+
+    // The additional files join the unpacked tree; where the archive has
+    // the same file, its version stays.
+    const QString addDir = qPanelPkgDir + QStringLiteral("/addfiles");
+    const QString tree = qPanelPkgDir + QStringLiteral("/filesys");
+    QList<QFileInfo> extra;
+    dirSizeGet(addDir, extra);
+    for (const QFileInfo& f : extra) {
+      const QString target = tree + QLatin1Char('/') + QDir(addDir).relativeFilePath(f.filePath());
+      if (QFileInfo::exists(target)) continue;
+      QDir().mkpath(QFileInfo(target).absolutePath());
+      if (!QFile::copy(f.filePath(), target)) {
+        code = updCodeWriteFile;
+        break;
+      }
+      // The copy keeps the time the device is compared with.
+      QFile copied(target);
+      if (copied.open(QIODevice::ReadWrite))
+        copied.setFileTime(f.lastModified(), QFileDevice::FileModificationTime);
+    }
+
+    if (code == 0) code = incrementalWalk(rootListing);
+    if (code == 0) {
+      QList<QFileInfo> files;
+      const qint64 total = dirSizeGet(tree, files);
+      differing = !files.isEmpty();
+      if (files.size() > kFileByFileMax) {
+        code = updOps.command(*pDirector, QStringLiteral("drive B:"), nullptr, QString(), 0, 0, false, true);
+        if (code == 0) code = full_download(sMainfTyp, bRemotePanel);
+      } else {
+        code = updOps.xmpack1024(*pDirector, true, bRemotePanel);
+        if (code == 0) {
+          const int loop = sendFiles(files, total, tree, false);
+          const int off = updOps.xmpack1024(*pDirector, false, bRemotePanel);
+          code = loop != 0 ? loop : off;
+          if (code == 0) code = flushA(false);
+        }
+      }
+    }
+  }
+
+  updLogWrite(QStringLiteral("End eErr = %1").arg(code));
+  if (code != 0) return;
+  progressSet(-1);
+  if (calibRestoreFailed) {
+    // Its error box was shown; no success box contradicts it.
+    updLogWrite(QStringLiteral("Update end - calibration not restored"));
+  } else if (bOvwAll || bFWwasUpdated || differing) {
+    updLogWrite(QStringLiteral("Update success - Download completed"));
+    showMessageBox(messageInformation, tr("ST_UPDATE_SUCCESS") + QStringLiteral(" - ") + tr("ST_DOWNLOAD_COMPLETED"),
+                   parent, -1);
+  } else {
+    updLogWrite(QStringLiteral("Update success - Device is already up to date"));
+    showMessageBox(messageInformation,
+                   tr("ST_UPDATE_SUCCESS") + QStringLiteral(" - ") + tr("ST_DEVICE_IS_ALREADY_UP_TO_DATE"), parent, -1);
+  }
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The state of one update run of the standard update page, shared by its
+// phases (r7zzstdupdate_seq.cpp, r7zzstdupdate_fw.cpp), and the run's wait
+// cursor. Internal to the page.
+#include <QGuiApplication>
+#include <QString>
+#include <cstdint>
+
+#include "r7zzsrvcli.h"
+#include "r7zzstdupdate.h"
+
+// Unpack results of the tar extractor and the codes the update reports
+// for them.
+enum UpdUntarResultE { updUntarOk = 0, updUntarOpen = 1, updUntarCorrupt = 2, updUntarWrite = 3, updUntarTime = 4 };
+
+// Console result codes the update itself sets.
+enum UpdCodeE {
+  updCodeOpenFile = 42,     // a local file missing or not readable
+  updCodeWriteFile = 43,    // a local file could not be written
+  updCodeCorrupt = 47,      // a package that is not a good tar file
+  updCodeFileTime = 23,     // a file time could not be set
+  updCodeOther = 61,        // any other failure (also an empty listing)
+  updCodeReconnect = 12,    // the console could not be opened again after formatting
+  updCodeBadMode = 65,      // updFwFileName with a mode outside 0..4
+  updCodeCheckSectors = 19  // "check" found bad sectors (counts as success)
+};
+
+// The boot-state value of a remote panel (status item 113).
+inline constexpr int kUpdRemotePanelIndex = 2;
+
+// The run's wait cursor: every level it set is taken back, and no more.
+class r7zzStdUpdatePage::RunCursor {
+ public:
+  ~RunCursor() { restore(); }
+  void wait() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    ++depth_;
+  }
+  // Back to the cursor before the run (other code may have taken levels
+  // back meanwhile: no more than there are).
+  void restore() {
+    while (depth_ > 0) {
+      --depth_;
+      if (QGuiApplication::overrideCursor() == nullptr) break;
+      QGuiApplication::restoreOverrideCursor();
+    }
+    depth_ = 0;
+  }
+
+ private:
+  int depth_ = 0;
+};
+
+struct r7zzStdUpdatePage::Run {
+  std::uint8_t uConnTimeOut = 0;
+  std::uint32_t WaitAfterSWResetForBrandNewBlind_iMXRT_MF_ms = 0;
+  std::uint32_t WaitBeforeLoaderOverEthernet_ms = 0;
+  std::uint32_t WaitAfterSWResetForFilesystemDownload_ms = 0;
+  unsigned char connMode = 0;  // 1: Ethernet
+  R7ZZProt_LnkDescrT sLinkDescr{};
+  int iFileSystemAccess = 0;
+  int iPanel = 0;
+  QString sMainFrameVer;
+  QString sMainFrameType;
+  int iResUntarPckg = 0;
+  int eErr = 0;
+  QString qErrInfo;
+  QString sLangVer;
+  bool bUpdatePanelFW = false;
+  bool bUpdateMainfFW = false;
+  bool bSkipPanelFW = false;
+  bool bSkipMainfFW = false;
+  int eLoaderErr = 0;
+  int eArch = 0;
+  RunCursor cursor;
+
+  bool remotePanel() const { return iPanel == kUpdRemotePanelIndex; }
+  bool ethernet() const { return connMode == 1; }
+};
+
+// The first line of a text file, without its line end and outer blanks;
+// empty when the file cannot be read.
+QString updFirstLine(const QString& path);

@@ -1,0 +1,58 @@
+#include "updatemaintenance.h"
+
+#include <string>
+
+#include "filesyssession.h"
+#include "fwflash.h"
+#include "r7zzprogress.h"
+#include "tarextract.h"
+
+namespace {
+
+// The cancel button of the shared progress dialog, as the console asks.
+int sharedProgressCancelled() { return progressCanceled() ? 1 : 0; }
+
+int consoleOpen(r7zzDirector& d, QString* version, bool showErrors, bool force, bool recovery, int* bootState) {
+  char buffer[8] = {};
+  if (version != nullptr) {
+    const QByteArray given = version->toLatin1();
+    for (int i = 0; i < 8 && i < given.size(); ++i) buffer[i] = given.at(i);
+  }
+  const int r = filesysConnect(d, version != nullptr ? buffer : nullptr, showErrors, force, recovery, bootState);
+  if (version != nullptr) *version = QString::fromLatin1(buffer, sizeof buffer);
+  return r;
+}
+
+int consoleCommand(r7zzDirector& d, const QString& command, QString* reply, const QString& localFile,
+                   long expectedSize, long progressTotal, bool progress, bool showErrors) {
+  // Without progress the transfer gets no callbacks (a total of 0 would
+  // keep those of the transfer before).
+  return filesysCommand(d, command, reply, localFile, expectedSize, progress ? progressTotal : -1,
+                        progress ? progressSet : nullptr, progress ? sharedProgressCancelled : nullptr, showErrors);
+}
+
+int packageUntar(const QString& archive, const QString& destFolder) {
+  const std::wstring source = archive.toStdWString();
+  const std::wstring dest = destFolder.toStdWString();
+  return Untar_Extract(source.c_str(), dest.c_str(), 0);
+}
+
+int firmwareFlash(r7zzDirector& d, const r7zzFwFlashRequest& r) {
+  return fwLoaderRun(d, r.bootFirst, r.exitFlag, r.reportErrors, r.target, r.files[0], r.files[1], r.files[2],
+                     r.files[3], r.forceScan, r.reportConnErrors, r.quiet);
+}
+
+}  // namespace
+
+r7zzUpdateOps updateOpsDevice() {
+  r7zzUpdateOps ops;
+  ops.connect = consoleOpen;
+  ops.disconnect = [](r7zzDirector& d, bool sayBye) { filesysDisconnect(d, sayBye); };
+  ops.command = consoleCommand;
+  ops.xmpack256 = [](r7zzDirector& d, bool enable) { return filesysXmpack256(d, enable); };
+  ops.xmpack1024 = [](r7zzDirector& d, bool enable, bool reduced) { return filesysXmpack1024(d, enable, reduced); };
+  ops.untar = packageUntar;
+  ops.flash = firmwareFlash;
+  ops.wait = updWaitProcessing;
+  return ops;
+}
