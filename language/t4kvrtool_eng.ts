@@ -64,6 +64,14 @@
         <translation>The device did not store the trial. Run the step again.</translation>
     </message>
     <message>
+        <source>ST_CALIBRATION_NOT_SAVED</source>
+        <translation>The calibration could not be saved; the file system was not formatted.</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_RESTORE_FAILED</source>
+        <translation>The calibration could not be restored; a copy is kept on this computer.</translation>
+    </message>
+    <message>
         <source>ST_CANCEL</source>
         <translation>Cancel</translation>
     </message>
@@ -304,8 +312,20 @@
         <translation>The panel file system could not be formatted.</translation>
     </message>
     <message>
+        <source>ST_FILESYSTEM_NOT_UPDATED</source>
+        <translation>The firmware was updated; the file system was not updated.</translation>
+    </message>
+    <message>
         <source>ST_FILTER_VALUE</source>
         <translation>Filter Value</translation>
+    </message>
+    <message>
+        <source>ST_FIRMWARE_FILE_MISSING</source>
+        <translation>A firmware file is missing in the update package.</translation>
+    </message>
+    <message>
+        <source>ST_FIRMWARE_UPDATED</source>
+        <translation>Firmware updated</translation>
     </message>
     <message>
         <source>ST_FORCE_FORMAT_ALL_CONFIRM_QUESTION</source>
@@ -466,6 +486,10 @@
     <message>
         <source>ST_NOISE_FAIL_DESCRIPTION</source>
         <translation>The acoustic emission cycle could not be started or was ended by the device.</translation>
+    </message>
+    <message>
+        <source>ST_NOTHING_WAS_UPDATED</source>
+        <translation>Nothing was updated.</translation>
     </message>
     <message>
         <source>ST_OK</source>

@@ -17,16 +17,6 @@ namespace {
 void prepare() {
   static const bool ready = [] {
     gallery::useScratchHome(QStringLiteral("update-"));
-    gallery::installTexts({
-        {"XT_HOME", "Home"},
-        {"XT_STANDARD_UPDATE", "Standard update"},
-        {"XT_PACKAGE_FILE", "Update package"},
-        {"XT_OVERWRITE_ALL", "Overwrite all"},
-        {"ST_DOWNLOAD", "Download"},
-        {"ST_DOWNLOADING", "Downloading"},
-        {"ST_UNPACKING", "Unpacking"},
-        {"ST_ABORT", "Abort"},
-    });
     return true;
   }();
   Q_UNUSED(ready);
