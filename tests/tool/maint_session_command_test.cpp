@@ -44,19 +44,72 @@ class SessionCommand : public ::testing::TestWithParam<Medium> {
   SessionRig rig;
 };
 
-TEST_P(SessionCommand, ResultOneSendsTheCommandOnceMore) {
-  rig.dev.console().writeFile("B:\\X.BIN", {1, 2, 3}, 0);
-  rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Result, "del", 1));
-  EXPECT_EQ(run(*rig.d, "del X.BIN"), 0);
-  EXPECT_EQ(rig.takeJournal(), QStringList({"del X.BIN", "del X.BIN"}));
-  EXPECT_FALSE(rig.dev.console().readFile("B:\\X.BIN").has_value());
+TEST_P(SessionCommand, ResultOneSendsOnlyARepeatableCommandOnceMore) {
+  // The device's "try again" (1): a command is sent a second time only
+  // when running it twice does the same as once.
+  struct Case {
+    const char* line;
+    bool twice;
+  } cases[] = {
+      {"dir", true},          {"cd", true},         {"drive B:", true},    {"time 1700000000", true},
+      {"check", true},        {"del X.BIN", false}, {"format A:", false},  {"untar P.TAR", false},
+      {"eraseflash", false},  {"cd SUB", false},    {"boot 1", false},
+  };
+  rig.dev.console().writeFile("B:\\SUB\\X.BIN", {1}, 0);
+  for (const Case& c : cases) {
+    const std::string word = QString(c.line).section(' ', 0, 0).toStdString();
+    rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Result, word.c_str(), 1), 2);
+    EXPECT_EQ(run(*rig.d, c.line), 1) << c.line;
+    EXPECT_EQ(rig.takeJournal(), c.twice ? QStringList({c.line, c.line}) : QStringList({c.line})) << c.line;
+    EXPECT_EQ(rig.takeBoxes(), QStringList({"4|ST_COMMUNICATION_ERROR|1"})) << c.line;
+    rig.dev.console().clearFaults();
+  }
+  EXPECT_EQ(rig.dev.console().currentDir(), "B:\\");
 
   // The second answer counts, whatever it is; there is no third try.
-  rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Result, "dir", 1), 3);
-  EXPECT_EQ(run(*rig.d, "dir"), 1);
+  rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Result, "dir", 1));
+  QString reply;
+  EXPECT_EQ(run(*rig.d, "dir", &reply), 0);
   EXPECT_EQ(rig.takeJournal(), QStringList({"dir", "dir"}));
-  EXPECT_EQ(rig.takeBoxes(), QStringList({"4|ST_COMMUNICATION_ERROR|1"}));
+  EXPECT_TRUE(reply.startsWith("B:\\"));
+  EXPECT_TRUE(rig.takeBoxes().isEmpty());
+
+  // A file the device asks to send again is not sent twice.
+  const QString local = tempPath("again.bin");
+  mainttest::writeBytes(local.toStdString(), mainttest::pattern(200));
+  rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Result, "put", 1), 2);
+  EXPECT_EQ(filesysCommand(*rig.d, "put B:\\AGAIN.BIN 200 0", nullptr, local, 200, 200, nullptr, nullptr, true), 1);
+  EXPECT_TRUE(SessionRig::waitFor([this] { return rig.dev.console().journal().size() >= 2; }));
+  EXPECT_EQ(rig.takeJournal(), QStringList({"put B:\\AGAIN.BIN 200 0", ""}));
   rig.dev.console().clearFaults();
+  rig.takeBoxes();
+}
+
+TEST_P(SessionCommand, PutReportsTheDevicesVerdictOnTheFile) {
+  const QString local = tempPath("kept.bin");
+  mainttest::writeBytes(local.toStdString(), mainttest::pattern(700));
+  struct Case {
+    int verdict;  // 0: the device keeps the file
+    int result;
+    QStringList boxes;
+  } cases[] = {
+      {0, 0, {}},
+      {7, 7, {"4|ST_COMMUNICATION_ERROR|7"}},
+      // "Try again" after the whole transfer: not sent a second time.
+      {1, 1, {"4|ST_COMMUNICATION_ERROR|1"}},
+  };
+  for (const Case& c : cases) {
+    rig.dev.console().removeFile("B:\\KEPT.BIN");
+    if (c.verdict != 0) rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Verdict, "put", c.verdict));
+    EXPECT_EQ(filesysCommand(*rig.d, "put B:\\KEPT.BIN 700 1700000000", nullptr, local, 700, 700, nullptr, nullptr,
+                             true),
+              c.result)
+        << c.verdict;
+    EXPECT_EQ(rig.takeJournal(), QStringList({"put B:\\KEPT.BIN 700 1700000000", ""})) << c.verdict;
+    EXPECT_EQ(rig.takeBoxes(), c.boxes) << c.verdict;
+    EXPECT_EQ(rig.dev.console().readFile("B:\\KEPT.BIN").has_value(), c.verdict == 0) << c.verdict;
+    EXPECT_EQ(rig.dev.console().lastTransferBlocks(), 6) << "one transfer of 700 bytes; " << c.verdict;
+  }
 }
 
 TEST_P(SessionCommand, ErrorBoxOfAFailedCommand) {

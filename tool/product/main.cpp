@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QPixmap>
 
-#include "filesysmaintenance.h"
+#include "loadermaintenance.h"
 #include "gumainstack.h"
 #include "r7ktdirector.h"
 #include "r7ktprogram.h"
@@ -18,11 +18,12 @@ int main(int argc, char** argv) {
   r7ktQuitOnTerminationSignals();
   QPixmap logo;
   r7ktApplicationPrepare();
-  // The device maintenance (console session and file-system page, Ethernet
-  // discovery and device configuration) behind the controller's maintenance
-  // members; installed before the controller, which builds the maintenance
-  // pages while it is made.
-  static FilesysMaintenance maintenance;
+  // The device maintenance (console session and file-system page, firmware
+  // flashing and forced format through the boot loader, Ethernet discovery
+  // and device configuration) behind the controller's maintenance members;
+  // installed before the controller, which builds the maintenance pages
+  // while it is made.
+  static LoaderMaintenance maintenance;
   r7zzMaintenanceSet(&maintenance);
   guMainStack mainStack;
   logo = r7ktLogoRender();

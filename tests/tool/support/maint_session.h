@@ -1,6 +1,6 @@
 #pragma once
-// Support of the console session and file-system page tests: a controller
-// with the tool's maintenance installed, the simulated device's console on a
+// Support of the console session, file-system page, flashing and format
+// tests: a controller with the tool's maintenance installed, the simulated device's console on a
 // pseudo-terminal or loopback TCP (maint_console.h), a fake of the server
 // detour that records what the session asks of the server, message boxes
 // and file dialogs answered by the test.
@@ -15,7 +15,7 @@
 #include <ostream>
 #include <string>
 
-#include "filesysmaintenance.h"
+#include "loadermaintenance.h"
 #include "gumainstack.h"
 #include "maint_console.h"
 #include "r7zzdirector.h"
@@ -83,7 +83,7 @@ class SessionRig {
 
   void setSetting(const QString& key, const QVariant& value);
 
-  FilesysMaintenance maintenance;
+  LoaderMaintenance maintenance;
   guMainStack* stack = nullptr;
   r7zzDirector* d = nullptr;
   mainttest::ConsoleSim dev;
