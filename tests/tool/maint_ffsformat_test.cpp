@@ -159,3 +159,16 @@ TEST(ForceFormat, EthernetBootOneAndRecoveryBeforeTheLoader) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.what;
   }
 }
+
+TEST(ForceFormat, EthernetDeviceWithoutConsoleGetsNoBootCommand) {
+  // Neither a device state nor the console flag: the session opens no
+  // console, and nothing is sent into a closed link.
+  LoaderRig rig;
+  ASSERT_TRUE(rig.ethernet());
+  rig.server.items = {{139, 0}, {113, 0}};
+  fwLoaderRecoverSet([](r7zzDirector&, bool) { return 0; });
+  rig.d->filesysForceFormatAll();
+  EXPECT_EQ(rig.takeBoxes(), QStringList({kQuestion}));
+  EXPECT_TRUE(rig.takeJournal().isEmpty());
+  EXPECT_EQ(rig.names(), QStringList({"OpenLink", "WaitReset", "BootEnter", "FFS_Fmt", "BootExit", "CloseLink"}));
+}

@@ -93,7 +93,10 @@ R7ZZLoaderBaudE loaderBaudFromSetting(std::uint32_t baud) {
 }
 
 int loaderConsoleBoot(r7zzDirector& d, bool force, bool recovery, int* panelIndex) {
-  if (d.filesysConnect(nullptr, false, force ? 1 : 0, recovery, panelIndex) < 0) return R7ZZP_COM_OK;
+  // No console (none could be opened, or the device offers none): there is
+  // nobody to send "boot 1" to.
+  if (d.filesysConnect(nullptr, false, force ? 1 : 0, recovery, panelIndex) < 0 || !d.connected)
+    return R7ZZP_COM_OK;
   QString reply;
   const int r = d.filesysCommand(QStringLiteral("boot 1"), &reply, nullptr, 0, 0, 0, 0, false);
   const bool left = r == R7ZZP_COM_OK || (r == R7ZZP_COM_TIMEOUT && DevCon_LastReplyTimedOut());

@@ -62,8 +62,9 @@ R7ZZLoaderBaudE loaderBaudFromSetting(std::uint32_t baud);
 // into its boot loader, answering 0, or not at all before the reply
 // time-out (58 of the console's own clock; a 58 the device answered is a
 // refusal like any other). Either way the session ends without "byebye".
-// 0: the device is on its way, or no console could be opened (it may be
-// waiting in its boot loader already). Otherwise the device's or the
+// 0: the device is on its way, or no console was opened (none could be, or
+// the device offers none without force: "boot 1" is then not sent; the
+// device may be waiting in its boot loader already). Otherwise the device's or the
 // link's result, after the session was closed with "byebye".
 int loaderConsoleBoot(r7zzDirector& director, bool force, bool recovery, int* panelIndex);
 
