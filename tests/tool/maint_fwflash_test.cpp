@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
+#include <atomic>
 
 #include "fwflash.h"
 #include "gumodeldlista.h"
@@ -21,6 +22,7 @@
 #include "r7zzdirector.h"
 #include "r7zzsettings.h"
 #include "settingsxml.h"
+#include "t4kzzloaderbackend.h"
 #include "widgetstyles.h"
 
 using loadertest::LoaderRig;
@@ -189,6 +191,28 @@ TEST(FwLoaderRun, ProgressShowsTargetAndStepAndCancelAbortsOnceAndWaitsForTheClo
   EXPECT_TRUE(rig.takeBoxes() == QStringList({kPowerCycleBox})) << "an abort is not an error";
   EXPECT_FALSE(rig.d->progressDialog->wasCanceled()) << "the dialog is reset for the next run";
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST(FwLoaderRun, WaitingForTheRunLooksAtItsProgressWithoutSpinning) {
+  // The backend counts how often the dialog asks for the progress.
+  struct CountingFake : R7zzLoaderFake {
+    int percent() const override {
+      ++asked;
+      return R7zzLoaderFake::percent();
+    }
+    mutable std::atomic<int> asked{0};
+  };
+  LoaderRig rig;
+  CountingFake counting;
+  r7zzloaderBackendSet(&counting);
+  rig.serial();
+  counting.script("FlashProg", {0, 600});
+  EXPECT_EQ(flash(rig, QStringLiteral("/fw.bin"), 0, true, true, true, false, false), 0);
+  // A look every few milliseconds: far fewer than a loop without pause
+  // makes in 600 ms, however slow the machine.
+  EXPECT_GT(counting.asked.load(), 0);
+  EXPECT_LT(counting.asked.load(), 600);
+  r7zzloaderBackendSet(&rig.fake);
 }
 
 TEST(FwLoaderRun, ThreadThatEndsBeforeTheDialogLooksIsNotWaitedForForever) {

@@ -177,7 +177,7 @@ TEST_P(SessionCommand, KeepaliveTimerPausesForACommandAndRestartsWithItsInterval
 TEST_P(SessionCommand, KeepaliveTimerSendsKeepalive) {
   rig.takeJournal();
   rig.d->keepaliveTimer->start(100);
-  SessionRig::waitFor([] { return false; }, 450);
+  EXPECT_TRUE(SessionRig::waitFor([this] { return rig.dev.console().journal().size() >= 2; }));
   rig.d->keepaliveTimer->stop();
   const QStringList journal = rig.takeJournal();
   EXPECT_GE(journal.size(), 2);
