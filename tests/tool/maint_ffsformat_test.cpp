@@ -99,14 +99,9 @@ TEST(ForceFormat, UnreadableLinkSettingsShowCodeOne) {
 }
 
 TEST(ForceFormat, EthernetBootOneAndRecoveryBeforeTheLoader) {
-  devsim::ConsoleFault none;
-  devsim::ConsoleFault silent;
-  silent.kind = devsim::ConsoleFaultKind::Disconnect;
-  silent.command = "boot";
-  devsim::ConsoleFault result58;
-  result58.kind = devsim::ConsoleFaultKind::Result;
-  result58.arg = 58;
-  result58.command = "boot";
+  const devsim::ConsoleFault none;
+  const devsim::ConsoleFault silent = mainttest::consoleFault(devsim::ConsoleFaultKind::Disconnect, "boot");
+  const devsim::ConsoleFault result58 = mainttest::consoleFault(devsim::ConsoleFaultKind::Result, "boot", 58);
   struct Case {
     const char* what;
     devsim::ConsoleFault fault;

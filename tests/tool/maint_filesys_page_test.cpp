@@ -259,11 +259,7 @@ TEST_P(FilesysPage, DownloadSendsTheFileWithItsSizeAndTime) {
   EXPECT_TRUE(rig.takeBoxes().isEmpty());
 
   // The device keeps nothing: the page tells so and does not list again.
-  devsim::ConsoleFault refuse;
-  refuse.kind = devsim::ConsoleFaultKind::Verdict;
-  refuse.arg = 7;
-  refuse.command = "put";
-  console().injectFault(refuse);
+  console().injectFault(mainttest::consoleFault(devsim::ConsoleFaultKind::Verdict, "put", 7));
   console().removeFile("B:\\NEWFILE.BIN");
   press(kDownload);
   EXPECT_EQ(rig.takeBoxes(), QStringList({"4|ST_COMMUNICATION_ERROR|7"}));
@@ -308,11 +304,7 @@ TEST_P(FilesysPage, FormatSetsTheClockFirstAndTakesTheDriveOfTheFolder) {
 
   // A clock the device refuses: no format.
   console().writeFile("A:\\KEEP.TXT", {1}, kStamp);
-  devsim::ConsoleFault refuse;
-  refuse.kind = devsim::ConsoleFaultKind::Result;
-  refuse.arg = 4;
-  refuse.command = "time";
-  console().injectFault(refuse);
+  console().injectFault(mainttest::consoleFault(devsim::ConsoleFaultKind::Result, "time", 4));
   press(kFormatAll);
   EXPECT_EQ(rig.takeJournal().filter("format").size(), 0);
   EXPECT_EQ(rig.takeBoxes(), QStringList({"1|ST_FORMAT_ALL_CONFIRM_QUESTION|", "4|ST_COMMUNICATION_ERROR|4"}));
@@ -329,11 +321,7 @@ TEST_P(FilesysPage, FormatSetsTheClockFirstAndTakesTheDriveOfTheFolder) {
 TEST_P(FilesysPage, CheckShowsTheDevicesCountsAndEraseFlashEndsTheSession) {
   press(kCheck);
   EXPECT_EQ(rig.takeBoxes(), QStringList({"0|ST_BAD_SECTORS/ST_TOTAL_SECTORS = 0/2048|"}));
-  devsim::ConsoleFault bad;
-  bad.kind = devsim::ConsoleFaultKind::Result;
-  bad.arg = 19;
-  bad.command = "check";
-  console().injectFault(bad);
+  console().injectFault(mainttest::consoleFault(devsim::ConsoleFaultKind::Result, "check", 19));
   press(kCheck);
   EXPECT_EQ(rig.takeBoxes(), QStringList({"0|ST_BAD_SECTORS/ST_TOTAL_SECTORS = |"})) << "19 is a count, no error";
   rig.takeJournal();

@@ -311,13 +311,7 @@ TEST_P(FlashDevsim, ForcedFormatFailuresEndWithTheirBoxAndNoLinkOpen) {
   } rows[] = {
       {"refused", [this] { rig.boxAnswer = false; }, "", false},
       {"boot 1 refused",
-       [this] {
-         devsim::ConsoleFault f;
-         f.kind = devsim::ConsoleFaultKind::Result;
-         f.arg = 3;
-         f.command = "boot";
-         sim.console().injectFault(f);
-       },
+       [this] { sim.console().injectFault(mainttest::consoleFault(devsim::ConsoleFaultKind::Result, "boot", 3)); },
        "4|ST_FILESYSTEM_FORMAT_ALL_ERROR|3", true},
       {"not found", [this] { discovery.setFault(-1, devsim::DiscoveryFault::Silence); },
        "4|ST_FILESYSTEM_FORMAT_ALL_ERROR|4", true},

@@ -26,17 +26,10 @@
 #include "widgetstyles.h"
 
 using loadertest::LoaderRig;
+using mainttest::consoleFault;
 using loadertest::mainFrameRun;
 
 namespace {
-
-devsim::ConsoleFault consoleFault(devsim::ConsoleFaultKind kind, int arg) {
-  devsim::ConsoleFault f;
-  f.kind = kind;
-  f.arg = arg;
-  f.command = "boot";
-  return f;
-}
 
 int flash(LoaderRig& rig, const QString& file, int target = 0, bool exitFlag = true, bool reportErrors = true,
           bool reportConnErrors = true, bool quiet = false, bool bootFirst = true) {
@@ -81,10 +74,10 @@ TEST(FwLoaderRun, EthernetSendsBootOneAndFindsTheDeviceAgainBeforeTheLoader) {
       {"answered", devsim::ConsoleFault(), 0, false},
       // The device restarts before its reply is complete: the console's
       // own time-out counts as gone to the boot loader.
-      {"no answer", consoleFault(devsim::ConsoleFaultKind::Disconnect, 0), 0, false},
+      {"no answer", consoleFault(devsim::ConsoleFaultKind::Disconnect, "boot"), 0, false},
       // A result the device sends is a refusal, 58 too.
-      {"device result 58", consoleFault(devsim::ConsoleFaultKind::Result, 58), 1, true},
-      {"device result 3", consoleFault(devsim::ConsoleFaultKind::Result, 3), 1, true},
+      {"device result 58", consoleFault(devsim::ConsoleFaultKind::Result, "boot", 58), 1, true},
+      {"device result 3", consoleFault(devsim::ConsoleFaultKind::Result, "boot", 3), 1, true},
   };
   for (const Case& c : cases) {
     LoaderRig rig;
@@ -145,7 +138,7 @@ TEST(FwLoaderRun, EthernetFailuresBeforeTheLoaderReturnOneWithTheirMessage) {
   {
     LoaderRig rig;
     ASSERT_TRUE(rig.ethernet());
-    rig.dev.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, 3));
+    rig.dev.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, "boot", 3));
     EXPECT_EQ(flash(rig, LoaderRig::firmware("fw.bin"), 0, true, true, true, true), 1);
     EXPECT_TRUE(rig.takeBoxes().isEmpty());
   }
