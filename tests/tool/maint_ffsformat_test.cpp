@@ -127,12 +127,7 @@ TEST(ForceFormat, EthernetBootOneAndRecoveryBeforeTheLoader) {
     QStringList boxes{kQuestion};
     if (*c.box) boxes << c.box;
     EXPECT_EQ(rig.takeBoxes(), boxes) << c.what;
-    if (c.byebye)
-      EXPECT_TRUE(sesstest::SessionRig::waitFor([&] {
-        for (const devsim::ConsoleRecord& r : rig.dev.console().journal())
-          if (r.line == "byebye") return true;
-        return false;
-      })) << c.what;
+    EXPECT_TRUE(!c.byebye || rig.waitForLine("byebye")) << c.what;
     QStringList journal = rig.takeJournal();
     journal.removeAll(QStringLiteral("keepalive"));
     journal.removeAll(QStringLiteral("baud 921600"));

@@ -331,7 +331,7 @@ TEST_P(FilesysPage, CheckShowsTheDevicesCountsAndEraseFlashEndsTheSession) {
   EXPECT_TRUE(rig.takeJournal().isEmpty());
   rig.boxAnswer = true;
   press(kEraseFlash);
-  EXPECT_TRUE(SessionRig::waitFor([this] { return console().journal().size() >= 2; }));
+  EXPECT_TRUE(rig.waitForLine("byebye"));
   EXPECT_EQ(rig.takeJournal(), QStringList({"eraseflash", "byebye"}));
   EXPECT_TRUE(console().files().empty());
   EXPECT_FALSE(rig.consoleOpen());

@@ -86,12 +86,7 @@ TEST(FwLoaderRun, EthernetSendsBootOneAndFindsTheDeviceAgainBeforeTheLoader) {
     const QString fw = LoaderRig::firmware("fw.bin");
     EXPECT_EQ(flash(rig, fw), c.result) << c.what;
     // "byebye" has no reply: the device may still be reading it.
-    if (c.byebye)
-      EXPECT_TRUE(sesstest::SessionRig::waitFor([&] {
-        for (const devsim::ConsoleRecord& r : rig.dev.console().journal())
-          if (r.line == "byebye") return true;
-        return false;
-      }));
+    EXPECT_TRUE(!c.byebye || rig.waitForLine("byebye"));
     QStringList journal = rig.takeJournal();
     journal.removeAll(QStringLiteral("keepalive"));
     journal.removeAll(QStringLiteral("baud 921600"));

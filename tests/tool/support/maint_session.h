@@ -78,6 +78,10 @@ class SessionRig {
   int dialogsShown = 0;
   QFileDialog::FileMode lastDialogMode = QFileDialog::AnyFile;
 
+  // Waits until the device has taken the command line (for commands that
+  // get no reply, such as "byebye"); false on time-out.
+  bool waitForLine(const std::string& line, int ms = 5000);
+
   // Runs the event loop until cond holds or ms pass.
   static bool waitFor(const std::function<bool()>& cond, int ms = 5000);
 
