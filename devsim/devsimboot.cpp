@@ -590,4 +590,25 @@ int BootLoader::msUntilDue(Clock::time_point now) const {
   return us <= 0 ? 0 : static_cast<int>(std::min<long long>((us + 999) / 1000, 1 << 30));
 }
 
+bool isBootControl(const std::string& verb) { return verb == "power-cycle" || verb == "boot-leave"; }
+
+bool applyBootControl(BootLoader& boot, const std::string& verb, std::string* error) {
+  if (verb == "power-cycle") {
+    boot.powerCycle();
+  } else if (verb == "boot-leave") {
+    boot.leave();
+  } else {
+    if (error != nullptr) *error = "unknown boot control " + verb;
+    return false;
+  }
+  return true;
+}
+
+const char* bootControlUsage() {
+  return "  Boot loader control lines (--control): power-cycle (the device is\n"
+         "                     switched off and on: its boot loader waits a\n"
+         "                     moment for the program) | boot-leave (the boot\n"
+         "                     loader starts the firmware now).\n";
+}
+
 }  // namespace devsim

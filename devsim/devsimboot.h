@@ -155,4 +155,12 @@ class BootLoader {
   std::unique_ptr<Impl> impl_;
 };
 
+// Control lines of the devsim program: "power-cycle" (the device is
+// switched off and on: its boot loader waits its window for the program)
+// and "boot-leave" (the boot loader starts the firmware now).
+bool isBootControl(const std::string& verb);
+bool applyBootControl(BootLoader& boot, const std::string& verb, std::string* error = nullptr);
+// The usage lines of these control lines.
+const char* bootControlUsage();
+
 }  // namespace devsim

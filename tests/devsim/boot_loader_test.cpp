@@ -373,3 +373,16 @@ TEST(BootLoaderPty, AnswersOnTheSerialLine) {
   EXPECT_EQ(a.payload, (std::vector<uint8_t>{0, 3}));
   sim.stop();
 }
+
+TEST(BootControl, ControlLinesSwitchTheDeviceOffAndOnAndStartItsFirmware) {
+  BootLoader boot;
+  EXPECT_TRUE(isBootControl("power-cycle"));
+  EXPECT_FALSE(isBootControl("console"));
+  std::string err;
+  EXPECT_TRUE(applyBootControl(boot, "power-cycle", &err));
+  EXPECT_TRUE(boot.active());
+  EXPECT_TRUE(applyBootControl(boot, "boot-leave", &err));
+  EXPECT_FALSE(boot.active());
+  EXPECT_FALSE(applyBootControl(boot, "reboot", &err));
+  EXPECT_NE(err.find("reboot"), std::string::npos);
+}
