@@ -47,8 +47,10 @@ void selFWUpdate(r7zzDirector& director, int& targetIndex);
 // status key; the cancel button reads tr("ST_ABORT").
 void fwLoaderProgressShow(r7zzDirector& director, int target, const QString& statusKey, int percent);
 
-// The Ethernet recovery the run uses before the boot loader is reached
-// (ethDeviceRecover, ethscan.h); tests replace it. Null puts it back.
+// The Ethernet recovery the run (and the forced format) uses before the
+// boot loader is reached: filesysRecover (filesyssession.h), which is
+// ethDeviceRecover unless the session's test seam replaces it; a function
+// set here replaces it for these two only. Null puts it back.
 using FwRecoverFn = std::function<int(r7zzDirector& director, bool force)>;
 void fwLoaderRecoverSet(FwRecoverFn fn);
 int fwLoaderRecover(r7zzDirector& director, bool force);
