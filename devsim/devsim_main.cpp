@@ -167,6 +167,9 @@ struct Control {
         std::fprintf(stderr, "devsim: %s\n", err.c_str());
       if (!out.empty()) std::printf("%s\n", out.c_str());
       std::fflush(stdout);
+    } else if (devsim::isBootControl(verb)) {
+      std::string err;
+      if (!devsim::applyBootControl(sim.bootLoader(), verb, &err)) std::fprintf(stderr, "devsim: %s\n", err.c_str());
     } else if (devsim::isConsoleControl(verb)) {
       std::string err;
       if (!devsim::applyConsoleControl(sim.console(), verb, arg, &err)) std::fprintf(stderr, "devsim: %s\n", err.c_str());
@@ -221,6 +224,7 @@ int main(int argc, char** argv) {
       std::fputs(kUsageHead, stdout);
       std::fputs(devsim::deviceOptionsUsage(), stdout);
       std::fputs(devsim::consoleOptionsUsage(), stdout);
+      std::fputs(devsim::bootControlUsage(), stdout);
       std::fputs(devsim::discoveryOptionsUsage(), stdout);
       std::fputs(kUsageTail, stdout);
       return 0;

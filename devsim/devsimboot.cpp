@@ -116,6 +116,7 @@ struct BootLoader::Impl {
   std::vector<BootRecord> journal;
   uint64_t commands = 0;
   std::function<void()> onRestart, onFormat, onWake;
+  std::function<void(int, const std::vector<uint8_t>&)> onProgram;
 
   std::vector<uint8_t>& flash(int target) { return target == 1 ? flashPanel : flashMain; }
 
@@ -146,12 +147,13 @@ struct BootLoader::Impl {
   }
 
   // Carries out one request; returns what must be done once unlocked.
+  // programmed: the target whose new image is complete and sound, else -1.
   void request(uint8_t cmd, uint8_t seq, const std::vector<uint8_t>& p, Clock::time_point now, bool& restart,
-               bool& formatted);
+               bool& formatted, int& programmed);
 };
 
 void BootLoader::Impl::request(uint8_t cmd, uint8_t seq, const std::vector<uint8_t>& p, Clock::time_point now,
-                               bool& restart, bool& formatted) {
+                               bool& restart, bool& formatted, int& programmed) {
   ++commands;
   BootRecord rec;
   rec.command = cmd;
@@ -244,7 +246,10 @@ void BootLoader::Impl::request(uint8_t cmd, uint8_t seq, const std::vector<uint8
       // What came is in the flash now, good or not.
       flash(session) = progImage;
       programming = false;
-      if (crc32(progImage.data(), progImage.size()) != le32(p.data())) status = sMismatch;
+      if (crc32(progImage.data(), progImage.size()) != le32(p.data()))
+        status = sMismatch;
+      else
+        programmed = session;
     }
   } else if (cmd == cVerify) {
     if (p.size() != 8) {
@@ -394,6 +399,23 @@ void BootLoader::setFormatHandler(std::function<void()> handler) {
   impl_->onFormat = std::move(handler);
 }
 
+void BootLoader::setProgramHandler(std::function<void(int, const std::vector<uint8_t>&)> handler) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->onProgram = std::move(handler);
+}
+
+std::string BootLoader::imageVersion(const std::vector<uint8_t>& image) {
+  static const std::string kTag = "FWVERSION=";
+  auto at = std::search(image.begin(), image.end(), kTag.begin(), kTag.end());
+  if (at == image.end()) return std::string();
+  std::string version;
+  for (auto it = at + static_cast<std::ptrdiff_t>(kTag.size()); it != image.end() && version.size() < 8; ++it) {
+    if (*it <= 0x20 || *it >= 0x7F) break;
+    version += static_cast<char>(*it);
+  }
+  return version;
+}
+
 void BootLoader::setWakeHandler(std::function<void()> handler) {
   std::lock_guard<std::mutex> lock(impl_->mu);
   impl_->onWake = std::move(handler);
@@ -477,7 +499,10 @@ void BootLoader::linkChanged() {
 
 std::size_t BootLoader::input(const uint8_t* bytes, std::size_t n, Clock::time_point now) {
   bool restart = false, formatted = false;
+  int programmed = -1;
+  std::vector<uint8_t> image;
   std::function<void()> onRestart, onFormat, onWake;
+  std::function<void(int, const std::vector<uint8_t>&)> onProgram;
   {
     std::lock_guard<std::mutex> lock(impl_->mu);
     Impl& d = *impl_;
@@ -502,7 +527,12 @@ std::size_t BootLoader::input(const uint8_t* bytes, std::size_t n, Clock::time_p
       const uint8_t cmd = d.rx[2], seq = d.rx[3];
       std::vector<uint8_t> payload(d.rx.begin() + kHead, d.rx.begin() + static_cast<std::ptrdiff_t>(kHead + len));
       d.rx.erase(d.rx.begin(), d.rx.begin() + static_cast<std::ptrdiff_t>(kHead + len + 2));
-      d.request(cmd, seq, payload, now, restart, formatted);
+      int done = -1;
+      d.request(cmd, seq, payload, now, restart, formatted, done);
+      if (done >= 0) {
+        programmed = done;
+        image = d.flash(done);
+      }
       if (!d.active) {
         d.rx.clear();
         break;
@@ -510,7 +540,9 @@ std::size_t BootLoader::input(const uint8_t* bytes, std::size_t n, Clock::time_p
     }
     onRestart = d.onRestart;
     onFormat = d.onFormat;
+    onProgram = d.onProgram;
   }
+  if (programmed >= 0 && onProgram) onProgram(programmed, image);
   if (formatted && onFormat) onFormat();
   if (restart && onRestart) onRestart();
   return n;
@@ -556,6 +588,27 @@ int BootLoader::msUntilDue(Clock::time_point now) const {
   if (!next) return -1;
   const auto us = std::chrono::duration_cast<std::chrono::microseconds>(*next - now).count();
   return us <= 0 ? 0 : static_cast<int>(std::min<long long>((us + 999) / 1000, 1 << 30));
+}
+
+bool isBootControl(const std::string& verb) { return verb == "power-cycle" || verb == "boot-leave"; }
+
+bool applyBootControl(BootLoader& boot, const std::string& verb, std::string* error) {
+  if (verb == "power-cycle") {
+    boot.powerCycle();
+  } else if (verb == "boot-leave") {
+    boot.leave();
+  } else {
+    if (error != nullptr) *error = "unknown boot control " + verb;
+    return false;
+  }
+  return true;
+}
+
+const char* bootControlUsage() {
+  return "  Boot loader control lines (--control): power-cycle (the device is\n"
+         "                     switched off and on: its boot loader waits a\n"
+         "                     moment for the program) | boot-leave (the boot\n"
+         "                     loader starts the firmware now).\n";
 }
 
 }  // namespace devsim

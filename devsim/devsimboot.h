@@ -28,6 +28,9 @@
 //   FORMAT 0B      -> interim.., status       the device's file system is emptied
 //   EXIT 0C reset image                       the firmware starts; reset 1: by a full
 //                                             restart (a TCP link is dropped after the answer)
+// A firmware image names its version with the text "FWVERSION=" followed by
+// the version ("V2.0.1"); once such an image has been programmed into a
+// target, the device reports that version (setProgramHandler).
 // Statuses: 0 ok, 1 bad request, 2 no session, 3 bad argument, 4 not
 // blank, 5 mismatch, 6 out of sequence. The image checksum is CRC-32
 // (IEEE 802.3).
@@ -101,6 +104,9 @@ class BootLoader {
   void setRestartHandler(std::function<void()> handler);
   // Called after a FORMAT emptied the file system.
   void setFormatHandler(std::function<void()> handler);
+  // Called with the target and the image after PROG_END has taken a whole
+  // image whose CRC matched.
+  void setProgramHandler(std::function<void(int target, const std::vector<uint8_t>& image)> handler);
   // Called when the mode or the settings changed from outside the serving
   // thread, so that the serving thread looks at the boot loader again.
   void setWakeHandler(std::function<void()> handler);
@@ -136,6 +142,10 @@ class BootLoader {
   Output take(Clock::time_point now);
   int msUntilDue(Clock::time_point now) const;  // -1: nothing waits
 
+  // The version an image names: up to 8 printable characters after the
+  // first "FWVERSION="; empty when it names none.
+  static std::string imageVersion(const std::vector<uint8_t>& image);
+
   // CRCs of the wire, for tests that build frames by hand.
   static uint16_t crc16(const uint8_t* data, std::size_t n);
   static uint32_t crc32(const uint8_t* data, std::size_t n);
@@ -144,5 +154,13 @@ class BootLoader {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Control lines of the devsim program: "power-cycle" (the device is
+// switched off and on: its boot loader waits its window for the program)
+// and "boot-leave" (the boot loader starts the firmware now).
+bool isBootControl(const std::string& verb);
+bool applyBootControl(BootLoader& boot, const std::string& verb, std::string* error = nullptr);
+// The usage lines of these control lines.
+const char* bootControlUsage();
 
 }  // namespace devsim

@@ -48,6 +48,7 @@ const KindName kKinds[] = {
     {"acks", ConsoleFaultKind::Acks, XmodemFaultKind::None, true},
     {"prefix", ConsoleFaultKind::Prefix, XmodemFaultKind::None, false},
     {"disconnect", ConsoleFaultKind::Disconnect, XmodemFaultKind::None, true},
+    {"verdict", ConsoleFaultKind::Verdict, XmodemFaultKind::None, true},
     {"xm-nak-block", ConsoleFaultKind::Xmodem, XmodemFaultKind::NakBlock, true},
     {"xm-nak-eot", ConsoleFaultKind::Xmodem, XmodemFaultKind::NakEot, false},
     {"xm-cancel", ConsoleFaultKind::Xmodem, XmodemFaultKind::Cancel, true},
@@ -194,6 +195,8 @@ const char* consoleOptionsUsage() {
          "                       prefix:TEXT   TEXT before the reply\n"
          "                       disconnect:N  N bytes of the reply, then the\n"
          "                                     TCP link is closed\n"
+         "                       verdict:N     a put's file is not kept: the line\n"
+         "                                     after the transfer answers N\n"
          "                       xm-nak-block:K xm-nak-eot xm-cancel:K xm-repeat:K\n"
          "                       xm-skip:K xm-bad-check:K xm-silent xm-stall:K\n"
          "                       xm-nak-start xm-block:N xm-ignore-c:N\n"
@@ -315,6 +318,8 @@ struct Console::Impl {
   std::string transferPath;
   long long putSize = -1;
   int64_t putMtime = 0;
+  int putRefusal = 0;            // a Verdict fault on the running put
+  std::optional<int> putVerdict;  // for the empty line right after a put
   std::size_t transferRecord = 0;
 
   std::vector<ConsoleRecord> journalList;
@@ -426,10 +431,14 @@ void Console::Impl::endTransfer() {
   transfer = false;
   const XmodemPeer::Outcome o = peer.outcome();
   const char* what = o == XmodemPeer::Outcome::Done ? "done" : o == XmodemPeer::Outcome::Cancelled ? "cancelled" : "failed";
+  if (putting) putVerdict = kConsoleCorrupt;
   if (o == XmodemPeer::Outcome::Done && putting) {
     std::vector<uint8_t> data = peer.received();
     if (putSize >= 0 && static_cast<unsigned long long>(putSize) < data.size()) data.resize(static_cast<std::size_t>(putSize));
-    vfs.writeFile(transferPath, data, putMtime);
+    if (putRefusal != 0)
+      putVerdict = putRefusal;
+    else if (vfs.writeFile(transferPath, data, putMtime))
+      putVerdict = kConsoleOk;
   }
   if (transferRecord < journalList.size()) journalList[transferRecord].transfer = what;
   log.push_back(std::string(putting ? "put " : "get ") + transferPath + ": " + what + " (" + peer.reason() + ")");
@@ -476,13 +485,23 @@ void Console::Impl::execute(const std::string& text, Clock::time_point now) {
   rec.line = text;
   const std::vector<std::string> w = words(text);
   if (w.empty()) {
-    queue({'>'}, ConsoleFault(), now, false);
-    rec.replyBytes = 1;
+    // Right after a put the device tells whether it kept the file.
+    std::vector<uint8_t> answer{'>'};
+    if (putVerdict) {
+      char field[16];
+      std::snprintf(field, sizeof(field), "#%05d>", *putVerdict);
+      answer.assign(field, field + 7);
+      rec.result = *putVerdict;
+      putVerdict.reset();
+    }
+    rec.replyBytes = answer.size();
+    queue(std::move(answer), ConsoleFault(), now, false);
     journalList.push_back(rec);
     cv.notify_all();
     return;
   }
   const std::string& cmd = w[0];
+  putVerdict.reset();
   const ConsoleFault fault = takeFault(cmd);
   if (fault.kind != ConsoleFaultKind::None)
     rec.fault = fault.kind == ConsoleFaultKind::Xmodem ? xmodemFaultName(fault.xmodem.kind) : consoleFaultName(fault.kind);
@@ -608,6 +627,7 @@ void Console::Impl::execute(const std::string& text, Clock::time_point now) {
       transferPath = p;
       long long v = -1;
       putSize = putting && parseLong(arg(2), v) && v >= 0 ? v : -1;
+      putRefusal = putting && fault.kind == ConsoleFaultKind::Verdict ? fault.arg : 0;
       putMtime = putting && parseLong(arg(3), v) ? v : devNow;
     }
   } else {
@@ -766,6 +786,11 @@ bool Console::writeFile(const std::string& path, const std::vector<uint8_t>& dat
 bool Console::removeFile(const std::string& path) {
   std::lock_guard<std::mutex> lock(impl_->mu);
   return impl_->vfs.remove(path) == 0;
+}
+
+void Console::format(char drive) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->vfs.format(drive);
 }
 
 std::vector<std::string> Console::dirLines(const std::string& dir) const {

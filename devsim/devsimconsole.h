@@ -43,7 +43,10 @@
 //                      (2 when missing)
 //   put PATH [SIZE [MTIME]]  "ready\r\n", then the device receives by
 //                      XMODEM and keeps SIZE bytes (all when not given)
-//                      dated MTIME (the device clock when not given)
+//                      dated MTIME (the device clock when not given); the
+//                      empty line that follows the transfer is answered with
+//                      the verdict: "#00000>" kept, "#00006>" the transfer
+//                      failed or was cancelled
 //   anything else      result 4
 // Long operations (untar, copy, format) send ACK bytes (0x06) before their
 // reply (setLongOperationAcks).
@@ -94,6 +97,8 @@ enum class ConsoleFaultKind {
   Disconnect,  // only the first ARG bytes of the reply, then the link is dropped
                // (TCP: closed; pseudo-terminal: nothing more is sent)
   Xmodem,      // an XMODEM fault for the transfer of this command
+  Verdict,     // "put": the file arrives but is not kept; the empty line after
+               // the transfer is answered with result ARG
 };
 
 struct ConsoleFault {
@@ -108,7 +113,7 @@ struct ConsoleFault {
 const char* consoleFaultName(ConsoleFaultKind kind);
 // KIND[:ARG][#WORD[+SKIP]][@WHEN]: kinds result:N, silence, delay:MS, trickle:MS,
 // malformed, negative, no-number, oversize:N, acks:N, prefix:TEXT,
-// disconnect:N and the XMODEM faults xm-nak-block:K, xm-nak-eot,
+// disconnect:N, verdict:N and the XMODEM faults xm-nak-block:K, xm-nak-eot,
 // xm-cancel:K, xm-repeat:K, xm-skip:K, xm-bad-check:K, xm-silent,
 // xm-stall:K, xm-nak-start, xm-block:N, xm-ignore-c:N. WORD binds the fault
 // to commands with that first word (#put), and SKIP lets that many of them
@@ -179,6 +184,8 @@ class Console {
   std::optional<int64_t> fileTime(const std::string& path) const;
   bool writeFile(const std::string& path, const std::vector<uint8_t>& data, int64_t mtime);
   bool removeFile(const std::string& path);
+  // Empties drive X (files and folders); '*' every drive.
+  void format(char drive);
   std::vector<std::string> dirLines(const std::string& dir) const;
   std::vector<std::string> files() const;
 

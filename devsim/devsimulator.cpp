@@ -44,8 +44,17 @@ struct Simulator::Impl {
     // The firmware starting anew begins without its console; a format by
     // the boot loader empties the console's file system.
     boot->setRestartHandler([c] { c->setActive(false); });
-    boot->setFormatHandler([c] {
-      for (const std::string& f : c->files()) c->removeFile(f);
+    boot->setFormatHandler([c] { c->format('*'); });
+    // A programmed image brings its version: the main frame's is the
+    // device's firmware version, the panel's the console's panel version.
+    Device* dev = dynamic_cast<Device*>(model.get());
+    boot->setProgramHandler([c, dev](int target, const std::vector<uint8_t>& image) {
+      const std::string version = BootLoader::imageVersion(image);
+      if (version.empty()) return;
+      if (target == 1)
+        c->setPanelVersion(version);
+      else if (dev != nullptr)
+        dev->setVersion(version);
     });
     // A power cycle or a mode set from another thread: the serving thread
     // looks at the boot loader's window and answers at once.

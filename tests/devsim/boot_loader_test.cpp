@@ -158,6 +158,43 @@ TEST_F(BootFixture, FlashingRunProgramsTheImageAndVerifiesIt) {
   EXPECT_EQ(sim.bootLoader().flash(1), (std::vector<uint8_t>{'O', 'L', 'D', ' ', 'P', 'N', 'L'})) << "panel untouched";
 }
 
+TEST_F(BootFixture, ProgrammedImageBringsItsVersion) {
+  std::vector<uint8_t> image = sampleImage(2000);
+  const std::string tag = "FWVERSION=V2.0.1";
+  std::copy(tag.begin(), tag.end(), image.begin() + 100);
+  image[100 + tag.size()] = 0;
+  EXPECT_EQ(BootLoader::imageVersion(image), "V2.0.1");
+  ASSERT_NE(sim.device(), nullptr);
+  const std::string before = sim.device()->version();
+
+  // An image whose check fails brings nothing.
+  EXPECT_EQ(ask(ENTER, {0}), 0);
+  EXPECT_EQ(ask(ERASE), 0);
+  EXPECT_EQ(program(image, 0x12345678), 5);
+  EXPECT_EQ(sim.device()->version(), before);
+  EXPECT_EQ(ask(ERASE), 0);
+  ASSERT_EQ(program(image, BootLoader::crc32(image.data(), image.size())), 0);
+  EXPECT_EQ(sim.device()->version(), "V2.0.1");
+
+  // The panel's image is the console's panel version.
+  std::copy(std::string("V3.1.4").begin(), std::string("V3.1.4").end(), image.begin() + 110);
+  EXPECT_EQ(ask(ENTER, {1}), 0);
+  EXPECT_EQ(ask(ERASE), 0);
+  ASSERT_EQ(program(image, BootLoader::crc32(image.data(), image.size())), 0);
+  EXPECT_EQ(sim.device()->version(), "V2.0.1");
+  EXPECT_EQ(ask(EXIT, {0, 1}), 0);
+  sim.console().setActive(true);
+  const std::string line = "version\r\n";
+  ASSERT_TRUE(client->send(line.data(), line.size()));
+  std::vector<uint8_t> reply = client->read(24, 2000);
+  EXPECT_EQ(std::string(reply.begin(), reply.end()), "PANEL FW V3.1.4\r\n#00000>");
+
+  // Text without the tag names no version; the version ends at a blank.
+  EXPECT_EQ(BootLoader::imageVersion(sampleImage(100)), "");
+  const std::string spaced = "xxFWVERSION=V1 rest";
+  EXPECT_EQ(BootLoader::imageVersion(std::vector<uint8_t>(spaced.begin(), spaced.end())), "V1");
+}
+
 TEST_F(BootFixture, RefusesWhatDoesNotFitItsState) {
   struct Case {
     const char* what;
@@ -335,4 +372,17 @@ TEST(BootLoaderPty, AnswersOnTheSerialLine) {
   EXPECT_TRUE(a.crcOk);
   EXPECT_EQ(a.payload, (std::vector<uint8_t>{0, 3}));
   sim.stop();
+}
+
+TEST(BootControl, ControlLinesSwitchTheDeviceOffAndOnAndStartItsFirmware) {
+  BootLoader boot;
+  EXPECT_TRUE(isBootControl("power-cycle"));
+  EXPECT_FALSE(isBootControl("console"));
+  std::string err;
+  EXPECT_TRUE(applyBootControl(boot, "power-cycle", &err));
+  EXPECT_TRUE(boot.active());
+  EXPECT_TRUE(applyBootControl(boot, "boot-leave", &err));
+  EXPECT_FALSE(boot.active());
+  EXPECT_FALSE(applyBootControl(boot, "reboot", &err));
+  EXPECT_NE(err.find("reboot"), std::string::npos);
 }

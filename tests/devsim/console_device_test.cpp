@@ -191,6 +191,23 @@ TEST_F(ConsoleDeviceTest, TransferHandShake) {
   EXPECT_EQ(j[j.size() - 2].transfer, "cancelled");
 }
 
+TEST_F(ConsoleDeviceTest, EmptyLineAfterAPutTellsWhetherTheFileWasKept) {
+  // A put that ends without its file (cancelled) is answered 6 on the line
+  // after it; that line alone carries the verdict.
+  std::string l = "put B:\\NEW.BIN 3 1600000000\r\n";
+  ASSERT_TRUE(client->send(l.data(), l.size()));
+  std::vector<uint8_t> ready = client->read(7, 2000);
+  EXPECT_EQ(std::string(ready.begin(), ready.end()), "ready\r\n");
+  uint8_t cancel[2] = {0x18, 0x18};
+  ASSERT_TRUE(client->send(cancel, 2));
+  EXPECT_EQ(ask(*client, ""), "#00006>");
+  EXPECT_EQ(ask(*client, ""), ">");
+  EXPECT_FALSE(sim.console().readFile("B:\\NEW.BIN").has_value());
+  // Without a put before it, an empty line is a bare prompt.
+  EXPECT_EQ(ask(*client, "keepalive"), "#00000>");
+  EXPECT_EQ(ask(*client, ""), ">");
+}
+
 TEST_F(ConsoleDeviceTest, FaultsOnTheWire) {
   sim.console().injectFault(fault(ConsoleFaultKind::Result, 19, "check"));
   EXPECT_EQ(ask(*client, "keepalive"), "#00000>");  // the bound fault waits for its command

@@ -255,6 +255,19 @@ TEST_F(EthConf, AnAutomaticSaveWhoseRecoveryFailsReportsNoSuccess) {
   EXPECT_EQ(received(rig.onLo, "QuorvexDiscoveryEnter").size(), 0u);
 }
 
+TEST_F(EthConf, AnAutomaticSaveTheDeviceNeverConfirmsReportsNoSuccess) {
+  devsim::DiscoveryDevice dev = disctest::device("T4K0000001", "00:1a:2b:3c:4d:5e", "192.168.1.10");
+  dev.readyAfter = 1000000;  // its address never becomes ready
+  openDevice(dev);
+  EthDiscTimeScaleSet(5);     // a recovery limit of 1750 ms
+  ASSERT_TRUE(touch(d->ethDevicePage, 1, kEdit));
+  ASSERT_TRUE(touch(d->ipModeList, 1, kChoice));
+  d->Back();
+  EXPECT_EQ(d->ethConfSend(), -1);
+  EXPECT_GE(received(rig.onLo, "QuorvexDeviceRecovery").size(), 2u);
+  EXPECT_EQ(received(rig.onLo, "QuorvexDiscoveryEnter").size(), 0u) << "no rescan as if it were done";
+}
+
 TEST_F(EthConf, ASerialCodeRowOfTwelveCharactersIsSentCutToTen) {
   openDevice(disctest::device("T4K0000001", "00:1a:2b:3c:4d:5e", "192.168.1.10"));
   d->ethDevicePage->setValue(0, QStringLiteral("T4K0000001XY"));

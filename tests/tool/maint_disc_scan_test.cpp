@@ -148,9 +148,9 @@ TEST_F(Scan, ARecoveryIsNotTriedForAnAddressThatIsNotValidOrNotFound) {
   configured(QStringLiteral("300.1.1.1"));
   EXPECT_EQ(ethDeviceRecover(*d, true), -1);
   EXPECT_EQ(rig.onLo.receivedCount(), 0u);
-  // An address no device has: the caller goes on with it as it is.
+  // An address no device has: nothing confirms that it can be reached.
   configured(QStringLiteral("192.168.1.99"));
-  EXPECT_EQ(ethDeviceRecover(*d, true), 0);
+  EXPECT_EQ(ethDeviceRecover(*d, true), -1);
   EXPECT_EQ(received(rig.onLo, "QuorvexDeviceRecovery").size(), 0u);
   EXPECT_EQ(header()->loaderDepth(), 0);
 }

@@ -18,17 +18,10 @@
 #include "maint_session.h"
 
 using namespace sesstest;
+using mainttest::consoleFault;
 using mainttest::Medium;
 
 namespace {
-
-devsim::ConsoleFault fault(devsim::ConsoleFaultKind kind, const char* word, int arg = 0) {
-  devsim::ConsoleFault f;
-  f.kind = kind;
-  f.command = word;
-  f.arg = arg;
-  return f;
-}
 
 int run(r7zzDirector& d, const QString& command, QString* reply = nullptr, bool showErrors = true) {
   return filesysCommand(d, command, reply, QString(), 0, 0, nullptr, nullptr, showErrors);
@@ -44,19 +37,72 @@ class SessionCommand : public ::testing::TestWithParam<Medium> {
   SessionRig rig;
 };
 
-TEST_P(SessionCommand, ResultOneSendsTheCommandOnceMore) {
-  rig.dev.console().writeFile("B:\\X.BIN", {1, 2, 3}, 0);
-  rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Result, "del", 1));
-  EXPECT_EQ(run(*rig.d, "del X.BIN"), 0);
-  EXPECT_EQ(rig.takeJournal(), QStringList({"del X.BIN", "del X.BIN"}));
-  EXPECT_FALSE(rig.dev.console().readFile("B:\\X.BIN").has_value());
+TEST_P(SessionCommand, ResultOneSendsOnlyARepeatableCommandOnceMore) {
+  // The device's "try again" (1): a command is sent a second time only
+  // when running it twice does the same as once.
+  struct Case {
+    const char* line;
+    bool twice;
+  } cases[] = {
+      {"dir", true},          {"cd", true},         {"drive B:", true},    {"time 1700000000", true},
+      {"check", true},        {"del X.BIN", false}, {"format A:", false},  {"untar P.TAR", false},
+      {"eraseflash", false},  {"cd SUB", false},    {"boot 1", false},
+  };
+  rig.dev.console().writeFile("B:\\SUB\\X.BIN", {1}, 0);
+  for (const Case& c : cases) {
+    const std::string word = QString(c.line).section(' ', 0, 0).toStdString();
+    rig.dev.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, word.c_str(), 1), 2);
+    EXPECT_EQ(run(*rig.d, c.line), 1) << c.line;
+    EXPECT_EQ(rig.takeJournal(), c.twice ? QStringList({c.line, c.line}) : QStringList({c.line})) << c.line;
+    EXPECT_EQ(rig.takeBoxes(), QStringList({"4|ST_COMMUNICATION_ERROR|1"})) << c.line;
+    rig.dev.console().clearFaults();
+  }
+  EXPECT_EQ(rig.dev.console().currentDir(), "B:\\");
 
   // The second answer counts, whatever it is; there is no third try.
-  rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Result, "dir", 1), 3);
-  EXPECT_EQ(run(*rig.d, "dir"), 1);
+  rig.dev.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, "dir", 1));
+  QString reply;
+  EXPECT_EQ(run(*rig.d, "dir", &reply), 0);
   EXPECT_EQ(rig.takeJournal(), QStringList({"dir", "dir"}));
-  EXPECT_EQ(rig.takeBoxes(), QStringList({"4|ST_COMMUNICATION_ERROR|1"}));
+  EXPECT_TRUE(reply.startsWith("B:\\"));
+  EXPECT_TRUE(rig.takeBoxes().isEmpty());
+
+  // A file the device asks to send again is not sent twice.
+  const QString local = tempPath("again.bin");
+  mainttest::writeBytes(local.toStdString(), mainttest::pattern(200));
+  rig.dev.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, "put", 1), 2);
+  EXPECT_EQ(filesysCommand(*rig.d, "put B:\\AGAIN.BIN 200 0", nullptr, local, 200, 200, nullptr, nullptr, true), 1);
+  EXPECT_TRUE(SessionRig::waitFor([this] { return rig.dev.console().journal().size() >= 2; }));
+  EXPECT_EQ(rig.takeJournal(), QStringList({"put B:\\AGAIN.BIN 200 0", ""}));
   rig.dev.console().clearFaults();
+  rig.takeBoxes();
+}
+
+TEST_P(SessionCommand, PutReportsTheDevicesVerdictOnTheFile) {
+  const QString local = tempPath("kept.bin");
+  mainttest::writeBytes(local.toStdString(), mainttest::pattern(700));
+  struct Case {
+    int verdict;  // 0: the device keeps the file
+    int result;
+    QStringList boxes;
+  } cases[] = {
+      {0, 0, {}},
+      {7, 7, {"4|ST_COMMUNICATION_ERROR|7"}},
+      // "Try again" after the whole transfer: not sent a second time.
+      {1, 1, {"4|ST_COMMUNICATION_ERROR|1"}},
+  };
+  for (const Case& c : cases) {
+    rig.dev.console().removeFile("B:\\KEPT.BIN");
+    if (c.verdict != 0) rig.dev.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Verdict, "put", c.verdict));
+    EXPECT_EQ(filesysCommand(*rig.d, "put B:\\KEPT.BIN 700 1700000000", nullptr, local, 700, 700, nullptr, nullptr,
+                             true),
+              c.result)
+        << c.verdict;
+    EXPECT_EQ(rig.takeJournal(), QStringList({"put B:\\KEPT.BIN 700 1700000000", ""})) << c.verdict;
+    EXPECT_EQ(rig.takeBoxes(), c.boxes) << c.verdict;
+    EXPECT_EQ(rig.dev.console().readFile("B:\\KEPT.BIN").has_value(), c.verdict == 0) << c.verdict;
+    EXPECT_EQ(rig.dev.console().lastTransferBlocks(), 6) << "one transfer of 700 bytes; " << c.verdict;
+  }
 }
 
 TEST_P(SessionCommand, ErrorBoxOfAFailedCommand) {
@@ -71,12 +117,12 @@ TEST_P(SessionCommand, ErrorBoxOfAFailedCommand) {
       {0, true, {}},
   };
   for (const Case& c : cases) {
-    rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Result, "dir", c.result));
+    rig.dev.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, "dir", c.result));
     EXPECT_EQ(run(*rig.d, "dir", nullptr, c.showErrors), c.result);
     EXPECT_EQ(rig.takeBoxes(), c.boxes) << c.result;
   }
   // "keepalive" never shows its failure.
-  rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Result, "keepalive", 7));
+  rig.dev.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, "keepalive", 7));
   rig.d->filesysTimer();
   EXPECT_EQ(rig.takeJournal().last(), "keepalive");
   EXPECT_TRUE(rig.takeBoxes().isEmpty());
@@ -93,7 +139,7 @@ TEST_P(SessionCommand, ErrorBoxOfAFailedCommand) {
 TEST_P(SessionCommand, KeepaliveTimerPausesForACommandAndRestartsWithItsInterval) {
   QTimer* timer = rig.d->keepaliveTimer;
   timer->start(8000);
-  rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Delay, "dir", 600));
+  rig.dev.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Delay, "dir", 600));
   int checks = 0;
   bool activeDuring = true;
   QTimer::singleShot(150, [&] {
@@ -109,7 +155,7 @@ TEST_P(SessionCommand, KeepaliveTimerPausesForACommandAndRestartsWithItsInterval
   EXPECT_TRUE(reply.startsWith("B:\\"));
 
   // Its own command leaves the timer alone.
-  rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Delay, "keepalive", 400));
+  rig.dev.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Delay, "keepalive", 400));
   QTimer::singleShot(100, [&] { activeDuring = timer->isActive(); });
   rig.d->filesysTimer();
   EXPECT_TRUE(activeDuring);
@@ -124,7 +170,7 @@ TEST_P(SessionCommand, KeepaliveTimerPausesForACommandAndRestartsWithItsInterval
 TEST_P(SessionCommand, KeepaliveTimerSendsKeepalive) {
   rig.takeJournal();
   rig.d->keepaliveTimer->start(100);
-  SessionRig::waitFor([] { return false; }, 450);
+  EXPECT_TRUE(SessionRig::waitFor([this] { return rig.dev.console().journal().size() >= 2; }));
   rig.d->keepaliveTimer->stop();
   const QStringList journal = rig.takeJournal();
   EXPECT_GE(journal.size(), 2);
@@ -167,7 +213,7 @@ TEST_P(SessionCommand, FailedDriveOrFolderGoesBackUnlessTheUpdateMenuIsShown) {
   rig.d->showPage(rig.d->filesysPage, true);
   rig.d->consolePath = "A:";
 
-  rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Result, "cd", 3));
+  rig.dev.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, "cd", 3));
   EXPECT_EQ(filesysCwdGet(*rig.d), -1);
   EXPECT_TRUE(rig.d->consolePath.isNull());
   EXPECT_EQ(rig.d->currentPage(), rig.d->advUpdateMenu);
@@ -181,7 +227,7 @@ TEST_P(SessionCommand, FailedDriveOrFolderGoesBackUnlessTheUpdateMenuIsShown) {
   rig.d->showPage(rig.d->updateMenu, true);
   EXPECT_EQ(filesysDriveSet(*rig.d, "D:"), -1);
   EXPECT_EQ(rig.d->currentPage(), rig.d->updateMenu);
-  rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Result, "cd", 3));
+  rig.dev.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, "cd", 3));
   EXPECT_EQ(filesysCwdGet(*rig.d), -1);
   EXPECT_EQ(rig.d->currentPage(), rig.d->updateMenu);
   EXPECT_TRUE(rig.d->consoleState);  // the update menu is no console page
@@ -190,7 +236,7 @@ TEST_P(SessionCommand, FailedDriveOrFolderGoesBackUnlessTheUpdateMenuIsShown) {
 TEST_P(SessionCommand, PageLeftDuringACommandClosesTheSessionAfterIt) {
   rig.d->showPage(rig.d->filesysPage, true);
   rig.takeJournal();
-  rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Delay, "dir", 700));
+  rig.dev.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Delay, "dir", 700));
   bool linkDuring = false;
   QTimer::singleShot(150, [&] {
     rig.d->filesysCheck();  // a second console action is not started
@@ -247,7 +293,7 @@ TEST(SessionXmpack, SerialSetsTheBlockAndFallsBackTo128) {
   EXPECT_EQ(rig.takeJournal(), QStringList({"xmpack 1024", "xmpack 256"}));
 
   // The device refuses: 128-byte blocks, reported as success, no box.
-  rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Result, "xmpack", 4));
+  rig.dev.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, "xmpack", 4));
   EXPECT_EQ(filesysXmpack1024(*rig.d, true, false), 0);
   EXPECT_EQ(filesysBlockSizeGet(*rig.d), 128);
   EXPECT_EQ(rig.dev.console().baud(), 0ul);  // the console's speed is not touched
@@ -280,12 +326,12 @@ TEST(SessionXmpack, EthernetSwitchesTheDevicesSpeed) {
     EXPECT_EQ(rig.dev.console().baud(), s.baud);
   }
   // A refused "xmpack" is returned and the block stays.
-  rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Result, "xmpack", 4));
+  rig.dev.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, "xmpack", 4));
   EXPECT_EQ(filesysXmpack1024(*rig.d, true, false), 4);
   EXPECT_EQ(filesysBlockSizeGet(*rig.d), 256);
   // A device that does not answer the speed change: no "xmpack".
   rig.takeJournal();
-  rig.dev.console().injectFault(fault(devsim::ConsoleFaultKind::Silence, "keepalive"), 6);
+  rig.dev.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Silence, "keepalive"), 6);
   EXPECT_EQ(filesysXmpack256(*rig.d, true), R7ZZP_COM_TIMEOUT);
   EXPECT_FALSE(rig.takeJournal().contains("xmpack 256"));
   EXPECT_TRUE(rig.takeBoxes().isEmpty());

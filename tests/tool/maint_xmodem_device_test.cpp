@@ -187,7 +187,9 @@ TEST_P(XmodemDeviceTest, SilenceAndBrokenPacketsRunOutOfRetries) {
     EXPECT_EQ(g_progress.back(), -1);
     EXPECT_NE(lastTransfer(), "done");
     dev.console().clearJournal();
-    EXPECT_EQ(consoleCommand("").code, 0);
+    // The console takes lines again; after a put the first one tells that
+    // the file was not kept.
+    EXPECT_EQ(consoleCommand("").code, r.command[0] == 'p' ? 6 : 0);
   }
   // A device on another block size never gets a whole packet.
   fault(devsim::XmodemFaultKind::BlockSize, "put", 256);

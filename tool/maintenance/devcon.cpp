@@ -39,6 +39,9 @@ struct DevConStateS {
   // A command or baud switch is running: the idle callback processes GUI
   // events, and a handler that started another one would take its reply.
   bool bBusy = false;
+  // The last reply read ended by its time-out (a device's own result 58
+  // reads the same).
+  bool bReplyTimedOut = false;
 };
 
 DevConStateS g_sDevCon;
@@ -197,6 +200,7 @@ void DevCon_Delay400() {
 
 R7zzP_COM_ErrT DevCon_ReplyRead(char* pBuf, int iBufSize, std::uint32_t uTimeOutMs, bool bAcceptReady,
                                 DevCon_IdleFnT pfnIdle, bool bSkipAck) {
+  g_sDevCon.bReplyTimedOut = false;
   if (g_sDevCon.pLink == nullptr) return R7ZZP_COM_NO_LINK;
   if (pBuf == nullptr) iBufSize = 0;
   const std::uint32_t uStart = DevCon_TickGet();
@@ -236,8 +240,11 @@ R7zzP_COM_ErrT DevCon_ReplyRead(char* pBuf, int iBufSize, std::uint32_t uTimeOut
     }
     if (pfnIdle != nullptr) pfnIdle();
   }
+  g_sDevCon.bReplyTimedOut = true;
   return R7ZZP_COM_TIMEOUT;
 }
+
+bool DevCon_LastReplyTimedOut() { return g_sDevCon.bReplyTimedOut; }
 
 // --- Commands ------------------------------------------------------------------
 

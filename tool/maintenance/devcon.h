@@ -100,6 +100,10 @@ void DevCon_Delay400();
 R7zzP_COM_ErrT DevCon_ReplyRead(char* pBuf, int iBufSize, std::uint32_t uTimeOutMs, bool bAcceptReady,
                                 DevCon_IdleFnT pfnIdle, bool bSkipAck);
 
+// True when the last DevCon_ReplyRead (also inside DevCon_Command) ended
+// because its time-out ran out: a result 58 that the device did not send.
+bool DevCon_LastReplyTimedOut();
+
 // Sends one command line (with its line end) and reads its reply. "byebye"
 // and "reset" return as soon as they are sent. "put" and "get" run the
 // XMODEM transfer of pwszLocal after the device's "ready\r\n" (send,

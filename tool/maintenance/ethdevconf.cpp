@@ -216,8 +216,9 @@ int ethConfSend(r7zzDirector& d) {
   // The device takes its new address itself; the recovery asks it until it
   // reports the address as ready.
   ETHRec_Thread recovery(serial, ip);
-  const bool recovered = ethDiscWorkerRun(recovery);
-  if (recovered && recovery.result == 0 && recovery.ipReady) ethDevicesScan(d, true);
+  // Done only once the device has confirmed its new address as ready.
+  const bool recovered = ethDiscWorkerRun(recovery) && recovery.result == 0 && recovery.ipReady;
+  if (recovered) ethDevicesScan(d, true);
   busyStop(d);
-  return recovered && recovery.result == 0 ? 0 : -1;
+  return recovered ? 0 : -1;
 }

@@ -109,10 +109,10 @@ int ethDeviceRecover(r7zzDirector& d, bool force) {
   busyStart(d);
   ethDevicesScan(d, force);
   if (!selectionValid(d)) {
-    // The configured device did not answer the discovery (it may sit behind
-    // a router that passes no multicast): the caller tries its address.
+    // The configured device did not answer the discovery: nothing tells
+    // that it can be reached at its address.
     busyStop(d);
-    return 0;
+    return -1;
   }
   const ETHDeviceInfoT device = d.ethDevices.at(d.selectedConnDevice);
   std::uint8_t reported[4] = {0, 0, 0, 0};

@@ -19,8 +19,7 @@ class r7zzDirector;
 void ethDevicesScan(r7zzDirector& director, bool force);
 
 // 0 when the configured device can be used: it was found and reported its
-// address as ready, or it was not found at all (the caller then tries the
-// configured address as it is). -1 when the configured address is not a
-// valid address, or the device found does not report a ready address
-// within the recovery limit.
+// address as ready. -1 when the configured address is not a valid address,
+// no device with that address answered the discovery, or the device found
+// does not report a ready address within the recovery limit.
 int ethDeviceRecover(r7zzDirector& director, bool force);

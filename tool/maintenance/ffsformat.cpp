@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+#include "devcon.h"
 #include "fwflash.h"
 #include "loaderutil.h"
 #include "mainttiming.h"
@@ -22,7 +23,6 @@ void FFS_FmtThread::run() {
   unsigned char connMode = 0;
   R7ZZProt_LnkDescrT descr{};
   R7ZZLoader_LnkDescrS link{};
-  const bool haveLink = d.ConnectModeGet(&connMode, &descr);
   // The result of a call goes into the status; the run goes on after a
   // success while it is not told to stop.
   auto carryOn = [&d](int result) {
@@ -30,14 +30,22 @@ void FFS_FmtThread::run() {
     return result == R7ZZLOADER_OK && d.loaderBusyGet();
   };
 
-  if (!haveLink) {
+  // Without link settings, or when the link could not be opened (1),
+  // there is nothing to leave or close. A 1 of a later step (the link
+  // lost) still leaves the boot loader and closes the link.
+  bool opened = false;
+  if (!d.ConnectModeGet(&connMode, &descr)) {
     d.loaderErrSet(1);
   } else {
     loaderLinkDescrCopy(descr, link);
+    const int openResult = r7zzloader__OpenLink(&link);
+    opened = openResult != R7ZZLOADER_ERR_LINK;
     [&] {
-      if (!carryOn(r7zzloader__OpenLink(&link))) return;
+      if (!carryOn(openResult)) return;
       if (!carryOn(r7zzloader_WaitReset(MAINT_TMO_LOADER_RESET_MS))) return;
       loaderSleep(MAINT_TIM_LOADER_ENTER_PAUSE_MS);
+      // The panel's boot loader formats when there is one, else the main
+      // frame's.
       for (const R7ZZLoaderTargE target : {R7ZZLOADER_TARG_PANEL, R7ZZLOADER_TARG_MAIN}) {
         const int entered = r7zzloader_BootEnter(target, nullptr);
         d.loaderErrSet(entered);
@@ -48,8 +56,8 @@ void FFS_FmtThread::run() {
         }
       }
     }();
-    // Whatever failed, the boot loader is left and the link closed: only a
-    // run without link settings has nothing to close.
+  }
+  if (opened) {
     loaderSleep(MAINT_TIM_LOADER_EXIT_PAUSE_MS);
     r7zzloader__BootExit(descr.eType == R7ZZPROT_LNK_ETHERNET, false);
     r7zzloader_CloseLink(&link);
@@ -70,50 +78,34 @@ void filesysForceFormatAll(r7zzDirector& d) {
   }
 
   FFS_FmtThread thread(&d);
-  int cursors = 0;  // wait cursors set here, each taken back once
-  auto wait = [&cursors] {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    ++cursors;
-  };
-  auto restore = [&cursors] {
-    if (cursors == 0) return;
-    QGuiApplication::restoreOverrideCursor();
-    --cursors;
-  };
-
+  LoaderCursor cursor;
   if (connMode == 0) {
     // The box needs the ordinary cursor, whoever set the wait cursor.
     QGuiApplication::restoreOverrideCursor();
     showMessageBox(messageInformation, r7zzDirector::tr("ST_SWITCH_OFF_THEN_PRESS_CLOSE_THEN_SWITCH_ON"),
                    d.currentPage(), -1);
   } else {
-    wait();
+    cursor.wait();
     loaderProcessEvents();
-    if (d.filesysConnect(nullptr, false, 0, true, nullptr) >= 0) {
-      QString reply;
-      const int r = d.filesysCommand(QStringLiteral("boot 1"), &reply, nullptr, 0, 0, 0, 0, false);
-      // The device restarts into its boot loader, maybe before its answer
-      // is complete (58).
-      if (r == 0 || r == 58) {
-        d.filesysDisconnect(false);
-      } else {
-        d.filesysDisconnect(true);
-        restore();
-        showMessageBox(messageError, failed, d.currentPage(), 3);
-        return;
-      }
+    if (loaderConsoleBoot(d, false, true, nullptr) != R7ZZP_COM_OK) {
+      cursor.restore();
+      showMessageBox(messageError, failed, d.currentPage(), 3);
+      return;
     }
+    // The device is found again, now in its boot loader.
     if (fwLoaderRecover(d, false) != 0) {
-      restore();
+      cursor.restore();
       showMessageBox(messageError, failed, d.currentPage(), 4);
       return;
     }
-    restore();
+    cursor.restore();
   }
 
-  wait();
+  cursor.wait();
   loaderProcessEvents();
   thread.start(QThread::InheritPriority);
   thread.wait();
-  restore();
+  cursor.restore();
+  // A format that failed in the boot loader is told like a failed flashing.
+  loaderErrorText(d, d.loaderErrGet());
 }

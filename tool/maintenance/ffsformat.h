@@ -13,8 +13,9 @@ class r7zzDirector;
 // the result of the last loader call (1 when the link settings could not
 // be read). Steps: open the loader link, wait for the boot loader (10 s),
 // enter it (the panel's first, then the main frame's), format; then, on
-// every way out once the link settings were read, leave the boot loader
-// (starting the firmware on Ethernet) and close the link.
+// every way out once the link was opened, leave the boot loader (with a
+// full restart on Ethernet) and close the link. Only a run without link
+// settings, or whose link could not be opened (1), has nothing to close.
 class FFS_FmtThread : public QThread {
   Q_OBJECT
  public:
@@ -31,6 +32,7 @@ class FFS_FmtThread : public QThread {
 // The advanced-update menu's "format all": asks first; then brings the
 // device into its boot loader and runs FFS_FmtThread to its end. Boxes
 // tr("ST_FILESYSTEM_FORMAT_ALL_ERROR") with code 1 (no link settings), 3
-// ("boot 1" refused) or 4 (the device not found again on Ethernet); the
-// format's own outcome stays in the loader status.
+// ("boot 1" refused) or 4 (the device not found again on Ethernet); a
+// failure in the boot loader shows its loader error (loaderErrorText) and
+// stays in the loader status.
 void filesysForceFormatAll(r7zzDirector& director);

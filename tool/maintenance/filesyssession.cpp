@@ -108,6 +108,19 @@ void opSleep(std::uint32_t ms) {
     _APIThread_Thread_Sleep(ms);
 }
 
+// Whether a command may be sent once more after the device's result 1:
+// only one that does the same when it runs twice. Deleting, formatting,
+// sending a file, unpacking, erasing, starting the boot loader and a "cd"
+// relative to the current folder do not.
+bool repeatable(const QString& command) {
+  const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  if (words.isEmpty()) return true;
+  static const char* const once[] = {"del", "format", "put", "untar", "eraseflash", "boot"};
+  for (const char* word : once)
+    if (words.first() == QLatin1String(word)) return false;
+  return !(words.first() == QLatin1String("cd") && words.size() > 1);
+}
+
 // The idle callback of the console: the GUI goes on with its events while a
 // reply is awaited.
 void sessionProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
@@ -282,7 +295,8 @@ int filesysCommand(r7zzDirector& d, const QString& command, QString* reply, cons
 
   ++g_pending.depth;
   int result = R7ZZP_COM_OK;
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  const int attempts = repeatable(command) ? 2 : 1;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
     result = DevCon_Command(line.constData(), static_cast<std::uint16_t>(line.size()), buffer.data(),
                             kFilesysReplyBytes, localFile.isEmpty() ? nullptr : wide.c_str(), rxLimit, fileSize,
                             blockSize, progress, abort, sessionProcessEvents);
@@ -291,15 +305,19 @@ int filesysCommand(r7zzDirector& d, const QString& command, QString* reply, cons
   buffer[static_cast<std::size_t>(kFilesysReplyBytes - 1)] = '\0';
   if (reply != nullptr) *reply = QString::fromLatin1(buffer.data());
 
-  if (restartInterval >= 0 && timer != nullptr) timer->start(restartInterval);
-  if (result != R7ZZP_COM_OK && showErrors && !keepalive) filesysConnError(d, result);
-
+  // A transfer is followed by an empty line. After a file sent to the
+  // device, the answer to it is the device's verdict on the file: a
+  // transfer that went through counts only when the device kept the file.
   const QString head = command.left(3);
   if (head == QLatin1String("get") || head == QLatin1String("put")) {
-    char spare[kFilesysReplyBytes / 64] = {};
-    DevCon_Command("\r\n", 2, spare, static_cast<int>(sizeof(spare)), nullptr, 0, 0, blockSize, nullptr, nullptr,
-                   nullptr);
+    char verdict[kFilesysReplyBytes / 64] = {};
+    const int kept = DevCon_Command("\r\n", 2, verdict, static_cast<int>(sizeof(verdict)), nullptr, 0, 0, blockSize,
+                                    nullptr, nullptr, nullptr);
+    if (head == QLatin1String("put") && result == R7ZZP_COM_OK) result = kept;
   }
+
+  if (restartInterval >= 0 && timer != nullptr) timer->start(restartInterval);
+  if (result != R7ZZP_COM_OK && showErrors && !keepalive) filesysConnError(d, result);
   --g_pending.depth;
 
   // A close asked for while this command waited.
@@ -396,6 +414,8 @@ void filesysConnError(r7zzDirector& d, int code) {
   if (code == R7ZZP_COM_LINK_OPEN) text += QStringLiteral(" - ") + r7zzDirector::tr("ST_CONNECTION_FAILED");
   showMessageBox(messageError, text, d.currentPage(), code);
 }
+
+int filesysRecover(r7zzDirector& d, bool force) { return opRecover(d, force); }
 
 int filesysBlockSizeGet(r7zzDirector& d) { return blockSizeOf(d); }
 

@@ -60,10 +60,14 @@ int filesysConnect(r7zzDirector& d, char* version, bool showErrors, bool force, 
 // Sends one console command (text without line end) and waits for its
 // reply. localFile: the local file of a "put" or "get" (else empty); rxLimit
 // and fileSize: receive limit and size of that transfer; progress and abort:
-// the transfer's callbacks (or null). A device result of 1 sends the command
-// once more. reply receives the reply text (may be null). With showErrors a
-// failure is shown in an error box (never for "keepalive"). After "put" and
-// "get" an empty line follows. Returns the console result code.
+// the transfer's callbacks (or null). A device result of 1 ("try again")
+// sends the command once more, unless running it twice would not do the
+// same as once ("del", "format", "put", "untar", "eraseflash", "boot", "cd"
+// with a folder). reply receives the reply text (may be null). After "put"
+// and "get" an empty line follows; after a "put" whose transfer went
+// through, the device's answer to it (its verdict on the file) is the
+// result. With showErrors a failure is shown in an error box (never for
+// "keepalive"). Returns the console result code.
 int filesysCommand(r7zzDirector& d, const QString& command, QString* reply, const QString& localFile, long rxLimit,
                    long fileSize, DevCon_ProgressFnT progress, DevCon_AbortFnT abort, bool showErrors);
 
@@ -92,6 +96,10 @@ int filesysXmpackSet(r7zzDirector& d, bool enable, unsigned long deviceBaud, int
 int filesysXmpack1024(r7zzDirector& d, bool enable, bool reducedRate);
 // 256-byte blocks; on Ethernet 460800 baud.
 int filesysXmpack256(r7zzDirector& d, bool enable);
+
+// The Ethernet recovery before a console or the boot loader is reached
+// (ethDeviceRecover, or the test seam's). 0 when the device can be used.
+int filesysRecover(r7zzDirector& d, bool force);
 
 // The error box of a console result: nothing for 0, 19 and 49; else
 // "ST_COMMUNICATION_ERROR" (with " - ST_CONNECTION_FAILED" for 55) and the

@@ -1,14 +1,12 @@
 #include "fwflash.h"
 
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProgressDialog>
 
-#include "ethscan.h"
+#include "filesyssession.h"
 #include "loaderthread.h"
 #include "loaderutil.h"
 #include "mainttiming.h"
@@ -26,28 +24,19 @@ FwRecoverFn& recoverFn() {
   return fn;
 }
 
-// The wait cursor of this run; taken back only as often as it was set.
-class RunCursor {
- public:
-  ~RunCursor() {
-    while (depth_ > 0) restore();
-  }
-  void wait() {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    ++depth_;
-  }
-  void restore() {
-    if (depth_ == 0) return;
-    QGuiApplication::restoreOverrideCursor();
-    --depth_;
-  }
-
- private:
-  int depth_ = 0;
-};
-
 QString targetLabel(int target) {
   return target == 1 ? r7zzDirector::tr("ST_PANEL") : r7zzDirector::tr("ST_MAINFRAME");
+}
+
+// The message after a run. A failure is always told (the caller's quiet
+// flag aside), on every architecture and for either target; only a target
+// that never showed up in its boot loader while report errors is clear (a
+// device without that panel, which the update forgives) stays silent.
+void reportRun(r7zzDirector& d, const FwLoaderArgs& args, int result) {
+  if (args.quiet) return;
+  const bool neverCame = result == R7ZZLOADER_ERR_NORESET && d.loaderTextGet() == QLatin1String(kLoaderTextWaitReset);
+  if (!args.reportErrors && neverCame) return;
+  loaderErrorText(d, result);
 }
 
 }  // namespace
@@ -56,7 +45,7 @@ void fwLoaderRecoverSet(FwRecoverFn fn) { recoverFn() = std::move(fn); }
 
 int fwLoaderRecover(r7zzDirector& director, bool force) {
   if (recoverFn()) return recoverFn()(director, force);
-  return ethDeviceRecover(director, force);
+  return filesysRecover(director, force);
 }
 
 void fwLoaderProgressShow(r7zzDirector& director, int target, const QString& statusKey, int percent) {
@@ -91,14 +80,13 @@ int fwLoaderRun(r7zzDirector& d, const FwLoaderArgs& args) {
   R7ZZProt_LnkDescrT descr{};
   if (!d.ConnectModeGet(&connMode, &descr)) return 1;
 
-  RunCursor cursor;
+  LoaderCursor cursor;
   bool exitFlag = args.exitFlag;
   int panelIndex = 0;
-  const bool reportConn = args.reportErrors && args.reportConnErrors;
 
   if (connMode == 0) {
-    // Serial: the device is switched off and on; it cannot be told to
-    // start its firmware afterwards.
+    // Serial: the user switches the device off and on; the boot loader
+    // then hands over to the firmware directly.
     exitFlag = false;
     if (args.bootFirst) {
       // The box needs the ordinary cursor, whoever set the wait cursor.
@@ -110,27 +98,16 @@ int fwLoaderRun(r7zzDirector& d, const FwLoaderArgs& args) {
     if (args.bootFirst) {
       cursor.wait();
       loaderProcessEvents();
-      // Any console (also a forced one) will do for "boot"; a console that
-      // cannot be opened may mean the device already waits in its boot
-      // loader.
-      if (d.filesysConnect(nullptr, false, args.forceScan ? 1 : 0, args.forceScan, &panelIndex) >= 0) {
-        QString reply;
-        const int r = d.filesysCommand(QStringLiteral("boot 1"), &reply, nullptr, 0, 0, 0, 0, false);
-        // The device restarts into its boot loader; it may do so before
-        // its answer is complete (58).
-        if (r == 0 || r == 58) {
-          d.filesysDisconnect(false);
-        } else {
-          d.filesysDisconnect(true);
-          cursor.restore();
-          if (reportConn) loaderErrorText(d, 1);
-          return 1;
-        }
+      if (loaderConsoleBoot(d, args.forceScan, args.forceScan, &panelIndex) != R7ZZP_COM_OK) {
+        cursor.restore();
+        if (!args.quiet) loaderErrorText(d, R7ZZLOADER_ERR_LINK);
+        return 1;
       }
     }
+    // The device is looked for again: it may come up under another address.
     if (fwLoaderRecover(d, !args.bootFirst && args.forceScan) != 0) {
       cursor.restore();
-      if (reportConn) loaderErrorText(d, 1);
+      if (!args.quiet) loaderErrorText(d, R7ZZLOADER_ERR_LINK);
       return 1;
     }
     cursor.restore();
@@ -144,15 +121,18 @@ int fwLoaderRun(r7zzDirector& d, const FwLoaderArgs& args) {
                       panelIndex);
   thread.start(QThread::InheritPriority);
 
-  // Until the thread has begun; a thread that has already ended (an early
-  // failure) counts as begun.
+  // Until the thread has begun. A thread that has ended already (an early
+  // failure) counts as begun: its end must not be waited for forever.
   while (!d.loaderBusyGet() && !thread.wait(MAINT_TIM_LOADER_START_POLL_MS)) {
   }
 
+  // The progress while the run goes on; events are handled between looks,
+  // so that the dialog and its cancel button stay live.
   while (d.loaderBusyGet()) {
     fwLoaderProgressShow(d, args.target, d.loaderTextGet(), r7zzloaderPercentGet());
     if (progressCanceled()) {
-      // The running call ends soon; the thread then leaves the boot loader.
+      // The running call ends soon; the thread then leaves the boot loader
+      // and closes its link.
       progressSet(-1);
       r7zzloader_BootAbort();
       d.loaderBusySet(false);
@@ -162,22 +142,12 @@ int fwLoaderRun(r7zzDirector& d, const FwLoaderArgs& args) {
     thread.wait(MAINT_TIM_LOADER_PROGRESS_POLL_MS);
   }
 
-  // The thread leaves the boot loader and closes its link before it ends.
   thread.wait();
   progressSet(-1);
   cursor.restore();
 
   const int result = d.loaderErrGet();
-  // Architecture 4 has no panel of its own: a failing panel run there is
-  // expected and not worth a message. A main-frame failure always is.
-  const bool panelOnArch4 = args.target == 1 && d.loaderArchGet() == R7ZZLOADER_ARCH_4;
-  if (!args.quiet && !panelOnArch4) {
-    if (args.reportErrors)
-      loaderErrorText(d, result);
-    else if (!args.reportConnErrors &&
-             !(result == R7ZZLOADER_ERR_NORESET && d.loaderTextGet() == QLatin1String(kLoaderTextWaitReset)))
-      loaderErrorText(d, result);
-  }
+  reportRun(d, args, result);
   return result;
 }
 
@@ -200,7 +170,7 @@ void selFWUpdate(r7zzDirector& d, int& targetIndex) {
   }
   if (answer != QDialog::Accepted || chosen.isEmpty()) return;
   const QString file = chosen.first();
-  // Accepted without a file the dialog may answer with its folder.
+  // Accepted without a file the dialog answers with its folder.
   if (file.isEmpty() || QFileInfo(file).isDir() || targetIndex > 1) return;
 
   settings.setValue(QStringLiteral("update/fwbinaryfile"), file);

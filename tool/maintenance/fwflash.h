@@ -13,18 +13,24 @@ class r7zzDirector;
 struct FwLoaderArgs {
   bool bootFirst = true;         // serial: power-cycle prompt; Ethernet: "boot 1" first
   bool exitFlag = true;          // for the loader thread; always false on a serial link
-  bool reportErrors = true;      // show the loader error after the run
+  bool reportErrors = true;      // clear: a target that never answers its boot loader is no failure
   int target = 0;                // 0 main frame, 1 panel
   QString files[4];              // chosen from by the device type (LoaderThread::chooseFile)
   bool forceScan = true;         // for the console session and the Ethernet recovery
-  bool reportConnErrors = true;  // with reportErrors: also the boot command's and the recovery's failures
-  bool quiet = false;            // never show the loader error
+  bool reportConnErrors = true;  // kept for the callers; failures are told whatever it holds
+  bool quiet = false;            // show no message at all (the caller tells the user)
 };
 
 // The loader result of the run (0 success), or 1 when the link settings
 // could not be read, the boot command failed or the Ethernet recovery
 // failed. Returns only after the loader thread has ended (it has then left
 // the boot loader and closed its link), also after an abort.
+//
+// Messages (loaderErrorText), unless quiet: a refused "boot 1" or a failed
+// recovery shows the result 1; a failed loader run shows its result, on any
+// architecture and for either target, except a result 4 while the run
+// still waited for the boot loader ("ST_LOADER_WAIT_RESET") with
+// reportErrors clear. The settings failure and an abort show nothing.
 int fwLoaderRun(r7zzDirector& director, bool bootFirst, bool exitFlag, bool reportErrors, int target,
                 const QString& first, const QString& second, const QString& third, const QString& fourth,
                 bool forceScan, bool reportConnErrors, bool quiet);
@@ -41,8 +47,10 @@ void selFWUpdate(r7zzDirector& director, int& targetIndex);
 // status key; the cancel button reads tr("ST_ABORT").
 void fwLoaderProgressShow(r7zzDirector& director, int target, const QString& statusKey, int percent);
 
-// The Ethernet recovery the run uses before the boot loader is reached
-// (ethDeviceRecover, ethscan.h); tests replace it. Null puts it back.
+// The Ethernet recovery the run (and the forced format) uses before the
+// boot loader is reached: filesysRecover (filesyssession.h), which is
+// ethDeviceRecover unless the session's test seam replaces it; a function
+// set here replaces it for these two only. Null puts it back.
 using FwRecoverFn = std::function<int(r7zzDirector& director, bool force)>;
 void fwLoaderRecoverSet(FwRecoverFn fn);
 int fwLoaderRecover(r7zzDirector& director, bool force);

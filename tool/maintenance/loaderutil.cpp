@@ -1,9 +1,12 @@
 #include "loaderutil.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QThread>
 #include <atomic>
 
+#include "devcon.h"
 #include "r7zzdirector.h"
 #include "r7zzguiutils.h"
 
@@ -87,4 +90,31 @@ R7ZZLoaderBaudE loaderBaudFromSetting(std::uint32_t baud) {
     default:
       return R7ZZLOADER_BAUD_921600;
   }
+}
+
+int loaderConsoleBoot(r7zzDirector& d, bool force, bool recovery, int* panelIndex) {
+  // No console (none could be opened, or the device offers none): there is
+  // nobody to send "boot 1" to.
+  if (d.filesysConnect(nullptr, false, force ? 1 : 0, recovery, panelIndex) < 0 || !d.connected)
+    return R7ZZP_COM_OK;
+  QString reply;
+  const int r = d.filesysCommand(QStringLiteral("boot 1"), &reply, nullptr, 0, 0, 0, 0, false);
+  const bool left = r == R7ZZP_COM_OK || (r == R7ZZP_COM_TIMEOUT && DevCon_LastReplyTimedOut());
+  d.filesysDisconnect(!left);
+  return left ? R7ZZP_COM_OK : r;
+}
+
+LoaderCursor::~LoaderCursor() {
+  while (depth_ > 0) restore();
+}
+
+void LoaderCursor::wait() {
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  ++depth_;
+}
+
+void LoaderCursor::restore() {
+  if (depth_ == 0) return;
+  QGuiApplication::restoreOverrideCursor();
+  --depth_;
 }

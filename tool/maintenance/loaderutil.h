@@ -6,8 +6,9 @@
 // panel test, and the pauses of a loader run.
 //
 // The controller's loader status (r7zzDirector::loaderBusyGet and its
-// siblings) is written by the worker threads and read by the GUI thread;
-// "idle" (no loader run active, or an abort asked for) is !loaderBusyGet().
+// siblings, safe from any thread) is written by the worker threads and read
+// by the GUI thread; "idle" (no loader run active, or an abort asked for) is
+// !loaderBusyGet().
 #include <QString>
 #include <cstdint>
 
@@ -54,3 +55,30 @@ void loaderSleepFnSet(LoaderSleepFnT fn);
 // The baud index of the library for the setting "link/baudRate": 230400 9,
 // 460800 10, 115200 8, any other 11.
 R7ZZLoaderBaudE loaderBaudFromSetting(std::uint32_t baud);
+
+// Sends the device into its boot loader over Ethernet: opens a console
+// session (no version wanted; force and recovery handed on, the device's
+// panel index into *panelIndex) and sends "boot 1". The device restarts
+// into its boot loader, answering 0, or not at all before the reply
+// time-out (58 of the console's own clock; a 58 the device answered is a
+// refusal like any other). Either way the session ends without "byebye".
+// 0: the device is on its way, or no console was opened (none could be, or
+// the device offers none without force: "boot 1" is then not sent; the
+// device may be waiting in its boot loader already). Otherwise the device's or the
+// link's result, after the session was closed with "byebye".
+int loaderConsoleBoot(r7zzDirector& director, bool force, bool recovery, int* panelIndex);
+
+// The wait cursor of one loader run: every wait() is taken back once, by
+// restore() or at the end of the scope, and never more often.
+class LoaderCursor {
+ public:
+  LoaderCursor() = default;
+  ~LoaderCursor();
+  LoaderCursor(const LoaderCursor&) = delete;
+  LoaderCursor& operator=(const LoaderCursor&) = delete;
+  void wait();
+  void restore();
+
+ private:
+  int depth_ = 0;
+};

@@ -39,6 +39,14 @@ void virtualSet(std::uint32_t ms) { g_virtual = ms; }
 
 // --- The simulated device ---------------------------------------------------
 
+devsim::ConsoleFault consoleFault(devsim::ConsoleFaultKind kind, const char* word, int arg) {
+  devsim::ConsoleFault f;
+  f.kind = kind;
+  f.command = word;
+  f.arg = arg;
+  return f;
+}
+
 ConsoleSim::~ConsoleSim() { stop(); }
 
 ::testing::AssertionResult ConsoleSim::start(Medium medium) {

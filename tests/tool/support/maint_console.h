@@ -61,6 +61,10 @@ class ConsoleSim {
   std::string address_;
 };
 
+// A console fault bound to the commands whose first word is `word` (empty:
+// the next command).
+devsim::ConsoleFault consoleFault(devsim::ConsoleFaultKind kind, const char* word, int arg = 0);
+
 // A console command and its reply text (up to its first zero byte).
 struct Reply {
   int code = -1;

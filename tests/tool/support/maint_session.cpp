@@ -178,6 +178,16 @@ void SessionRig::answerDialogs(const QString& path) {
   });
 }
 
+bool SessionRig::waitForLine(const std::string& line, int ms) {
+  return waitFor(
+      [this, &line] {
+        for (const devsim::ConsoleRecord& r : dev.console().journal())
+          if (r.line == line) return true;
+        return false;
+      },
+      ms);
+}
+
 bool SessionRig::waitFor(const std::function<bool()>& cond, int ms) {
   QElapsedTimer t;
   t.start();

@@ -1,6 +1,6 @@
 #pragma once
-// Support of the console session and file-system page tests: a controller
-// with the tool's maintenance installed, the simulated device's console on a
+// Support of the console session, file-system page, flashing and format
+// tests: a controller with the tool's maintenance installed, the simulated device's console on a
 // pseudo-terminal or loopback TCP (maint_console.h), a fake of the server
 // detour that records what the session asks of the server, message boxes
 // and file dialogs answered by the test.
@@ -15,7 +15,7 @@
 #include <ostream>
 #include <string>
 
-#include "filesysmaintenance.h"
+#include "loadermaintenance.h"
 #include "gumainstack.h"
 #include "maint_console.h"
 #include "r7zzdirector.h"
@@ -81,12 +81,16 @@ class SessionRig {
   int dialogsShown = 0;
   QFileDialog::FileMode lastDialogMode = QFileDialog::AnyFile;
 
+  // Waits until the device has taken the command line (for commands that
+  // get no reply, such as "byebye"); false on time-out.
+  bool waitForLine(const std::string& line, int ms = 5000);
+
   // Runs the event loop until cond holds or ms pass.
   static bool waitFor(const std::function<bool()>& cond, int ms = 5000);
 
   void setSetting(const QString& key, const QVariant& value);
 
-  FilesysMaintenance maintenance;
+  LoaderMaintenance maintenance;
   guMainStack* stack = nullptr;
   r7zzDirector* d = nullptr;
   mainttest::ConsoleSim dev;

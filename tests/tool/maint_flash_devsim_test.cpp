@@ -1,0 +1,351 @@
+// Flashing and the forced format end to end: the tool's controller, the
+// real communication server and the simulated device (its telegrams,
+// console, boot loader and, over Ethernet, its discovery answers in a
+// network namespace of this test), with the boot-loader library's device
+// backend. The power-cycle question is answered by switching the simulated
+// device off and on, as the user would.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProgressDialog>
+#include <QTimer>
+#include <atomic>
+#include <mutex>
+
+#include "../devsim/support/discnetns.h"
+#include "devcon.h"
+#include "devsimdiscovery.h"
+#include "ethdiscclock.h"
+#include "ethdisctransport.h"
+#include "fwflash.h"
+#include "gumodeldlista.h"
+#include "maint_session.h"
+#include "proglayout.h"
+#include "qvxmessagebox.h"
+#include "r7zzserveri.h"
+#include "t4kzzloaderbackend.h"
+#include "t4kzzloaderdevice.h"
+#include "testenv.h"
+#include "widgetstyles.h"
+
+static const bool kNet = discnet::enter(discnet::Topology::Loopback);
+
+using mainttest::Medium;
+using sesstest::SessionRig;
+
+namespace {
+
+// The device backend, watched: every call in order, the aborts, and
+// whether a link is open.
+class WatchedBackend : public R7zzLoaderBackend {
+ public:
+  int openLink(const R7ZZLoader_LnkDescrS& d) override {
+    const int r = note("OpenLink", inner.openLink(d));
+    open = r == 0;
+    return r;
+  }
+  int waitReset(unsigned long ms) override { return note("WaitReset", inner.waitReset(ms)); }
+  int bootEnter(int t, int* a) override { return note("BootEnter", inner.bootEnter(t, a)); }
+  int getType(int w, unsigned char* t) override { return note("GetType", inner.getType(w, t)); }
+  int setBaud(int b) override { return note("SetBaud", inner.setBaud(b)); }
+  int flashErase() override { return note("FlashErase", inner.flashErase()); }
+  int blankCheck() override { return note("BlankChk", inner.blankCheck()); }
+  int flashProg(const std::string& p, int a, int b) override {
+    programming = true;
+    const int r = note("FlashProg", inner.flashProg(p, a, b));
+    programming = false;
+    return r;
+  }
+  int flashCheck(const std::string& p) override { return note("FlashChk", inner.flashCheck(p)); }
+  int ffsFormat() override { return note("FFS_Fmt", inner.ffsFormat()); }
+  int bootExit(bool r, bool i) override { return note("BootExit", inner.bootExit(r, i)); }
+  int closeLink(const R7ZZLoader_LnkDescrS& d) override {
+    const int r = note("CloseLink", inner.closeLink(d));
+    open = false;
+    return r;
+  }
+  int percent() const override { return inner.percent(); }
+  void abort() override {
+    ++aborts;
+    note("BootAbort", 0);
+    inner.abort();
+  }
+
+  QStringList calls() const {
+    std::lock_guard<std::mutex> lock(mu);
+    return log;
+  }
+
+  R7zzLoaderDeviceBackend inner;
+  std::atomic<int> aborts{0};
+  std::atomic<bool> open{false};
+  std::atomic<bool> programming{false};
+
+ private:
+  int note(const char* name, int result) {
+    std::lock_guard<std::mutex> lock(mu);
+    log << QStringLiteral("%1=%2").arg(name).arg(result);
+    return result;
+  }
+  mutable std::mutex mu;
+  QStringList log;
+};
+
+// A firmware image that names its version.
+QString firmwareFile(const QString& name, std::size_t size, const char* version) {
+  std::vector<std::uint8_t> data = mainttest::pattern(size, 7);
+  const std::string tag = std::string("FWVERSION=") + version;
+  for (std::size_t i = 0; i <= tag.size(); ++i) data[200 + i] = i < tag.size() ? std::uint8_t(tag[i]) : 0;
+  const QString path = sesstest::tempPath(name);
+  mainttest::writeBytes(path.toStdString(), data);
+  return path;
+}
+
+class FlashDevsim : public ::testing::TestWithParam<Medium> {
+ protected:
+  void SetUp() override {
+    DISCNET_REQUIRE();
+    devsim::BootSettings s = sim.bootLoader().settings();
+    s.eraseMs = 60;
+    s.progressMs = 10;
+    sim.bootLoader().setSettings(s);
+    logPath = sesstest::tempPath("devsim.log");
+    QFile::remove(logPath);
+    std::string err;
+    if (GetParam() == Medium::Pty) {
+      ASSERT_TRUE(sim.startPty(&err)) << err;
+      setenv(("T4KVR_COM" + std::to_string(mainttest::kSerialPort)).c_str(), sim.slavePath().c_str(), 1);
+      rig.setSetting(QStringLiteral("link/connMode"), 0);
+      rig.setSetting(QStringLiteral("link/communicationPort"), static_cast<int>(mainttest::kSerialPort));
+    } else {
+      const std::string address = t4kvrtest::freeLoopbackAddress(devsim::kDevicePort);
+      ASSERT_TRUE(sim.startTcp(address, devsim::kDevicePort, &err)) << err;
+      rig.setSetting(QStringLiteral("link/connMode"), 1);
+      rig.setSetting(QStringLiteral("link/communicationIpAddr"), QString::fromStdString(address));
+      // The device reports a state (status item 113): it offers its
+      // console without being forced.
+      ASSERT_NE(sim.device(), nullptr);
+      sim.device()->setStateByte(4);
+      devsim::DiscoveryDevice dev;
+      dev.ip = address;
+      discovery.addDevice(dev);
+      ASSERT_TRUE(discovery.start({"127.0.0.1"}, devsim::kDiscoveryPort, &err)) << err;
+      EthDiscAdapterListerSet([](std::vector<EthDiscAdapterInfo>& out) {
+        out = {{"lo", "127.0.0.1", "255.0.0.0"}};
+        return true;
+      });
+      EthDiscTimeScaleSet(20);
+    }
+    ASSERT_TRUE(sim.setLogFile(logPath.toStdString(), &err)) << err;
+    rig.setSetting(QStringLiteral("link/baudRate"), 115200);
+    r7zzloaderBackendSet(&backend);
+    // The power-cycle question: the user switches the device off and on.
+    QvxMessageBox::setResponder([this](const QvxMessageBoxRequest& r) {
+      if (r.text == QLatin1String("ST_SWITCH_OFF_THEN_PRESS_CLOSE_THEN_SWITCH_ON")) sim.bootLoader().powerCycle();
+      return rig.boxAnswer ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+  }
+  void TearDown() override {
+    r7zzloaderBackendSet(nullptr);
+    while (r7zzServerI_LocalCountGet() != 0) r7zzServerI_Stop(true, true);
+    discovery.stop();
+    EthDiscAdapterListerSet(nullptr);
+    EthDiscTimeScaleSet(100);
+    sim.stop();
+    unsetenv(("T4KVR_COM" + std::to_string(mainttest::kSerialPort)).c_str());
+  }
+
+  // The firmware version the device reports through the server.
+  QString deviceVersion() {
+    QString version;
+    if (rig.d->filesysConnect(&version, false, 0, true, nullptr) >= 0) rig.d->filesysDisconnect(true);
+    return version.left(6);
+  }
+  // Chooses file on the firmware update menu's row.
+  void chooseOnUpdateMenu(const QString& file, int row) {
+    WidgetStyles::setFileDialogResponder([file](QFileDialog* dialog) {
+      dialog->selectFile(file);
+      return int(QDialog::Accepted);
+    });
+    rig.d->showPage(rig.d->fwUpdateMenu, true);
+    ASSERT_TRUE(rig.d->fwUpdateMenu->progLayout()->clickCell(row, guModelDListA::ColText));
+  }
+  // The console and boot-loader lines of the device's log, each command
+  // once (repeats in a row are folded, the image blocks too).
+  QStringList deviceSteps() const {
+    QStringList out;
+    QFile f(logPath);
+    if (!f.open(QIODevice::ReadOnly)) return out;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+      const QJsonObject o = QJsonDocument::fromJson(line).object();
+      const QString event = o.value(QStringLiteral("event")).toString();
+      if (event != QLatin1String("boot") && event != QLatin1String("console")) continue;
+      QString detail = o.value(QStringLiteral("detail")).toString();
+      if (detail.startsWith(QLatin1String("console: \"keepalive\"")) ||
+          detail.startsWith(QLatin1String("console: \"baud")))
+        continue;
+      if (out.isEmpty() || out.last() != detail) out << detail;
+    }
+    return out;
+  }
+  // The loader's calls by name only, in order.
+  QStringList callNames() const {
+    QStringList out;
+    for (const QString& c : backend.calls()) out << c.section('=', 0, 0);
+    return out;
+  }
+  bool linksClosed() const { return DevCon_LinkGet() == nullptr && !backend.open && !rig.d->connected; }
+
+  SessionRig rig;
+  devsim::Simulator sim;
+  devsim::DiscoveryResponder discovery;
+  WatchedBackend backend;
+  QString logPath;
+};
+
+const QStringList kFlashSteps = {"OpenLink", "WaitReset", "BootEnter", "GetType", "SetBaud", "FlashErase",
+                                 "BlankChk", "FlashProg", "FlashChk", "BootExit", "CloseLink"};
+
+}  // namespace
+
+TEST_P(FlashDevsim, FileChosenOnTheUpdateMenuIsFlashedAndTheDeviceRunsIt) {
+  const QString fw = firmwareFile("fw.bin", 96 * 1024 + 5, "V2.0.1");
+  const QString before = deviceVersion();
+  ASSERT_FALSE(before.isEmpty());
+  ASSERT_NE(before, "V2.0.1");
+
+  chooseOnUpdateMenu(fw, 0);
+  const bool ethernet = GetParam() == Medium::Tcp;
+  EXPECT_EQ(callNames(), kFlashSteps);
+  for (const QString& c : backend.calls()) EXPECT_TRUE(c.endsWith("=0")) << c.toStdString();
+  EXPECT_EQ(rig.d->loaderErrGet(), 0);
+  EXPECT_EQ(sim.bootLoader().flash(0), mainttest::fileBytes(fw.toStdString()));
+  EXPECT_FALSE(sim.bootLoader().active());
+  // Ethernet: the device restarts fully (its network starts anew); serial:
+  // the boot loader hands over to the firmware.
+  EXPECT_EQ(sim.bootLoader().lastExitReset(), ethernet);
+  EXPECT_TRUE(sim.bootLoader().lastExitImage());
+  EXPECT_TRUE(linksClosed());
+  QStringList boxes = rig.takeBoxes();
+  EXPECT_EQ(boxes, ethernet ? QStringList() : QStringList({"0|ST_SWITCH_OFF_THEN_PRESS_CLOSE_THEN_SWITCH_ON|"}));
+
+  // The device's side of the run, in order.
+  QStringList steps = deviceSteps();
+  const int first = steps.indexOf(ethernet ? "console: \"boot 1\" -> 0" : "boot: switched off and on");
+  ASSERT_GE(first, 0) << steps.join('\n').toStdString();
+  steps = steps.mid(first);
+  QStringList expected;
+  if (ethernet) expected << "console: \"boot 1\" -> 0" << "boot: boot loader runs (boot 1)";
+  else expected << "boot: switched off and on";
+  expected << "boot: SYNC -> 0"
+           << "boot: ENTER -> 0"
+           << "boot: TYPE -> 0"
+           << "boot: BAUD -> 0"
+           << "boot: ERASE -> 0"
+           << "boot: BLANK -> 0"
+           << "boot: PROG_START -> 0"
+           << "boot: PROG_DATA -> 0"
+           << "boot: PROG_END -> 0"
+           << "boot: VERIFY -> 0"
+           << "boot: EXIT -> 0"
+           << "boot: the firmware starts";
+  EXPECT_EQ(steps.mid(0, expected.size()), expected);
+
+  EXPECT_EQ(deviceVersion(), "V2.0.1");
+  EXPECT_TRUE(linksClosed());
+}
+
+TEST_P(FlashDevsim, CancelDuringProgrammingAbortsOnceAndReturnsWithTheLinkClosed) {
+  const QString fw = firmwareFile("big.bin", 3 * 1024 * 1024, "V9.9.9");
+  std::uint64_t atStart = 0;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    if (!backend.programming) return;
+    if (atStart == 0) atStart = sim.bootLoader().commandCount();
+    // Well into the image the user presses Abort.
+    if (sim.bootLoader().commandCount() >= atStart + 20 && !rig.d->progressDialog->wasCanceled())
+      rig.d->progressDialog->cancel();
+  });
+  user.start(2);
+  const int result = fwLoaderRun(*rig.d, true, true, true, 0, fw, fw, fw, fw, true, true, false);
+  user.stop();
+  EXPECT_EQ(result, R7ZZLOADER_ERR_ABORTED);
+  EXPECT_EQ(backend.aborts.load(), 1);
+  const QStringList names = callNames();
+  EXPECT_EQ(names.mid(names.indexOf("BlankChk") + 1), QStringList({"BootAbort", "FlashProg", "BootExit", "CloseLink"}))
+      << "FlashProg is noted when it has returned";
+  EXPECT_TRUE(linksClosed());
+  EXPECT_FALSE(sim.bootLoader().active());
+  EXPECT_NE(sim.bootLoader().flash(0), mainttest::fileBytes(fw.toStdString()));
+  QStringList boxes = rig.takeBoxes();
+  boxes.removeAll("0|ST_SWITCH_OFF_THEN_PRESS_CLOSE_THEN_SWITCH_ON|");
+  EXPECT_TRUE(boxes.isEmpty()) << "an abort is no error";
+}
+
+TEST_P(FlashDevsim, ForcedFormatEmptiesTheFileSystem) {
+  sim.console().writeFile("B:\\SUB\\DATA.BIN", {1, 2, 3}, 1600000000);
+  sim.console().writeFile("A:\\CFG.TXT", {4}, 1600000000);
+  rig.d->showPage(rig.d->advUpdateMenu, true);
+  ASSERT_TRUE(rig.d->advUpdateMenu->progLayout()->clickCell(2, guModelDListA::ColText));
+  EXPECT_EQ(callNames(), QStringList({"OpenLink", "WaitReset", "BootEnter", "FFS_Fmt", "BootExit", "CloseLink"}));
+  EXPECT_EQ(rig.d->loaderErrGet(), 0);
+  EXPECT_EQ(sim.bootLoader().formatCount(), 1);
+  EXPECT_TRUE(sim.console().files().empty());
+  EXPECT_FALSE(sim.bootLoader().active());
+  EXPECT_TRUE(linksClosed());
+  QStringList expected{"1|ST_FORCE_FORMAT_ALL_CONFIRM_QUESTION|"};
+  if (GetParam() == Medium::Pty) expected << "0|ST_SWITCH_OFF_THEN_PRESS_CLOSE_THEN_SWITCH_ON|";
+  EXPECT_EQ(rig.takeBoxes(), expected);
+}
+
+TEST_P(FlashDevsim, ForcedFormatFailuresEndWithTheirBoxAndNoLinkOpen) {
+  sim.console().writeFile("B:\\KEEP.BIN", {1}, 1600000000);
+  const bool ethernet = GetParam() == Medium::Tcp;
+  struct Row {
+    const char* what;
+    std::function<void()> arrange;
+    const char* box;  // after the question (and the power-cycle box on serial)
+    bool ethernetOnly;
+  } rows[] = {
+      {"refused", [this] { rig.boxAnswer = false; }, "", false},
+      {"boot 1 refused",
+       [this] { sim.console().injectFault(mainttest::consoleFault(devsim::ConsoleFaultKind::Result, "boot", 3)); },
+       "4|ST_FILESYSTEM_FORMAT_ALL_ERROR|3", true},
+      {"not found", [this] { discovery.setFault(-1, devsim::DiscoveryFault::Silence); },
+       "4|ST_FILESYSTEM_FORMAT_ALL_ERROR|4", true},
+      {"format refused by the boot loader",
+       [this] {
+         devsim::BootFault f;
+         f.kind = devsim::BootFaultKind::Status;
+         f.arg = 3;
+         f.command = 0x0B;  // FORMAT
+         sim.bootLoader().injectFault(f);
+       },
+       "4|ST_LOADER_ERROR|6", false},
+  };
+  for (const Row& r : rows) {
+    if (r.ethernetOnly && !ethernet) continue;
+    SCOPED_TRACE(r.what);
+    rig.boxAnswer = true;
+    discovery.clearFaults();
+    sim.bootLoader().clearFaults();
+    sim.console().clearFaults();
+    r.arrange();
+    rig.d->showPage(rig.d->advUpdateMenu, true);
+    ASSERT_TRUE(rig.d->advUpdateMenu->progLayout()->clickCell(2, guModelDListA::ColText));
+    QStringList boxes = rig.takeBoxes();
+    EXPECT_EQ(boxes.value(0), "1|ST_FORCE_FORMAT_ALL_CONFIRM_QUESTION|");
+    boxes.removeAll("1|ST_FORCE_FORMAT_ALL_CONFIRM_QUESTION|");
+    boxes.removeAll("0|ST_SWITCH_OFF_THEN_PRESS_CLOSE_THEN_SWITCH_ON|");
+    EXPECT_EQ(boxes, *r.box ? QStringList({r.box}) : QStringList());
+    EXPECT_TRUE(sim.console().readFile("B:\\KEEP.BIN").has_value());
+    EXPECT_TRUE(linksClosed());
+    // The device is not left waiting in its boot loader.
+    sim.bootLoader().leave();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, FlashDevsim, ::testing::Values(Medium::Pty, Medium::Tcp),
+                         [](const ::testing::TestParamInfo<Medium>& i) { return mainttest::mediumName(i.param); });
