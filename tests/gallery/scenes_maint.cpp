@@ -21,27 +21,6 @@ namespace {
 void prepare() {
   static const bool ready = [] {
     gallery::useScratchHome(QStringLiteral("maint-"));
-    gallery::installTexts({
-        {"XT_HOME", "Home"},
-        {"XT_FIRMWARE_UPDATE", "Firmware update"},
-        {"XT_MAIN_UNIT_UPDATE", "Main unit update"},
-        {"XT_PANEL_UPDATE", "Panel update"},
-        {"ST_MAINFRAME", "Main unit"},
-        {"ST_PANEL", "Panel"},
-        {"ST_LOADER_ERASE", "Erasing the flash"},
-        {"ST_LOADER_PROGRAM", "Programming the firmware"},
-        {"ST_ABORT", "Abort"},
-        {"XT_PANEL_FILESYSTEM", "Device file system"},
-        {"XT_FILE", "File"},
-        {"XT_SIZE_BYTES", "Size (bytes)"},
-        {"XT_DATE", "Date"},
-        {"XT_TIME", "Time"},
-        {"XT_CHECK", "Check"},
-        {"XT_DOWNLOAD", "Download"},
-        {"XT_FORMAT", "Format"},
-        {"XT_FORMAT_ALL", "Format all"},
-        {"XT_ERASE_FLASH", "Erase flash"},
-    });
     return true;
   }();
   Q_UNUSED(ready);
