@@ -1,9 +1,7 @@
 #include "fwflash.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QProgressDialog>
 
 #include "filesyssession.h"
@@ -11,6 +9,7 @@
 #include "loaderutil.h"
 #include "mainttiming.h"
 #include "r7zzdirector.h"
+#include "r7zzfilechoice.h"
 #include "r7zzguiutils.h"
 #include "r7zzprogress.h"
 #include "r7zzsettings.h"
@@ -152,27 +151,8 @@ int fwLoaderRun(r7zzDirector& d, const FwLoaderArgs& args) {
 }
 
 void selFWUpdate(r7zzDirector& d, int& targetIndex) {
-  QPointer<QFileDialog> dialog = new QFileDialog(nullptr, Qt::FramelessWindowHint);
-  dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setAcceptMode(QFileDialog::AcceptOpen);
-  fileDialogStyle(dialog.data());
-
-  SettingsXml settings(settingsFilePath());
-  const QString last = settings.value(QStringLiteral("update/fwbinaryfile")).toString();
-  if (!last.isEmpty()) dialog->setDirectory(QFileInfo(last).absolutePath());
-
-  const int answer = dialog->exec();
-  QStringList chosen;
-  if (dialog) {
-    chosen = dialog->selectedFiles();
-    delete dialog.data();
-  }
-  if (answer != QDialog::Accepted || chosen.isEmpty()) return;
-  const QString file = chosen.first();
-  // Accepted without a file the dialog answers with its folder.
-  if (file.isEmpty() || QFileInfo(file).isDir() || targetIndex > 1) return;
-
-  settings.setValue(QStringLiteral("update/fwbinaryfile"), file);
+  const QString file = fileChooseExisting(QStringLiteral("update/fwbinaryfile"));
+  if (file.isEmpty() || targetIndex > 1) return;
+  SettingsXml(settingsFilePath()).setValue(QStringLiteral("update/fwbinaryfile"), file);
   fwLoaderRun(d, true, true, true, targetIndex == 1 ? 1 : 0, file, file, file, file, true, true, false);
 }
