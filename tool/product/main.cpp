@@ -8,6 +8,7 @@
 
 #include "filesysmaintenance.h"
 #include "gumainstack.h"
+#include "prodmaintenance.h"
 #include "r7ktdirector.h"
 #include "r7ktprogram.h"
 
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
   // discovery and device configuration) behind the controller's maintenance
   // members; installed before the controller, which builds the maintenance
   // pages while it is made.
-  static FilesysMaintenance maintenance;
+  static ProdMaintenanceT<FilesysMaintenance> maintenance;
   r7zzMaintenanceSet(&maintenance);
   guMainStack mainStack;
   logo = r7ktLogoRender();
