@@ -11,8 +11,11 @@
 #include "prodmaintenance.h"
 #include "r7ktdirector.h"
 #include "r7ktprogram.h"
+#include "r7zzbatchpwd.h"
 
 int main(int argc, char** argv) {
+  // A password on the command line leaves the process list at once.
+  r7zzBatchPasswordsTake(argc, argv);
   QApplication application(argc, argv);
   // A termination asked for during the start-up ends the program as soon
   // as its event loop runs.
