@@ -98,13 +98,7 @@ class ProdEntry : public ::testing::Test {
 
     ProdServerOps ops;
     ops.command = [this](std::int32_t code, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3, std::uint32_t a4) {
-      ProdCommandT c;
-      c.code = code;
-      c.a1 = a1;
-      c.a2 = a2;
-      c.a3 = a3;
-      c.a4 = a4;
-      posted << cmdText(c);
+      posted << cmdText(ProdCommandT{code, a1, a2, a3, a4});
       return posted.size() == failAt ? failResult : 0u;
     };
     ops.statGet = [this](std::int32_t item, std::uint32_t* v) {

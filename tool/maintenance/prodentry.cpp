@@ -81,11 +81,7 @@ QVector<ProdCommandT> prodTextCommands(int code, int positions, const QString& t
   const QByteArray bytes = text.toLocal8Bit();
   QVector<ProdCommandT> out;
   for (int i = 0; i < positions; ++i) {
-    ProdCommandT c;
-    c.code = code;
-    c.a1 = static_cast<std::uint32_t>(i) << 24;
-    c.a2 = i < bytes.size() ? signExtended(bytes.at(i)) : 0u;
-    out << c;
+    out << ProdCommandT{code, static_cast<std::uint32_t>(i) << 24, i < bytes.size() ? signExtended(bytes.at(i)) : 0u};
   }
   return out;
 }
@@ -111,14 +107,7 @@ bool prodMacWords(const QString& text, std::uint32_t* word0, std::uint32_t* word
 }
 
 QVector<ProdCommandT> prodMacCommands(std::uint32_t word0, std::uint32_t word1) {
-  ProdCommandT w0;
-  w0.code = kProdMacCommand;
-  w0.a2 = word0;
-  ProdCommandT w1;
-  w1.code = kProdMacCommand;
-  w1.a1 = 1u << 24;
-  w1.a2 = word1;
-  return {w0, w1};
+  return {ProdCommandT{kProdMacCommand, 0u, word0}, ProdCommandT{kProdMacCommand, 1u << 24, word1}};
 }
 
 void prodEntry(r7zzDirector& director, const QModelIndex& index) {

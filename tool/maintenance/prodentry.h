@@ -40,9 +40,6 @@ constexpr const char* kProdInvalidDataText = "INVALID DATA!";
 struct ProdCommandT {
   int code = 0;
   std::uint32_t a1 = 0, a2 = 0, a3 = 0, a4 = 0;
-  bool operator==(const ProdCommandT& o) const {
-    return code == o.code && a1 == o.a1 && a2 == o.a2 && a3 == o.a3 && a4 == o.a4;
-  }
 };
 
 // A text field's commands: for each position 0..positions-1 in order, the
