@@ -54,6 +54,12 @@ bool ControlledDevsim::save(const QString& path) {
   return QFile::exists(path);
 }
 
+bool ControlledDevsim::setField(const QString& assignment) {
+  process_.write(QStringLiteral("field %1\n").arg(assignment).toLatin1());
+  // Control lines are taken in order: a later one answered, this one is done.
+  return !get(QStringLiteral("Tag")).isEmpty();
+}
+
 void PageSignals::attach(ParamViewer* page) {
   QObject::connect(page, &PlainPage::enablingHomeSIGN, [this](bool on) { home << on; });
   QObject::connect(page, &PlainPage::enablingBackSIGN, [this](bool on) { back << on; });

@@ -32,6 +32,9 @@ class ControlledDevsim {
   // Writes the device's whole store as JSON into path (the control line
   // "save"); true once the file is there.
   bool save(const QString& path);
+  // Sets a field as the option --field does ("RpmDefault@1=2400000"); true
+  // once the device has taken the control line.
+  bool setField(const QString& assignment);
 
  private:
   QProcess process_;
