@@ -7,7 +7,8 @@
 // shown.
 //
 // Environment: CTL_STUB_CONNECT (what filesysConnect answers, default 1),
-// CTL_STUB_RESULTS ("entry=code;entry=code", see StubConsole).
+// CTL_STUB_RESULTS ("entry=code;entry=code", see StubConsole), CTL_HOLD
+// (print "held" after the start and wait for a line on standard input).
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
@@ -17,13 +18,24 @@
 #include "guplainpagescontainer.h"
 #include "gustatusbar.h"
 #include "qvxmessagebox.h"
+#include "r7zzbatchpwd.h"
 #include "testenv.h"
 
 using namespace ctltest;
 
 int main(int argc, char** argv) {
+  // As the tool's own main does.
+  r7zzBatchPasswordsTake(argc, argv);
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
+  if (std::getenv("CTL_HOLD") != nullptr) {
+    // Lets a test look at the running process: "held" once the start is
+    // over, then on when a line arrives on standard input.
+    std::printf("held\n");
+    std::fflush(stdout);
+    char line[16];
+    if (std::fgets(line, sizeof line, stdin) == nullptr) return 101;
+  }
   QvxMessageBox::setResponder([](const QvxMessageBoxRequest&) { return int(QDialog::Accepted); });
 
   StubConsole console;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -26,8 +27,7 @@ struct ToolRun {
   bool filesysShown = false;
 };
 
-ToolRun runTool(const QStringList& args, const QMap<QString, QString>& env = {}) {
-  QProcess p;
+void startTool(QProcess& p, const QStringList& args, const QMap<QString, QString>& env) {
   p.setProgram(QString::fromStdString(t4kvrtest::programDir()) + "/ctl_batch_helper");
   p.setArguments(args);
   QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
@@ -35,6 +35,16 @@ ToolRun runTool(const QStringList& args, const QMap<QString, QString>& env = {})
   p.setProcessEnvironment(e);
   p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   p.start();
+}
+
+// input: what the tool reads on its standard input, which then ends.
+ToolRun runTool(const QStringList& args, const QMap<QString, QString>& env = {}, const QByteArray& input = {}) {
+  QProcess p;
+  startTool(p, args, env);
+  if (p.waitForStarted(60000)) {
+    p.write(input);
+    p.closeWriteChannel();
+  }
   ToolRun run;
   if (!p.waitForFinished(60000)) {
     p.kill();
@@ -196,6 +206,62 @@ TEST(BatchMode, ProductionLoginFromTheCommandLineKeepsTheProgramRunning) {
   // The production password without the production user logs nobody in.
   r = runTool({"-pwd=prod-secret"});
   EXPECT_EQ(r.user, "END USER");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BatchMode, PasswordsComeFromStandardInputForDash) {
+  writeProdConfig("prod-secret");
+  ToolRun r = runTool({"-user=zelk", "-pwd=-"}, {}, "prod-secret\n");
+  EXPECT_EQ(r.user, "PROD USER");
+  r = runTool({"-user=zelk", "-pwd=-"}, {}, "prod-secret\r\n");
+  EXPECT_EQ(r.user, "PROD USER");
+  r = runTool({"-user=zelk", "-pwd=-"}, {}, "prod-secre\n");
+  EXPECT_EQ(r.user, "END USER");
+  // Nothing on the input: no password, nobody logged in.
+  r = runTool({"-user=zelk", "-pwd=-"});
+  EXPECT_EQ(r.user, "END USER");
+
+  // The batch's SERVICE USER code the same way; its console steps run.
+  r = runTool({"-filesys=cd,SUB", "-drive=A:", "-user=quenvar", "-pwd=-"}, {}, "482915\n");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.calls, QStringList({"connect:1:0:1", "drive:A:", "dir:0", "cwd", "cmd:cd SUB", "dir:1", "disconnect:1"}));
+  EXPECT_EQ(runTool({"-filesys=cd,SUB", "-drive=A:", "-user=quenvar", "-pwd=-"}, {}, "482916\n").exitCode, kNoBatch);
+}
+
+TEST(BatchMode, APasswordOnTheCommandLineIsNotInTheProcessList) {
+  writeProdConfig("prod-secret");
+  QProcess tool;
+  startTool(tool, {"-user=zelk", "-pwd=prod-secret"}, {{"CTL_HOLD", "1"}});
+  ASSERT_TRUE(tool.waitForStarted(60000));
+  // Past its start: the arguments are as the process list shows them for good.
+  QByteArray out;
+  QElapsedTimer t;
+  t.start();
+  while (!out.contains("held\n") && t.elapsed() < 60000 && tool.state() == QProcess::Running)
+    if (tool.waitForReadyRead(1000)) out += tool.readAllStandardOutput();
+  ASSERT_TRUE(out.contains("held\n"));
+  const QString pid = QString::number(tool.processId());
+
+  QProcess ps;
+  ps.start("ps", {"-ww", "-o", "args=", "-p", pid});
+  ASSERT_TRUE(ps.waitForFinished(30000));
+  const QByteArray listed = ps.readAllStandardOutput();
+  EXPECT_TRUE(listed.contains("-user=zelk")) << listed.toStdString();  // ps sees the process's arguments
+  EXPECT_TRUE(listed.contains("-pwd=")) << listed.toStdString();
+  EXPECT_FALSE(listed.contains("prod-secret")) << listed.toStdString();
+  QFile cmdline("/proc/" + pid + "/cmdline");
+  ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(cmdline.readAll().contains("prod-secret"));
+
+  // The tool itself still has the password: the login goes through.
+  tool.write("\n");
+  tool.closeWriteChannel();
+  ASSERT_TRUE(tool.waitForFinished(60000));
+  out += tool.readAllStandardOutput();
+  EXPECT_TRUE(out.contains("user=PROD USER\n")) << out.toStdString();
 }
 
 }  // namespace

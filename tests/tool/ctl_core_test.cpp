@@ -343,9 +343,12 @@ TEST(ControllerSetup, FixedMenusHaveTheirRowsAndTheFileSystemPageItsButtons) {
   EXPECT_EQ(c->pageHelpId(d.ethDevicesList), "XT_DETECTED_QUORVEX_ETHERNET_DEVICES");
   EXPECT_EQ(c->pageHelpId(d.settingsGrid), "XT_OPTANDUTILITY");
   EXPECT_EQ(c->pageHelpId(d.dashboardsList), "XT_DASHBLIST");
-  // Without maintenance services there are no maintenance pages.
+  // Without maintenance services there is no update page; the backup and
+  // restore page needs none.
   EXPECT_EQ(d.stdUpdatePage, nullptr);
-  EXPECT_EQ(d.bckRstPage, nullptr);
+  ASSERT_NE(d.bckRstPage, nullptr);
+  EXPECT_EQ(c->pageTitleId(d.bckRstPage), "XT_LOAD");
+  EXPECT_EQ(c->pageHelpId(d.bckRstPage), "XT_BPKRES");
 }
 
 TEST(ControllerSetup, HelpAndBreadcrumbFollowTheirSettings) {

@@ -9,6 +9,7 @@
 #include "guplainpagescontainer.h"
 #include "gustatusbar.h"
 #include "r7zzaccesscode.h"
+#include "r7zzbatchpwd.h"
 #include "r7zzdirector.h"
 #include "r7zzsettings.h"
 #include "r7zzuserlevel.h"
@@ -55,7 +56,8 @@ bool supportLoginGiven(const QStringList& args) {
   bool code = false;
   for (const QString& a : args) {
     if (!user && a.startsWith(QLatin1String("-user="))) user = supportUserMatches(a.mid(6));
-    if (!code && a.startsWith(QLatin1String("-pwd="))) code = accessCodeMatches(userLevelService, a.mid(5).toLatin1().constData());
+    if (!code && a.startsWith(QLatin1String("-pwd=")))
+      code = accessCodeMatches(userLevelService, r7zzBatchPasswordOf(a.mid(5)).toLatin1().constData());
   }
   return user && code;
 }
@@ -78,7 +80,7 @@ bool hasControlCharacters(const QString& text) {
 
 void r7zzDirector::cmdLineBatch(bool bRun) {
   if (!bRun) return;
-  const QStringList args = QCoreApplication::arguments();
+  const QStringList args = r7zzBatchArguments();
   QStringList commands;
   QStringList drives;
   for (const QString& a : args) {
@@ -137,7 +139,7 @@ void r7zzDirector::cmdLineBatch(bool bRun) {
   if (args.contains(QStringLiteral("-user=zelk"))) {
     for (const QString& a : args) {
       if (!a.contains(QLatin1String("-pwd="))) continue;
-      const QString password = QString(a).remove(QStringLiteral("-pwd="));
+      const QString password = r7zzBatchPasswordOf(QString(a).remove(QStringLiteral("-pwd=")));
       if (userLevelLogin(4, password.toLatin1().constData())) {
         userLevelName = QStringLiteral("PROD USER");
         if (guMainStack* stack = mainStackGet()) stack->pagesContainer()->statusBar()->updateBottomLabel(userLevelName);

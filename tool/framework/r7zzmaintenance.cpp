@@ -6,6 +6,7 @@
 #include "gumodellistlista.h"
 #include "gumodeloptionslista.h"
 #include "proglayout.h"
+#include "r7zzbackuprestore.h"
 #include "r7zzdirector.h"
 #include "r7zzsettings.h"
 #include "settingsxml.h"
@@ -19,8 +20,13 @@ r7zzMaintenanceI::~r7zzMaintenanceI() = default;
 
 PlainPage* r7zzMaintenanceI::stdUpdatePageCreate(r7zzDirector&, QWidget*) { return nullptr; }
 void r7zzMaintenanceI::modelOptionsCheckedSet(r7zzDirector&, bool) {}
-PlainPage* r7zzMaintenanceI::bckRstPageCreate(r7zzDirector&, QWidget*) { return nullptr; }
-void r7zzMaintenanceI::bckRstFileListFill(r7zzDirector&, BackupRestoreModeE) {}
+// The backup page needs nothing but the controller: every tool has it.
+PlainPage* r7zzMaintenanceI::bckRstPageCreate(r7zzDirector& director, QWidget* parent) {
+  return new r7zzBckRstPage(parent, &director);
+}
+void r7zzMaintenanceI::bckRstFileListFill(r7zzDirector& director, BackupRestoreModeE mode) {
+  if (auto* page = qobject_cast<r7zzBckRstPage*>(director.bckRstPage)) page->bckRstFileListFill(mode);
+}
 
 int r7zzMaintenanceI::filesysConnect(r7zzDirector&, QString*, bool, int, bool, int*) { return 0; }
 void r7zzMaintenanceI::filesysDisconnect(r7zzDirector&, bool) {}

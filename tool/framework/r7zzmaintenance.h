@@ -12,9 +12,11 @@
 //
 // This base class is the state of a tool without maintenance: it runs no
 // console (every console operation fails with maintNotAvailable, and
-// filesysConnect answers 0, "not ready"), makes no pages (null), finds no
+// filesysConnect answers 0, "not ready"), makes no update page (null), finds no
 // Ethernet devices and ignores the maintenance slots except the page
-// choices of the Ethernet configuration menu (selEthConf). The maintenance code derives from it and installs
+// choices of the Ethernet configuration menu (selEthConf). The backup and
+// restore page (r7zzbackuprestore.h) needs no maintenance: it is built here.
+// The maintenance code derives from it and installs
 // its object with r7zzMaintenanceSet before the controller is made, since
 // the controller builds the two maintenance pages during its construction.
 #include <QModelIndex>

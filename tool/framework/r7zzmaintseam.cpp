@@ -2,10 +2,6 @@
 // maintenance pages are handed on to the maintenance services
 // (r7zzmaintenance.h); the list fills and the page choices that need
 // nothing but the controller's own pages are done here.
-#include <dlfcn.h>
-
-#include <QFile>
-
 #include "gumodeldlista.h"
 #include "gumodellistlista.h"
 #include "r7zzdirector.h"
@@ -15,12 +11,7 @@
 namespace {
 
 // Whether the production library can be loaded from the program's folder.
-// A library once loaded stays loaded (its code may still be referenced).
-bool prodLibraryLoads() {
-  const QString path = prodLibraryPath();
-  if (path.isEmpty()) return false;
-  return dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL) != nullptr;
-}
+bool prodLibraryLoads() { return prodLibraryOpen() != nullptr; }
 
 }  // namespace
 

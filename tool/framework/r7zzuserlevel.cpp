@@ -50,11 +50,7 @@ QString programFolder() {
 
 // 0 accepted; -1 library or export missing; any other value refused.
 int prodCheck(const char* password) {
-  QString path = prodLibraryOverride.isEmpty() ? prodLibraryPath() : prodLibraryOverride;
-  if (path.isEmpty() || !QFileInfo(path).isAbsolute()) return -1;
-  // Loaded anew at each production login and never released, as a library
-  // whose code may still be referenced must not be unloaded.
-  void* lib = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+  void* lib = prodLibraryOpen();
   if (lib == nullptr) return -1;
   auto check = reinterpret_cast<CheckProdPasswordF>(dlsym(lib, "checkProdPassword"));
   if (check == nullptr) return -1;
@@ -125,6 +121,14 @@ QString prodLibraryPath() {
   QString folder = programFolder();
   if (folder.isEmpty()) return QString();
   return folder + QStringLiteral("/libt4kzzprod.so");
+}
+
+void* prodLibraryOpen() {
+  const QString path = prodLibraryOverride.isEmpty() ? prodLibraryPath() : prodLibraryOverride;
+  if (path.isEmpty() || !QFileInfo(path).isAbsolute()) return nullptr;
+  // Loaded anew at each use and never released, as a library whose code may
+  // still be referenced must not be unloaded.
+  return dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
 }
 
 void userLevelProdLibrarySet(const QString& path) { prodLibraryOverride = path; }

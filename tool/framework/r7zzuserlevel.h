@@ -40,6 +40,10 @@ QString userLevelName(int level);
 // is never searched for through the library search path.
 QString prodLibraryPath();
 
+// The production library, loaded (the handle) or null when it cannot be.
+// It is never unloaded.
+void* prodLibraryOpen();
+
 // For tests: use this library file in place of prodLibraryPath() (empty
 // restores the default), and replace the pause after a refused code.
 void userLevelProdLibrarySet(const QString& path);

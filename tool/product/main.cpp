@@ -8,10 +8,14 @@
 
 #include "updatemaintenance.h"
 #include "gumainstack.h"
+#include "prodmaintenance.h"
 #include "r7ktdirector.h"
 #include "r7ktprogram.h"
+#include "r7zzbatchpwd.h"
 
 int main(int argc, char** argv) {
+  // A password on the command line leaves the process list at once.
+  r7zzBatchPasswordsTake(argc, argv);
   QApplication application(argc, argv);
   // A termination asked for during the start-up ends the program as soon
   // as its event loop runs.
@@ -20,10 +24,10 @@ int main(int argc, char** argv) {
   r7ktApplicationPrepare();
   // The device maintenance (console session and file-system page, Ethernet
   // discovery and device configuration, firmware flashing, forced format,
-  // standard update) behind the controller's maintenance
+  // standard update, production data) behind the controller's maintenance
   // members; installed before the controller, which builds the maintenance
   // pages while it is made.
-  static UpdateMaintenance maintenance;
+  static ProdMaintenanceT<UpdateMaintenance> maintenance;
   r7zzMaintenanceSet(&maintenance);
   guMainStack mainStack;
   logo = r7ktLogoRender();

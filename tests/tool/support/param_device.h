@@ -55,6 +55,9 @@ class ControlledDevsim {
   // A control line (a device setting without its dashes, "device-state
   // 10"); true once the device has taken it.
   bool control(const QString& line);
+  // Sets a field as the option --field does ("RpmDefault@1=2400000"); true
+  // once the device has taken the control line.
+  bool setField(const QString& assignment) { return control(QStringLiteral("field ") + assignment); }
 
  private:
   QProcess process_;
