@@ -25,21 +25,6 @@ namespace {
 void prepare() {
   static const bool ready = [] {
     gallery::useScratchHome(QStringLiteral("backupprod-"));
-    gallery::installTexts({
-        {"XT_BPKRES", "Backup / Restore"},
-        {"XT_LOAD", "Load a parameter file"},
-        {"XT_RESTORE", "Restore into the device"},
-        {"XT_BACKUP", "Back the device up"},
-        {"XT_FILE", "File"},
-        {"XT_PRODUCTION", "Production data"},
-        {"XT_PRODUCT_CODE", "Product code"},
-        {"XT_SERIAL_NUMBER", "Serial number"},
-        {"XT_MAC_ADDRESS", "MAC address"},
-        {"XT_DATAMATRIX_CODESN", "Data matrix: product code and serial number"},
-        {"XT_DATAMATRIX_MACADD", "Data matrix: MAC address"},
-        {"XT_OK", "OK"},
-        {"XT_CANCEL", "Cancel"},
-    });
     return true;
   }();
   Q_UNUSED(ready);

@@ -20,11 +20,7 @@
 #include "testenv.h"
 #include "widgetstyles.h"
 
-// Texts and text lists in failure messages as text.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) {
-  *os << '{' << l.join(QStringLiteral(", ")).toStdString() << '}';
-}
+#include "qtprint.h"
 
 namespace {
 

@@ -19,8 +19,7 @@
 #include "r7zzsettings.h"
 #include "settingsxml.h"
 
-// Readable failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "qtprint.h"
 inline void PrintTo(const QVariant& v, std::ostream* os) {
   *os << (v.isValid() ? v.typeName() : "invalid") << ' ' << '"' << v.toString().toStdString() << '"';
 }
