@@ -114,7 +114,7 @@ class r7ktDirector : public r7zzDirector {
   guModelOptionsListA* pSummaryView = nullptr;  // "XT_SUMMARY_PAGE_BALANCING": one trial's values
   guModelDListA* pAlgSetupList = nullptr;       // made anew on every opening, deleted when left
   QList<const char*> qAlgSetupTitles;           // title id of each row of pAlgSetupList
-  ParamViewer* pAlgParamPage = nullptr;         // the algorithm-parameter page (null while its class is missing)
+  ParamViewer* pAlgParamPage = nullptr;         // the algorithm-parameter page (null until it is made)
   PlainPage* pSetSelector = nullptr;            // the set selection page
   int iParamSet = 0;                            // set whose parameter menu is open
   int iCopySourceSet = -1;                      // argument of the last set selection (-1 new set)

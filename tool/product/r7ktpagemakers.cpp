@@ -1,6 +1,5 @@
-// The dashboards and parameter pages of the product, by class name. An
-// entry with an empty maker is a page the program does not have yet; the
-// comment beside it is the constructor call its maker makes.
+// The dashboards and parameter pages of the product, by class name, each
+// with the constructor call that makes it from the factory's values.
 #include "r7ktpagemakers.h"
 
 #include "dashbviewer.h"

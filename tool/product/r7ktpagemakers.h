@@ -2,10 +2,8 @@
 // The product's page classes by name: one table for the dashboards and one
 // for the parameter pages. The controller's factories (r7ktfactory.cpp)
 // decide whether a page may be made and with which values; these tables
-// make the page. A class whose page is not part of the program yet has an
-// empty maker, and asking for it gives null: the menus then open nothing.
-// Adding a page class means filling its maker in r7ktpagemakers.cpp, with
-// the constructor call written beside its name there.
+// make the page. A class name the tables do not know (or whose maker was
+// emptied, as tests do) gives null: the menus then open nothing.
 //
 // The controller reads a few values of the pages it made through Qt
 // properties of the page (an absent property reads as 0):
