@@ -258,6 +258,29 @@ TEST(FwLoaderRun, MessageAfterARun) {
   }
 }
 
+// The update forgives a panel that fails on architecture 4: the run then
+// shows no box of its own before the update's result; on another
+// architecture the same failure is still told.
+TEST(FwLoaderRun, ACallerThatForgivesArchitectureFourGetsNoBoxThere) {
+  LoaderRig rig;
+  rig.serial();
+  for (int arch : {4, 3}) {
+    rig.fake.reset();
+    rig.fake.arch = arch;
+    rig.d->loaderArchSet(arch);
+    rig.fake.results("FlashProg", {3});
+    FwLoaderArgs a;
+    a.target = 1;
+    a.bootFirst = false;  // no power-cycle question: only the run's own message counts here
+    a.reportErrors = true;
+    a.forgiveArch4 = true;
+    for (QString& f : a.files) f = QStringLiteral("/fw.bin");
+    EXPECT_EQ(fwLoaderRun(*rig.d, a), 3) << arch;
+    EXPECT_EQ(rig.takeBoxes(), arch == 4 ? QStringList() : QStringList({"4|ST_LOADER_ERROR - ST_LOADER_COM_ERR|3"}))
+        << arch;
+  }
+}
+
 TEST(FwLoaderRun, UnreadableLinkSettingsReturnOneSilently) {
   LoaderRig rig;
   rig.setSetting(QStringLiteral("link/connMode"), 3);

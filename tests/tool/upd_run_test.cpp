@@ -82,8 +82,12 @@ TEST_F(UpdateRun, OverwriteAllFlashesMainUnitThenPanelAndKeepsTheCalibration) {
   EXPECT_EQ(rig.flashes[0].files[0], dir + QStringLiteral("/fwmainc/r7kte_c.s19"));
   EXPECT_EQ(rig.flashes[0].files[3], dir + QStringLiteral("/fwmainr/t4kvr_m7_r.bin.cri"));
   EXPECT_TRUE(rig.flashes[0].reportErrors);
+  EXPECT_FALSE(rig.flashes[0].forgiveArch4);
   EXPECT_EQ(rig.flashes[1].files[2], dir + QStringLiteral("/fwpanel/r7ktp.s19"));
   EXPECT_TRUE(rig.flashes[1].reportErrors);
+  // The run forgives a panel failing on architecture 4 itself: the
+  // flashing shows no box of its own then.
+  EXPECT_TRUE(rig.flashes[1].forgiveArch4);
   for (const FlashCall& c : rig.flashes) EXPECT_FALSE(c.deviceConsoleOpen);
 
   const qint64 tarTime = QFileInfo(dir + QStringLiteral("/filesys.tar")).lastModified().toSecsSinceEpoch();

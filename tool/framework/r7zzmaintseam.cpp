@@ -81,7 +81,8 @@ void r7zzDirector::InfoUpdate() {
   } else if (prodLibraryLoads()) {
     std::uint32_t version = 0;
     r7zzServerI_StatGet(94, &version);
-    if (version > 9) {
+    // The data version is a signed item: an unset -1 is no version at all.
+    if (static_cast<std::int32_t>(version) > 9) {
       infoUpdateMenu->addRow(QStringLiteral("XT_PRODUCTION"), QString(), false);
       infoUpdateMenu->setReadOnly(1, userLevelGet() != userLevelProd);
     }

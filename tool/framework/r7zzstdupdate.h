@@ -53,6 +53,7 @@ struct r7zzFwFlashRequest {
   bool forceScan = true;
   bool reportConnErrors = false;
   bool quiet = false;
+  bool forgiveArch4 = false;  // a failure on architecture 4 is forgiven: no box
 };
 
 // What the update does on the device and on the package. Every member must

@@ -201,6 +201,9 @@ bool r7zzStdUpdatePage::flashPanel(Run& run) {
   r7zzFwFlashRequest request;
   request.reportErrors = run.iFileSystemAccess > 0;
   request.target = 1;
+  // The run forgives a panel failure on architecture 4 below: the flashing
+  // must not show an error box before the run's own result.
+  request.forgiveArch4 = true;
   for (QString& f : request.files) f = qPanelPkgDir + QStringLiteral("/fwpanel/r7ktp.s19");
   run.eLoaderErr = updOps.flash(*pDirector, request);
   updLogWrite(QStringLiteral("fwDownload result eLoaderErr = %1").arg(run.eLoaderErr));

@@ -33,6 +33,7 @@ QString targetLabel(int target) {
 // device without that panel, which the update forgives) stays silent.
 void reportRun(r7zzDirector& d, const FwLoaderArgs& args, int result) {
   if (args.quiet) return;
+  if (args.forgiveArch4 && d.loaderArchGet() == 4) return;
   const bool neverCame = result == R7ZZLOADER_ERR_NORESET && d.loaderTextGet() == QLatin1String(kLoaderTextWaitReset);
   if (!args.reportErrors && neverCame) return;
   loaderErrorText(d, result);

@@ -19,6 +19,9 @@ struct FwLoaderArgs {
   bool forceScan = true;         // for the console session and the Ethernet recovery
   bool reportConnErrors = true;  // kept for the callers; failures are told whatever it holds
   bool quiet = false;            // show no message at all (the caller tells the user)
+  // The caller forgives a failure on architecture 4 (a device without a
+  // panel of its own does not answer as one): no message then.
+  bool forgiveArch4 = false;
 };
 
 // The loader result of the run (0 success), or 1 when the link settings

@@ -38,8 +38,17 @@ int packageUntar(const QString& archive, const QString& destFolder) {
 }
 
 int firmwareFlash(r7zzDirector& d, const r7zzFwFlashRequest& r) {
-  return fwLoaderRun(d, r.bootFirst, r.exitFlag, r.reportErrors, r.target, r.files[0], r.files[1], r.files[2],
-                     r.files[3], r.forceScan, r.reportConnErrors, r.quiet);
+  FwLoaderArgs a;
+  a.bootFirst = r.bootFirst;
+  a.exitFlag = r.exitFlag;
+  a.reportErrors = r.reportErrors;
+  a.target = r.target;
+  for (int i = 0; i < 4; ++i) a.files[i] = r.files[i];
+  a.forceScan = r.forceScan;
+  a.reportConnErrors = r.reportConnErrors;
+  a.quiet = r.quiet;
+  a.forgiveArch4 = r.forgiveArch4;
+  return fwLoaderRun(d, a);
 }
 
 }  // namespace

@@ -164,6 +164,7 @@ UpdateRig::UpdateRig() {
     c.target = r.target;
     for (int i = 0; i < 4; ++i) c.files[i] = r.files[i];
     c.reportErrors = r.reportErrors;
+    c.forgiveArch4 = r.forgiveArch4;
     c.deviceConsoleOpen = d.consoleState;
     flashes << c;
     d.loaderArchSet(loaderArch);

@@ -76,6 +76,7 @@ struct FlashCall {
   int target = 0;
   QString files[4];
   bool reportErrors = false;
+  bool forgiveArch4 = false;
   bool deviceConsoleOpen = false;  // the console session was still open
 };
 
