@@ -110,7 +110,11 @@ void copyAngle(R7ZZSrvCliCommU* pComm, unsigned i, unsigned plane) {
 bool copyImage(R7ZZSrvCliCommU* pComm, bool bLatch) {
   if (pComm == nullptr || !r7zzSrvCli_LockShare()) return false;
   if (bLatch) txkvrpcom_Data____Latch();
+  // The lost-link alarm is the server's own word, not the device's: it
+  // stands until an answer is decoded again, whatever a copy brings.
+  const bool bLost = pComm->sBlk.sImage.uAlarms == R7KTPROT_ALARM_LINK_LOST;
   std::memcpy(&pComm->sBlk.sImage, txkvrpcom_Data______Get(), sizeof pComm->sBlk.sImage);
+  if (bLost) pComm->sBlk.sImage.uAlarms = R7KTPROT_ALARM_LINK_LOST;
   r7zzSrvCli_ReleaseShare();
   return true;
 }

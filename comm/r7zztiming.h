@@ -138,6 +138,9 @@ inline constexpr std::uint8_t R7ZZ_LINK_ETHERNET_DIVISOR = 1u;
 // Serial port: opening tries and the pause between them.
 inline constexpr std::uint32_t R7ZZ_SERIAL_OPEN_TRIES = 4u;
 inline constexpr std::uint32_t R7ZZ_TIM_SERIAL_OPEN_RETRY_MS = 250u;
+// Serial receive: at most this many read calls per block, each bounded by
+// the port's read time-out (so a block may take up to four time-outs).
+inline constexpr std::uint32_t R7ZZ_SERIAL_READ_CALLS = 4u;
 // Serial queue clear: rounds, and the pause while the queue is not empty.
 inline constexpr std::uint32_t R7ZZ_SERIAL_QCLEAR_ROUNDS = 100u;
 inline constexpr std::uint32_t R7ZZ_TIM_SERIAL_QCLEAR_STEP_MS = 15u;

@@ -250,6 +250,48 @@ TEST_P(LinkXchgTest, WrongHeadOrChecksumFromTheDeviceIsRepeated) {
   for (std::size_t i = reqs.size() - 3; i < reqs.size(); ++i) EXPECT_EQ(reqs[i].cmd, pendingPair.uCmnd);
 }
 
+// Answers the server rejects count like missing ones: a device that sends
+// only garbage ends in the lost-link alarm, and the alarm survives the
+// latch and copy requests a client makes before it reads.
+TEST_P(LinkXchgTest, RejectedAnswersMeanLinkLostAndTheAlarmSurvivesALatch) {
+  connect(GetParam());
+  ASSERT_GT(runMode(1), 0);
+  tick();
+  ASSERT_NE(comm->sBlk.sImage.uAlarms, R7KTPROT_ALARM_LINK_LOST);
+  sim->injectFault({devsim::FaultKind::BadChecksum, 0}, devsim::kFaultAlways);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(tick(), R7KTPROT_RES_FRAME);
+    EXPECT_NE(comm->sBlk.sImage.uAlarms, R7KTPROT_ALARM_LINK_LOST) << "rejected answer " << i + 1;
+  }
+  EXPECT_EQ(tick(), R7KTPROT_RES_FRAME);
+  EXPECT_EQ(comm->sBlk.sImage.uAlarms, R7KTPROT_ALARM_LINK_LOST);
+  for (std::uint32_t code : {19u, 20u}) {
+    post(code);
+    tick();
+    EXPECT_EQ(comm->sBlk.sImage.uAlarms, R7KTPROT_ALARM_LINK_LOST) << "after request " << code;
+  }
+  // Good answers again: the alarm word is the device's.
+  sim->clearFaults();
+  EXPECT_EQ(tick(), 0);
+  EXPECT_NE(comm->sBlk.sImage.uAlarms, R7KTPROT_ALARM_LINK_LOST);
+  post(19);
+  tick();
+  EXPECT_NE(comm->sBlk.sImage.uAlarms, R7KTPROT_ALARM_LINK_LOST);
+}
+
+// A serial device that answers later than one read time-out (118 ms for a
+// status answer) is still heard: the upload runs to its end with one request
+// per telegram, none sent twice. (Twenty late answers keep the test short;
+// a device late on every answer uploads the same way, only slower.)
+TEST_F(EngineTest, SerialDeviceAnsweringLateStillUploads) {
+  connectPty();
+  sim->injectFault({devsim::FaultKind::Delay, 150}, 20);
+  const int ticks = runMode(2, 400);
+  ASSERT_GT(ticks, 0) << "upload did not end";
+  EXPECT_EQ(sim->requestCount(), static_cast<std::uint64_t>(ticks));
+  EXPECT_EQ(sim->answerCount(), sim->requestCount());
+}
+
 INSTANTIATE_TEST_SUITE_P(Media, LinkXchgTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Tcp" : "Pty"; });
 
