@@ -99,6 +99,8 @@ std::uint32_t waitTicket(std::uint32_t uTicket, std::uint32_t uTimeOutMs) {
     e = r7zzSrvCli_CommandState(pComm, uTicket);
     return e != R7ZZSRVCLI_CMD_PENDING;
   });
+  // Taken, or given up: the entry serves later records.
+  if (state().pComm == pComm) r7zzSrvCli_CommandRelease(pComm, uTicket);
   return r == R7ZZSRVI_OK && e == R7ZZSRVCLI_CMD_DONE ? R7ZZSRVI_OK : R7ZZSRVI_TIMEOUT;
 }
 
