@@ -234,6 +234,28 @@ TEST_F(EngineTest, DeviceClosingTheConnectionMeansLinkLost) {
   EXPECT_TRUE(lost);
 }
 
+// A device that restarts (it closes the connection and listens again a
+// little later): the link is reported lost at once and no longer shown at
+// +328, so nothing takes it for up; an open of the same link connects anew
+// and the exchange goes on.
+TEST_F(EngineTest, DeviceThatRestartsIsLostAtOnceAndAnOpenOfTheLinkReconnects) {
+  const R7ZZProt_LnkDescrS d = connectTcp();
+  ASSERT_GT(runMode(1), 0);
+  tick();
+  sim->injectFault({devsim::FaultKind::Restart, 200}, 1);
+  EXPECT_EQ(tick(), R7KTPROT_RES_RX);
+  EXPECT_EQ(comm->sBlk.sImage.uAlarms, R7KTPROT_ALARM_LINK_LOST);
+  EXPECT_EQ(comm->sBlk.sLnkDescr.eType, R7ZZPROT_LNK_NONE);
+  EXPECT_EQ(tick(), R7ZZSERVERG_TICK_NO_EXCHANGE);
+  post(1, d.eType, 0, addrArg(d));
+  tick();
+  EXPECT_TRUE(r7zzUtil_CmpLnk(&comm->sBlk.sLnkDescr, &d)) << "shown again once connected";
+  EXPECT_TRUE(sim->waitForConnections(2, 5000));
+  EXPECT_EQ(tick(), 0);
+  EXPECT_NE(comm->sBlk.sImage.uAlarms, R7KTPROT_ALARM_LINK_LOST);
+  EXPECT_EQ(r7zzProt_LinkTableGet().uRefCnt, 2u);
+}
+
 TEST_P(LinkXchgTest, WrongHeadOrChecksumFromTheDeviceIsRepeated) {
   connect(GetParam());
   ASSERT_GT(runMode(1), 0);
