@@ -296,7 +296,7 @@ bool r7zzSrvCli_PutCommandTicket(R7ZZSrvCliCommU* pComm, const R7ZZCliToSrvCmdS*
       r7zzSrvCli_ReleaseShare();
     }
     if (bPut) break;
-    _APIThread_Thread_Sleep(0);
+    _APIThread_Thread_Sleep(R7ZZ_TIM_RING_PUT_STEP_MS);
   } while (_APITStamp_TimeEl_msGet(t0) < R7ZZ_TMO_RING_PUT_RETRY_MS);
   return bPut;
 }
