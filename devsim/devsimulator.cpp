@@ -390,18 +390,20 @@ void Simulator::Impl::handleRequest(const uint8_t* bytes) {
     }
     if (actual != e.sent && same) correctSent(e.sent, actual);
   }
+  if (fault.kind == FaultKind::Restart && transport == "tcp") {
+    // Restarting: nothing listens until the device is up again. The
+    // listener goes first, so that no peer that saw the connection end can
+    // connect before the restart is over.
+    listener.close();
+    relistenDue = true;
+    relistenAt = Clock::now() + std::chrono::milliseconds(fault.arg);
+    event("restart", "listening again in " + std::to_string(fault.arg) + " ms");
+  }
   if (fault.kind == FaultKind::Close || fault.kind == FaultKind::Reset || fault.kind == FaultKind::Restart) {
     if (transport == "tcp")
       dropConnection(fault.kind == FaultKind::Reset, std::string("fault ") + faultName(fault.kind));
     else
       reopenPty(std::string("fault ") + faultName(fault.kind));
-  }
-  if (fault.kind == FaultKind::Restart && transport == "tcp") {
-    // Restarting: nothing listens until the device is up again.
-    listener.close();
-    relistenDue = true;
-    relistenAt = Clock::now() + std::chrono::milliseconds(fault.arg);
-    event("restart", "listening again in " + std::to_string(fault.arg) + " ms");
   }
 }
 
@@ -482,15 +484,17 @@ void Simulator::Impl::run() {
       int c = listener.accept(&peer);
       if (c >= 0) {
         if (conn >= 0) dropConnection(false, "replaced by a new connection");
+        // The new link starts clean before anyone waiting for it is told:
+        // what a test queues once it sees the connection must not be lost.
+        rx.clear();
+        console->linkChanged();
+        boot->linkChanged();
         {
           std::lock_guard<std::mutex> lock(mu);
           conn = c;
           ++connections;
           cv.notify_all();
         }
-        rx.clear();
-        console->linkChanged();
-        boot->linkChanged();
         event("connect", peer);
       }
     }
