@@ -179,6 +179,30 @@ TEST_P(LinkSession, CloseTakesTheLinkDownAndStopEndsTheServer) {
   EXPECT_TRUE(srvtest::waitNoIpcObjects(2000));
 }
 
+// A device that answers only with garbage (every checksum wrong) is a lost
+// link, also for a client that latches the image before each read; once the
+// answers are good again the alarm word is the device's.
+TEST_P(LinkSession, DeviceAnsweringGarbageIsLostAlsoForAClientThatLatchesBeforeReading) {
+  ASSERT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_OPERATIVE, 10000), 0u);
+  auto latchedAlarm = [this] {
+    r7zzServerI_Request(19);  // may time out while the link is down; the read still counts
+    return data(115, 0);
+  };
+  auto alarmBecomes = [&](bool bLost) {
+    const auto t0 = Clock::now();
+    while (std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count() < 10000) {
+      if ((latchedAlarm() == 0x0FFFFFFFu) == bLost) return true;
+      usleep(2000);
+    }
+    return false;
+  };
+  ASSERT_TRUE(alarmBecomes(false));
+  sim_->injectFault({devsim::FaultKind::BadChecksum, 0}, devsim::kFaultAlways);
+  EXPECT_TRUE(alarmBecomes(true)) << "garbage reported as a lost link";
+  sim_->clearFaults();
+  EXPECT_TRUE(alarmBecomes(false));
+}
+
 // The device restarts under a connected client (TCP: it closes the
 // connection and listens again a little later): the client sees the
 // connection lost and the link no longer shown; an open of the same link
