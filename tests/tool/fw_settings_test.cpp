@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -117,6 +118,7 @@ TEST_F(SettingsTest, DamagedFileIsKeptAsideAtStartUpAndTheUserIsTold) {
       "<?xml version=\"1.0\"?><settings version=\"1\"><entry key=\"link/baudRate\" type=\"int\">921600</entry>"
       "<entry key=\"security/oem\" type=\"string\">abc</ent";
   QFile::remove(path + ".damaged");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
   {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
