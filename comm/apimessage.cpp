@@ -95,21 +95,23 @@ bool allDigits(const char* p) {
 }
 
 // Removes the socket files of threads that no longer exist (their processes
-// were killed or ended at once). Once per process.
+// were killed or ended at once).
+void sweepDead(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  while (dirent* e = readdir(d)) {
+    const char* tq = std::strstr(e->d_name, "tq.");
+    if (tq == nullptr || !allDigits(tq + 3)) continue;
+    std::string proc = std::string("/proc/") + (tq + 3);
+    if (access(proc.c_str(), F_OK) != 0 && errno == ENOENT) unlink((dir + "/" + e->d_name).c_str());
+  }
+  closedir(d);
+}
+
+// The same once per process, when its first endpoint opens.
 void sweepStale(const std::string& dir) {
   static std::once_flag once;
-  std::call_once(once, [&dir] {
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) return;
-    while (dirent* e = readdir(d)) {
-      const char* tq = std::strstr(e->d_name, "tq.");
-      if (tq == nullptr || !allDigits(tq + 3)) continue;
-      std::string proc = std::string("/proc/") + (tq + 3);
-      if (access(proc.c_str(), F_OK) != 0 && errno == ENOENT)
-        unlink((dir + "/" + e->d_name).c_str());
-    }
-    closedir(d);
-  });
+  std::call_once(once, [&dir] { sweepDead(dir); });
 }
 
 // Address of a thread's endpoint; false when it cannot be formed.
@@ -283,3 +285,19 @@ std::uint32_t _APIThreadReceivMessage(std::uint32_t uCodeLow, std::uint32_t uCod
 }
 
 void _APIThreadMsgQueueDelete() {}
+
+void _APIThread_____MsgSweep(bool bProcessEnds) {
+  const std::string dir = endpointDir();
+  if (dir.empty()) return;
+  if (bProcessEnds) {
+    if (DIR* d = opendir("/proc/self/task")) {
+      while (dirent* e = readdir(d)) {
+        if (!allDigits(e->d_name)) continue;
+        const std::string path = apiint::msgEndpointPath(static_cast<std::uint32_t>(std::strtoul(e->d_name, nullptr, 10)));
+        if (!path.empty()) unlink(path.c_str());
+      }
+      closedir(d);
+    }
+  }
+  sweepDead(dir);
+}

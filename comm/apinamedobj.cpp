@@ -24,11 +24,13 @@ std::string namedObjPosixName(const char* name, const char* suffix) {
   return n;
 }
 
-int namedObjOpenLocked(const std::string& posixName, off_t* size) {
+namespace {
+
+int openLocked(const std::string& posixName, off_t* size, bool bCreate) {
   if (posixName.empty()) return -1;
   // A removal between our open and our lock is rare; a few tries suffice.
   for (int tries = 0; tries < 100; ++tries) {
-    int fd = shm_open(posixName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = shm_open(posixName.c_str(), O_RDWR | O_CLOEXEC | (bCreate ? O_CREAT : 0), 0600);
     if (fd < 0) return -1;
     struct stat st {};
     if (fstat(fd, &st) != 0 || st.st_uid != geteuid()) {
@@ -53,6 +55,14 @@ int namedObjOpenLocked(const std::string& posixName, off_t* size) {
     return fd;
   }
   return -1;
+}
+
+}  // namespace
+
+int namedObjOpenLocked(const std::string& posixName, off_t* size) { return openLocked(posixName, size, true); }
+
+int namedObjOpenExistingLocked(const std::string& posixName, off_t* size) {
+  return openLocked(posixName, size, false);
 }
 
 void namedObjUnlock(int fd) {

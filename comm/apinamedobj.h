@@ -23,6 +23,8 @@ std::string namedObjPosixName(const char* name, const char* suffix);
 // The descriptor (close-on-exec) with the lock held and the object's size in
 // *size; -1 on failure.
 int namedObjOpenLocked(const std::string& posixName, off_t* size);
+// The same for an object that exists already: -1 when there is none.
+int namedObjOpenExistingLocked(const std::string& posixName, off_t* size);
 
 void namedObjUnlock(int fd);
 

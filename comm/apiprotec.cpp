@@ -244,3 +244,30 @@ APIHandleT _APIProtec___Protection(std::int32_t eCommand, const char* pszName, A
       return API_INVALID_HANDLE;
   }
 }
+
+bool _APIProtec________Sweep(const char* pszName) {
+  const std::string posix = apiint::namedObjPosixName(pszName, ".mutex");
+  std::lock_guard<std::mutex> lock(g_lock);
+  if (maps().count(posix) != 0) return false;  // this process has it open
+  off_t size = 0;
+  const int fd = apiint::namedObjOpenExistingLocked(posix, &size);
+  if (fd < 0) return false;
+  bool bGone = false;
+  if (size < static_cast<off_t>(sizeof(MutexShared))) {
+    bGone = shm_unlink(posix.c_str()) == 0;  // never made: nobody can use it
+  } else {
+    void* v = mmap(nullptr, sizeof(MutexShared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (v != MAP_FAILED) {
+      auto* p = static_cast<MutexShared*>(v);
+      if (p->uMagic == kMagic && p->uVersion == kVersion) {
+        reclaimUsers(p);
+        bool anyone = false;
+        for (int i = 0; i < kUsers; ++i) anyone = anyone || p->users[i] != 0;
+        if (!anyone) bGone = shm_unlink(posix.c_str()) == 0;
+      }
+      munmap(v, sizeof(MutexShared));
+    }
+  }
+  close(fd);
+  return bGone;
+}

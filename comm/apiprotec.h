@@ -29,3 +29,8 @@ enum _APIProtec_CommandE : std::int32_t {
 // Any other command: -1.
 APIHandleT _APIProtec___Protection(std::int32_t eCommand, const char* pszName, APIHandleT hHandle,
                                    std::uint32_t uWait_ms);
+
+// Removes the named mutex when no live process has it open (its users were
+// killed, or ended at once without closing it); never creates it. True when
+// it was removed.
+bool _APIProtec________Sweep(const char* pszName);

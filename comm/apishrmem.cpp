@@ -147,19 +147,27 @@ _APIShrMemAllocatedS* _APIShrMem________Alloc(std::uint32_t uUserSize, const cha
   return static_cast<_APIShrMemAllocatedS*>(v);
 }
 
-bool _APIShrMem_________Free(_APIShrMemAllocatedS* psView) {
-  ViewInfo vi;
+namespace {
+
+// Forgets the view and takes its lock; false for an unknown view.
+bool takeView(_APIShrMemAllocatedS* psView, ViewInfo* vi) {
   {
     std::lock_guard<std::mutex> lock(g_lock);
     auto it = views().find(psView);
     if (it == views().end()) return false;
-    vi = it->second;
+    *vi = it->second;
     views().erase(it);
   }
   int rc;
   do {
-    rc = flock(vi.fd, LOCK_EX);
+    rc = flock(vi->fd, LOCK_EX);
   } while (rc != 0 && errno == EINTR);
+  return true;
+}
+
+// The detach proper, under the lock: the caller's entry goes, and the
+// object goes with its last live user.
+void detachLocked(_APIShrMemAllocatedS* psView, const ViewInfo& vi) {
   int i = ownEntry(psView);
   if (i >= 0) clearEntry(&psView->sEntry[i]);
   if (psView->uAttachCount > 0) --psView->uAttachCount;
@@ -174,9 +182,48 @@ bool _APIShrMem_________Free(_APIShrMemAllocatedS* psView) {
     // came before (and counted) or opens a new object.
     if (!anyEntry && fstat(vi.fd, &st) == 0 && st.st_nlink > 0) shm_unlink(vi.posixName.c_str());
   }
+}
+
+}  // namespace
+
+bool _APIShrMem_________Free(_APIShrMemAllocatedS* psView) {
+  ViewInfo vi;
+  if (!takeView(psView, &vi)) return false;
+  detachLocked(psView, vi);
   bool ok = munmap(psView, vi.length) == 0;
   ok = close(vi.fd) == 0 && ok;  // also releases the lock
   return ok;
+}
+
+bool _APIShrMem______Abandon(_APIShrMemAllocatedS* psView) {
+  ViewInfo vi;
+  if (!takeView(psView, &vi)) return false;
+  detachLocked(psView, vi);
+  // The mapping stays and holds the open file, so closing the descriptor
+  // alone would keep the lock: let go of it first.
+  apiint::namedObjUnlock(vi.fd);
+  close(vi.fd);
+  return true;
+}
+
+bool _APIShrMem________Sweep(const char* pszName) {
+  const std::string posix = apiint::namedObjPosixName(pszName, nullptr);
+  off_t size = 0;
+  const int fd = apiint::namedObjOpenExistingLocked(posix, &size);
+  if (fd < 0) return false;
+  bool bGone = false;
+  if (size < static_cast<off_t>(kOverhead)) {
+    // Left half-made by a creator that ended: nobody can be attached.
+    bGone = shm_unlink(posix.c_str()) == 0;
+  } else {
+    void* v = mmap(nullptr, sizeof(_APIShrMemAllocatedS), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (v != MAP_FAILED) {
+      if (reclaim(static_cast<_APIShrMemAllocatedS*>(v)) == 0) bGone = shm_unlink(posix.c_str()) == 0;
+      munmap(v, sizeof(_APIShrMemAllocatedS));
+    }
+  }
+  close(fd);
+  return bGone;
 }
 
 std::uint32_t _APIShrMem_______InfGet(const _APIShrMemAllocatedS* psView) {

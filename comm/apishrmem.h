@@ -66,6 +66,18 @@ _APIShrMemAllocatedS* _APIShrMem________Alloc(std::uint32_t uUserSize, const cha
 // view (nothing is touched then).
 bool _APIShrMem_________Free(_APIShrMemAllocatedS* psView);
 
+// For a process about to end at once: lets go of the view as a detach does
+// (entry cleared, count lowered, the object removed when no live process is
+// left attached) but leaves it mapped, so that threads still running meet
+// no unmapped memory in the process's last moments. True when the view was
+// attached.
+bool _APIShrMem______Abandon(_APIShrMemAllocatedS* psView);
+
+// Removes the named mapping when no live process is attached to it (its
+// users were killed, or ended at once without detaching); never creates it.
+// True when it was removed.
+bool _APIShrMem________Sweep(const char* pszName);
+
 // The attach count; 0 for a null view.
 std::uint32_t _APIShrMem_______InfGet(const _APIShrMemAllocatedS* psView);
 

@@ -168,6 +168,12 @@ std::uint32_t _APIThreadReceivMessage(std::uint32_t uCodeLow, std::uint32_t uCod
 // Does nothing (the endpoint ends with its thread).
 void _APIThreadMsgQueueDelete();
 
+// Removes the message endpoints of threads that no longer run (left by
+// processes that were killed or ended at once) and, with bProcessEnds, those
+// of every thread of this process, which is about to end at once without
+// its threads closing theirs.
+void _APIThread_____MsgSweep(bool bProcessEnds);
+
 // Closes a handle of this layer (thread, process, process main thread, named
 // mutex). False for a null, invalid or unknown handle.
 bool _APIThread__CloseHandle(APIHandleT hHandle);

@@ -333,6 +333,22 @@ void _EthernetDevT::closeTcp() {
   m_iTcp = -1;
 }
 
+bool _EthernetDevT::connectionLost() {
+  if (m_iTcp < 0) return false;
+  pollfd p{m_iTcp, static_cast<short>(POLLIN | POLLRDHUP), 0};
+  if (::poll(&p, 1, 0) <= 0) return false;
+  return (p.revents & (POLLERR | POLLHUP | POLLRDHUP)) != 0;
+}
+
+void _EthernetDevT::dropConnection(std::uint32_t uErr) {
+  if (m_iTcp < 0) return;
+  closeTcp();
+  EthernetDevRecS* r = EthernetDevRec();
+  if (r != nullptr) r->eState = COMMCODE_CLOSED;
+  setOwnSlot(-1);
+  storeError(uErr);
+}
+
 void _EthernetDevT::CommDevResum() {}
 
 void _EthernetDevT::CommDevClose() { CommDevClose(ETHERNET_OPEN_TCP); }
@@ -423,7 +439,10 @@ int _EthernetDevT::CommDevSendBlock(const void* pData, std::uint16_t uLen) {
   // A device that went away must not take the process with it (SIGPIPE).
   ssize_t n = ::send(m_iTcp, pData, uLen, MSG_NOSIGNAL);
   if (n < 0) {
-    storeError(lastErrno());
+    const std::uint32_t uErr = lastErrno();
+    storeError(uErr);
+    // The device closed or reset the connection: it is over.
+    if (uErr == EPIPE || uErr == ECONNRESET || uErr == ENOTCONN) dropConnection(uErr);
     return -1;
   }
   return static_cast<int>(n & 0xFFFF);
@@ -468,8 +487,12 @@ int _EthernetDevT::CommDevReceiveBlock(void* pBuf, std::uint16_t uLen) {
   if (m_iTcp < 0 || r == nullptr) return -1;
   errno = 0;
   int n = recvTCP(m_iTcp, pBuf, uLen, 0, r->uRxTimeOut);
+  const std::uint32_t uErr = n < 0 ? lastErrno() : 0u;
+  // Short: the device may have closed or reset the connection (restarted),
+  // then no answer will ever come on it.
+  if (n < static_cast<int>(uLen) && connectionLost()) dropConnection(uErr != 0 ? uErr : ECONNRESET);
   if (n < 0) {
-    storeError(lastErrno());
+    storeError(uErr);
     return -1;
   }
   return n;

@@ -144,6 +144,12 @@ class _EthernetDevT : public CommDevCmdT {
   int createUdpSocket(bool bKind1);
   void closeUdpSide();
   void closeTcp();
+  // True when the device has closed or reset the TCP connection (nothing
+  // will come on it any more).
+  bool connectionLost();
+  // Lets go of a connection the device ended: the socket is closed and the
+  // state is 0, so that the next CommDevOpen connects anew.
+  void dropConnection(std::uint32_t uErr);
   bool recordUsable() const;
   void storeError(std::uint32_t uErr);
   void setOwnSlot(int iSock);

@@ -164,9 +164,17 @@ int r7zzProtTxRxBody(const R7ZZProt_LnkDescrS* pDescr) {
         if (bEthernet && bSend) st.bRxReread = true;
         return R7KTPROT_RES_RX;
       }
-      st.uRxErrCnt = 0;
       st.uMoniStat = static_cast<std::uint8_t>(r7ktProt_NextStep(step, st.uMoniFlag));
-      return r7ktProt_RxHandle(m.uHead, m.uRxLen);
+      const int iRes = r7ktProt_RxHandle(m.uHead, m.uRxLen);
+      if (iRes != R7KTPROT_RES_OK) {
+        // An answer that is rejected (wrong head or checksum) is no answer:
+        // a device that sends only garbage must end in the lost-link alarm,
+        // not keep a healthy-looking link with stale values.
+        failed();
+        return iRes;
+      }
+      st.uRxErrCnt = 0;
+      return iRes;
     }
     default:
       return R7KTPROT_RES_OK;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ethernetdev.h"
+#include "r7ktprot.h"
 #include "r7zztiming.h"
 #include "serialdev.h"
 
@@ -34,6 +35,42 @@ void withdraw(const R7ZZProt_LnkDescrS& d) {
   r7zzSrvCli_ReleaseShare();
 }
 
+// The device closed the connection (it went away, or restarted): the link
+// is lost for certain. Every client sees that at once in the alarm word,
+// and the descriptor leaves comm +328, so that nobody takes the link for up
+// and the tick stops exchanging on it; an open of the same link connects
+// anew.
+void linkDropped() {
+  if (g_pComm == nullptr || !r7zzSrvCli_LockShare()) return;
+  R7ZZProt_LnkDescrS cur;
+  std::memcpy(&cur, &g_pComm->sBlk.sLnkDescr, sizeof(cur));
+  if (r7zzUtil_CmpLnk(&cur, &R7ZZLinks.sDescr)) g_pComm->sBlk.sLnkDescr.eType = R7ZZPROT_LNK_NONE;
+  g_pComm->sBlk.sImage.uAlarms = R7KTPROT_ALARM_LINK_LOST;
+  r7zzSrvCli_ReleaseShare();
+}
+
+// Opens a made device and sets up its line; true when it is open.
+bool openDevice(CommDevCmdT* pDev, const R7ZZProt_LnkDescrS& d, BaudRateE eBaud, ParityE eParity) {
+  // Both media get the receive time-out from the answer length: about
+  // 118 ms for a 72-byte answer on the serial line, 470 ms over TCP.
+  pDev->CommDevCmdPrgTimeOut(R7ZZ_TMO_LINK_RX_FACTOR, R7ZZ_TMO_LINK_RX_CONST_MS, R7ZZ_TMO_LINK_TX_FACTOR,
+                             R7ZZ_TMO_LINK_TX_CONST_MS);
+  int iOpen = pDev->CommDevOpen();
+  if (d.eType == R7ZZPROT_LNK_SERIAL) {
+    // A port taken over from another process (2) is not ours to set up.
+    if (iOpen != 1) return false;
+    pDev->CommDevSetBaudRate(eBaud);
+    pDev->CommDevSetParity(eParity);
+    pDev->CommDevSetByteSize(BYTESIZE_8);
+    pDev->CommDevSetStopBits(STOPBITS_ONE);
+    pDev->CommDevSetRXQueueSize(R7ZZPROT_RX_QUEUE_SIZE);
+    return true;
+  }
+  if (iOpen != 1 && iOpen != 2) return false;
+  pDev->CommDevSetRXQueueSize(R7ZZPROT_RX_QUEUE_SIZE);
+  return true;
+}
+
 // Makes and opens the device of a descriptor whose kind and port were
 // checked; nullptr when that failed.
 CommDevCmdT* makeDevice(const R7ZZProt_LnkDescrS& d, BaudRateE eBaud, ParityE eParity) {
@@ -46,28 +83,7 @@ CommDevCmdT* makeDevice(const R7ZZProt_LnkDescrS& d, BaudRateE eBaud, ParityE eP
   R7ZZLinks.pDev = pDev;
   R7ZZLinks.sDescr = d;
   R7ZZLinks.uRefCnt = 1;
-  bool bOpen = false;
-  if (bMade) {
-    // Both media get the receive time-out from the answer length: about
-    // 118 ms for a 72-byte answer on the serial line, 470 ms over TCP.
-    pDev->CommDevCmdPrgTimeOut(R7ZZ_TMO_LINK_RX_FACTOR, R7ZZ_TMO_LINK_RX_CONST_MS, R7ZZ_TMO_LINK_TX_FACTOR,
-                               R7ZZ_TMO_LINK_TX_CONST_MS);
-    int iOpen = pDev->CommDevOpen();
-    if (d.eType == R7ZZPROT_LNK_SERIAL) {
-      // A port taken over from another process (2) is not ours to set up.
-      bOpen = iOpen == 1;
-      if (bOpen) {
-        pDev->CommDevSetBaudRate(eBaud);
-        pDev->CommDevSetParity(eParity);
-        pDev->CommDevSetByteSize(BYTESIZE_8);
-        pDev->CommDevSetStopBits(STOPBITS_ONE);
-        pDev->CommDevSetRXQueueSize(R7ZZPROT_RX_QUEUE_SIZE);
-      }
-    } else {
-      bOpen = iOpen == 1 || iOpen == 2;
-      if (bOpen) pDev->CommDevSetRXQueueSize(R7ZZPROT_RX_QUEUE_SIZE);
-    }
-  }
+  const bool bOpen = bMade && openDevice(pDev, d, eBaud, eParity);
   if (!bOpen) {
     delete pDev;  // closes whatever the failed open left open
     clearTable();
@@ -85,6 +101,12 @@ int r7zzProt_OpenLink(const R7ZZProt_LnkDescrS* pDescr, BaudRateE eBaud, ParityE
   // Only a link that exists can be open already; a descriptor of kind 0
   // matches the empty table but names no link.
   if (R7ZZLinks.pDev != nullptr && r7zzUtil_CmpLnk(&d, &R7ZZLinks.sDescr)) {
+    // A connection the device ended is made anew: an open never reports a
+    // link that is down. Not made: the open fails and nothing shows it.
+    if (!R7ZZLinks.pDev->CommDevIsOpened()) {
+      if (!openDevice(R7ZZLinks.pDev, d, eBaud, eParity)) return R7ZZPROT_RES_OPEN_FAILED;
+      publish(d);
+    }
     ++R7ZZLinks.uRefCnt;
     return R7ZZPROT_RES_ALREADY_OPEN;
   }
@@ -126,6 +148,7 @@ int r7zzProt_Tx(std::uint32_t* puErr, const void* pBlock, std::uint16_t uLen, st
   }
   std::uint32_t uErr = pDev->CommDevGetLastCommError();
   if (puErr != nullptr) *puErr = uErr;
+  if (!pDev->CommDevIsOpened()) linkDropped();
   return R7ZZPROT_RES_TX_FAILED;
 }
 
@@ -138,6 +161,7 @@ int r7zzProt_Rx(std::uint32_t* puErr, void* pBuf, std::uint16_t uLen) {
   }
   std::uint32_t uErr = pDev->CommDevGetLastCommError();
   if (puErr != nullptr) *puErr = uErr;
+  if (!pDev->CommDevIsOpened()) linkDropped();
   return R7ZZPROT_RES_RX_FAILED;
 }
 

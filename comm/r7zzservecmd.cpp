@@ -13,7 +13,7 @@
 #include "txkvrpcom.h"
 
 // Completion bookkeeping (r7zzservecmd_done.cpp).
-void r7zzServerG_DoneTaken(R7ZZSrvCliCommU* pComm, std::uint32_t uTicket, bool bDeviceCmd);
+void r7zzServerG_DoneTaken(R7ZZSrvCliCommU* pComm, std::uint32_t uTicket, bool bWaits, bool bDeviceCmd);
 void r7zzServerG_DoneAfterOp(std::uint32_t uCode, std::uint32_t uTicket, bool bQueued);
 void r7zzServerG_DoneMode(std::uint32_t uCode, std::uint32_t uTicket, int iInit);
 void r7zzServerG_DoneNow(std::uint32_t uTicket, bool bOk);
@@ -71,7 +71,8 @@ bool take(R7ZZSrvCliCommU* pComm, R7ZZCliToSrvCmdS& cmd, std::uint32_t& ticket) 
     ticket = r7zzSrvCli_TicketAlign(c.uCmdSeqNext, get);
     c.uCmdSeqNext = ticket + 1u;
     c.uGetIdx = (get + 1u) % R7ZZ_SRVCLI_RING_SLOTS;
-    r7zzServerG_DoneTaken(pComm, ticket, waitKind(cmd.uCmnd) == kDeviceCmd);
+    const WaitKindE eWait = waitKind(cmd.uCmnd);
+    r7zzServerG_DoneTaken(pComm, ticket, eWait != kNoWait, eWait == kDeviceCmd);
     bTaken = true;
   }
   r7zzSrvCli_ReleaseShare();
@@ -110,7 +111,11 @@ void copyAngle(R7ZZSrvCliCommU* pComm, unsigned i, unsigned plane) {
 bool copyImage(R7ZZSrvCliCommU* pComm, bool bLatch) {
   if (pComm == nullptr || !r7zzSrvCli_LockShare()) return false;
   if (bLatch) txkvrpcom_Data____Latch();
+  // The lost-link alarm is the server's own word, not the device's: it
+  // stands until an answer is decoded again, whatever a copy brings.
+  const bool bLost = pComm->sBlk.sImage.uAlarms == R7KTPROT_ALARM_LINK_LOST;
   std::memcpy(&pComm->sBlk.sImage, txkvrpcom_Data______Get(), sizeof pComm->sBlk.sImage);
+  if (bLost) pComm->sBlk.sImage.uAlarms = R7KTPROT_ALARM_LINK_LOST;
   r7zzSrvCli_ReleaseShare();
   return true;
 }

@@ -33,6 +33,8 @@
 //   3. Only then read the results that go with it (cycle-done at +11166 for
 //      codes 24, 26, 9 and 10; the image copy at +340 for 19 and 20): they
 //      were published in the same lock hold as the completion, or before.
+//   4. Release the outcome with r7zzSrvCli_CommandRelease, also after a
+//      time-out, so that its entry serves later records.
 //
 // When the server reports a record done:
 //   - device commands: the device acknowledged the command's last pair, or
@@ -52,15 +54,23 @@
 // stop (code 3) ended before its data was available; a copy (19, 20) whose
 // comm lock was not taken.
 //
-// The server keeps the ticket the next record gets at comm +11172 and, per
-// ring slot, ticket + 1 of the last record of that slot it reported done at
-// comm +11176 + 4 slot and of the last one it reported failed at comm
-// +11240 + 4 slot. A ticket belongs to one record, so a completion can
-// neither be missed (it stays until 16 further records have passed through
-// the slot) nor be taken for that of another command (an earlier command
-// that completes late, or one of another client). A command the device
-// never acknowledges, or a record that was refused by the dispatcher, never
-// completes: the client times out (14).
+// The server keeps the ticket the next record gets at comm +11172. Each
+// record a client waits for gets an outcome entry at comm +11304 + 8 i (32
+// of them) when the server takes it: {ticket + 1, state}, the state pending
+// until the server reports the record done or failed. The entry stays until
+// the record's client releases it, however many records other clients (or
+// the client's own keep-alives) post meanwhile; a record that does not wait
+// takes no entry. Only when no entry is free does a new record take one:
+// first one whose client released it, then the oldest outcome nobody took,
+// and, with 32 records still waiting, the oldest of them (its client then
+// times out). A ticket belongs to one record, so an outcome is never taken
+// for that of another command (an earlier one that completes late, or one
+// of another client). Per ring slot the server also keeps ticket + 1 of the
+// last record of the slot it reported done (comm +11176 + 4 slot) and
+// failed (+11240 + 4 slot), for a record whose entry went to later ones. A
+// command the device never acknowledges, or a record that was refused by
+// the dispatcher, stays pending: the client times out (14). A command whose
+// pairs a link mode's reset dropped from the device write ring fails.
 //
 // The command-done byte at comm +11165 is still written, for readers that
 // poll it: the dispatcher sets it to 0 when it takes a device command that
@@ -145,6 +155,9 @@ bool r7zzSrvCli_CommandDoneLocked(const R7ZZSrvCliCommU* pComm, std::uint32_t uT
 // failed).
 R7ZZSrvCli_CmdStateE r7zzSrvCli_CommandState(R7ZZSrvCliCommU* pComm, std::uint32_t uTicket);
 R7ZZSrvCli_CmdStateE r7zzSrvCli_CommandStateLocked(const R7ZZSrvCliCommU* pComm, std::uint32_t uTicket);
+// Frees the outcome entry of uTicket: its client has taken the outcome, or
+// stopped waiting for it.
+void r7zzSrvCli_CommandRelease(R7ZZSrvCliCommU* pComm, std::uint32_t uTicket);
 
 // The ticket the record in ring slot uSlot gets, given the ticket counter at
 // +11172 (uNext) and the get index: the smallest number >= uNext that is

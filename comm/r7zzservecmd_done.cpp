@@ -15,14 +15,19 @@ void r7zzServerG_ServeDispatchReset();
 namespace {
 
 constexpr unsigned kSlots = R7ZZ_SRVCLI_RING_SLOTS;
+constexpr unsigned kOutcomes = R7ZZ_SRVCLI_OUTCOMES;
+static_assert(kOutcomes <= 32u, "one dirty bit per outcome entry");
 
-// What a pending record waits for.
+// What a waiting record waits for.
 enum PendingKindE : std::uint8_t {
+  kPendTaken,  // taken; its operation has not run yet
   kPendPair,   // the device's acknowledgement of the command's last ring pair
   kPendPhase,  // the end of the upload or download phase (link modes)
+  kPendNone,   // nothing it could still get: it stays pending (its client times out)
 };
 
-struct Pending {
+// A record a client waits for, in the outcome entry of the same index.
+struct Waiter {
   bool bActive;
   PendingKindE eKind;
   std::uint32_t uTicket;
@@ -30,50 +35,104 @@ struct Pending {
 };
 
 struct DoneState {
-  Pending sPending[kSlots];
-  std::uint32_t uStamp[kSlots];      // ticket + 1 of the last completion per slot
-  std::uint32_t uFailStamp[kSlots];  // ticket + 1 of the last failure per slot
-  std::uint32_t uStampDirty;         // bit per slot: completion not yet in the comm block
-  std::uint32_t uFailDirty;          // bit per slot: failure not yet in the comm block
-  std::uint32_t uLatest;             // ticket of the latest device command that waits
+  Waiter sWait[kOutcomes];
+  std::uint32_t uOutTicket[kOutcomes];  // ticket of the outcome to publish
+  std::uint32_t uOutState[kOutcomes];   // its state
+  std::uint32_t uOutDirty;              // bit per entry: outcome not yet in the comm block
+  std::uint32_t uStamp[kSlots];         // ticket + 1 of the last completion per ring slot
+  std::uint32_t uFailStamp[kSlots];     // ticket + 1 of the last failure per ring slot
+  std::uint32_t uStampDirty;            // bit per slot: completion not yet in the comm block
+  std::uint32_t uFailDirty;             // bit per slot: failure not yet in the comm block
+  std::uint32_t uLatest;                // ticket of the latest device command that waits
   bool bLatestValid;
-  bool bCmdDoneDirty;                // +11165 = 1 not yet written
+  bool bCmdDoneDirty;                   // +11165 = 1 not yet written
 };
 
 DoneState g_done{};
 
-void complete(std::uint32_t uTicket, bool bSetDoneByte) {
+Waiter* findWaiter(std::uint32_t uTicket) {
+  for (Waiter& w : g_done.sWait)
+    if (w.bActive && w.uTicket == uTicket) return &w;
+  return nullptr;
+}
+
+// Ends the wait of uTicket with its outcome (when a waiter still holds it)
+// and notes the outcome per ring slot as well.
+void report(std::uint32_t uTicket, R7ZZSrvCli_CmdStateE eState) {
+  if (Waiter* w = findWaiter(uTicket)) {
+    const unsigned i = static_cast<unsigned>(w - g_done.sWait);
+    w->bActive = false;
+    g_done.uOutTicket[i] = uTicket;
+    g_done.uOutState[i] = static_cast<std::uint32_t>(eState);
+    g_done.uOutDirty |= 1u << i;
+  }
   const unsigned slot = uTicket % kSlots;
-  g_done.sPending[slot].bActive = false;
-  g_done.uStamp[slot] = uTicket + 1u;
-  g_done.uStampDirty |= 1u << slot;
+  if (eState == R7ZZSRVCLI_CMD_DONE) {
+    g_done.uStamp[slot] = uTicket + 1u;
+    g_done.uStampDirty |= 1u << slot;
+  } else {
+    g_done.uFailStamp[slot] = uTicket + 1u;
+    g_done.uFailDirty |= 1u << slot;
+  }
+}
+
+void complete(std::uint32_t uTicket, bool bSetDoneByte) {
+  report(uTicket, R7ZZSRVCLI_CMD_DONE);
   if (bSetDoneByte && g_done.bLatestValid && g_done.uLatest == uTicket) g_done.bCmdDoneDirty = true;
 }
 
-void fail(std::uint32_t uTicket) {
-  const unsigned slot = uTicket % kSlots;
-  g_done.sPending[slot].bActive = false;
-  g_done.uFailStamp[slot] = uTicket + 1u;
-  g_done.uFailDirty |= 1u << slot;
-}
+void fail(std::uint32_t uTicket) { report(uTicket, R7ZZSRVCLI_CMD_FAILED); }
 
-void waitPhase(std::uint32_t uTicket) {
-  Pending& p = g_done.sPending[uTicket % kSlots];
-  p.bActive = true;
-  p.eKind = kPendPhase;
-  p.uTicket = uTicket;
-  p.uLastPair = 0;
+void waitFor(std::uint32_t uTicket, PendingKindE eKind, std::uint32_t uLastPair) {
+  if (Waiter* w = findWaiter(uTicket)) {
+    w->eKind = eKind;
+    w->uLastPair = uLastPair;
+  }
 }
 
 // Every link mode waiting for the phase's end: done, or failed.
 void endPhaseWaits(bool bOk) {
-  for (Pending& p : g_done.sPending)
-    if (p.bActive && p.eKind == kPendPhase) {
+  for (Waiter& w : g_done.sWait)
+    if (w.bActive && w.eKind == kPendPhase) {
       if (bOk)
-        complete(p.uTicket, false);
+        complete(w.uTicket, false);
       else
-        fail(p.uTicket);
+        fail(w.uTicket);
     }
+}
+
+// The outcome entry a newly taken waiting record gets (comm lock held,
+// nothing left to publish). Free entries first; then one whose client gave
+// up waiting; then the oldest outcome no client took; only with 32 records
+// still waiting, the oldest of them.
+unsigned pickEntry(const R7ZZSrvCliCommS& c, std::uint32_t uNew) {
+  unsigned best = 0;
+  int bestRank = -1;
+  std::uint32_t bestAge = 0;
+  for (unsigned i = 0; i < kOutcomes; ++i) {
+    const bool bFree = c.sOutcome[i].uTicket1 == 0;
+    const bool bActive = g_done.sWait[i].bActive;
+    int rank;
+    std::uint32_t age;
+    if (bFree && !bActive) {
+      return i;
+    } else if (bFree) {
+      rank = 3;
+      age = uNew - g_done.sWait[i].uTicket;
+    } else if (!bActive) {
+      rank = 2;
+      age = uNew - (c.sOutcome[i].uTicket1 - 1u);
+    } else {
+      rank = 1;
+      age = uNew - g_done.sWait[i].uTicket;
+    }
+    if (rank > bestRank || (rank == bestRank && age > bestAge)) {
+      best = i;
+      bestRank = rank;
+      bestAge = age;
+    }
+  }
+  return best;
 }
 
 }  // namespace
@@ -84,11 +143,10 @@ std::uint32_t r7zzSrvCli_TicketAlign(std::uint32_t uNext, std::uint32_t uGetIdx)
   return base >= uNext ? base : base + kSlots;
 }
 
-// The dispatcher took a record (comm lock held); bDeviceCmd: a device
+// The dispatcher took a record (comm lock held). bWaits: a client waits for
+// its outcome, which gets an entry of its own now; bDeviceCmd: a device
 // command that waits, which the command-done byte now stands for.
-void r7zzServerG_DoneTaken(R7ZZSrvCliCommU* pComm, std::uint32_t uTicket, bool bDeviceCmd) {
-  const unsigned slot = uTicket % kSlots;
-  g_done.sPending[slot].bActive = false;
+void r7zzServerG_DoneTaken(R7ZZSrvCliCommU* pComm, std::uint32_t uTicket, bool bWaits, bool bDeviceCmd) {
   if (bDeviceCmd) {
     g_done.uLatest = uTicket;
     g_done.bLatestValid = true;
@@ -96,6 +154,11 @@ void r7zzServerG_DoneTaken(R7ZZSrvCliCommU* pComm, std::uint32_t uTicket, bool b
     pComm->sBlk.bCmdDone = 0;
   }
   r7zzServerG_DonePublish(pComm);
+  if (!bWaits) return;
+  const unsigned i = pickEntry(pComm->sBlk, uTicket);
+  g_done.sWait[i] = Waiter{true, kPendTaken, uTicket, 0};
+  pComm->sBlk.sOutcome[i].uTicket1 = uTicket + 1u;
+  pComm->sBlk.sOutcome[i].uState = R7ZZSRVCLI_CMD_PENDING;
 }
 
 // The operation of a record that waits has run: it queued pairs (its
@@ -108,14 +171,13 @@ void r7zzServerG_DoneAfterOp(std::uint32_t uCode, std::uint32_t uTicket, bool bQ
     return;
   }
   if (bQueued) {
-    Pending& p = g_done.sPending[uTicket % kSlots];
-    p.bActive = true;
-    p.eKind = kPendPair;
-    p.uTicket = uTicket;
-    p.uLastPair = txkvrpcom_RingOutNext() + txkvrpcom_RingCount() - 1u;
+    waitFor(uTicket, kPendPair, txkvrpcom_RingOutNext() + txkvrpcom_RingCount() - 1u);
     return;
   }
-  if (txkvrpcom__Cmnd_DonePeek() != 0) complete(uTicket, true);
+  if (txkvrpcom__Cmnd_DonePeek() != 0)
+    complete(uTicket, true);
+  else
+    waitFor(uTicket, kPendNone, 0);
 }
 
 // A link-mode record has run (iInit: what r7ktComm_Init answered).
@@ -127,7 +189,7 @@ void r7zzServerG_DoneMode(std::uint32_t uCode, std::uint32_t uTicket, int iInit)
     return;
   }
   if (iInit == R7KTPROT_RES_OK) {
-    waitPhase(uTicket);
+    waitFor(uTicket, kPendPhase, 0);
     return;
   }
   // Busy: the phase asked for did not start because another one runs (a
@@ -141,7 +203,7 @@ void r7zzServerG_DoneMode(std::uint32_t uCode, std::uint32_t uTicket, int iInit)
       if (bCyclic)
         complete(uTicket, false);
       else if (bUploadThenCyclic)
-        waitPhase(uTicket);
+        waitFor(uTicket, kPendPhase, 0);
       else
         fail(uTicket);
       break;
@@ -149,7 +211,7 @@ void r7zzServerG_DoneMode(std::uint32_t uCode, std::uint32_t uTicket, int iInit)
       if (bCyclic)
         complete(uTicket, false);
       else if (bUploadThenCyclic || bUploadOnly)
-        waitPhase(uTicket);
+        waitFor(uTicket, kPendPhase, 0);
       else
         fail(uTicket);
       break;
@@ -168,17 +230,19 @@ void r7zzServerG_DoneNow(std::uint32_t uTicket, bool bOk) {
 }
 
 bool r7zzServerG_DoneDirty() {
-  return g_done.uStampDirty != 0 || g_done.uFailDirty != 0 || g_done.bCmdDoneDirty;
+  return g_done.uOutDirty != 0 || g_done.uStampDirty != 0 || g_done.uFailDirty != 0 || g_done.bCmdDoneDirty;
 }
 
 void r7zzServerG_DoneAck(std::uint32_t uRingSeq) {
-  for (Pending& p : g_done.sPending)
-    if (p.bActive && p.eKind == kPendPair && p.uLastPair == uRingSeq) complete(p.uTicket, true);
+  for (Waiter& w : g_done.sWait)
+    if (w.bActive && w.eKind == kPendPair && w.uLastPair == uRingSeq) complete(w.uTicket, true);
 }
 
+// The device write ring was emptied: the commands whose pairs were in it
+// never reach the device.
 void r7zzServerG_DoneRingCleared() {
-  for (Pending& p : g_done.sPending)
-    if (p.eKind == kPendPair) p.bActive = false;
+  for (Waiter& w : g_done.sWait)
+    if (w.bActive && w.eKind == kPendPair) fail(w.uTicket);
 }
 
 void r7zzServerG_DonePhaseEnd(bool bOk) { endPhaseWaits(bOk); }
@@ -186,6 +250,12 @@ void r7zzServerG_DonePhaseEnd(bool bOk) { endPhaseWaits(bOk); }
 void r7zzServerG_DonePublish(R7ZZSrvCliCommU* pComm) {
   if (pComm == nullptr) return;
   R7ZZSrvCliCommS& c = pComm->sBlk;
+  for (unsigned i = 0; i < kOutcomes; ++i) {
+    // An entry its client gave up on (freed) stays free.
+    if ((g_done.uOutDirty & (1u << i)) && c.sOutcome[i].uTicket1 == g_done.uOutTicket[i] + 1u)
+      c.sOutcome[i].uState = g_done.uOutState[i];
+  }
+  g_done.uOutDirty = 0;
   for (unsigned slot = 0; slot < kSlots; ++slot) {
     if (g_done.uStampDirty & (1u << slot)) c.uCmdDoneSeq[slot] = g_done.uStamp[slot];
     if (g_done.uFailDirty & (1u << slot)) c.uCmdFailSeq[slot] = g_done.uFailStamp[slot];
@@ -226,22 +296,40 @@ bool r7zzSrvCli_PutCommandTicket(R7ZZSrvCliCommU* pComm, const R7ZZCliToSrvCmdS*
       r7zzSrvCli_ReleaseShare();
     }
     if (bPut) break;
-    _APIThread_Thread_Sleep(0);
+    _APIThread_Thread_Sleep(R7ZZ_TIM_RING_PUT_STEP_MS);
   } while (_APITStamp_TimeEl_msGet(t0) < R7ZZ_TMO_RING_PUT_RETRY_MS);
   return bPut;
 }
 
-bool r7zzSrvCli_CommandDoneLocked(const R7ZZSrvCliCommU* pComm, std::uint32_t uTicket) {
-  if (pComm == nullptr) return false;
-  return pComm->sBlk.uCmdDoneSeq[uTicket % kSlots] == uTicket + 1u;
+namespace {
+
+// The outcome entry of uTicket, nullptr when it has none (not taken yet, or
+// its entry went to later records).
+const R7ZZSrvCliOutcomeS* outcomeOf(const R7ZZSrvCliCommU* pComm, std::uint32_t uTicket) {
+  for (const R7ZZSrvCliOutcomeS& o : pComm->sBlk.sOutcome)
+    if (o.uTicket1 == uTicket + 1u) return &o;
+  return nullptr;
 }
+
+}  // namespace
 
 R7ZZSrvCli_CmdStateE r7zzSrvCli_CommandStateLocked(const R7ZZSrvCliCommU* pComm, std::uint32_t uTicket) {
   if (pComm == nullptr) return R7ZZSRVCLI_CMD_PENDING;
+  if (const R7ZZSrvCliOutcomeS* o = outcomeOf(pComm, uTicket)) {
+    if (o->uState == R7ZZSRVCLI_CMD_DONE) return R7ZZSRVCLI_CMD_DONE;
+    if (o->uState == R7ZZSRVCLI_CMD_FAILED) return R7ZZSRVCLI_CMD_FAILED;
+    return R7ZZSRVCLI_CMD_PENDING;
+  }
+  // Without an entry: what the ring slot last reported, while no later
+  // record of the slot has been reported.
   const unsigned slot = uTicket % kSlots;
   if (pComm->sBlk.uCmdDoneSeq[slot] == uTicket + 1u) return R7ZZSRVCLI_CMD_DONE;
   if (pComm->sBlk.uCmdFailSeq[slot] == uTicket + 1u) return R7ZZSRVCLI_CMD_FAILED;
   return R7ZZSRVCLI_CMD_PENDING;
+}
+
+bool r7zzSrvCli_CommandDoneLocked(const R7ZZSrvCliCommU* pComm, std::uint32_t uTicket) {
+  return r7zzSrvCli_CommandStateLocked(pComm, uTicket) == R7ZZSRVCLI_CMD_DONE;
 }
 
 R7ZZSrvCli_CmdStateE r7zzSrvCli_CommandState(R7ZZSrvCliCommU* pComm, std::uint32_t uTicket) {
@@ -252,8 +340,12 @@ R7ZZSrvCli_CmdStateE r7zzSrvCli_CommandState(R7ZZSrvCliCommU* pComm, std::uint32
 }
 
 bool r7zzSrvCli_CommandDone(R7ZZSrvCliCommU* pComm, std::uint32_t uTicket) {
-  if (pComm == nullptr || !r7zzSrvCli_LockShare()) return false;
-  const bool bDone = r7zzSrvCli_CommandDoneLocked(pComm, uTicket);
+  return r7zzSrvCli_CommandState(pComm, uTicket) == R7ZZSRVCLI_CMD_DONE;
+}
+
+void r7zzSrvCli_CommandRelease(R7ZZSrvCliCommU* pComm, std::uint32_t uTicket) {
+  if (pComm == nullptr || !r7zzSrvCli_LockShare()) return;
+  for (R7ZZSrvCliOutcomeS& o : pComm->sBlk.sOutcome)
+    if (o.uTicket1 == uTicket + 1u) o = R7ZZSrvCliOutcomeS{0, 0};
   r7zzSrvCli_ReleaseShare();
-  return bDone;
 }

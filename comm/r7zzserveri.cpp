@@ -9,6 +9,7 @@
 #include "apishrmem.h"
 #include "apithread.h"
 #include "apitstamp.h"
+#include "r7zzleftovers.h"
 #include "r7zzserveri_impl.h"
 #include "r7zztiming.h"
 
@@ -53,6 +54,16 @@ void drainHandshakeMessages() {
 
 void detachAll() {
   StateS& s = state();
+  // The link the server had open: its device record is removed below when
+  // the server ended without closing it (killed) and nobody else uses it.
+  // (The stop has let go of the comm lock already; the name is only a
+  // hint: a record some live process uses stays whatever it names.)
+  R7ZZProt_LnkDescrS sLink{};
+  if (s.pComm != nullptr) {
+    const bool bLocked = r7zzSrvCli_LockShare();
+    std::memcpy(&sLink, &s.pComm->sBlk.sLnkDescr, sizeof sLink);
+    if (bLocked) r7zzSrvCli_ReleaseShare();
+  }
   r7zzSrvCli_MutexDelete();
   s.pInfo = nullptr;
   if (s.pInfoView != nullptr) _APIShrMem_________Free(s.pInfoView);
@@ -60,6 +71,9 @@ void detachAll() {
   s.pComm = nullptr;
   if (s.pCommView != nullptr) _APIShrMem_________Free(s.pCommView);
   s.pCommView = nullptr;
+  // A server that was killed left its objects behind; this client may be
+  // the last of the session to end.
+  r7zzSrvCli_SweepLeftovers(&sLink, false);
 }
 
 // Lets go of the server process record: the process itself is left running.

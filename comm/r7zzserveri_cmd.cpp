@@ -37,8 +37,10 @@ using srvi::StateS;
 namespace {
 
 // The common poll of every wait: until the test holds or the limit is
-// reached, with a zero-length sleep between tries. A limit of 0 gives 14
-// without a try; a server found gone ends the wait at once.
+// reached, with a short sleep between tries (far shorter than the server's
+// tick, so no status byte that stands for one answer is missed, yet no core
+// is kept busy through a long wait). A limit of 0 gives 14 without a try; a
+// server found gone ends the wait at once.
 template <class Test>
 std::uint32_t pollUntil(std::uint32_t uTimeOutMs, Test test) {
   const std::uint32_t uStart = _APITStamp_TimeTr_msGet();
@@ -46,7 +48,7 @@ std::uint32_t pollUntil(std::uint32_t uTimeOutMs, Test test) {
     if (test()) return R7ZZSRVI_OK;
     if (srvi::serverLost()) return R7ZZSRVI_TIMEOUT;
     srvi::keepAliveIfDue();
-    _APIThread_Thread_Sleep(0);
+    _APIThread_Thread_Sleep(R7ZZ_TIM_CLIENT_POLL_STEP_MS);
   }
   return R7ZZSRVI_TIMEOUT;
 }
@@ -99,6 +101,8 @@ std::uint32_t waitTicket(std::uint32_t uTicket, std::uint32_t uTimeOutMs) {
     e = r7zzSrvCli_CommandState(pComm, uTicket);
     return e != R7ZZSRVCLI_CMD_PENDING;
   });
+  // Taken, or given up: the entry serves later records.
+  if (state().pComm == pComm) r7zzSrvCli_CommandRelease(pComm, uTicket);
   return r == R7ZZSRVI_OK && e == R7ZZSRVCLI_CMD_DONE ? R7ZZSRVI_OK : R7ZZSRVI_TIMEOUT;
 }
 

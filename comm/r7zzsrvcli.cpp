@@ -93,7 +93,10 @@ bool r7zzSrvCli_PutCommand(R7ZZSrvCliCommU* pComm, const R7ZZCliToSrvCmdS* pCmd)
       }
       r7zzSrvCli_ReleaseShare();
     }
-    _APIThread_Thread_Sleep(0);
+    if (bPut) return true;
+    // The ring is full (or the lock was not taken): the server takes records
+    // every tick; try again shortly rather than spin.
+    _APIThread_Thread_Sleep(R7ZZ_TIM_RING_PUT_STEP_MS);
   }
   return bPut;
 }

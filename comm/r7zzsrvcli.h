@@ -110,6 +110,10 @@ inline constexpr std::uint32_t R7ZZ_OFS_CMDSEQ = 11172u;
 inline constexpr std::uint32_t R7ZZ_OFS_CMDDONESEQ = 11176u; // + 4 slot
 // Per ring slot, the sequence number + 1 of the last record reported failed.
 inline constexpr std::uint32_t R7ZZ_OFS_CMDFAILSEQ = 11240u; // + 4 slot
+// Outcomes of the records clients wait for, one entry per waiting record
+// until its client has taken the outcome (see r7zzservecmd.h).
+inline constexpr std::uint32_t R7ZZ_OFS_OUTCOME = 11304u;    // + 8 entry
+inline constexpr std::uint32_t R7ZZ_SRVCLI_OUTCOMES = 32u;
 
 // The server clears this many bytes from the link descriptor on at start.
 inline constexpr std::uint32_t R7ZZ_SRVCLI_CLEAR_FROM = R7ZZ_OFS_LNKDESCR;
@@ -153,6 +157,14 @@ struct R7ZZSrvCliScopeS {
 };
 static_assert(sizeof(R7ZZSrvCliScopeS) == 516, "scope ring is 516 bytes");
 
+// The outcome of one record a client waits for: its ticket + 1 (0: the
+// entry is free) and what the server reported (R7ZZSrvCli_CmdStateE).
+struct R7ZZSrvCliOutcomeS {
+  std::uint32_t uTicket1;
+  std::uint32_t uState;
+};
+static_assert(sizeof(R7ZZSrvCliOutcomeS) == 8, "outcome entry is 8 bytes");
+
 // The comm block, named regions.
 struct R7ZZSrvCliCommS {
   R7ZZCliToSrvCmdS sRing[R7ZZ_SRVCLI_RING_SLOTS];   // +0
@@ -178,6 +190,7 @@ struct R7ZZSrvCliCommS {
   std::uint32_t uCmdSeqNext;                        // +11172: ticket of the next record taken (server)
   std::uint32_t uCmdDoneSeq[R7ZZ_SRVCLI_RING_SLOTS]; // +11176: per slot, ticket + 1 of the last record done
   std::uint32_t uCmdFailSeq[R7ZZ_SRVCLI_RING_SLOTS]; // +11240: per slot, ticket + 1 of the last record failed
+  R7ZZSrvCliOutcomeS sOutcome[R7ZZ_SRVCLI_OUTCOMES]; // +11304: outcomes not yet taken by their client
 };
 
 // The block as the shared memory holds it: by region, or as plain bytes for
@@ -220,6 +233,9 @@ static_assert(R7ZZ_COMM_OFS(bPrgSet) + 1u == R7ZZ_SRVCLI_COMM_USED, "block in us
 static_assert(R7ZZ_COMM_OFS(uCmdSeqNext) == R7ZZ_OFS_CMDSEQ, "comm layout");
 static_assert(R7ZZ_COMM_OFS(uCmdDoneSeq) == R7ZZ_OFS_CMDDONESEQ, "comm layout");
 static_assert(R7ZZ_COMM_OFS(uCmdFailSeq) == R7ZZ_OFS_CMDFAILSEQ, "comm layout");
+static_assert(R7ZZ_COMM_OFS(sOutcome) == R7ZZ_OFS_OUTCOME, "comm layout");
+static_assert(R7ZZ_COMM_OFS(sOutcome[R7ZZ_SRVCLI_OUTCOMES - 1]) + 8u == 11560u, "outcomes end at 11560");
+static_assert(sizeof(R7ZZSrvCliCommS) == 11560u, "comm block in use ends at 11560");
 static_assert(sizeof(R7ZZSrvCliCommU) <= R7ZZ_SRVCLI_COMM_SHM_SIZE, "block fits its shared memory");
 
 // ---------------------------------------------------------------------------

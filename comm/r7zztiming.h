@@ -24,6 +24,8 @@ inline constexpr std::uint32_t R7ZZ_TMO_START_GUARD_WAIT_MS = 60000u;
 // A put into a full (or busy) command ring is retried, yielding in between,
 // for this long before it gives up.
 inline constexpr std::uint32_t R7ZZ_TMO_RING_PUT_RETRY_MS = 100u;
+// The pause between two tries of a put into a full ring.
+inline constexpr std::uint32_t R7ZZ_TIM_RING_PUT_STEP_MS = 1u;
 
 // ---------------------------------------------------------------------------
 // Server process and lifecycle
@@ -77,6 +79,9 @@ inline constexpr std::uint32_t R7ZZ_TMO_LINK_MODE_SLOW_MS = 30000u;
 // A client that has posted nothing for this long posts the empty command 0
 // from its waits and status reads, well inside the server's watchdog.
 inline constexpr std::uint32_t R7ZZ_TIM_CLIENT_KEEPALIVE_MS = 2000u;
+// The pause between two looks of the client interface's waits (the server's
+// status bytes change at most once per tick of 16 ms).
+inline constexpr std::uint32_t R7ZZ_TIM_CLIENT_POLL_STEP_MS = 2u;
 // How often the client looks whether the server process still runs.
 inline constexpr std::uint32_t R7ZZ_TIM_CLIENT_SERVER_CHECK_MS = 200u;
 
@@ -138,6 +143,9 @@ inline constexpr std::uint8_t R7ZZ_LINK_ETHERNET_DIVISOR = 1u;
 // Serial port: opening tries and the pause between them.
 inline constexpr std::uint32_t R7ZZ_SERIAL_OPEN_TRIES = 4u;
 inline constexpr std::uint32_t R7ZZ_TIM_SERIAL_OPEN_RETRY_MS = 250u;
+// Serial receive: at most this many read calls per block, each bounded by
+// the port's read time-out (so a block may take up to four time-outs).
+inline constexpr std::uint32_t R7ZZ_SERIAL_READ_CALLS = 4u;
 // Serial queue clear: rounds, and the pause while the queue is not empty.
 inline constexpr std::uint32_t R7ZZ_SERIAL_QCLEAR_ROUNDS = 100u;
 inline constexpr std::uint32_t R7ZZ_TIM_SERIAL_QCLEAR_STEP_MS = 15u;

@@ -715,8 +715,7 @@ int _SerialDevT::CommDevSendBlock(const void* pData, std::uint16_t uLen) {
   return uSent;
 }
 
-bool _SerialDevT::ReadFileFix(void* pBuf, std::uint16_t uLen, std::uint16_t* pGot) {
-  std::uint8_t* p = static_cast<std::uint8_t*>(pBuf);
+bool _SerialDevT::readCall(std::uint8_t* p, std::uint16_t uLen, std::uint16_t* pGot) {
   const std::uint32_t uInterval = m_uApplied[0];
   const std::uint64_t uTotal64 = static_cast<std::uint64_t>(m_uApplied[1]) * uLen + m_uApplied[2];
   const std::uint32_t uTotal = uTotal64 > 0xFFFFFFFEull ? 0xFFFFFFFEu : static_cast<std::uint32_t>(uTotal64);
@@ -732,12 +731,13 @@ bool _SerialDevT::ReadFileFix(void* pBuf, std::uint16_t uLen, std::uint16_t* pGo
       continue;
     }
     if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      m_iReadErr = errno != 0 ? errno : EIO;
       *pGot = uGot;
       return false;
     }
-    // Nothing waits. The whole block has one deadline; a read interval, when
-    // set, also ends the read once the line has gone quiet after a byte. A
-    // port without any read time-out returns what it has.
+    // Nothing waits. The call has its own deadline; a read interval, when
+    // set, also ends it once the line has gone quiet after a byte. A port
+    // without any read time-out returns what it has.
     std::uint32_t uEl = _APITStamp_TimeEl_msGet(uStart);
     if (uTotal == 0 || uEl >= uTotal) break;
     std::uint32_t uWait = uTotal - uEl;
@@ -749,19 +749,39 @@ bool _SerialDevT::ReadFileFix(void* pBuf, std::uint16_t uLen, std::uint16_t* pGo
     pollfd pfd{m_iFd, POLLIN, 0};
     int rc = ::poll(&pfd, 1, static_cast<int>(uWait > 0x7FFFFFFFu ? 0x7FFFFFFFu : uWait));
     if (rc < 0 && errno != EINTR) {
+      m_iReadErr = errno;
       *pGot = uGot;
       return false;
     }
     if (rc > 0 && (pfd.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
       // Nothing to read and the line hung up (a pseudo-terminal whose
       // master closed): no byte will ever come, fail now.
+      m_iReadErr = EIO;
       *pGot = uGot;
-      errno = EIO;
       return false;
     }
   }
   *pGot = uGot;
   return true;
+}
+
+bool _SerialDevT::ReadFileFix(void* pBuf, std::uint16_t uLen, std::uint16_t* pGot) {
+  std::uint8_t* p = static_cast<std::uint8_t*>(pBuf);
+  std::uint16_t uGot = 0;
+  bool bLastOk = true;
+  m_iReadErr = 0;
+  // A device that answers a little late is still read: each call waits its
+  // own time-out for what is still missing.
+  for (std::uint32_t uCall = 0; uCall < R7ZZ_SERIAL_READ_CALLS; ++uCall) {
+    std::uint16_t uThis = 0;
+    m_iReadErr = 0;
+    bLastOk = readCall(p + uGot, static_cast<std::uint16_t>(uLen - uGot), &uThis);
+    uGot = static_cast<std::uint16_t>(uGot + uThis);
+    if (bLastOk && uGot >= uLen) break;
+  }
+  *pGot = uGot;
+  if (!bLastOk) errno = m_iReadErr;
+  return bLastOk && uGot == uLen;
 }
 
 int _SerialDevT::CommDevReceiveBlock(void* pBuf, std::uint16_t uLen) {
@@ -770,8 +790,8 @@ int _SerialDevT::CommDevReceiveBlock(void* pBuf, std::uint16_t uLen) {
     return -1;
   }
   std::uint16_t uGot = 0;
-  if (!ReadFileFix(pBuf, uLen, &uGot)) {
-    storeError(lastErrno());
+  if (!ReadFileFix(pBuf, uLen, &uGot) && ReadFileFixFailed()) {
+    storeError(static_cast<std::uint32_t>(m_iReadErr));
     return -1;
   }
   // Line errors during the receive spoil what came.

@@ -169,10 +169,13 @@ class _SerialDevT : public CommDevCmdT {
   SerialDevRecS* SerialDevRec() const;
 
  protected:
-  // Reads up to uLen bytes within the port's read time-outs; true when all
-  // came and the last read worked. *pGot gets the count read. On a read
-  // failure errno holds its cause.
+  // Reads uLen bytes with up to 4 read calls, each asking for the bytes
+  // still missing and each bounded by the port's read time-outs on its own;
+  // true when all came and the last call worked. *pGot gets the count read.
+  // When the last call failed, errno holds its cause.
   bool ReadFileFix(void* pBuf, std::uint16_t uLen, std::uint16_t* pGot);
+  // True when the last read call of the last ReadFileFix failed.
+  bool ReadFileFixFailed() const { return m_iReadErr != 0; }
 
  private:
   // The port's line-error flags since the last look, and its queue counts.
@@ -187,6 +190,9 @@ class _SerialDevT : public CommDevCmdT {
   int openOwn();
   int takeOver();
   void closeFd();
+  // One read call: waits for up to uLen bytes until they are all there or
+  // the read time-outs end the call. False on a read error (m_iReadErr).
+  bool readCall(std::uint8_t* p, std::uint16_t uLen, std::uint16_t* pGot);
 
   std::uint32_t m_uPortIdx;
   int m_iFd = -1;
@@ -197,4 +203,6 @@ class _SerialDevT : public CommDevCmdT {
   // Error counters at the last look (frame, overrun, parity, break, buffer overrun).
   std::uint32_t m_uCount[5] = {0, 0, 0, 0, 0};
   bool m_bCountValid = false;
+  // errno of the last failed read call of the last ReadFileFix, 0 when it worked.
+  int m_iReadErr = 0;
 };

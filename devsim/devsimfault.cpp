@@ -27,6 +27,7 @@ constexpr KindName kKinds[] = {
     {FaultKind::BadChannel, "bad-channel", false},
     {FaultKind::WrongWord, "wrong-word", false},
     {FaultKind::Drop, "drop", false},
+    {FaultKind::Restart, "restart", true},
 };
 
 bool parseUnsigned(const std::string& s, unsigned long max, unsigned long& out) {
@@ -54,7 +55,7 @@ const char* faultName(FaultKind kind) {
 
 std::string faultText(const Fault& fault) {
   std::string s = faultName(fault.kind);
-  if (fault.kind == FaultKind::Delay || fault.kind == FaultKind::Partial ||
+  if (fault.kind == FaultKind::Delay || fault.kind == FaultKind::Partial || fault.kind == FaultKind::Restart ||
       (fault.kind == FaultKind::BadChannel && fault.arg != 11))
     s += ":" + std::to_string(fault.arg);
   if (fault.onWord) {

@@ -26,11 +26,13 @@ enum class FaultKind {
   BadChannel,   // the answer's channel nibble (bits 16-19) is `arg` (11..15, default 11)
   WrongWord,    // the answer's command word differs from the request's in bit 0
   Drop,         // the request is lost before the device sees it: not carried out, no answer
+  Restart,      // no answer; TCP: the connection and the listener close, and the device
+                // listens again after `arg` ms (a device that restarts); pty: as Close
 };
 
 struct Fault {
   FaultKind kind = FaultKind::None;
-  uint32_t arg = 0;      // ms for Delay, bytes for Partial, channel for BadChannel
+  uint32_t arg = 0;      // ms for Delay and Restart, bytes for Partial, channel for BadChannel
   bool onWord = false;   // applies only to requests with command word `word`
   uint32_t word = 0;
 };
@@ -43,7 +45,7 @@ std::string faultText(const Fault& fault);
 
 // Parses "KIND[:ARG][#WORD][@WHEN]" with KIND one of silence, delay,
 // partial, wrong-head, bad-checksum, close, reset, error-word, bad-channel,
-// wrong-word, drop (delay and partial need ARG; bad-channel takes 11..15,
+// wrong-word, drop, restart (delay, partial and restart need ARG; bad-channel takes 11..15,
 // default 11), WORD a command word in C notation (the fault waits for a
 // request with that word), and WHEN "next" (the default, one request), a
 // count N >= 1, or "always".

@@ -101,6 +101,9 @@ struct Simulator::Impl {
   // TCP: the peer closed after its last bytes; they are served before the
   // connection is dropped.
   bool peerClosed = false;
+  // TCP: a restart fault stopped the listener; it listens again then.
+  bool relistenDue = false;
+  Clock::time_point relistenAt;
 
   // --- serving thread ---
   void run();
@@ -356,6 +359,7 @@ void Simulator::Impl::handleRequest(const uint8_t* bytes) {
     case FaultKind::Silence:
     case FaultKind::Close:
     case FaultKind::Reset:
+    case FaultKind::Restart:
       toSend = 0;
       break;
     case FaultKind::Partial:
@@ -400,7 +404,16 @@ void Simulator::Impl::handleRequest(const uint8_t* bytes) {
     }
     if (actual != e.sent && same) correctSent(e.sent, actual);
   }
-  if (fault.kind == FaultKind::Close || fault.kind == FaultKind::Reset) {
+  if (fault.kind == FaultKind::Restart && transport == "tcp") {
+    // Restarting: nothing listens until the device is up again. The
+    // listener goes first, so that no peer that saw the connection end can
+    // connect before the restart is over.
+    listener.close();
+    relistenDue = true;
+    relistenAt = Clock::now() + std::chrono::milliseconds(fault.arg);
+    event("restart", "listening again in " + std::to_string(fault.arg) + " ms");
+  }
+  if (fault.kind == FaultKind::Close || fault.kind == FaultKind::Reset || fault.kind == FaultKind::Restart) {
     if (transport == "tcp")
       dropConnection(fault.kind == FaultKind::Reset, std::string("fault ") + faultName(fault.kind));
     else
@@ -456,6 +469,18 @@ void Simulator::Impl::run() {
     int consoleDue = console->msUntilDue(Clock::now());
     if (console->active()) consoleDue = consoleDue < 0 ? kConsolePollMs : std::min(consoleDue, kConsolePollMs);
     if (consoleDue >= 0) timeout = timeout < 0 ? consoleDue : std::min(timeout, consoleDue);
+    if (relistenDue) {
+      if (msUntil(relistenAt) == 0) {
+        relistenDue = false;
+        std::string err;
+        if (listener.listen(address, port, &err))
+          event("listen", address + ":" + std::to_string(port));
+        else
+          event("error", "cannot listen again: " + err);
+        continue;
+      }
+      timeout = timeout < 0 ? msUntil(relistenAt) : std::min(timeout, msUntil(relistenAt));
+    }
     int bootDue = boot->msUntilDue(Clock::now());
     if (boot->active()) bootDue = bootDue < 0 ? kConsolePollMs : std::min(bootDue, kConsolePollMs);
     if (bootDue >= 0) timeout = timeout < 0 ? bootDue : std::min(timeout, bootDue);
@@ -473,15 +498,17 @@ void Simulator::Impl::run() {
       int c = listener.accept(&peer);
       if (c >= 0) {
         if (conn >= 0) dropConnection(false, "replaced by a new connection");
+        // The new link starts clean before anyone waiting for it is told:
+        // what a test queues once it sees the connection must not be lost.
+        rx.clear();
+        console->linkChanged();
+        boot->linkChanged();
         {
           std::lock_guard<std::mutex> lock(mu);
           conn = c;
           ++connections;
           cv.notify_all();
         }
-        rx.clear();
-        console->linkChanged();
-        boot->linkChanged();
         event("connect", peer);
       }
     }

@@ -3,12 +3,15 @@
 #include "r7zzserverg.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstring>
 
 #include "apiodebug.h"
 #include "apiprotec.h"
 #include "apitstamp.h"
+#include "r7zzleftovers.h"
+#include "r7zzprotlink.h"
 #include "r7zzservecmd.h"
 #include "r7zzserverg_tick.h"
 #include "r7zztiming.h"
@@ -42,6 +45,24 @@ void pollWhile(std::uint32_t uLimit, Cond bWhile) {
   const std::uint32_t uStart = _APITStamp_TimeTr_msGet();
   while (bWhile() && _APITStamp_TimeEl_msGet(uStart) < uLimit && !g_bTermRequested)
     _APIThread_Thread_Sleep(R7ZZ_TIM_SERVER_MAIN_POLL_MS);
+}
+
+// The watchdog's end: the clients are gone (killed, or silent for more than
+// 10 s), so the process ends at once, without the stop handshake. Whatever
+// it holds by name goes with it, as far as no live process still uses it,
+// so that nothing of the session is left until the next start: the link
+// and its device record, the mutexes, the shared memories (let go of but
+// left mapped, as the other threads run on until the exit) and the message
+// endpoints, the client's that was killed included.
+void watchdogExit() {
+  const R7ZZProt_LnkDescrS sLink = r7zzProt_LinkTableGet().sDescr;
+  r7zzProt_LinkReset();
+  r7zzSrvCli_MutexDelete();
+  if (handleHeld(hServerG_Mutex)) _APIProtec___Protection(eAPIProtec_Close, R7ZZ_MUTEX_SERVER, hServerG_Mutex, 0);
+  if (pServerGShrCom != nullptr) _APIShrMem______Abandon(pServerGShrCom);
+  if (pServerGShrMem != nullptr) _APIShrMem______Abandon(pServerGShrMem);
+  r7zzSrvCli_SweepLeftovers(&sLink, true);
+  ::_exit(0);
 }
 
 }  // namespace
@@ -98,6 +119,8 @@ bool r7zzServerG_EnterClientCommands() {
     blk.uPutIdx = 0;
     blk.uGetIdx = 0;
     std::memset(pMyServerComGShr->bfRaw + R7ZZ_SRVCLI_CLEAR_FROM, 0, R7ZZ_SRVCLI_CLEAR_BYTES);
+    // Outcomes a server before this one left are nobody's now.
+    std::memset(blk.sOutcome, 0, sizeof blk.sOutcome);
     r7zzSrvCli_ReleaseShare();
   }
   return true;
@@ -143,6 +166,7 @@ int r7zzServerG_Run() {
   sigaction(SIGHUP, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);  // a device peer that goes away must not end the server
 
+  r7zzServerG_WatchdogExitSet(watchdogExit);
   r7zzServerG_Enable();
   // The first tick may look at the alive stamp before the main thread gets
   // on again: it holds the start time from before the message thread runs.

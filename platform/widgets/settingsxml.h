@@ -10,8 +10,16 @@
 // temporary file renamed over the old one, under a lock that serialises
 // writers of all processes in the same folder), so another SettingsXml on
 // the same path, in this process or another one, reads the new value at once.
-// Reads use a per-path cache that is refreshed whenever the file on disk
-// changed.
+// The file is created readable and writable by its owner only. Reads use a
+// per-path cache: the file is read once, and again only when its state on
+// disk (inode, size, modification and change time) changed.
+//
+// A file that cannot be read as it stands (damaged XML, nested far deeper
+// than a settings file, larger than one can be, unreadable) is read as far
+// as it goes (nothing, for the last three), and is never written over: the
+// next write first keeps it aside as "<file>.damaged" (or
+// "<file>.damaged-N"), then writes what could be read together with the
+// change. The program learns of it through problem() and takeKeptAside().
 //
 // File layout:
 //   <?xml version="1.0" encoding="UTF-8"?>
@@ -51,6 +59,23 @@ class SettingsXml {
   QStringList allKeys() const;
 
   const QString& path() const { return m_path; }
+
+  // Why the file could not be read as it stands: "damaged at line ...",
+  // "elements nested more than ... levels deep", "too large ...",
+  // "cannot be read: ..."; empty when it was read whole or does not exist.
+  QString problem() const;
+
+  // When the file could not be read as it stands: keeps it aside under
+  // another name and writes what could be read of it as the new file. True
+  // when it was kept aside (its new name in *keptAs, the reason in *why).
+  bool keepAsideIfUnreadable(QString* keptAs = nullptr, QString* why = nullptr);
+
+  // "<file> <why>; kept as <name>" for every file kept aside since the last
+  // call, in this process.
+  static QStringList takeKeptAside();
+
+  // How many times a settings file has been read from disk in this process.
+  static quint64 fileReads();
 
  private:
   QString m_path;

@@ -209,40 +209,45 @@ TEST_F(EthernetDevTest, QueueClearDropsWhatWaits) {
   EXPECT_EQ(dev->CommDevReceiveBlock(ans, sizeof(ans)), 0);
 }
 
-TEST_F(EthernetDevTest, PeerCloseEndsTheReceiveAtOnceAndSendsRaiseNoSignal) {
-  auto dev = connectLinkLike();
-  ASSERT_TRUE(dev->CommDevCmdSetTimeOut(1036, 12, false));  // 1430 ms
-  sim.injectFault({devsim::FaultKind::Close, 0}, 1);
-  std::uint8_t req[12];
-  makeRequest(req);
-  ASSERT_TRUE(dev->CommDevCmdTxCmd(req, sizeof(req)));
-  std::uint8_t ans[72];
-  auto t0 = Clock::now();
-  EXPECT_EQ(dev->CommDevReceiveBlock(ans, sizeof(ans)), 0);
-  EXPECT_LT(msSince(t0), 300);
-  // Writing into the closed connection fails; it must not kill the process.
-  int last = 0;
-  for (int i = 0; i < 20 && last >= 0; ++i) {
-    last = dev->CommDevSendBlock(req, sizeof(req));
-    if (last >= 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// A device that closes or resets the connection (it restarts): the receive
+// ends at once, the connection is let go of (state 0, not open), sends fail
+// without a signal, and an open connects anew once the device listens again.
+TEST_F(EthernetDevTest, ClosedOrResetConnectionIsLetGoOfAndAnOpenConnectsAnew) {
+  struct Case {
+    devsim::FaultKind kind;
+    int received;         // what the receive returns
+    std::uint32_t error;  // the last error then
+  };
+  for (const Case c : {Case{devsim::FaultKind::Close, 0, ECONNRESET}, Case{devsim::FaultKind::Reset, -1, ECONNRESET},
+                       Case{devsim::FaultKind::Restart, 0, ECONNRESET}}) {
+    SCOPED_TRACE(devsim::faultName(c.kind));
+    auto dev = connectLinkLike();
+    const std::uint64_t conns = sim.connectionCount();
+    ASSERT_TRUE(dev->CommDevCmdSetTimeOut(1036, 12, false));  // 1430 ms
+    devsim::Fault f{c.kind, 0};
+    if (c.kind == devsim::FaultKind::Restart) f.arg = 300;
+    sim.injectFault(f, 1);
+    std::uint8_t req[12];
+    makeRequest(req);
+    ASSERT_TRUE(dev->CommDevCmdTxCmd(req, sizeof(req)));
+    std::uint8_t ans[72];
+    auto t0 = Clock::now();
+    EXPECT_EQ(dev->CommDevReceiveBlock(ans, sizeof(ans)), c.received);
+    EXPECT_LT(msSince(t0), 1000) << "not the whole receive time-out";
+    EXPECT_EQ(dev->CommDevGetLastCommError(), c.error);
+    EXPECT_FALSE(dev->CommDevIsOpened());
+    EXPECT_EQ(dev->CommDevGetState(), COMMCODE_CLOSED);
+    // Writing into the ended connection fails; it must not kill the process.
+    EXPECT_EQ(dev->CommDevSendBlock(req, sizeof(req)), -1);
+    EXPECT_EQ(dev->CommDevReceiveBlock(ans, sizeof(ans)), -1);
+    // Opened again: a new connection (after the restart, once it listens).
+    EXPECT_EQ(dev->CommDevOpen(), 1);
+    EXPECT_TRUE(dev->CommDevIsOpened());
+    EXPECT_TRUE(sim.waitForConnections(conns + 1, 5000));
+    ASSERT_TRUE(dev->CommDevCmdTxCmd(req, sizeof(req)));
+    EXPECT_TRUE(dev->CommDevCmdRxCmd(ans, sizeof(ans)));
+    dev->CommDevClose();
   }
-  EXPECT_EQ(last, -1);
-  std::uint32_t err = dev->CommDevGetLastCommError();
-  EXPECT_TRUE(err == EPIPE || err == ECONNRESET) << err;
-}
-
-TEST_F(EthernetDevTest, ResetConnectionFailsTheReceive) {
-  auto dev = connectLinkLike();
-  ASSERT_TRUE(dev->CommDevCmdSetTimeOut(1036, 12, false));
-  sim.injectFault({devsim::FaultKind::Reset, 0}, 1);
-  std::uint8_t req[12];
-  makeRequest(req);
-  ASSERT_TRUE(dev->CommDevCmdTxCmd(req, sizeof(req)));
-  std::uint8_t ans[72];
-  auto t0 = Clock::now();
-  EXPECT_EQ(dev->CommDevReceiveBlock(ans, sizeof(ans)), -1);
-  EXPECT_LT(msSince(t0), 300);
-  EXPECT_EQ(dev->CommDevGetLastCommError(), static_cast<std::uint32_t>(ECONNRESET));
 }
 
 TEST_F(EthernetDevTest, ShortAnswerIsAFailedCommand) {

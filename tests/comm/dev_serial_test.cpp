@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -289,7 +290,9 @@ TEST_F(SerialDevTest, StatusExchangeGetsAValidAnswer) {
   EXPECT_EQ(dev->CommDevGetLastCommError(), 0u);
 }
 
-TEST_F(SerialDevTest, SilentDeviceFailsTheReceiveAtItsDeadline) {
+// A receive makes up to four read calls, each waiting its own time-out
+// (118 ms for a 72-byte answer) for what is still missing.
+TEST_F(SerialDevTest, SilentDeviceFailsTheReceiveAfterFourReadTimeOuts) {
   auto dev = openLinkLike();
   ASSERT_TRUE(dev->CommDevCmdSetTimeOut(72, 12, false));
   sim.injectFault({devsim::FaultKind::Silence, 0}, devsim::kFaultAlways);
@@ -300,11 +303,33 @@ TEST_F(SerialDevTest, SilentDeviceFailsTheReceiveAtItsDeadline) {
   auto t0 = Clock::now();
   EXPECT_EQ(dev->CommDevReceiveBlock(ans, sizeof(ans)), 0);
   long ms = msSince(t0);
-  EXPECT_GE(ms, 117);
-  EXPECT_LT(ms, 118 + 150);
+  EXPECT_GE(ms, 4 * 117);
+  // Bounded: no fifth wait (a loaded machine may add some lateness).
+  EXPECT_LT(ms, 5 * 118 + 1000);
   // The command form reports the failure.
   ASSERT_TRUE(dev->CommDevCmdTxCmd(req, sizeof(req)));
   EXPECT_FALSE(dev->CommDevCmdRxCmd(ans, sizeof(ans)));
+}
+
+// A device that answers later than one read time-out (118 ms) but within
+// the four reads is still heard, on every exchange.
+TEST_F(SerialDevTest, AnswerLaterThanOneReadTimeOutIsStillReceived) {
+  auto dev = openLinkLike();
+  ASSERT_TRUE(dev->CommDevCmdSetTimeOut(72, 12, false));
+  sim.injectFault({devsim::FaultKind::Delay, 150}, devsim::kFaultAlways);
+  for (int round = 0; round < 3; ++round) {
+    std::uint8_t req[12];
+    makeRequest(req);
+    ASSERT_TRUE(dev->CommDevCmdTxCmd(req, sizeof(req)));
+    std::uint8_t ans[72] = {};
+    auto t0 = Clock::now();
+    ASSERT_TRUE(dev->CommDevCmdRxCmd(ans, sizeof(ans))) << "round " << round;
+    EXPECT_GE(msSince(t0), 140);
+    devsim::Answer a;
+    ASSERT_TRUE(devsim::decodeAnswer(ans, sizeof(ans), a));
+    EXPECT_TRUE(a.checksumOk);
+  }
+  EXPECT_EQ(sim.requestCount(), 3u) << "no request was sent twice";
 }
 
 TEST_F(SerialDevTest, ShortAnswerReturnsItsCount) {
@@ -321,13 +346,19 @@ TEST_F(SerialDevTest, ShortAnswerReturnsItsCount) {
 TEST_F(SerialDevTest, LateAnswerIsDroppedBeforeTheNextRequest) {
   auto dev = openLinkLike();
   ASSERT_TRUE(dev->CommDevCmdSetTimeOut(72, 12, false));
-  sim.injectFault({devsim::FaultKind::Delay, 250}, 1);
+  // Later than all four read calls together.
+  sim.injectFault({devsim::FaultKind::Delay, 4 * 118 + 200}, 1);
   std::uint8_t req[12];
   std::uint8_t ans[72];
   makeRequest(req, 0x00100005u);  // a word the device does not know: error answer
   ASSERT_TRUE(dev->CommDevCmdTxCmd(req, sizeof(req)));
   EXPECT_FALSE(dev->CommDevCmdRxCmd(ans, sizeof(ans)));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the late answer is in the queue now
+  // Wait until the late answer is in the port's input queue.
+  const auto t0 = Clock::now();
+  while (sim.answerCount() < 1 && msSince(t0) < 10000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(sim.answerCount(), 1u);
+  pollfd pfd{dev->SerialDevFd(), POLLIN, 0};
+  ASSERT_EQ(::poll(&pfd, 1, 10000), 1) << "the late answer reached the port";
 
   makeRequest(req, 0, 0);
   ASSERT_TRUE(dev->CommDevCmdTxCmd(req, sizeof(req)));

@@ -163,6 +163,65 @@ TEST_F(DoneTest, ParameterExchangeAndStoreSendExactlyTheChangedFields) {
   EXPECT_TRUE(writes().empty());
 }
 
+// A wait ends with its own outcome however many records are taken while it
+// runs: keep-alives (which wait for nothing), and commands of another client
+// that wait and complete, some of whose outcomes that client never takes.
+TEST_F(DoneTest, LongWaitEndsWithItsOutcomeWhateverOtherRecordsPassMeanwhile) {
+  post(3);  // stopped, so that the upload runs anew
+  tick();
+  const std::uint32_t upload = postTicket(5);
+  int taken = 0;
+  std::vector<std::uint32_t> others;
+  const int ticks = tickUntil(
+      [&] {
+        // Between two ticks: two keep-alives and one command of another client.
+        post(0);
+        post(0);
+        others.push_back(postTicket(28));
+        taken += 3;
+        return r7ktProt_State().eCommState == R7KTPROT_ST_IDLE;
+      },
+      3000);
+  ASSERT_GT(ticks, 0) << "upload did not end";
+  tick();
+  ASSERT_GT(taken, 3 * 16) << "the upload is too short to show anything";
+  EXPECT_EQ(r7zzSrvCli_CommandState(comm.get(), upload), R7ZZSRVCLI_CMD_DONE);
+  // The other client's commands got their own outcomes; it takes every
+  // second one, and the outcomes it leaves do not crowd out later waits.
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    if (i + 16 < others.size()) continue;  // the per-slot record is gone; the entry may be too
+    EXPECT_EQ(r7zzSrvCli_CommandState(comm.get(), others[i]), R7ZZSRVCLI_CMD_DONE) << i;
+  }
+  for (std::size_t i = 0; i < others.size(); i += 2) r7zzSrvCli_CommandRelease(comm.get(), others[i]);
+  post(3);
+  tick();
+  const std::uint32_t next = postTicket(5);
+  ASSERT_GT(tickUntil([&] { return r7zzSrvCli_CommandState(comm.get(), next) != R7ZZSRVCLI_CMD_PENDING; }, 3000), 0);
+  EXPECT_EQ(r7zzSrvCli_CommandState(comm.get(), next), R7ZZSRVCLI_CMD_DONE);
+  r7zzSrvCli_CommandRelease(comm.get(), next);
+  EXPECT_EQ(r7zzSrvCli_CommandState(comm.get(), upload), R7ZZSRVCLI_CMD_DONE) << "still there until released";
+}
+
+// The outcome table is bounded: with more records waiting than it holds,
+// the newest keep theirs, the oldest time out rather than get another's.
+TEST_F(DoneTest, MoreWaitingRecordsThanEntriesNeverMixOutcomes) {
+  {
+    std::lock_guard<std::mutex> g(dev->lock());
+    dev->store().errorWords.insert(0x00400009u);  // refused by the device: never done
+  }
+  std::vector<std::uint32_t> stuck;
+  for (unsigned i = 0; i < R7ZZ_SRVCLI_OUTCOMES + 8u; ++i) {
+    stuck.push_back(postTicket(118, 0, static_cast<std::int32_t>(i)));
+    tick();
+  }
+  for (int i = 0; i < 20; ++i) tick();
+  for (std::uint32_t t : stuck) EXPECT_EQ(r7zzSrvCli_CommandState(comm.get(), t), R7ZZSRVCLI_CMD_PENDING);
+  // A command that completes still gets its outcome.
+  const std::uint32_t t = postTicket(28);
+  tick();
+  EXPECT_EQ(r7zzSrvCli_CommandState(comm.get(), t), R7ZZSRVCLI_CMD_DONE);
+}
+
 TEST_F(DoneTest, CommandsWithoutADeviceAnswerCompleteAtOnce) {
   // The set that is already current; "clear command-done".
   const std::uint32_t cur = postTicket(15, static_cast<std::int32_t>(txkvrpcomCurSetIndexGet()));

@@ -234,6 +234,28 @@ TEST_F(EngineTest, DeviceClosingTheConnectionMeansLinkLost) {
   EXPECT_TRUE(lost);
 }
 
+// A device that restarts (it closes the connection and listens again a
+// little later): the link is reported lost at once and no longer shown at
+// +328, so nothing takes it for up; an open of the same link connects anew
+// and the exchange goes on.
+TEST_F(EngineTest, DeviceThatRestartsIsLostAtOnceAndAnOpenOfTheLinkReconnects) {
+  const R7ZZProt_LnkDescrS d = connectTcp();
+  ASSERT_GT(runMode(1), 0);
+  tick();
+  sim->injectFault({devsim::FaultKind::Restart, 200}, 1);
+  EXPECT_EQ(tick(), R7KTPROT_RES_RX);
+  EXPECT_EQ(comm->sBlk.sImage.uAlarms, R7KTPROT_ALARM_LINK_LOST);
+  EXPECT_EQ(comm->sBlk.sLnkDescr.eType, R7ZZPROT_LNK_NONE);
+  EXPECT_EQ(tick(), R7ZZSERVERG_TICK_NO_EXCHANGE);
+  post(1, d.eType, 0, addrArg(d));
+  tick();
+  EXPECT_TRUE(r7zzUtil_CmpLnk(&comm->sBlk.sLnkDescr, &d)) << "shown again once connected";
+  EXPECT_TRUE(sim->waitForConnections(2, 5000));
+  EXPECT_EQ(tick(), 0);
+  EXPECT_NE(comm->sBlk.sImage.uAlarms, R7KTPROT_ALARM_LINK_LOST);
+  EXPECT_EQ(r7zzProt_LinkTableGet().uRefCnt, 2u);
+}
+
 TEST_P(LinkXchgTest, WrongHeadOrChecksumFromTheDeviceIsRepeated) {
   connect(GetParam());
   ASSERT_GT(runMode(1), 0);
@@ -248,6 +270,48 @@ TEST_P(LinkXchgTest, WrongHeadOrChecksumFromTheDeviceIsRepeated) {
   const auto reqs = dev->requests();
   ASSERT_GE(reqs.size(), 3u);
   for (std::size_t i = reqs.size() - 3; i < reqs.size(); ++i) EXPECT_EQ(reqs[i].cmd, pendingPair.uCmnd);
+}
+
+// Answers the server rejects count like missing ones: a device that sends
+// only garbage ends in the lost-link alarm, and the alarm survives the
+// latch and copy requests a client makes before it reads.
+TEST_P(LinkXchgTest, RejectedAnswersMeanLinkLostAndTheAlarmSurvivesALatch) {
+  connect(GetParam());
+  ASSERT_GT(runMode(1), 0);
+  tick();
+  ASSERT_NE(comm->sBlk.sImage.uAlarms, R7KTPROT_ALARM_LINK_LOST);
+  sim->injectFault({devsim::FaultKind::BadChecksum, 0}, devsim::kFaultAlways);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(tick(), R7KTPROT_RES_FRAME);
+    EXPECT_NE(comm->sBlk.sImage.uAlarms, R7KTPROT_ALARM_LINK_LOST) << "rejected answer " << i + 1;
+  }
+  EXPECT_EQ(tick(), R7KTPROT_RES_FRAME);
+  EXPECT_EQ(comm->sBlk.sImage.uAlarms, R7KTPROT_ALARM_LINK_LOST);
+  for (std::uint32_t code : {19u, 20u}) {
+    post(code);
+    tick();
+    EXPECT_EQ(comm->sBlk.sImage.uAlarms, R7KTPROT_ALARM_LINK_LOST) << "after request " << code;
+  }
+  // Good answers again: the alarm word is the device's.
+  sim->clearFaults();
+  EXPECT_EQ(tick(), 0);
+  EXPECT_NE(comm->sBlk.sImage.uAlarms, R7KTPROT_ALARM_LINK_LOST);
+  post(19);
+  tick();
+  EXPECT_NE(comm->sBlk.sImage.uAlarms, R7KTPROT_ALARM_LINK_LOST);
+}
+
+// A serial device that answers later than one read time-out (118 ms for a
+// status answer) is still heard: the upload runs to its end with one request
+// per telegram, none sent twice. (Twenty late answers keep the test short;
+// a device late on every answer uploads the same way, only slower.)
+TEST_F(EngineTest, SerialDeviceAnsweringLateStillUploads) {
+  connectPty();
+  sim->injectFault({devsim::FaultKind::Delay, 150}, 20);
+  const int ticks = runMode(2, 400);
+  ASSERT_GT(ticks, 0) << "upload did not end";
+  EXPECT_EQ(sim->requestCount(), static_cast<std::uint64_t>(ticks));
+  EXPECT_EQ(sim->answerCount(), sim->requestCount());
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, LinkXchgTest, ::testing::Values(true, false),

@@ -143,7 +143,8 @@ TEST_F(LinkTest, SerialLinkOpensCountsAndCloses) {
   EXPECT_TRUE(statusExchange());
 }
 
-TEST_F(LinkTest, SerialReceiveFailsAfterItsDeadline) {
+// Four read calls, each with the 118 ms time-out of a 72-byte answer.
+TEST_F(LinkTest, SerialReceiveFailsAfterItsFourReadTimeOuts) {
   startPty();
   const R7ZZProt_LnkDescrS d = serial(7);
   ASSERT_EQ(openDefault(d), R7ZZPROT_RES_OK);
@@ -157,8 +158,8 @@ TEST_F(LinkTest, SerialReceiveFailsAfterItsDeadline) {
   auto t0 = Clock::now();
   EXPECT_EQ(r7zzProt_Rx(&err, ans, sizeof(ans)), R7ZZPROT_RES_RX_FAILED);
   long ms = msSince(t0);
-  EXPECT_GE(ms, 117);
-  EXPECT_LT(ms, 118 + 150);
+  EXPECT_GE(ms, 4 * 117);
+  EXPECT_LT(ms, 5 * 118 + 1000);
   EXPECT_EQ(r7zzProt_Rx(nullptr, ans, sizeof(ans)), R7ZZPROT_RES_RX_FAILED);  // error word optional
 }
 

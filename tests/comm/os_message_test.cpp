@@ -287,4 +287,25 @@ TEST(Message, FilesOfKilledProcessesAreSweptAway) {
   EXPECT_NE(access(peer.c_str(), F_OK), 0);
 }
 
+// Whoever ends last sweeps at any time, not only at its first endpoint: the
+// files of killed processes go, those of live threads stay.
+TEST(Message, SweepRemovesTheFilesOfThreadsThatAreGone) {
+  const std::string own = apiint::msgEndpointPath(_APIThread_Thread_IdGet());
+  ostest::Helper live;
+  live.cmd("tid");
+  const std::string livePath = apiint::msgEndpointPath(static_cast<std::uint32_t>(live.pid()));
+  std::string deadPath;
+  {
+    ostest::Helper h;
+    h.cmd("tid");
+    deadPath = apiint::msgEndpointPath(static_cast<std::uint32_t>(h.pid()));
+    h.killNow();
+  }
+  ASSERT_EQ(access(deadPath.c_str(), F_OK), 0);
+  _APIThread_____MsgSweep(false);
+  EXPECT_NE(access(deadPath.c_str(), F_OK), 0);
+  EXPECT_EQ(access(livePath.c_str(), F_OK), 0);
+  EXPECT_EQ(access(own.c_str(), F_OK), 0);
+}
+
 }  // namespace

@@ -152,6 +152,34 @@ TEST(NamedMutex, ObjectIsPrivateAndGoneWithItsLastUser) {
   EXPECT_NE(access(path.c_str(), F_OK), 0);
 }
 
+// A mutex left by processes that ended without closing it (killed) is
+// removed by a sweep, and only then: never while a live process has it open,
+// and a sweep creates nothing.
+TEST(NamedMutex, SweepRemovesOnlyAMutexNoLiveProcessHasOpen) {
+  const std::string path = objectPath("M9");
+  EXPECT_FALSE(_APIProtec________Sweep("M9"));
+  EXPECT_NE(access(path.c_str(), F_OK), 0) << "a sweep creates nothing";
+  {
+    ostest::Helper h;
+    ASSERT_EQ(h.cmd("mtx-create M9"), "ok");
+    EXPECT_FALSE(_APIProtec________Sweep("M9"));
+    EXPECT_EQ(access(path.c_str(), F_OK), 0) << "open in a live process";
+    APIHandleT m = create("M9");
+    h.killNow();
+    EXPECT_FALSE(_APIProtec________Sweep("M9")) << "this process has it open";
+    closeM(m);
+  }
+  {
+    ostest::Helper h;
+    ASSERT_EQ(h.cmd("mtx-create M9"), "ok");
+    ASSERT_EQ(h.cmd("mtx-wait 0"), "ok");
+    h.killNow();  // killed holding it
+  }
+  ASSERT_EQ(access(path.c_str(), F_OK), 0);
+  EXPECT_TRUE(_APIProtec________Sweep("M9"));
+  EXPECT_NE(access(path.c_str(), F_OK), 0);
+}
+
 TEST(NamedMutex, BadArgumentsAndCommands) {
   EXPECT_EQ(create(nullptr), API_NULL_HANDLE);
   EXPECT_EQ(create(""), API_NULL_HANDLE);

@@ -148,6 +148,50 @@ TEST(SharedMemory, ObjectLeftByAKilledSoleUserIsFoundNew) {
   EXPECT_FALSE(objectExists("S5"));
 }
 
+// A memory whose users ended without detaching (killed) is removed by a
+// sweep; one that a live process uses stays, and a sweep creates nothing.
+TEST(SharedMemory, SweepRemovesOnlyWhatNoLiveProcessUses) {
+  EXPECT_FALSE(_APIShrMem________Sweep("S8"));
+  EXPECT_FALSE(objectExists("S8")) << "a sweep creates nothing";
+  {
+    ostest::Helper h;
+    ASSERT_EQ(h.cmd("shm-alloc S8 16"), "ok 1 1 0");
+    EXPECT_FALSE(_APIShrMem________Sweep("S8"));
+    EXPECT_TRUE(objectExists("S8")) << "attached in a live process";
+    h.killNow();
+  }
+  ASSERT_TRUE(objectExists("S8"));
+  EXPECT_TRUE(_APIShrMem________Sweep("S8"));
+  EXPECT_FALSE(objectExists("S8"));
+}
+
+// A process about to end at once lets go of its view without unmapping it:
+// the object goes with it when it was the last live user, the memory stays
+// readable, and the object's lock is free for the next attach or sweep
+// (also in this same process).
+TEST(SharedMemory, AbandonedViewLetsGoButStaysMapped) {
+  _APIShrMemAllocatedS* v = _APIShrMem________Alloc(64, "S9");
+  ASSERT_NE(v, nullptr);
+  user(v)[0] = 7;
+  {
+    ostest::Helper h;
+    ASSERT_EQ(h.cmd("shm-alloc S9 64"), "ok 2 2 0");
+    EXPECT_TRUE(_APIShrMem______Abandon(v));
+    EXPECT_TRUE(objectExists("S9")) << "the helper still uses it";
+    EXPECT_EQ(user(v)[0], 7) << "still mapped";
+    EXPECT_EQ(h.cmd("shm-count 0"), "1");
+    EXPECT_EQ(h.cmd("shm-free 0"), "ok");
+  }
+  EXPECT_FALSE(objectExists("S9"));
+  _APIShrMemAllocatedS* w = _APIShrMem________Alloc(64, "S9");
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(_APIShrMem______Abandon(w));
+  EXPECT_FALSE(objectExists("S9")) << "gone with its last user";
+  EXPECT_FALSE(_APIShrMem________Sweep("S9")) << "and the sweep does not block on a lock left held";
+  EXPECT_FALSE(_APIShrMem______Abandon(w)) << "let go of once";
+  EXPECT_FALSE(_APIShrMem_________Free(w));
+}
+
 TEST(SharedMemory, DetachFromAnotherThreadFreesTheProcessFirstEntry) {
   _APIShrMemAllocatedS* mine = _APIShrMem________Alloc(16, "S6");
   _APIShrMemAllocatedS* theirs = nullptr;

@@ -160,6 +160,8 @@ TEST(DevsimFault, ParseTable) {
       {"bad-checksum@2", true, FaultKind::BadChecksum, 0, 2},
       {"close", true, FaultKind::Close, 0, 1},
       {"reset@always", true, FaultKind::Reset, 0, kFaultAlways},
+      {"restart:500", true, FaultKind::Restart, 500, 1},
+      {"restart", false, FaultKind::None, 0, 0},
       {"delay", false, FaultKind::None, 0, 0},
       {"delay:", false, FaultKind::None, 0, 0},
       {"delay:-1", false, FaultKind::None, 0, 0},
@@ -185,6 +187,7 @@ TEST(DevsimFault, ParseTable) {
   }
   EXPECT_EQ(faultText({FaultKind::Delay, 250}), "delay:250");
   EXPECT_EQ(faultText({FaultKind::WrongHead, 0}), "wrong-head");
+  EXPECT_EQ(faultText({FaultKind::Restart, 300}), "restart:300");
 }
 
 TEST(DevsimFault, QueueAppliesInOrderForItsCount) {

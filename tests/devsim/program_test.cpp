@@ -217,7 +217,7 @@ TEST(DevsimProgram, HelpDocumentsEveryOption) {
   EXPECT_EQ(p.wait(5000), 0);
   for (const char* opt : {"--pty", "--tcp", "--link", "--log", "--fault", "--set", "--status", "--control", "--help",
                           "silence", "delay:MS", "partial:N", "wrong-head", "bad-checksum", "close", "reset",
-                          "always", "SIGTERM", "53249", "error-word", "bad-channel", "wrong-word", "drop",
+                          "restart:MS", "always", "SIGTERM", "53249", "error-word", "bad-channel", "wrong-word", "drop",
                           "#WORD", "--version", "--hwtype", "--port", "--sets", "--setmax", "--pins", "--field",
                           "--store", "--cycle", "--cycle-end", "--motor-result", "--state-byte", "--device-state",
                           "--measure", "--scope", "--basic", "--latency-us", "get NAME"}) {

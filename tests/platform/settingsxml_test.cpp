@@ -1,6 +1,8 @@
 #include "settingsxml.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -144,26 +146,138 @@ TEST_F(SettingsXmlTest, ConcurrentWritersOfSeveralProcessesLoseNoKey) {
   }
 }
 
-TEST_F(SettingsXmlTest, DamagedFileKeepsTheReadablePartAndIsRepairedByAWrite) {
-  ASSERT_TRUE(QDir().mkpath(dir_ + "/sub"));
-  {
-    QFile f(path_);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<?xml version=\"1.0\"?><settings version=\"1\"><entry key=\"good\" type=\"int\">7</entry>"
-            "<entry key=\"bad\" type=\"int\">8</ent");
-  }
-  SettingsXml s(path_);
-  EXPECT_EQ(s.value("good"), QVariant(7));
-  EXPECT_FALSE(s.value("bad").isValid());
-  ASSERT_TRUE(s.setValue("new", 1));
-  SettingsXml again(path_);
-  EXPECT_EQ(again.allKeys(), QStringList({"good", "new"}));
+// A file that cannot be read as it stands never takes the program down and
+// is never written over: its readable part is used, the next write keeps it
+// aside unchanged and writes the readable part with the change, owner only.
+TEST_F(SettingsXmlTest, UnreadableFilesAreKeptAsideAndNeverWrittenOver) {
+  const QByteArray head = "<?xml version=\"1.0\"?><settings version=\"1\"><entry key=\"good\" type=\"int\">7</entry>";
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool goodReadable;  // the entry before the damage is read
+    const char* problem;
+  };
+  QByteArray deep = head + "<entry key=\"deep\" type=\"string\">";
+  for (int i = 0; i < 200000; ++i) deep += "<x>";
+  QByteArray huge = head + "<entry key=\"big\" type=\"string\">" + QByteArray(9 * 1024 * 1024, 'a') +
+                    "</entry></settings>";
+  const Case cases[] = {
+      {"damaged", head + "<entry key=\"bad\" type=\"int\">8</ent", true, "damaged at line"},
+      {"not xml", QByteArray("\x00\x01 not xml at all", 18), false, "damaged at line"},
+      {"deep nesting", deep, true, "nested more than"},
+      {"huge", huge, false, "too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString dir = dir_ + "/" + QString::fromLatin1(c.name).replace(' ', '_');
+    const QString path = dir + "/settings.xml";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      ASSERT_EQ(f.write(c.bytes), c.bytes.size());
+    }
+    SettingsXml::takeKeptAside();
+    SettingsXml s(path);
+    EXPECT_EQ(s.value("good").isValid(), c.goodReadable);
+    if (c.goodReadable) {
+      EXPECT_EQ(s.value("good"), QVariant(7));
+    }
+    EXPECT_FALSE(s.value("bad").isValid());
+    EXPECT_TRUE(s.problem().contains(QLatin1String(c.problem))) << s.problem().toStdString();
 
-  QFile garbage(path_);
-  ASSERT_TRUE(garbage.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  garbage.write("\x00\x01 not xml at all", 18);
-  garbage.close();
-  EXPECT_FALSE(s.value("good").isValid());
+    ASSERT_TRUE(s.setValue("new", 1));
+    QFile aside(path + ".damaged");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << "kept aside";
+    EXPECT_TRUE(aside.readAll() == c.bytes) << "kept unchanged";
+    const QStringList kept = SettingsXml::takeKeptAside();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept[0].contains(path + ".damaged"));
+    SettingsXml again(path);
+    EXPECT_EQ(again.allKeys(), c.goodReadable ? QStringList({"good", "new"}) : QStringList({"new"}));
+    EXPECT_TRUE(again.problem().isEmpty());
+    EXPECT_EQ(QFileInfo(path).permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                          QFileDevice::ReadUser | QFileDevice::WriteUser);
+    // Written whole now: the next write keeps nothing aside.
+    ASSERT_TRUE(s.setValue("newer", 2));
+    EXPECT_TRUE(SettingsXml::takeKeptAside().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path + ".damaged-2"));
+  }
+}
+
+// Kept aside at start-up on request: what could be read goes on as the new
+// file; a second damage is kept under a second name, not over the first.
+TEST_F(SettingsXmlTest, KeepAsideOnRequestWritesTheReadablePartAndKeepsEveryDamagedFile) {
+  ASSERT_TRUE(QDir().mkpath(dir_ + "/sub"));
+  const QByteArray damaged =
+      "<?xml version=\"1.0\"?><settings version=\"1\"><entry key=\"good\" type=\"int\">7</entry><entry";
+  for (int round = 1; round <= 2; ++round) {
+    {
+      QFile f(path_);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(damaged);
+    }
+    SettingsXml s(path_);
+    QString keptAs, why;
+    ASSERT_TRUE(s.keepAsideIfUnreadable(&keptAs, &why));
+    EXPECT_EQ(keptAs, round == 1 ? path_ + ".damaged" : path_ + ".damaged-2");
+    EXPECT_TRUE(why.startsWith("damaged"));
+    EXPECT_EQ(SettingsXml(path_).allKeys(), QStringList({"good"}));
+    EXPECT_FALSE(s.keepAsideIfUnreadable()) << "nothing left to keep aside";
+  }
+  EXPECT_EQ(SettingsXml::takeKeptAside().size(), 2);
+}
+
+// A pipe or a folder at the path is not a settings file: reading it does
+// not hang, and it is neither written over nor moved.
+TEST_F(SettingsXmlTest, WhatIsNoFileIsNeitherReadNorReplaced) {
+  ASSERT_TRUE(QDir().mkpath(dir_));
+  const QString fifo = dir_ + "/pipe.xml";
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  SettingsXml s(fifo);
+  EXPECT_FALSE(s.value("a").isValid());
+  EXPECT_EQ(s.problem(), QStringLiteral("is not a file"));
+  EXPECT_FALSE(s.setValue("a", 1));
+  EXPECT_FALSE(s.keepAsideIfUnreadable());
+  EXPECT_FALSE(QFileInfo::exists(fifo + ".damaged"));
+}
+
+// The file is read once, and again only when it changed on disk (written by
+// another process, or edited in place): a page of values costs no reads.
+TEST_F(SettingsXmlTest, FileIsReadOnceAndAgainOnlyWhenItChangesOnDisk) {
+  {
+    SettingsXml w(path_);
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(w.setValue(QStringLiteral("k/%1").arg(i), i));
+  }
+  const quint64 r0 = SettingsXml::fileReads();
+  for (int round = 0; round < 10; ++round) {
+    SettingsXml s(path_);
+    for (int i = 0; i < 29; ++i) ASSERT_EQ(s.value(QStringLiteral("k/%1").arg(i)), QVariant(i));
+  }
+  EXPECT_EQ(SettingsXml::fileReads() - r0, 0u) << "290 values, the file as this process wrote it";
+
+  ASSERT_EQ(runHelper({"set", path_, "k/0", "100"}), "");
+  SettingsXml s(path_);
+  EXPECT_EQ(s.value("k/0"), QVariant(100));
+  EXPECT_EQ(s.value("k/1"), QVariant(1));
+  EXPECT_EQ(SettingsXml::fileReads() - r0, 1u);
+
+  // Edited in place to the same size, with a later time.
+  QFile f(path_);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  QByteArray raw = f.readAll();
+  const int at = raw.indexOf(">100<");
+  ASSERT_GT(at, 0);
+  raw.replace(at, 5, ">200<");
+  ASSERT_TRUE(f.seek(0));
+  ASSERT_EQ(f.write(raw), raw.size());
+  f.close();
+  struct stat st {};
+  ASSERT_EQ(stat(QFile::encodeName(path_).constData(), &st), 0);
+  timespec times[2] = {st.st_atim, st.st_mtim};
+  times[1].tv_sec += 2;
+  ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path_).constData(), times, 0), 0);
+  EXPECT_EQ(s.value("k/0"), QVariant(200));
 }
 
 TEST_F(SettingsXmlTest, UnwritablePathReportsFailureAndChangesNothing) {

@@ -2,6 +2,7 @@
 // answered, the silence watchdog, and long client waits that must not let
 // the watchdog end the server.
 #include <dirent.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,8 +10,10 @@
 #include <string>
 
 #include "apishrmem.h"
+#include "devsimulator.h"
 #include "r7zzserveri.h"
 #include "srvtest.h"
+#include "testenv.h"
 
 namespace {
 
@@ -76,13 +79,20 @@ TEST(ServerBounds, StopThatIsNeverAcknowledgedGivesFiveAndEndsTheServer) {
   EXPECT_TRUE(srvtest::waitNoIpcObjects(2000));
 }
 
-// The client is killed: with no command for more than 10 s the server
-// writes the lost-connection alarm and ends; the next client starts a new
-// server.
-TEST(ServerBounds, WatchdogEndsTheServerOfAKilledClient) {
+// The client is killed with a link open: with no command for more than
+// 10 s the server writes the lost-connection alarm and ends, and as the last
+// of the session it leaves nothing behind (device record, memories,
+// mutexes, message endpoints, the killed client's too); the next client
+// starts a new server.
+TEST(ServerBounds, WatchdogEndsTheServerOfAKilledClientLeavingNothing) {
+  devsim::Simulator sim;
+  const std::string addr = t4kvrtest::freeLoopbackAddress();
+  std::string err;
+  ASSERT_TRUE(sim.startTcp(addr, devsim::kDevicePort, &err)) << err;
   Child client(srvtest::programPath("client_helper"), {});
   ASSERT_EQ(client.cmd("start"), "0");
   const pid_t pid = static_cast<pid_t>(std::stoul(client.cmd("serverpid")));
+  ASSERT_EQ(client.cmd("open 2 0 " + addr), "0");
   // Watch the comm block from outside.
   _APIShrMemAllocatedS* v = _APIShrMem________Alloc(R7ZZ_SRVCLI_COMM_SHM_SIZE, R7ZZ_SHM_SERVER_COMM);
   ASSERT_NE(v, nullptr);
@@ -90,12 +100,17 @@ TEST(ServerBounds, WatchdogEndsTheServerOfAKilledClient) {
   EXPECT_EQ(comm->sBlk.sImage.uAlarms, 0u);
   client.kill9();
   const auto t0 = Clock::now();
-  ASSERT_TRUE(srvtest::waitGone(pid, 20000));
+  if (!srvtest::waitGone(pid, 20000)) {
+    kill(pid, SIGKILL);  // not left running after the test
+    FAIL() << "the watchdog did not end the server";
+  }
   const long ms = msSince(t0);
   EXPECT_GE(ms, 9000);
   EXPECT_LT(ms, 14000);
   EXPECT_EQ(comm->sBlk.sImage.uAlarms, 0x0FFFFFFFu);
   _APIShrMem_________Free(v);
+  std::vector<std::string> left;
+  EXPECT_TRUE(srvtest::waitNoIpcObjects(2000, &left)) << (left.empty() ? "" : left.front());
 
   ASSERT_EQ(r7zzServerI_Start(16, 16), 0u);
   EXPECT_NE(r7zzServerI_ServerPidGet(), static_cast<std::uint32_t>(pid));

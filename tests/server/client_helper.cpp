@@ -8,13 +8,16 @@
 //   local                 local start count
 //   tid                   id of the thread that serves these commands
 //   cmd code a1 a2 a3 a4  r7zzServerI_Command -> result
+//   open kind port a.b.c.d r7zzServerI_LinkOpen -> result
 //   req code              r7zzServerI_Request -> result
 //   stat item             r7zzServerI_StatGet -> "result value"
 //   data item idx         r7zzServerI_DataGet -> "result value"
 //   post tid code         posts thread message code to thread tid -> 1 / 0
 //   recv ms               waits for a message 0xC001..0xC005 -> its code, 0 when none
 //   hold ms               sleeps (posts nothing meanwhile) -> "ok"
-//   exit                  ends at once, without a stop
+//   burst ms code         r7zzServerI_Request(code) again and again for ms
+//                         -> "<requests> <failed>"
+//   exit                  ends the program at once, without a stop
 // End of input ends the program without a stop.
 #include <signal.h>
 #include <unistd.h>
@@ -26,6 +29,7 @@
 #include <string>
 
 #include "apithread.h"
+#include "apitstamp.h"
 #include "r7zzserveri.h"
 
 namespace {
@@ -75,6 +79,16 @@ int main() {
     } else if (c == "cmd") {
       std::uint32_t code = num(in), a1 = num(in), a2 = num(in), a3 = num(in), a4 = num(in);
       say(std::to_string(r7zzServerI_Command(static_cast<std::int32_t>(code), a1, a2, a3, a4)));
+    } else if (c == "open") {
+      R7ZZProt_LnkDescrT d{};
+      d.eType = static_cast<std::int32_t>(num(in));
+      d.uCOMIdx = num(in);
+      std::string a;
+      in >> a;
+      unsigned b[4] = {0, 0, 0, 0};
+      std::sscanf(a.c_str(), "%u.%u.%u.%u", &b[0], &b[1], &b[2], &b[3]);
+      for (int i = 0; i < 4; ++i) d.sAddr[i] = static_cast<std::uint8_t>(b[i]);
+      say(std::to_string(r7zzServerI_LinkOpen(&d)));
     } else if (c == "req") {
       say(std::to_string(r7zzServerI_Request(static_cast<std::int32_t>(num(in)))));
     } else if (c == "stat") {
@@ -94,9 +108,20 @@ int main() {
     } else if (c == "hold") {
       usleep(static_cast<useconds_t>(num(in)) * 1000u);
       say("ok");
+    } else if (c == "burst") {
+      const std::uint32_t ms = num(in), code = num(in);
+      const std::uint32_t t0 = _APITStamp_TimeTr_msGet();
+      unsigned n = 0, failed = 0;
+      while (_APITStamp_TimeEl_msGet(t0) < ms) {
+        if (r7zzServerI_Request(static_cast<std::int32_t>(code)) != 0) ++failed;
+        ++n;
+      }
+      say(std::to_string(n) + " " + std::to_string(failed));
     } else if (c == "exit") {
+      // An end without a stop, as a program ends that never disconnected
+      // (its own endpoints go with it); kill -9 is the abrupt end.
       std::fflush(stdout);
-      _exit(0);
+      std::exit(0);
     } else {
       say("?");
     }

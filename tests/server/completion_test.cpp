@@ -6,6 +6,8 @@
 // requests are reported when their data is there.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "devsimdevice.h"
 #include "devsimulator.h"
 #include "r7zzserveri.h"
+#include "srvtest.h"
 #include "r7zztiming.h"
 #include "testenv.h"
 
@@ -113,6 +116,31 @@ TEST_F(Completion, UploadsAndImageRequestsAreReportedWithTheirData) {
     ASSERT_EQ(r7zzServerI_Request(i % 2 == 0 ? 19 : 20), 0u) << i;
     EXPECT_TRUE(r7zzServerI_IsDataReady());
   }
+}
+
+// A long upload while a second client posts records that wait and
+// complete (its own wait and keep-alives go on too): the upload's wait ends
+// with its success, not with the time-out an unrelated record caused.
+TEST_F(Completion, LongUploadWhileASecondClientPostsRecordsReportsItsSuccess) {
+  srvtest::Child other(srvtest::programPath("client_helper"), {});
+  ASSERT_EQ(other.cmd("start"), "0");
+  // Slow answers make the upload long enough for many records to pass.
+  sim_->setAnswerLatencyUs(15000);
+  const R7ZZSrvCliCommU* comm = r7zzServerI_CommBlockGet();
+  const std::uint32_t seq0 = comm->sBlk.uCmdSeqNext;
+  other.send("burst 6000 28");
+  // The other client's records are flowing before the upload is asked for.
+  const auto t0 = Clock::now();
+  while (comm->sBlk.uCmdSeqNext - seq0 < 5 && msSince(t0) < 10000) usleep(1000);
+  const std::uint32_t seq1 = comm->sBlk.uCmdSeqNext;
+  EXPECT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_UPLOAD, 30000), 0u);
+  const std::uint32_t passed = comm->sBlk.uCmdSeqNext - seq1;
+  EXPECT_GT(passed, 20u) << "records of the other client taken during the upload";
+  const std::string burst = other.readLine(20000);
+  unsigned n = 0, failed = 99;
+  ASSERT_EQ(std::sscanf(burst.c_str(), "%u %u", &n, &failed), 2) << burst;
+  EXPECT_EQ(failed, 0u) << "of " << n << " requests of the other client";
+  EXPECT_EQ(other.cmd("stop"), "0");
 }
 
 }  // namespace

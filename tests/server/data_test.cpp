@@ -4,6 +4,7 @@
 // the data cache without a server, and the checks the link and command
 // calls make before they post.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -373,6 +374,23 @@ TEST_F(DataAccess, LinkModesWithoutALink) {
   EXPECT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_DOWNLOAD, 5000), 14u);
   ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
   EXPECT_LT(ms, 1000) << "refused at once, not after the limit";
+  EXPECT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_LOAD, 2000), 0u);
+}
+
+// A wait that runs to its limit sleeps between its looks: the waiting
+// thread uses a small part of the time it waits, not a whole core.
+TEST_F(DataAccess, WaitsSleepBetweenTheirLooks) {
+  auto cpuMs = [] {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000L + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000L;
+  };
+  const long cpu0 = cpuMs();
+  const auto t0 = Clock::now();
+  EXPECT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_UPLOAD, 1500), 14u);  // no link: no data ever
+  const long waited = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
+  EXPECT_GE(waited, 1490);
+  EXPECT_LT(cpuMs() - cpu0, waited / 5) << "of " << waited << " ms waited";
   EXPECT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_LOAD, 2000), 0u);
 }
 

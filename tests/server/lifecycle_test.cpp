@@ -9,10 +9,12 @@
 #include <string>
 
 #include "apishrmem.h"
+#include "devsimulator.h"
 #include "apithread.h"
 #include "r7zzserveri.h"
 #include "r7zzserveri_peer.h"
 #include "srvtest.h"
+#include "testenv.h"
 
 namespace {
 
@@ -314,6 +316,47 @@ TEST_F(Lifecycle, ServerKilledWhileConnectedShowsLostConnectionAndReconnects) {
   EXPECT_TRUE(srvtest::processAlive(pid3));
   EXPECT_EQ(r7zzServerI_Stop(false, true), 0u);
   EXPECT_TRUE(srvtest::waitNoIpcObjects(2000));
+}
+
+// The server is killed (kill -9) with its link open: the client's stop is
+// the last end of the session and takes everything along, the device record
+// of the link, the mutexes, the memories and the server's message endpoint,
+// over TCP and over a serial port alike.
+TEST_F(Lifecycle, ServerKilledWithItsLinkOpenLeavesNothingOnceItsClientStops) {
+  for (bool bTcp : {true, false}) {
+    SCOPED_TRACE(bTcp ? "tcp" : "pty");
+    devsim::Simulator sim;
+    std::string err;
+    R7ZZProt_LnkDescrT d{};
+    std::string record;
+    if (bTcp) {
+      const std::string addr = t4kvrtest::freeLoopbackAddress();
+      ASSERT_TRUE(sim.startTcp(addr, devsim::kDevicePort, &err)) << err;
+      unsigned a, b, c, e;
+      ASSERT_EQ(std::sscanf(addr.c_str(), "%u.%u.%u.%u", &a, &b, &c, &e), 4);
+      d = R7ZZProt_LnkDescrT{R7ZZPROT_LNK_ETHERNET, 0,
+                             {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b),
+                              static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(e)}};
+      record = addr;
+    } else {
+      ASSERT_TRUE(sim.startPty(&err)) << err;
+      setenv("T4KVR_COM7", sim.slavePath().c_str(), 1);
+      d = R7ZZProt_LnkDescrT{R7ZZPROT_LNK_SERIAL, 7, {0, 0, 0, 0}};
+      record = "COM7";
+    }
+    const pid_t pid = startServer();
+    ASSERT_EQ(r7zzServerI_LinkOpen(&d), 0u);
+    bool bRecord = false;
+    for (const std::string& o : srvtest::ipcObjects()) bRecord = bRecord || o.find(record) != std::string::npos;
+    EXPECT_TRUE(bRecord) << "the server holds the device record " << record;
+    kill(pid, SIGKILL);
+    ASSERT_TRUE(srvtest::waitGone(pid, 5000));
+    EXPECT_EQ(r7zzServerI_Stop(false, true), 0u);
+    std::vector<std::string> left;
+    EXPECT_TRUE(srvtest::waitNoIpcObjects(2000, &left)) << (left.empty() ? "" : left.front());
+    sim.stop();
+    unsetenv("T4KVR_COM7");
+  }
 }
 
 }  // namespace

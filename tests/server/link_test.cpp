@@ -4,6 +4,7 @@
 // cycle starts and their results, link close and stop.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -166,14 +167,72 @@ TEST_P(LinkSession, CloseTakesTheLinkDownAndStopEndsTheServer) {
   const R7ZZSrvCliCommU* comm = r7zzServerI_CommBlockGet();
   const auto t0 = Clock::now();
   while (comm->sBlk.sLnkDescr.eType != 0 &&
-         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count() < 3000)
+         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count() < 3000) {
     r7zzServerI_KeepAlive();
+    usleep(1000);
+  }
   EXPECT_EQ(comm->sBlk.sLnkDescr.eType, 0);
   EXPECT_EQ(r7zzServerI_LinkWait(&descr_, 100), 8u);
   EXPECT_EQ(r7zzServerI_Stop(false, true), 0u);
   EXPECT_FALSE(srvtest::processAlive(pid));
   sim_->stop();
   EXPECT_TRUE(srvtest::waitNoIpcObjects(2000));
+}
+
+// A device that answers only with garbage (every checksum wrong) is a lost
+// link, also for a client that latches the image before each read; once the
+// answers are good again the alarm word is the device's.
+TEST_P(LinkSession, DeviceAnsweringGarbageIsLostAlsoForAClientThatLatchesBeforeReading) {
+  ASSERT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_OPERATIVE, 10000), 0u);
+  auto latchedAlarm = [this] {
+    r7zzServerI_Request(19);  // may time out while the link is down; the read still counts
+    return data(115, 0);
+  };
+  auto alarmBecomes = [&](bool bLost) {
+    const auto t0 = Clock::now();
+    while (std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count() < 10000) {
+      if ((latchedAlarm() == 0x0FFFFFFFu) == bLost) return true;
+      usleep(2000);
+    }
+    return false;
+  };
+  ASSERT_TRUE(alarmBecomes(false));
+  sim_->injectFault({devsim::FaultKind::BadChecksum, 0}, devsim::kFaultAlways);
+  EXPECT_TRUE(alarmBecomes(true)) << "garbage reported as a lost link";
+  sim_->clearFaults();
+  EXPECT_TRUE(alarmBecomes(false));
+}
+
+// The device restarts under a connected client (TCP: it closes the
+// connection and listens again a little later): the client sees the
+// connection lost and the link no longer shown; an open of the same link
+// connects anew instead of reporting success over the dead connection. A
+// device that does not come back gives 9 (link open failed).
+TEST_P(LinkSession, DeviceThatRestartsIsLostAndAnOpenOfTheSameLinkReconnects) {
+  if (GetParam() != Transport::Tcp) GTEST_SKIP() << "a serial line has no connection to lose";
+  ASSERT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_OPERATIVE, 10000), 0u);
+  auto alarmIs = [this](bool bLost) {
+    const auto t0 = Clock::now();
+    while (std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count() < 10000) {
+      if ((data(115, 0) == 0x0FFFFFFFu) == bLost) return true;
+      r7zzServerI_KeepAlive();
+      usleep(2000);
+    }
+    return false;
+  };
+  ASSERT_TRUE(alarmIs(false));
+  sim_->injectFault({devsim::FaultKind::Restart, 300}, 1);
+  ASSERT_TRUE(alarmIs(true)) << "lost connection reported";
+  EXPECT_EQ(r7zzServerI_LinkWait(&descr_, 0), 8u) << "a dead link is not shown";
+  EXPECT_EQ(r7zzServerI_LinkOpen(&descr_), 0u);
+  EXPECT_TRUE(sim_->waitForConnections(2, 5000));
+  EXPECT_TRUE(alarmIs(false)) << "the exchange goes on";
+
+  // Gone for good.
+  sim_->stop();
+  ASSERT_TRUE(alarmIs(true));
+  EXPECT_EQ(r7zzServerI_LinkOpen(&descr_), 9u);
+  EXPECT_EQ(r7zzServerI_LinkWait(&descr_, 0), 8u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, LinkSession, ::testing::Values(Transport::Tcp, Transport::Pty),

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QStandardPaths>
 
 #include "gumainstack.h"
+#include "qvxmessagebox.h"
 #include "r7zzdirector.h"
 #include "r7zzsettings.h"
 #include "settingsxml.h"
@@ -104,6 +107,47 @@ TEST_F(SettingsTest, ExistingValuesSurviveAndEmptyTextsAreFilled) {
   EXPECT_EQ(s.value("options/mainGeometry/x").toInt(), 17);
   EXPECT_EQ(s.value("link/communicationIpAddr").toString(), "127.0.0.5");
   EXPECT_EQ(s.allKeys().size(), 17);
+}
+
+// A damaged settings file at start-up: kept aside unchanged before the
+// defaults are written, what could be read goes on (a value set before the
+// damage survives), and the user is told once the program runs.
+TEST_F(SettingsTest, DamagedFileIsKeptAsideAtStartUpAndTheUserIsTold) {
+  const QString path = settingsFilePath();
+  const QByteArray damaged =
+      "<?xml version=\"1.0\"?><settings version=\"1\"><entry key=\"link/baudRate\" type=\"int\">921600</entry>"
+      "<entry key=\"security/oem\" type=\"string\">abc</ent";
+  QFile::remove(path + ".damaged");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(damaged);
+  }
+  QList<QvxMessageBoxRequest> boxes;
+  QvxMessageBox::setResponder([&boxes](const QvxMessageBoxRequest& r) {
+    boxes << r;
+    return int(QDialog::Accepted);
+  });
+  director.settingsDefaults();
+  QFile aside(path + ".damaged");
+  ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(aside.readAll() == damaged);
+  SettingsXml s(path);
+  EXPECT_TRUE(s.problem().isEmpty());
+  EXPECT_EQ(s.value("link/baudRate").toInt(), 921600);
+  EXPECT_EQ(s.value("locale/language").toString(), "eng");
+  EXPECT_TRUE(boxes.isEmpty()) << "not before the program runs";
+  QCoreApplication::processEvents();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].text.contains("ST_SETTINGS_FILE_DAMAGED"));
+  EXPECT_TRUE(boxes[0].text.contains(path + ".damaged"));
+  // The next start finds a sound file: nothing to tell.
+  director.settingsDefaults();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(boxes.size(), 1);
+  QvxMessageBox::setResponder(nullptr);
+  QFile::remove(path + ".damaged");
 }
 
 TEST_F(SettingsTest, SettingDefaultWritesOnlyOverEmptyText) {

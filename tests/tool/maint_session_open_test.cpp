@@ -79,8 +79,9 @@ TEST_F(SessionOpen, DecisionOfDeviceStateConsoleFlagAndForce) {
     if (c.keepalive) {
       EXPECT_EQ(rig.d->keepaliveTimer->interval(), 8000);
     }
-    // The baud switch probes the console and tells it the configured rate.
-    const QStringList journal = rig.takeJournal();
+    // The baud switch probes the console and tells it the configured rate
+    // ("baud" gets no reply: wait until the device has it).
+    const QStringList journal = rig.takeJournal(c.keepalive ? 2 : 0);
     EXPECT_EQ(journal, c.keepalive ? QStringList({"keepalive", "baud 115200"}) : QStringList());
     filesysDisconnect(*rig.d, false);
     EXPECT_FALSE(rig.consoleOpen());
@@ -211,7 +212,7 @@ TEST_F(SessionOpen, BaudSwitchOnSerialFollowsTheSettingOnEthernetAlways921600) {
     r.useFakeServer();
     r.server.items = {{139, 1}};
     EXPECT_EQ(filesysConnect(*r.d, nullptr, true, false, false, nullptr), 1);
-    EXPECT_EQ(r.takeJournal(), QStringList({"keepalive", c.baud}));
+    EXPECT_EQ(r.takeJournal(2), QStringList({"keepalive", c.baud}));
     // A serial port follows the device; on Ethernet only the device changes.
     if (c.medium == Medium::Pty) {
       const BaudRateE expected = c.setting == 230400   ? BAUDRATE_230400
@@ -255,7 +256,7 @@ TEST_F(SessionOpen, CloseSendsByebyeAndClearsTheSession) {
   rig.useFakeServer();
   rig.server.items = {{139, 1}};
   ASSERT_EQ(filesysConnect(*rig.d, nullptr, true, false, false, nullptr), 1);
-  rig.takeJournal();
+  rig.takeJournal(2);
   filesysDisconnect(*rig.d, true);
   // "byebye" gets no reply: wait until the device has it.
   EXPECT_TRUE(SessionRig::waitFor([this] { return !rig.dev.console().journal().empty(); }, 2000));
@@ -274,7 +275,7 @@ TEST_F(SessionOpen, CloseSendsByebyeAndClearsTheSession) {
   // Without farewell the device is not told.
   rig.dev.console().setActive(true);
   ASSERT_EQ(filesysConnect(*rig.d, nullptr, true, false, false, nullptr), 1);
-  rig.takeJournal();
+  rig.takeJournal(2);
   filesysDisconnect(*rig.d, false);
   EXPECT_TRUE(rig.takeJournal().isEmpty());
   EXPECT_TRUE(rig.dev.console().active());

@@ -107,9 +107,10 @@ void r7ktDashBala::startstop() {
   sendCycle(automaticCycle(), false);
   bStartSent = false;
   const std::uint32_t sent = dev.msTick();
-  // Read back at once (a yield between two reads) until the device has
+  // Read back every few milliseconds until the device has
   // left the cycle or the time is up.
-  while (setupStatus() != r7ktDashSetupIdle && dev.msTick() - sent < r7ktdash::kStopConfirmWaitMs) dev.sleepMs(0);
+  while (setupStatus() != r7ktDashSetupIdle && dev.msTick() - sent < r7ktdash::kStopConfirmWaitMs)
+    dev.sleepMs(r7ktdash::kSetupStatusPollMs);
   bStopPending = true;
   bStartPending = false;
   pause(r7ktdash::kStartStopPauseMs);

@@ -92,7 +92,8 @@ void r7ktDashHome::startstop() {
   sendCycle(homingCycle(), false);
   bStartSent = false;
   const std::uint32_t sent = dev.msTick();
-  while (setupStatus() != r7ktDashSetupIdle && dev.msTick() - sent < r7ktdash::kStopConfirmWaitMs) dev.sleepMs(0);
+  while (setupStatus() != r7ktDashSetupIdle && dev.msTick() - sent < r7ktdash::kStopConfirmWaitMs)
+    dev.sleepMs(r7ktdash::kSetupStatusPollMs);
   pause(r7ktdash::kStartStopPauseMs);
   bStopPending = true;
   bStartPending = false;

@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "r7zzdirector.h"
+#include "r7zzguiutils.h"
 #include "settingsxml.h"
 
 QString settingsFilePath() { return settingsFilePathFor(QFileInfo(QCoreApplication::applicationFilePath()).fileName()); }
@@ -38,6 +41,22 @@ void r7zzDirector::settingDefault(const QString& key, const QVariant& value) {
 }
 
 void r7zzDirector::settingsDefaults() {
+  // A settings file that cannot be read as it stands (damaged, or not a
+  // settings file at all) is kept aside before anything is written into
+  // its place; what could be read of it goes on. The user is told once the
+  // program runs (the language is loaded by then).
+  {
+    SettingsXml settings(settingsFilePath());
+    QString keptAs;
+    if (settings.keepAsideIfUnreadable(&keptAs)) {
+      QPointer<r7zzDirector> self(this);
+      QTimer::singleShot(0, this, [self, keptAs] {
+        if (self)
+          showMessageBox(messageWarning, self->tr("ST_SETTINGS_FILE_DAMAGED") + QStringLiteral("\n") + keptAs,
+                         self->currentPage());
+      });
+    }
+  }
   QRect available;
   // The default screen's available area (what the desktop reports for
   // screen -1).

@@ -1,11 +1,12 @@
 #include "devcon.h"
 
-#include <sched.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "apithread.h"
 #include "commdevcmd.h"
 #include "ethernetdev.h"
 #include "mainttiming.h"
@@ -193,7 +194,9 @@ void DevCon_Progress() {
 
 void DevCon_Delay400() {
   const std::uint32_t uStart = DevCon_TickGet();
-  while (DevCon_TickGet() - uStart < MAINT_TIM_CON_SETTLE_MS) sched_yield();
+  // Sleeps in short steps (not spinning), each at most what is left.
+  for (std::uint32_t uEl = 0; (uEl = DevCon_TickGet() - uStart) < MAINT_TIM_CON_SETTLE_MS;)
+    _APIThread_Thread_Sleep(std::min<std::uint32_t>(MAINT_TIM_CON_SETTLE_MS - uEl, MAINT_TIM_CON_SETTLE_STEP_MS));
 }
 
 // --- Replies -------------------------------------------------------------------

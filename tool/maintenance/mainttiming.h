@@ -29,6 +29,7 @@ inline constexpr std::uint32_t MAINT_CON_SERIAL_TX_CONST_MS = 0u;
 // tick), the reply time-out of each "keepalive" probe and how many probes
 // are sent before the switch gives up.
 inline constexpr std::uint32_t MAINT_TIM_CON_SETTLE_MS = 400u;
+inline constexpr std::uint32_t MAINT_TIM_CON_SETTLE_STEP_MS = 5u;  // its sleep steps
 inline constexpr std::uint32_t MAINT_TMO_CON_PROBE_REPLY_MS = 500u;
 inline constexpr int MAINT_CON_PROBE_TRIES = 6;
 

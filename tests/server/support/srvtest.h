@@ -49,7 +49,8 @@ bool processAlive(pid_t pid);
 bool waitGone(pid_t pid, int timeoutMs);
 
 // Names in /dev/shm that begin with this process's IPC prefix (shared
-// memories and named mutexes of the test).
+// memories and named mutexes of the test), and the message endpoints (socket
+// files) of this prefix but those of this process's own threads.
 std::vector<std::string> ipcObjects();
 // Waits until none is left; false (with what is left in *left) on time-out.
 bool waitNoIpcObjects(int timeoutMs, std::vector<std::string>* left = nullptr);

@@ -54,10 +54,11 @@ ConsoleSim::~ConsoleSim() { stop(); }
   std::string err;
   sim_.console().setActive(true);
   // Transfers in the tests need no pause of a real device before its start
-  // requests; the pause must still exceed the link's empty-read time-out
-  // (53 ms serial, 500 ms Ethernet), which ends the drain before the start.
+  // requests; the pause must still exceed the link's empty read, which ends
+  // the drain before the start (serial: four read calls of 53 ms; Ethernet:
+  // 500 ms).
   devsim::XmodemPeer::Settings xs = sim_.console().xmodemSettings();
-  xs.startIntervalMs = medium == Medium::Pty ? 150 : 700;
+  xs.startIntervalMs = medium == Medium::Pty ? 350 : 700;
   sim_.console().setXmodemSettings(xs);
   if (medium == Medium::Pty) {
     if (!sim_.startPty(&err)) return ::testing::AssertionFailure() << err;

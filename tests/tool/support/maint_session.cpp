@@ -154,6 +154,11 @@ QStringList SessionRig::takeJournal() {
   return out;
 }
 
+QStringList SessionRig::takeJournal(int atLeast) {
+  waitFor([this, atLeast] { return static_cast<int>(dev.console().journal().size()) >= atLeast; });
+  return takeJournal();
+}
+
 QStringList SessionRig::takeBoxes() {
   QStringList out;
   for (const QvxMessageBoxRequest& r : QvxMessageBox::requests())

@@ -68,6 +68,10 @@ class SessionRig {
 
   // Command lines the device took since the last call (oldest first).
   QStringList takeJournal();
+  // The same, once the device has taken at least `atLeast` lines (commands
+  // that get no reply, such as "baud", may still be on their way when the
+  // call that sent them returns); what is there after 5 s otherwise.
+  QStringList takeJournal(int atLeast);
   // The message boxes shown since the last call, as "type|text|code"
   // (type 0 information, 1 question, 4 error).
   QStringList takeBoxes();
