@@ -676,6 +676,10 @@
         <translation>Set</translation>
     </message>
     <message>
+        <source>ST_SETTINGS_FILE_DAMAGED</source>
+        <translation>The settings file could not be read. It was kept aside under the name below; the settings that could be read are kept, the others are back to their defaults.</translation>
+    </message>
+    <message>
         <source>ST_SHOME_ALARM</source>
         <translation>Homing sensor fault</translation>
     </message>
