@@ -129,6 +129,13 @@ class CommDevCmdT {
   void CommDevCmdFlushUDPCmd();
   std::uint16_t CommDevCmdGetCmdSize() const { return COMMDEV_CMD_SIZE; }
 
+  // How many read calls a receive may make to complete its block, each
+  // waiting the read time-out on its own (a device that answers a little late
+  // is still heard). A caller that polls single bytes against deadlines of
+  // its own sets 1, so that every poll ends within one read time-out.
+  void CommDevCmdReadCallsSet(std::uint32_t uCalls) { m_uReadCalls = uCalls == 0 ? 1u : uCalls; }
+  std::uint32_t CommDevCmdReadCallsGet() const { return m_uReadCalls; }
+
   // Stores the factors and constants from which CommDevCmdSetTimeOut
   // computes the device's time-outs.
   void CommDevCmdPrgTimeOut(std::uint32_t uRxFactor, std::uint32_t uRxConst, std::uint32_t uTxFactor,
@@ -175,4 +182,5 @@ class CommDevCmdT {
   std::uint32_t m_uTxTotal = 0;  // TX total last applied
   std::uint32_t m_uRxTotal = 0;  // RX total last applied
   std::uint8_t m_uDivisor;
+  std::uint32_t m_uReadCalls = R7ZZ_SERIAL_READ_CALLS;  // read calls per receive
 };

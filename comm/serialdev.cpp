@@ -772,7 +772,7 @@ bool _SerialDevT::ReadFileFix(void* pBuf, std::uint16_t uLen, std::uint16_t* pGo
   m_iReadErr = 0;
   // A device that answers a little late is still read: each call waits its
   // own time-out for what is still missing.
-  for (std::uint32_t uCall = 0; uCall < R7ZZ_SERIAL_READ_CALLS; ++uCall) {
+  for (std::uint32_t uCall = 0; uCall < m_uReadCalls; ++uCall) {
     std::uint16_t uThis = 0;
     m_iReadErr = 0;
     bLastOk = readCall(p + uGot, static_cast<std::uint16_t>(uLen - uGot), &uThis);

@@ -169,7 +169,7 @@ class _SerialDevT : public CommDevCmdT {
   SerialDevRecS* SerialDevRec() const;
 
  protected:
-  // Reads uLen bytes with up to 4 read calls, each asking for the bytes
+  // Reads uLen bytes with up to CommDevCmdReadCallsGet() (4) read calls, each asking for the bytes
   // still missing and each bounded by the port's read time-outs on its own;
   // true when all came and the last call worked. *pGot gets the count read.
   // When the last call failed, errno holds its cause.

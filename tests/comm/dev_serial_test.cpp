@@ -332,6 +332,22 @@ TEST_F(SerialDevTest, AnswerLaterThanOneReadTimeOutIsStillReceived) {
   EXPECT_EQ(sim.requestCount(), 3u) << "no request was sent twice";
 }
 
+// A caller that polls against deadlines of its own (the console) limits a
+// receive to one read call: an answer later than one read time-out (118 ms)
+// is then not waited for.
+TEST_F(SerialDevTest, ReceiveLimitedToOneReadCallEndsAtItsTimeOut) {
+  auto dev = openLinkLike();
+  dev->CommDevCmdReadCallsSet(1);
+  ASSERT_TRUE(dev->CommDevCmdSetTimeOut(72, 12, false));
+  sim.injectFault({devsim::FaultKind::Delay, 400}, 1);
+  std::uint8_t req[12];
+  makeRequest(req);
+  ASSERT_TRUE(dev->CommDevCmdTxCmd(req, sizeof(req)));
+  std::uint8_t ans[72] = {};
+  EXPECT_FALSE(dev->CommDevCmdRxCmd(ans, sizeof(ans)));
+  EXPECT_EQ(sim.answerCount(), 0u) << "the receive ended before the device answered";
+}
+
 TEST_F(SerialDevTest, ShortAnswerReturnsItsCount) {
   auto dev = openLinkLike();
   ASSERT_TRUE(dev->CommDevCmdSetTimeOut(72, 12, false));

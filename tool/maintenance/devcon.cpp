@@ -131,6 +131,11 @@ R7zzP_COM_ErrT DevCon_LinkOpen(R7ZZProt_LnkDescrT sDescr, int iBaudIdx) {
   if (bSerial) {
     pLink->CommDevCmdPrgTimeOut(MAINT_CON_SERIAL_RX_FACTOR, MAINT_CON_SERIAL_RX_CONST_MS, MAINT_CON_SERIAL_TX_FACTOR,
                                 MAINT_CON_SERIAL_TX_CONST_MS);
+    // The console reads one byte per call against deadlines of its own
+    // (replies, XMODEM periods, the drain that stops at the first quiet
+    // read, the abort poll before every read): each read ends within one
+    // read time-out.
+    pLink->CommDevCmdReadCallsSet(1);
     if (pLink->CommDevOpen() != 1) {
       delete pLink;
       return R7ZZP_COM_LINK_OPEN;
