@@ -197,9 +197,10 @@ TEST_F(HwProgStore, AlgorithmParametersAreStoredFromTheSelector) {
 }
 
 TEST_F(HwProgStore, HardwareDirectionIsStoredAndUnansweredAnglesAreTold) {
-  connectTo({"--version", "V1.5", "--field", "RemAct__Hw=0x21", "--field", "GonWheDir=1"});
-  // The reference angles never come with this device: the page's wait runs
-  // on a test clock.
+  // The device has no reference angle 1_1 to give (its word holds -1): the
+  // page's wait runs on a test clock.
+  connectTo({"--version", "V1.5", "--field", "RemAct__Hw=0x21", "--field", "GonWheDir=1", "--field",
+             "WB2WeRefAnglTr[0][0]=4294967295"});
   std::uint32_t now = 0;
   ParamClock clock;
   clock.tick = [&now] { return now; };
