@@ -19,14 +19,7 @@ class AlgAnglesDevice : public ParamFixture {
  protected:
   void SetUp() override {
     ParamFixture::SetUp();
-    ParamClock clock;
-    clock.tick = [this] { return now; };
-    // Test time; a moment of real time so that the server takes the requests.
-    clock.sleep = [this](std::uint32_t ms) {
-      now += ms;
-      QThread::msleep(1);
-    };
-    paramClockSet(clock);
+    paramTestClockSet(&now);
   }
   void TearDown() override {
     paramClockSet(ParamClock());

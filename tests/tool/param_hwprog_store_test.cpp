@@ -90,15 +90,7 @@ class HwProgStore : public ::testing::Test {
   }
 
   // The pages' waits for the device's angles run on a test clock (now).
-  void useTestClock() {
-    ParamClock clock;
-    clock.tick = [this] { return now; };
-    clock.sleep = [this](std::uint32_t ms) {
-      now += ms;
-      QThread::msleep(1);
-    };
-    paramClockSet(clock);
-  }
+  void useTestClock() { paramTestClockSet(&now); }
 
   guPlainPagesContainer* container() const { return stack->pagesContainer(); }
   guPlainBar* header() const { return container()->header(); }
