@@ -232,13 +232,17 @@ bool cycleCyc(const Pair& a, Pair& n) {
       n = kNull;
       return true;
     case 0x1A:
-    case 0x1B: {
-      const unsigned set = s.bfPyPComProgSet;
-      if (c <= 1 && set < TXKVRPCOM_SETS) txkvrpcom_SetDataRef(d, set, p == 0x1B ? 1u : 0u, c) = v;
+    case 0x1B:
+      // The answer to a client's question for one weight-selection angle
+      // (codes 99 and 101: step 26 or 27, angle index in the channel). It is
+      // the reference angle of that index, which the question cleared and
+      // which codes 21, 99 and 101 copy to the client. The set's own stored
+      // angles stay as they are: the question may name the head (-1) or
+      // another set than the programmed one.
+      if (c < TXKVRPCOM_STEPS) d.WB2WeRefAnglTr[p == 0x1B ? 1 : 0][c] = v;
       cmdDone();
       n = kNull;
       return true;
-    }
     default:
       if (p > 27) {
         n = pair(0x00100001u);

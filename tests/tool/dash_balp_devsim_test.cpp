@@ -54,6 +54,12 @@ class BalpDevsim : public ::testing::Test {
         "--field", "WB2WeRefAnglTr[1][0]=300000",
         "--field", "WB2WeRefAnglTr[0][1]=60000",
         "--field", "WB2WeRefAnglTr[1][1]=240000",
+        // The page asks without naming a set: the device answers with the
+        // angles stored with the current set (0), here the same positions.
+        "--field", "WB2We_Data__Tr[23][0]@0=60000",
+        "--field", "WB2We_Data__Tr[24][0]@0=300000",
+        "--field", "WB2We_Data__Tr[23][1]@0=60000",
+        "--field", "WB2We_Data__Tr[24][1]@0=240000",
         "--field", "Control_X[3][0]=1500",          // L1, L2 of set 0
         "--field", "Control_X[3][1]=4500",
         "--measure", "0=18:1500000", "--measure", "4=16:7340", "--measure", "5=16:123400"});

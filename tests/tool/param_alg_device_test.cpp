@@ -1,14 +1,15 @@
 // The weight-selection angles of the balancing algorithm page against the
 // real server and the simulated device, the page's wait on a test clock:
-// the device acknowledges the reference-angle cycle at once or late, but
-// never reports the angle; without a device link the set's stored angles
-// are read from the image.
+// the angles the device sends arrive on the page; an angle the device
+// cannot give ends the wait with a message; without a device link the
+// set's stored angles are read from the image.
 #include <QThread>
 #include <memory>
 
 #include "param_device.h"
 #include "r7ktparamalg.h"
 #include "r7ktparamclock.h"
+#include "r7zzguiutils.h"
 
 using namespace paramtest;
 
@@ -18,14 +19,7 @@ class AlgAnglesDevice : public ParamFixture {
  protected:
   void SetUp() override {
     ParamFixture::SetUp();
-    ParamClock clock;
-    clock.tick = [this] { return now; };
-    // Test time; a moment of real time so that the server takes the requests.
-    clock.sleep = [this](std::uint32_t ms) {
-      now += ms;
-      QThread::msleep(1);
-    };
-    paramClockSet(clock);
+    paramTestClockSet(&now);
   }
   void TearDown() override {
     paramClockSet(ParamClock());
@@ -35,7 +29,66 @@ class AlgAnglesDevice : public ParamFixture {
   int angles[4] = {-1, -1, -1, -1};
 };
 
+// Every stored and reference angle of the device differs from the others,
+// so the page can show only the ones the question named: set 1's own, or
+// the head's when the set follows the head (direction 4). The programmed
+// set (0) and the other plane must not leak in.
+const QStringList kDistinctAngles = {
+    "--field", "WB2We_Data__Tr[23][0]@0=11000",  "--field", "WB2We_Data__Tr[24][0]@0=191000",
+    "--field", "WB2We_Data__Tr[23][1]@0=12000",  "--field", "WB2We_Data__Tr[24][1]@0=192000",
+    "--field", "WB2We_Data__Tr[23][0]@1=30000",  "--field", "WB2We_Data__Tr[24][0]@1=210000",
+    "--field", "WB2We_Data__Tr[23][1]@1=45000",  "--field", "WB2We_Data__Tr[24][1]@1=225000",
+    "--field", "WB2WeRefAnglTr[0][0]=5000",      "--field", "WB2WeRefAnglTr[1][0]=185000",
+    "--field", "WB2WeRefAnglTr[0][1]=7000",      "--field", "WB2WeRefAnglTr[1][1]=187000"};
+
+TEST_F(AlgAnglesDevice, TheAnglesTheDeviceSendsAreShown) {
+  const struct {
+    const char* what;
+    const char* direction;
+    std::int32_t selector;  // third word of the questions
+    int angles[4];          // 1_1, 1_2, 2_1, 2_2
+  } cases[] = {
+      {"the set's own angles", "AGonWheDir@1=1", 2, {30000, 210000, 45000, 225000}},
+      {"the head's angles for a set that follows the head", "AGonWheDir@1=4", -1, {5000, 185000, 7000, 187000}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    connectDevice(QStringList{"--version", "V1.5", "--sets", "2", "--field", "RemAct__Hw=0x21", "--field",
+                              "GonWheDir=2", "--field", c.direction} +
+                      kDistinctAngles,
+                  1);
+    now = 0;
+    for (int& a : angles) a = -1;
+    r7ktParamAlg page(true, false, 1, true, true, &angles[0], &angles[1], &angles[2], &angles[3]);
+    // One question per angle, in the page's order, each naming the set.
+    const QList<ParamAccessCall> cmd = of(ParamAccessCall::Command);
+    ASSERT_EQ(cmd.size(), 4);
+    const int codes[4] = {99, 101, 99, 101};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(cmd[i].code, codes[i]) << i;
+      EXPECT_EQ(cmd[i].result, 0u) << i;
+      EXPECT_EQ(cmd[i].rec.subIndex, i / 2) << i;
+      EXPECT_EQ(cmd[i].rec.extra2, c.selector) << i;
+    }
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(angles[i], c.angles[i]) << i;
+    for (int row = 1; row <= 4; ++row) {
+      QString expected;
+      valueFormat(c.angles[row - 1], 1000, 1, expected);
+      EXPECT_EQ(page.rowValue(row), expected) << row;
+    }
+    EXPECT_TRUE(boxes().isEmpty());
+    // The answers came well inside the page's wait.
+    EXPECT_LT(now, 4999u);
+    // The set's stored angles in the device image are what they were.
+    EXPECT_EQ(dev->get("WB2We_Data__Tr[23][0]@0"), "11000");
+    disconnectDevice();
+    clearRecords();
+  }
+}
+
 TEST_F(AlgAnglesDevice, AnAngleTheDeviceDoesNotReportEndsWithAMessage) {
+  // The device acknowledges the question for angle 1_1 (at once or late)
+  // but has no angle to give (its word holds -1).
   const struct {
     const char* what;
     QStringList args;
@@ -46,7 +99,7 @@ TEST_F(AlgAnglesDevice, AnAngleTheDeviceDoesNotReportEndsWithAMessage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     connectDevice(QStringList{"--version", "V1.5", "--sets", "2", "--field", "RemAct__Hw=0x21", "--field",
-                              "AGonWheDir@1=1"} +
+                              "AGonWheDir@1=1", "--field", "WB2We_Data__Tr[23][0]@1=4294967295"} +
                       c.args,
                   1);
     now = 0;

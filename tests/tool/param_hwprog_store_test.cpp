@@ -4,7 +4,8 @@
 // pages are opened from their menus; OK stores the edit in the device (the
 // store file shows it), Cancel restores what the page showed before, and a
 // device that leaves manual mode while a page is open ends its edit with a
-// message.
+// message. A set's goniometer page, opened from the set's menu, ends its
+// edit in that menu.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -88,6 +89,9 @@ class HwProgStore : public ::testing::Test {
     return waitUntil([&] { return stored(name) == value; });
   }
 
+  // The pages' waits for the device's angles run on a test clock (now).
+  void useTestClock() { paramTestClockSet(&now); }
+
   guPlainPagesContainer* container() const { return stack->pagesContainer(); }
   guPlainBar* header() const { return container()->header(); }
   QWidget* shown() const { return container()->getPage(); }
@@ -100,6 +104,7 @@ class HwProgStore : public ::testing::Test {
     return qobject_cast<ParamViewer*>(d->tempParamPage);
   }
 
+  std::uint32_t now = 0;
   QTemporaryDir dir;
   QString store;
   guMainStack* stack = nullptr;
@@ -197,17 +202,11 @@ TEST_F(HwProgStore, AlgorithmParametersAreStoredFromTheSelector) {
 }
 
 TEST_F(HwProgStore, HardwareDirectionIsStoredAndUnansweredAnglesAreTold) {
-  connectTo({"--version", "V1.5", "--field", "RemAct__Hw=0x21", "--field", "GonWheDir=1"});
-  // The reference angles never come with this device: the page's wait runs
-  // on a test clock.
-  std::uint32_t now = 0;
-  ParamClock clock;
-  clock.tick = [&now] { return now; };
-  clock.sleep = [&now](std::uint32_t ms) {
-    now += ms;
-    QThread::msleep(1);
-  };
-  paramClockSet(clock);
+  // The device has no reference angle 1_1 to give (its word holds -1): the
+  // page's wait runs on a test clock.
+  connectTo({"--version", "V1.5", "--field", "RemAct__Hw=0x21", "--field", "GonWheDir=1", "--field",
+             "WB2WeRefAnglTr[0][0]=4294967295"});
+  useTestClock();
   d->HwProg();
   ASSERT_TRUE(d->paramMenuPage->progLayout()->clickCell(1, guModelDListA::ColText));
   ASSERT_TRUE(d->pAlgSetupList->progLayout()->clickCell(1, guModelDListA::ColText));
@@ -252,6 +251,58 @@ TEST_F(HwProgStore, LeavingManualModeWhileAPageIsOpenEndsItsEditVisibly) {
   ASSERT_EQ(r7zzServerI_DataGet(61, 0, 0, 0, 0, &client), 0u);
   EXPECT_EQ(client, 0x2531u);
   EXPECT_EQ(stored("RemAct__Hw"), -1);  // nothing was ever stored
+}
+
+// A set's goniometer page has no OK/Cancel of its own: a direction picked on
+// the controller's list leaves it free to be left, the set's menu carries
+// the edit, and the set's OK stores it.
+TEST_F(HwProgStore, ASetsGoniometerPageIsLeftFreelyAfterItsDirectionList) {
+  connectTo({"--version", "V1.5", "--sets", "2", "--field", "RemAct__Hw=0x21", "--field", "AGonWheDir@1=1",
+             "--field", "WB2We_Data__Tr[23][0]@1=0", "--field", "WB2We_Data__Tr[24][0]@1=180000", "--field",
+             "WB2We_Data__Tr[23][1]@1=60000", "--field", "WB2We_Data__Tr[24][1]@1=180000"});
+  ASSERT_EQ(r7zzServerI_DevStateGet(0), 12u);
+  useTestClock();
+  // Set 2's menu, "XT_ALG_SETUP", "XT_BALP_DASHBOARD".
+  d->ParamsMenu(1);
+  ASSERT_EQ(shown(), d->paramMenuPage);
+  ASSERT_TRUE(d->paramMenuPage->progLayout()->clickCell(3, guModelDListA::ColText));
+  ASSERT_NE(d->pAlgSetupList, nullptr);
+  ASSERT_TRUE(d->pAlgSetupList->progLayout()->clickCell(1, guModelDListA::ColText));
+  auto* page = qobject_cast<r7ktParamAlg*>(d->tempParamPage);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(shown(), page);
+  ASSERT_FALSE(page->isSystemPage());
+  EXPECT_EQ(page->rowValue(0), "XT_RPM_CCW_GONIO_CW");
+  EXPECT_TRUE(boxTexts().isEmpty());
+
+  // The direction row opens the list; its row 3 is picked, and the list
+  // goes as the user leaves it.
+  ASSERT_TRUE(page->layout()->clickCell(0, ModelOptions::ColAction));
+  ASSERT_EQ(shown(), d->pGonioList);
+  EXPECT_TRUE(header()->backButton()->isClickEnabled());
+  ASSERT_TRUE(d->pGonioList->progLayout()->clickCell(3, guModellistListA::ColText));
+  d->Back();
+  ASSERT_EQ(shown(), page);
+  EXPECT_EQ(page->rowValue(0), "XT_RPM_CCW_GONIO_CCW");
+  EXPECT_TRUE(page->isEditable());
+  // The page has no OK/Cancel of its own: nothing locks its Back.
+  EXPECT_FALSE(page->layout()->okcancIsVisible());
+  EXPECT_TRUE(header()->backButton()->isClickEnabled());
+
+  // Back leaves it: the set's menu carries the edit now ...
+  d->Back();
+  ASSERT_EQ(shown(), d->pAlgSetupList);
+  d->Back();
+  ASSERT_EQ(shown(), d->paramMenuPage);
+  ASSERT_TRUE(d->paramMenuPage->progLayout()->okcancIsVisible());
+  EXPECT_EQ(dev->get("AGonWheDir@1"), "1");
+  // ... and its OK stores the set; Home and Back lead away again.
+  ASSERT_TRUE(d->paramMenuPage->progLayout()->clickOk());
+  EXPECT_TRUE(waitUntil([&] { return dev->get("AGonWheDir@1") == "3"; }));
+  EXPECT_FALSE(d->paramMenuPage->progLayout()->okcancIsVisible());
+  EXPECT_TRUE(header()->homeButton()->isClickEnabled());
+  EXPECT_TRUE(header()->backButton()->isClickEnabled());
+  EXPECT_TRUE(boxTexts().isEmpty());
 }
 
 }  // namespace

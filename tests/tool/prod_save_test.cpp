@@ -146,14 +146,21 @@ TEST_F(ProductSave, SetSaveWithoutAnglesOrWithTheHeadsDirectionOnlyStores) {
   d->SetParamSave();
   EXPECT_EQ(dev.sent, QStringList({"R23"}));
 
-  // Direction 4: the set follows the head; the angles chosen stay chosen.
+  // Direction 4: the set follows the head (its goniometer page read the
+  // head's angles for the edit); nothing of the angles is sent, and they
+  // are not held past the save ...
   menuWithPendingEdit();
   dev.setData(65, setIndex, 4);
   chooseAngles(0, 60000, 180000, 180000);
   d->SetParamSave();
   EXPECT_EQ(dev.sent, QStringList({"R23"}));
-  EXPECT_EQ(angles(), QList<int>({0, 60000, 180000, 180000}));
+  EXPECT_EQ(angles(), QList<int>({-1, -1, -1, -1}));
   EXPECT_FALSE(barShown());
+  // ... so a later save of the head's goniometer page sends none of them.
+  dev.sent.clear();
+  dev.setStat(94, 5);
+  d->GonioParamSave();
+  EXPECT_EQ(dev.sent, QStringList({"R22"}));
 }
 
 TEST_F(ProductSave, RefusedSetValuesSendNothingAndKeepTheEdit) {

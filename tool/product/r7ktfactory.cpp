@@ -308,8 +308,14 @@ void r7ktDirector::leavePageHook() {
       keepEditing(paramPage);
     }
   } else if (left == pUnbalUnitList || left == pAeUnitList || left == pHeadTypeList || left == pMotorTypeList ||
-             left == pGonioList || left == pFcTypeList || left == pFcBootList || left == pConfigBitList) {
+             left == pFcTypeList || left == pFcBootList || left == pConfigBitList) {
     keepEditing(paramPage);
+  } else if (left == pGonioList) {
+    // Only the hardware-programming goniometer page ends its edit with its
+    // own OK/Cancel. A set's goniometer page has none: its edit ends in the
+    // set's parameter menu, so locking its Back would leave the user no way
+    // out.
+    if (iGonioFromHead == 1) keepEditing(paramPage);
   } else if (left == tempDashboardPage) {
     static_cast<DashboardViewer*>(tempDashboardPage)->leaveDash();
   } else if (left == pSummaryList) {

@@ -169,12 +169,17 @@ void r7ktDirector::SetParamSave() {
     refuseSet(*this, weightAnglesText(r));
     return;
   }
-  // A set that follows the head's direction keeps the angles chosen.
-  if (iWeightAng[0] != kAngleNone && direction != kDirectionOfHead) {
-    const std::uint32_t sent = sendRecords(r7ktWeightRecords(iWeightAng, static_cast<int>(set), direction));
-    if (sent != R7ZZSRVI_OK) {
-      reportFailure(*this, sent);
-      return;
+  if (iWeightAng[0] != kAngleNone) {
+    // A set that follows the head's direction has no angles of its own to
+    // send: what the fields hold are the head's, read for this edit. Either
+    // way they are not kept past the save, so that the next goniometer page
+    // asks the device afresh instead of showing them as an edit.
+    if (direction != kDirectionOfHead) {
+      const std::uint32_t sent = sendRecords(r7ktWeightRecords(iWeightAng, static_cast<int>(set), direction));
+      if (sent != R7ZZSRVI_OK) {
+        reportFailure(*this, sent);
+        return;
+      }
     }
     clearAngles(iWeightAng);
   }

@@ -8,6 +8,7 @@
 
 #include "modeloptions.h"
 #include "paramviewer.h"
+#include "r7ktparamclock.h"
 #include "r7ktparampage.h"
 #include "r7zzserveri.h"
 #include "r7zztiming.h"
@@ -40,6 +41,16 @@ bool waitUntil(const std::function<bool()>& done, int limitMs) {
     QThread::msleep(2);
   }
   return done();
+}
+
+void paramTestClockSet(std::uint32_t* now) {
+  ParamClock clock;
+  clock.tick = [now] { return *now; };
+  clock.sleep = [now](std::uint32_t ms) {
+    *now += ms;
+    QThread::msleep(1);
+  };
+  paramClockSet(clock);
 }
 
 QStringList boxTexts() {

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -34,6 +35,11 @@ QModelIndex paramListRow(int row);
 bool waitUntil(const std::function<bool()>& done, int limitMs = 20000);
 // The texts of the message boxes asked for since they were last cleared.
 QStringList boxTexts();
+// The pages' waits for the device run on test time: *now (milliseconds)
+// is the tick, and each sleep adds to it with a moment of real time, so
+// that the server can take the pages' requests. paramClockSet(ParamClock())
+// gives the real clock back.
+void paramTestClockSet(std::uint32_t* now);
 
 // devsim serving on a free loopback address (port 53249), with --control.
 class ControlledDevsim {
