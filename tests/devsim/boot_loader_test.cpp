@@ -177,7 +177,8 @@ TEST_F(BootFixture, ProgrammedImageBringsItsVersion) {
   EXPECT_EQ(sim.device()->version(), "V2.0.1");
 
   // The panel's image is the console's panel version.
-  std::copy(std::string("V3.1.4").begin(), std::string("V3.1.4").end(), image.begin() + 110);
+  const std::string panel = "V3.1.4";
+  std::copy(panel.begin(), panel.end(), image.begin() + 110);
   EXPECT_EQ(ask(ENTER, {1}), 0);
   EXPECT_EQ(ask(ERASE), 0);
   ASSERT_EQ(program(image, BootLoader::crc32(image.data(), image.size())), 0);
