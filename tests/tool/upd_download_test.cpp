@@ -279,7 +279,9 @@ TEST_F(UpdateDownload, ADeviceWithoutCalibrationFolderIsFormattedAndReconnected)
     EXPECT_EQ(l.mid(1, 3), (QStringList{QStringLiteral("eErrGetCal = %1").arg(c.code), "format all eErr = 0",
                                         QStringLiteral("wait after format all eErr = %1").arg(c.goesOn ? 0 : 12)}));
     EXPECT_EQ(boxes(), c.goesOn ? QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"} : QStringList{});
-    if (!c.goesOn) EXPECT_EQ(l.size(), 4);
+    if (!c.goesOn) {
+      EXPECT_EQ(l.size(), 4);
+    }
   }
   script.connectResult = 1;
 }
