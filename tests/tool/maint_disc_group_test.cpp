@@ -15,6 +15,7 @@ namespace {
 
 using disctest::device;
 using disctest::received;
+using disctest::scanCopy;
 using disctest::Rig;
 
 struct GroupAnswers : ::testing::Test {
@@ -27,16 +28,6 @@ struct GroupAnswers : ::testing::Test {
     rig.onVeth.setAnswerToGroup(true);
   }
   void TearDown() override { rig.tearDown(); }
-
-  static std::vector<EthDiscDeviceRec> scanCopy() {
-    std::vector<EthDiscDeviceRec> out;
-    for (int i = 0; i < EthDiscScanCopyCount(); ++i) {
-      EthDiscDeviceRec r;
-      EthDiscScanCopyRecGet(i, &r);
-      out.push_back(r);
-    }
-    return out;
-  }
 
   Rig rig;
 };
