@@ -143,6 +143,9 @@ struct DiscoveryResponder::Impl {
 
   int sock = -1;
   int wake = -1;
+  uint16_t port = kDiscoveryPort;
+  bool toGroup = false;
+  unsigned requestInterface = 0;  // index of the interface the request came in on
   std::thread thread;
   bool running = false;
 
@@ -169,11 +172,21 @@ struct DiscoveryResponder::Impl {
     if (has(d, DiscoveryFault::ShortDatagram)) size = kShortSize;
     if (has(d, DiscoveryFault::OversizeDatagram)) size = kOversize;
     const std::string bytes = m.datagram(size);
-    ::sendto(sock, bytes.data(), bytes.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+    sockaddr_in dest = to;
+    if (toGroup) {
+      dest.sin_family = AF_INET;
+      dest.sin_port = htons(port);
+      ::inet_pton(AF_INET, kDiscoveryGroup, &dest.sin_addr);
+      // Out of the interface the request came in on.
+      ip_mreqn out{};
+      out.imr_ifindex = static_cast<int>(requestInterface);
+      ::setsockopt(sock, IPPROTO_IP, IP_MULTICAST_IF, &out, sizeof(out));
+    }
+    ::sendto(sock, bytes.data(), bytes.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&dest), sizeof(dest));
     DiscoveryDatagram entry;
     entry.timeMs = wallClockMs();
     entry.received = false;
-    entry.peer = sockaddrText(to);
+    entry.peer = sockaddrText(dest);
     entry.root = discoveryRoot(bytes);
     entry.device = index;
     entry.bytes = bytes;
@@ -264,10 +277,19 @@ struct DiscoveryResponder::Impl {
     }
   }
 
-  void handle(const std::string& bytes, const sockaddr_in& from, const std::string& interface) {
+  // The roots of what the responder sends.
+  static bool answerRoot(const std::string& root) {
+    return root == "QuorvexDiscoveryScanAnswer" || root == "QuorvexDeviceConfigOK" ||
+           root == "QuorvexDeviceConfigError" || root == "QuorvexDeviceRecoveryAck";
+  }
+
+  void handle(const std::string& bytes, const sockaddr_in& from, const std::string& interface, unsigned ifindex) {
     std::lock_guard<std::mutex> lock(mutex);
     const std::string text(bytes.c_str());
     const std::string root = discoveryRoot(text);
+    // Its own answers, back over the group.
+    if (toGroup && answerRoot(root)) return;
+    requestInterface = ifindex;
     DiscoveryDatagram entry;
     entry.timeMs = wallClockMs();
     entry.received = true;
@@ -318,15 +340,17 @@ struct DiscoveryResponder::Impl {
       const ssize_t n = ::recvmsg(sock, &msg, MSG_DONTWAIT);
       if (n < 0) continue;
       std::string interface;
+      unsigned ifindex = 0;
       for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
         if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
           in_pktinfo info;
           std::memcpy(&info, CMSG_DATA(c), sizeof(info));
+          ifindex = static_cast<unsigned>(info.ipi_ifindex);
           char name[IF_NAMESIZE] = {};
           if (::if_indextoname(static_cast<unsigned>(info.ipi_ifindex), name) != nullptr) interface = name;
         }
       }
-      handle(std::string(buf, static_cast<std::size_t>(n)), from, interface);
+      handle(std::string(buf, static_cast<std::size_t>(n)), from, interface, ifindex);
     }
   }
 };
@@ -370,6 +394,7 @@ bool DiscoveryResponder::start(const std::vector<std::string>& interfaces, uint1
     if (::setsockopt(impl_->sock, IPPROTO_IP, IP_ADD_MEMBERSHIP, &m, sizeof(m)) != 0)
       return fail("joining the group on " + itf + ": " + std::strerror(errno));
   }
+  impl_->port = port;
   impl_->wake = ::eventfd(0, EFD_CLOEXEC);
   if (impl_->wake < 0) return fail(std::string("eventfd: ") + std::strerror(errno));
   impl_->running = true;
@@ -397,6 +422,11 @@ void DiscoveryResponder::stop() {
 bool DiscoveryResponder::running() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return impl_->running;
+}
+
+void DiscoveryResponder::setAnswerToGroup(bool on) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->toGroup = on;
 }
 
 int DiscoveryResponder::addDevice(const DiscoveryDevice& device) {

@@ -12,8 +12,10 @@
 // Socket: UDP bound to the group 239.255.0.200, port 53249, joined to the
 // group on each interface address given (and on no other: it receives only
 // what is sent to the group over those interfaces). Answers go unicast to
-// the request's source address and port, every one exactly 512 bytes of
-// LF-terminated XML lines followed by NULs (unless a fault says otherwise).
+// the request's source address and port, or (setAnswerToGroup) to the group
+// at the responder's port, out of the interface the request came in on;
+// every one exactly 512 bytes of LF-terminated XML lines followed by NULs
+// (unless a fault says otherwise).
 //
 // What the devices do with each request:
 //   QuorvexDiscoveryEnter     a new discovery: every device may answer again
@@ -114,6 +116,11 @@ class DiscoveryResponder {
              std::string* error = nullptr);
   void stop();
   bool running() const;
+
+  // Answers to the group (true) or unicast to the asking socket (false,
+  // the default). The responder's own answers that come back to it over
+  // the group are not taken as requests and not logged.
+  void setAnswerToGroup(bool on);
 
   // Devices; their index is their number in the log.
   int addDevice(const DiscoveryDevice& device);

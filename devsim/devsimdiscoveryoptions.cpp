@@ -76,7 +76,8 @@ bool parseDevice(const std::string& spec, DiscoveryDevice& d, std::string* error
 }  // namespace
 
 bool isDiscoveryOption(const std::string& name) {
-  return name == "discovery" || name == "disc-device" || name == "disc-fault" || name == "disc-log";
+  return name == "discovery" || name == "disc-device" || name == "disc-fault" || name == "disc-log" ||
+         name == "disc-answers";
 }
 
 bool applyDiscoveryOption(DiscoveryOptions& o, const std::string& name, const std::string& value,
@@ -103,6 +104,11 @@ bool applyDiscoveryOption(DiscoveryOptions& o, const std::string& name, const st
     o.faults.emplace_back(f, device);
     return true;
   }
+  if (name == "disc-answers") {
+    if (value != "group" && value != "unicast") return fail(error, "--disc-answers is group or unicast");
+    o.answerToGroup = value == "group";
+    return true;
+  }
   if (name == "disc-log") {
     if (value.empty()) return fail(error, "--disc-log needs a file");
     o.logPath = value;
@@ -125,6 +131,7 @@ bool startDiscovery(DiscoveryResponder& r, const DiscoveryOptions& o, std::strin
     for (const DiscoveryDevice& d : o.devices) r.addDevice(d);
   for (const auto& f : o.faults) r.setFault(f.second, f.first, true);
   if (!o.logPath.empty() && !r.setLogFile(o.logPath, error)) return false;
+  r.setAnswerToGroup(o.answerToGroup);
   return r.start(o.interfaces.empty() ? std::vector<std::string>{"127.0.0.1"} : o.interfaces, kDiscoveryPort, error);
 }
 
@@ -170,7 +177,11 @@ const char* discoveryOptionsUsage() {
          "                     on these interface addresses only (default 127.0.0.1).\n"
          "                     Goes with --pty or --tcp, or on its own. Prints\n"
          "                     \"discovery on ADDR,...\" on stdout. Answers go unicast\n"
-         "                     to the asking socket.\n"
+         "                     to the asking socket (see --disc-answers).\n"
+         "  --disc-answers unicast|group\n"
+         "                     where the answers go: to the asking socket (default),\n"
+         "                     or to the group at port 53249, out of the interface\n"
+         "                     the request came in on.\n"
          "  --disc-device SERIAL[,KEY=VALUE...]\n"
          "                     add a simulated device (default: one, T4K0000001);\n"
          "                     keys mac=aa:bb:cc:dd:ee:ff, type=T4kVR, protver=1.0,\n"

@@ -15,10 +15,11 @@ struct DiscoveryOptions {
   std::vector<DiscoveryDevice> devices;  // empty: one device with the defaults
   std::vector<std::pair<DiscoveryFault, int>> faults;  // device -1: every device
   std::string logPath;
+  bool answerToGroup = false;  // --disc-answers group
 };
 
-// True for the options "discovery", "disc-device", "disc-fault", "disc-log"
-// (without dashes).
+// True for the options "discovery", "disc-device", "disc-fault", "disc-log",
+// "disc-answers" (without dashes).
 bool isDiscoveryOption(const std::string& name);
 // Applies one option; value is "" for a --discovery without addresses.
 // False with a reason when the value is bad.

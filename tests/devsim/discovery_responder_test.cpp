@@ -301,7 +301,11 @@ TEST(DiscoveryOptions, TheCommandLineDescribesDevicesFaultsAndInterfaces) {
   ASSERT_EQ(o.faults.size(), 2u);
   EXPECT_EQ(o.faults[0].second, 1);
   EXPECT_EQ(o.faults[1].second, -1);
-  const char* bad[][2] = {{"discovery", "localhost"},
+  EXPECT_FALSE(o.answerToGroup);
+  ASSERT_TRUE(devsim::applyDiscoveryOption(o, "disc-answers", "group", &err));
+  EXPECT_TRUE(o.answerToGroup);
+  const char* bad[][2] = {{"disc-answers", "multicast"},
+                          {"discovery", "localhost"},
                           {"disc-device", ""},
                           {"disc-device", "S,mode=dhcp"},
                           {"disc-device", "S,ip=1.2.3"},

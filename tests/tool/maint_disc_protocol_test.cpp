@@ -18,6 +18,7 @@ namespace {
 using devsim::DiscoveryFault;
 using disctest::device;
 using disctest::received;
+using disctest::scanCopy;
 using disctest::Rig;
 
 // --- text operations ------------------------------------------------------------
@@ -98,16 +99,6 @@ struct Protocol : ::testing::Test {
     rig.setUp(30);
   }
   void TearDown() override { rig.tearDown(); }
-
-  static std::vector<EthDiscDeviceRec> scanCopy() {
-    std::vector<EthDiscDeviceRec> out;
-    for (int i = 0; i < EthDiscScanCopyCount(); ++i) {
-      EthDiscDeviceRec r;
-      EthDiscScanCopyRecGet(i, &r);
-      out.push_back(r);
-    }
-    return out;
-  }
   static int next(int mode, ETHDeviceInfoT& d) {
     return EthDiscDeviceGet(mode, d.serialCode, &d.ipMode, d.protocolVersion, d.mac, d.ipAddr, d.subnetMask,
                             d.gateway, d.adapterIpAddr, d.adapterSubnetMask, d.adapterDescr);

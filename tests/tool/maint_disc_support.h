@@ -18,6 +18,7 @@
 
 #include "../devsim/support/discnetns.h"
 #include "devsimdiscovery.h"
+#include "ethdisc.h"
 #include "ethdiscclock.h"
 #include "ethdisctransport.h"
 
@@ -135,6 +136,17 @@ inline std::vector<devsim::DiscoveryDatagram> received(const devsim::DiscoveryRe
   for (const devsim::DiscoveryDatagram& d : r.log())
     if (d.received && d.root == root && (fromAddress.empty() || d.peer.rfind(fromAddress + ":", 0) == 0))
       out.push_back(d);
+  return out;
+}
+
+// The records of the last scan's copy, in order.
+inline std::vector<EthDiscDeviceRec> scanCopy() {
+  std::vector<EthDiscDeviceRec> out;
+  for (int i = 0; i < EthDiscScanCopyCount(); ++i) {
+    EthDiscDeviceRec r;
+    EthDiscScanCopyRecGet(i, &r);
+    out.push_back(r);
+  }
   return out;
 }
 

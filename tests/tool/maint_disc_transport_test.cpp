@@ -157,6 +157,10 @@ struct Answering : Transport {
     const std::string scan = disctest::datagram("QuorvexDiscoveryScan", {});
     ASSERT_EQ(EthDiscSend(sock, ETHDISC_PORT, scan.data(), 512), 0);
     ASSERT_FALSE(device.receive(1000, &pc).empty());
+    // The socket is a member of the group it sends to: its own datagram
+    // comes back to it (the protocol passes over it by its contents).
+    ASSERT_EQ(EthDiscReceive(sock, out, 512, 1000), 512);
+    ASSERT_EQ(std::string(out, 512), scan);
   }
   RawDevice device;
   sockaddr_in pc{};
@@ -177,7 +181,8 @@ TEST_F(Answering, ASilentSocketGivesMinusOneAfterTheTimeOut) {
   const auto start = Clock::now();
   EXPECT_EQ(EthDiscReceive(sock, out, 512, 1000), -1);
   const long took = msSince(start);
-  EXPECT_GE(took, 1000);
+  // The tick counts whole milliseconds: its 1000 may be 999 and a bit.
+  EXPECT_GE(took, 999);
   EXPECT_LT(took, 1500);
 }
 

@@ -191,7 +191,7 @@ TEST_F(UpdateDownload, OverwriteAllKeepsTheCalibrationAcrossTheFormat) {
   EXPECT_EQ(l.mid(l.size() - 2), (QStringList{"End eErr = 0", "Update success - Download completed"}));
 }
 
-TEST_F(UpdateDownload, ACalibrationThatWasNotFetchedCompletelyStopsBeforeTheFormat) {
+TEST_F(UpdateDownload, ACalibrationThatMayBeThereButWasNotFetchedStopsBeforeTheFormat) {
   archive();
   page.bOvwAll = true;
   const QString calibLine = line("TCALIB.BIN", 300, kT);
@@ -204,9 +204,12 @@ TEST_F(UpdateDownload, ACalibrationThatWasNotFetchedCompletelyStopsBeforeTheForm
     QString listing;
     int code;
   } cases[] = {
-      {"drive C: fails", "drive C:", Answer{4, {}, {}}, calibLine, 4},
-      {"cd fails", "cd C:\\CALIB", Answer{3, {}, {}}, calibLine, 3},
+      // A link that fails before the listing tells nothing of the calibration.
+      {"drive C: not sent", "drive C:", Answer{50, {}, {}}, calibLine, 50},
+      {"cd not answered", "cd C:\\CALIB", Answer{58, {}, {}}, calibLine, 58},
+      // A listing cut short may hide the file behind the cut.
       {"dir fails", "dir", Answer{53, {}, {}}, calibLine, 53},
+      {"dir fails without the file", "dir", Answer{58, {}, {}}, line("OTHER.BIN", 3, kT), 58},
       {"get fails", "get C:\\CALIB", Answer{49, {}, QByteArray(100, 'p')}, calibLine, 49},
       {"get brings too little", "get C:\\CALIB", Answer{0, {}, QByteArray(299, 'p')}, calibLine, 61},
       {"size unreadable", "get C:\\CALIB", Answer{0, {}, QByteArray(300, 'p')}, badSize, 61},
@@ -230,6 +233,57 @@ TEST_F(UpdateDownload, ACalibrationThatWasNotFetchedCompletelyStopsBeforeTheForm
     EXPECT_EQ(log(), (QStringList{"download start - bOverWrite = 1", QStringLiteral("eErrGetCal = %1").arg(c.code),
                                   "Calibration not saved - format skipped"}));
   }
+}
+
+// A device formatted before has no calibration to lose: the format goes
+// ahead, and the console is restarted after it.
+TEST_F(UpdateDownload, ADeviceWithoutCalibrationFolderIsFormattedAndReconnected) {
+  archive();
+  page.bOvwAll = true;
+  const QString calibLine = line("TCALIB.BIN", 300, kT);
+  struct Case {
+    const char* what;
+    const char* failing;
+    int code;
+    int connectResult;
+    bool goesOn;
+  } cases[] = {
+      {"no calibration folder", "cd C:\\CALIB", 3, 1, true},
+      {"no drive C:", "drive C:", 4, 1, true},
+      {"console reached but not opened", "cd C:\\CALIB", 3, 0, true},
+      {"reconnect fails", "cd C:\\CALIB", 3, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(writeFile(calibCopy(), "earlier copy", kT - 100));
+    script.commands.clear();
+    script.waits.clear();
+    script.connectResult = c.connectResult;
+    script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({calibLine}), {}}});
+    script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+    script.answer(QString::fromLatin1(c.failing), {Answer{c.code, {}, {}}});
+    QDir(logFolder()).removeRecursively();
+    page.download(false, QStringLiteral("R"), false);
+    script.answer(QString::fromLatin1(c.failing), {Answer{}});
+
+    const int format = script.commands.indexOf(QStringLiteral("format *"));
+    ASSERT_GE(format, 0);
+    QStringList after{"format *", "byebye", "[connect]"};
+    if (c.goesOn) after << "dbstatus";
+    // A failed reopening ends the download there.
+    EXPECT_EQ(script.commands.mid(format, c.goesOn ? after.size() : -1), after);
+    EXPECT_EQ(script.waits.value(0), 15000u);
+    EXPECT_TRUE(script.commands.filter(QStringLiteral("TCALIB")).isEmpty());
+    EXPECT_EQ(script.commands.contains(QStringLiteral("drive B:")), c.goesOn);
+    const QStringList l = log();
+    EXPECT_EQ(l.mid(1, 3), (QStringList{QStringLiteral("eErrGetCal = %1").arg(c.code), "format all eErr = 0",
+                                        QStringLiteral("wait after format all eErr = %1").arg(c.goesOn ? 0 : 12)}));
+    EXPECT_EQ(boxes(), c.goesOn ? QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"} : QStringList{});
+    if (!c.goesOn) {
+      EXPECT_EQ(l.size(), 4);
+    }
+  }
+  script.connectResult = 1;
 }
 
 TEST_F(UpdateDownload, OnlyTheCalibrationFetchedNowIsPutBack) {

@@ -193,6 +193,35 @@ TEST_F(UpdateEndToEnd, OverwriteAllFlashesMainUnitThenPanelAndRestoresTheCalibra
   EXPECT_EQ(waits, (QList<std::uint32_t>{9000, 500, 500}));
 }
 
+// A device whose file system was formatted whole has no calibration left to
+// keep: an overwrite-all update formats it again, restarts its console and
+// brings the package.
+TEST_F(UpdateEndToEnd, OverwriteAllRunsOnADeviceFormattedBefore) {
+  sim.console().format('*');
+  Package p;
+  p.fs = numberedFiles(3);
+  run(buildPackage(work(), QStringLiteral("pkg.tar"), p), true);
+
+  EXPECT_EQ(boxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"});
+  deviceHas(p.fs);
+  EXPECT_FALSE(sim.console().readFile(kCalib).has_value());
+  const QStringList sent = journal();
+  const int format = sent.indexOf(QStringLiteral("format *"));
+  ASSERT_GE(format, 0);
+  EXPECT_EQ(sent.value(format + 1), QStringLiteral("byebye"));
+  EXPECT_TRUE(sent.filter(QStringLiteral("TCALIB")).isEmpty());
+  const QStringList l = log();
+  const int formatLine = l.indexOf(QStringLiteral("format all eErr = 0"));
+  ASSERT_GE(formatLine, 1);
+  EXPECT_EQ(l.value(formatLine - 1), QStringLiteral("eErrGetCal = 3"));
+  EXPECT_EQ(l.value(formatLine + 1), QStringLiteral("wait after format all eErr = 0"));
+  EXPECT_EQ(l.last(), QStringLiteral("Update success - Download completed"));
+  // The 15 s for the restarting device on the test clock, after the wait
+  // that follows the flashing.
+  ASSERT_GE(waits.size(), 2);
+  EXPECT_EQ(waits[1], 15000u);
+}
+
 TEST_F(UpdateEndToEnd, IncrementalSendsWhatDiffersAndThenNothing) {
   Package p;
   p.fs = numberedFiles(4);

@@ -41,6 +41,9 @@ constexpr std::uint32_t kUpdWaitBeforeLoaderEthMs = 9000;
 // Ethernet wait above applies).
 constexpr std::uint32_t kUpdWaitFsLargeFontSlowMs = 39714;
 constexpr std::uint32_t kUpdWaitFsLargeFontMs = 34714;
+// After "format *" of a device without calibration folder, the console is
+// closed and opened again after this wait.
+constexpr std::uint32_t kUpdWaitAfterFormatMs = 15000;
 // "dbstatus" is asked at most this often, this far apart, until the device's
 // file system reports ready.
 constexpr int kUpdDbstatusPolls = 14;

@@ -197,7 +197,11 @@ class r7zzStdUpdatePage : public PlainPage {
   // The file-system download (r7zzstdupdate_fs.cpp).
   int sendFiles(const QList<QFileInfo>& files, qint64 total, const QString& baseDir, bool logSteps);
   int flushA(bool logStep);
-  int calibrationSave(bool* fetched);
+  // What the device's calibration allows before "format *": fetched (a
+  // copy of it is on the PC), none (the device has no calibration file) or
+  // neither (the format must not run).
+  enum class CalibState { Fetched, None, Unsafe };
+  int calibrationSave(CalibState* state);
   int calibrationRestore(bool bRemotePanel);
   int incrementalWalk(const QString& rootListing);
   void sharedProgressLabel();

@@ -173,12 +173,17 @@ int r7zzStdUpdatePage::full_download(QString sMainfrType, bool bRemotePanel) {
   return result;
 }
 
-int r7zzStdUpdatePage::calibrationSave(bool* fetched) {
-  *fetched = false;
+int r7zzStdUpdatePage::calibrationSave(CalibState* state) {
+  *state = CalibState::Unsafe;
   QString listing;
   int r = updOps.command(*pDirector, QStringLiteral("drive C:"), nullptr, QString(), 0, 0, false, false);
   if (r == 0) r = updOps.command(*pDirector, QStringLiteral("cd C:\\CALIB"), nullptr, QString(), 0, 0, false, false);
-  if (r != 0) return r;
+  if (r != 0) {
+    // The device refused the drive or the folder: it holds no calibration
+    // (a device formatted before). A link that failed says nothing about it.
+    if (!updCodeIsLinkFailure(r)) *state = CalibState::None;
+    return r;
+  }
   r = updOps.command(*pDirector, QStringLiteral("dir"), &listing, QString(), 0, 0, false, false);
 
   const QStringList lines = replyLines(listing);
@@ -188,7 +193,11 @@ int r7zzStdUpdatePage::calibrationSave(bool* fetched) {
     entry = updListingParse(lines.at(i));
     found = entry.name == QLatin1String(kCalibName);
   }
-  if (!found) return r;
+  if (!found) {
+    // Only a complete listing tells that the file is not there.
+    if (r == 0) *state = CalibState::None;
+    return r;
+  }
 
   // Fetched into a file of its own: the copy kept from before is replaced
   // only by one that arrived completely.
@@ -213,7 +222,7 @@ int r7zzStdUpdatePage::calibrationSave(bool* fetched) {
   }
   QFile::remove(copy);
   if (!QFile::rename(fresh, copy)) return updCodeWriteFile;
-  *fetched = true;
+  *state = CalibState::Fetched;
   return 0;
 }
 
@@ -283,11 +292,12 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
   QWidget* parent = pDirector->currentPage();
 
   if (bOvwAll) {
-    bool fetched = false;
-    const int eErrGetCal = calibrationSave(&fetched);
+    CalibState calib = CalibState::Unsafe;
+    const int eErrGetCal = calibrationSave(&calib);
     updLogWrite(QStringLiteral("eErrGetCal = %1").arg(eErrGetCal));
-    if (eErrGetCal != 0) {
-      // Formatting now would lose the calibration for good.
+    if (calib == CalibState::Unsafe) {
+      // The device has a calibration that is not on the PC: formatting now
+      // would lose it for good.
       updLogWrite(QStringLiteral("Calibration not saved - format skipped"));
       showMessageBox(messageError, tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_CALIBRATION_NOT_SAVED"),
                      parent, eErrGetCal);
@@ -296,6 +306,16 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
     int r = updOps.command(*pDirector, QStringLiteral("format *"), nullptr, QString(), 0, 0, false, true);
     updLogWrite(QStringLiteral("format all eErr = %1").arg(r));
     if (r != 0) return;
+
+    if (eErrGetCal != 0) {
+      // The calibration's drive or folder was missing: the device sets up
+      // its new file system only after a restart of its console.
+      updOps.disconnect(*pDirector, true);
+      updOps.wait(r7zzfw::kUpdWaitAfterFormatMs);
+      r = updOps.connect(*pDirector, nullptr, true, false, false, nullptr) < 0 ? updCodeReconnect : 0;
+      updLogWrite(QStringLiteral("wait after format all eErr = %1").arg(r));
+      if (r != 0) return;
+    }
 
     for (int iDBTest = 0; iDBTest < r7zzfw::kUpdDbstatusPolls; ++iDBTest) {
       QString out;
@@ -312,7 +332,7 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
 
     // Only the copy fetched in this run goes back: an older one may be
     // another device's.
-    if (fetched) calibrationRestore(bRemotePanel);
+    if (calib == CalibState::Fetched) calibrationRestore(bRemotePanel);
   }
 
   int code = updOps.command(*pDirector, QStringLiteral("drive B:"), nullptr, QString(), 0, 0, false, true);

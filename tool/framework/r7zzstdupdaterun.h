@@ -25,6 +25,22 @@ enum UpdCodeE {
   updCodeCheckSectors = 19  // "check" found bad sectors (counts as success)
 };
 
+// A console code that tells of a failed link (send, reply, time-out), not
+// of a device's answer.
+inline bool updCodeIsLinkFailure(int code) {
+  switch (code) {
+    case 50:  // send failed
+    case 51:  // malformed reply
+    case 53:  // reply too long
+    case 57:  // no link
+    case 58:  // no reply in time
+    case 59:  // console busy
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The boot-state value of a remote panel (status item 113).
 inline constexpr int kUpdRemotePanelIndex = 2;
 

@@ -8,7 +8,7 @@ void ScriptConsole::install(r7zzStdUpdatePage& page) {
   r7zzUpdateOps& ops = page.ops();
   ops.connect = [this](r7zzDirector&, QString*, bool, bool, bool, int*) {
     commands << QStringLiteral("[connect]");
-    return 1;
+    return connectResult;
   };
   ops.disconnect = [this](r7zzDirector&, bool bye) { commands << (bye ? QStringLiteral("byebye") : QStringLiteral("[close]")); };
   ops.command = [this](r7zzDirector&, const QString& command, QString* reply, const QString& localFile, long, long,

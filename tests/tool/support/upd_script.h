@@ -30,6 +30,7 @@ class ScriptConsole {
 
   QStringList commands;  // every command, and "xmpack256 1" / "xmpack1024 0 reduced"... switches
   QList<std::uint32_t> waits;
+  int connectResult = 1;  // what opening the console returns
 
  private:
   Answer take(const QString& command);
