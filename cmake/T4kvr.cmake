@@ -23,6 +23,17 @@ endif()
 # Files named <name>_slow_test.cpp carry the label "slow" (the long waits),
 # the rest "fast". Every <name>_helper.cpp becomes a program <name>_helper
 # in the output folder, for tests that need a second process.
+#
+# With T4KVR_TEST_BUNDLES=ON (the test command builds so) the files of an area
+# are linked into one program per label instead, tests_<area> and
+# tests_<area>_slow: linking the big libraries once per area rather than once
+# per file is most of a whole build's time. Each file is then an object
+# library test_<area>_<name>, so that settings of one file
+# (target_compile_definitions, target_link_libraries, add_dependencies on
+# test_<area>_<name>) hold in both forms. ctest still runs every case in a
+# process of its own, with the same name, label and time-out. A file that
+# changes its whole process before main (discnet::enter: a network
+# namespace) stays a program of its own.
 function(t4kvr_area_tests area)
   cmake_parse_arguments(A "" "MAIN" "LIBS;DEPENDS" ${ARGN})
   if(NOT A_MAIN)
@@ -31,44 +42,74 @@ function(t4kvr_area_tests area)
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(GLOB _helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_helper.cpp)
   file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
+  set(_supportlib "")
   if(_support)
     add_library(t4kvr_${area}_testsupport STATIC ${_support})
     target_link_libraries(t4kvr_${area}_testsupport PUBLIC ${A_LIBS} GTest::gtest t4kvr_testcommon)
     target_include_directories(t4kvr_${area}_testsupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
     set(_supportlib t4kvr_${area}_testsupport)
   endif()
+  set(_helpertargets "")
   foreach(h ${_helpers})
     get_filename_component(_stem ${h} NAME_WE)
     add_executable(${_stem} ${h})
     target_link_libraries(${_stem} PRIVATE ${_supportlib} ${A_LIBS} t4kvr_testcommon)
+    list(APPEND _helpertargets ${_stem})
   endforeach()
+  set(_links ${_supportlib} ${A_LIBS} ${A_MAIN} GTest::gtest)
   foreach(t ${_tests})
     get_filename_component(_stem ${t} NAME_WE)
     string(REGEX REPLACE "_test$" "" _name ${_stem})
-    set(_exe test_${area}_${_name})
-    add_executable(${_exe} ${t})
-    target_link_libraries(${_exe} PRIVATE ${_supportlib} ${A_LIBS} ${A_MAIN} GTest::gtest)
+    set(_target test_${area}_${_name})
     if(_stem MATCHES "_slow_test$")
       set(_label slow)
-      set(_timeout 300)
     else()
       set(_label fast)
-      set(_timeout 120)
     endif()
-    gtest_discover_tests(${_exe}
-      WORKING_DIRECTORY ${T4KVR_TEST_CWD}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${_label} TIMEOUT ${_timeout})
-    foreach(h ${_helpers})
-      get_filename_component(_hstem ${h} NAME_WE)
-      add_dependencies(${_exe} ${_hstem})
-    endforeach()
-    # Programs the tests start (server, simulator) are built with them.
-    foreach(d ${A_DEPENDS})
-      if(TARGET ${d})
-        add_dependencies(${_exe} ${d})
+    set(_own TRUE)
+    if(T4KVR_TEST_BUNDLES)
+      file(STRINGS ${t} _wholeprocess REGEX "discnet::enter[ \t]*\\(")
+      if(NOT _wholeprocess)
+        set(_own FALSE)
       endif()
-    endforeach()
+    endif()
+    if(_own)
+      add_executable(${_target} ${t})
+      target_link_libraries(${_target} PRIVATE ${_links})
+      _t4kvr_test_program(${_target} ${_label} "${_helpertargets};${A_DEPENDS}")
+    else()
+      add_library(${_target} OBJECT ${t})
+      target_link_libraries(${_target} PRIVATE ${_links})
+      set(_bundle tests_${area})
+      if(_label STREQUAL "slow")
+        set(_bundle tests_${area}_slow)
+      endif()
+      if(NOT TARGET ${_bundle})
+        add_executable(${_bundle})
+        target_link_libraries(${_bundle} PRIVATE ${_links})
+        _t4kvr_test_program(${_bundle} ${_label} "${_helpertargets};${A_DEPENDS}")
+      endif()
+      target_link_libraries(${_bundle} PRIVATE ${_target})
+    endif()
+  endforeach()
+endfunction()
+
+# Registers the cases of a test program with ctest, one by one, with the
+# label's time-out; the helpers and programs the tests start are built with it.
+function(_t4kvr_test_program exe label deps)
+  if(label STREQUAL "slow")
+    set(_timeout 300)
+  else()
+    set(_timeout 120)
+  endif()
+  gtest_discover_tests(${exe}
+    WORKING_DIRECTORY ${T4KVR_TEST_CWD}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${label} TIMEOUT ${_timeout})
+  foreach(d ${deps})
+    if(TARGET ${d})
+      add_dependencies(${exe} ${d})
+    endif()
   endforeach()
 endfunction()
