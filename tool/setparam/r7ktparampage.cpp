@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QPointer>
 #include <QTableView>
 #include <QTimer>
 #include <cmath>
@@ -30,15 +31,20 @@ bool isNumberText(const QString& text) {
 
 QString trParam(const char* id) { return QCoreApplication::translate("DeviceParamPage", id); }
 
-// Counts a modal wait or a rebuild of the page while it runs.
+// Counts a modal wait or a rebuild of the page while it runs. The page may
+// be deleted during a modal wait inside the scope; its counter is gone with
+// it then and is not touched.
 class BusyScope {
  public:
-  explicit BusyScope(int& n) : n_(n) { ++n_; }
-  ~BusyScope() { --n_; }
+  BusyScope(QObject* page, int& n) : page_(page), n_(n) { ++n_; }
+  ~BusyScope() {
+    if (page_) --n_;
+  }
   BusyScope(const BusyScope&) = delete;
   BusyScope& operator=(const BusyScope&) = delete;
 
  private:
+  QPointer<QObject> page_;
   int& n_;
 };
 
@@ -190,7 +196,7 @@ void DeviceParamPage::updateRow(int row, bool editable, bool checked) {
 }
 
 void DeviceParamPage::r7ktParamSetPage() {
-  BusyScope busy(m_busy);
+  BusyScope busy(this, m_busy);
   clearRows();
   m_manual = true;
   if (isGated()) {
@@ -243,7 +249,7 @@ void DeviceParamPage::editNumeric(int row, NumericEdit edit) {
   bool ok = false;
   QString text;
   {
-    BusyScope busy(m_busy);
+    BusyScope busy(this, m_busy);
     text = kb->execKB(&ok);
   }
   // The page (and the keyboard with it) may have gone while it was open.
