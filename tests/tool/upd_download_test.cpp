@@ -207,6 +207,8 @@ TEST_F(UpdateDownload, ACalibrationThatMayBeThereButWasNotFetchedStopsBeforeTheF
       // A link that fails before the listing tells nothing of the calibration.
       {"drive C: not sent", "drive C:", Answer{50, {}, {}}, calibLine, 50},
       {"cd not answered", "cd C:\\CALIB", Answer{58, {}, {}}, calibLine, 58},
+      // A device that asks to try again was busy, not without the folder.
+      {"cd busy twice", "cd C:\\CALIB", Answer{1, {}, {}}, calibLine, 1},
       // A listing cut short may hide the file behind the cut.
       {"dir fails", "dir", Answer{53, {}, {}}, calibLine, 53},
       {"dir fails without the file", "dir", Answer{58, {}, {}}, line("OTHER.BIN", 3, kT), 58},

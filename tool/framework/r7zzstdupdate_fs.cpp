@@ -180,8 +180,9 @@ int r7zzStdUpdatePage::calibrationSave(CalibState* state) {
   if (r == 0) r = updOps.command(*pDirector, QStringLiteral("cd C:\\CALIB"), nullptr, QString(), 0, 0, false, false);
   if (r != 0) {
     // The device refused the drive or the folder: it holds no calibration
-    // (a device formatted before). A link that failed says nothing about it.
-    if (!updCodeIsLinkFailure(r)) *state = CalibState::None;
+    // (a device formatted before). A link that failed says nothing about it,
+    // nor does a device that asked to try again (result 1): it was busy.
+    if (!updCodeIsLinkFailure(r) && r != updCodeTryAgain) *state = CalibState::None;
     return r;
   }
   r = updOps.command(*pDirector, QStringLiteral("dir"), &listing, QString(), 0, 0, false, false);

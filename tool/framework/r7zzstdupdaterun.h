@@ -15,6 +15,7 @@ enum UpdUntarResultE { updUntarOk = 0, updUntarOpen = 1, updUntarCorrupt = 2, up
 
 // Console result codes the update itself sets.
 enum UpdCodeE {
+  updCodeTryAgain = 1,      // the device's own "try again" (it was busy)
   updCodeOpenFile = 42,     // a local file missing or not readable
   updCodeWriteFile = 43,    // a local file could not be written
   updCodeCorrupt = 47,      // a package that is not a good tar file
