@@ -223,7 +223,9 @@ TEST_F(EthernetDevTest, ClosedOrResetConnectionIsLetGoOfAndAnOpenConnectsAnew) {
     SCOPED_TRACE(devsim::faultName(c.kind));
     auto dev = connectLinkLike();
     const std::uint64_t conns = sim.connectionCount();
-    ASSERT_TRUE(dev->CommDevCmdSetTimeOut(1036, 12, false));  // 1430 ms
+    // A receive time-out far beyond the bound below, which leaves room for
+    // a loaded machine.
+    ASSERT_TRUE(dev->CommDevCmdSetTimeOut(20000, 12, false));
     devsim::Fault f{c.kind, 0};
     if (c.kind == devsim::FaultKind::Restart) f.arg = 300;
     sim.injectFault(f, 1);
@@ -233,7 +235,7 @@ TEST_F(EthernetDevTest, ClosedOrResetConnectionIsLetGoOfAndAnOpenConnectsAnew) {
     std::uint8_t ans[72];
     auto t0 = Clock::now();
     EXPECT_EQ(dev->CommDevReceiveBlock(ans, sizeof(ans)), c.received);
-    EXPECT_LT(msSince(t0), 1000) << "not the whole receive time-out";
+    EXPECT_LT(msSince(t0), 10000) << "not the whole receive time-out";
     EXPECT_EQ(dev->CommDevGetLastCommError(), c.error);
     EXPECT_FALSE(dev->CommDevIsOpened());
     EXPECT_EQ(dev->CommDevGetState(), COMMCODE_CLOSED);

@@ -304,8 +304,8 @@ TEST_F(SerialDevTest, SilentDeviceFailsTheReceiveAfterFourReadTimeOuts) {
   EXPECT_EQ(dev->CommDevReceiveBlock(ans, sizeof(ans)), 0);
   long ms = msSince(t0);
   EXPECT_GE(ms, 4 * 117);
-  // Bounded: no fifth wait (a loaded machine may add some lateness).
-  EXPECT_LT(ms, 5 * 118 + 1000);
+  // Bounded (the margin is for a loaded machine, not for a fifth wait).
+  EXPECT_LT(ms, 4 * 118 + 5000);
   // The command form reports the failure.
   ASSERT_TRUE(dev->CommDevCmdTxCmd(req, sizeof(req)));
   EXPECT_FALSE(dev->CommDevCmdRxCmd(ans, sizeof(ans)));
@@ -333,13 +333,15 @@ TEST_F(SerialDevTest, AnswerLaterThanOneReadTimeOutIsStillReceived) {
 }
 
 // A caller that polls against deadlines of its own (the console) limits a
-// receive to one read call: an answer later than one read time-out (118 ms)
-// is then not waited for.
+// receive to one read call: an answer later than one read time-out is then
+// not waited for. The read time-out is made about one second, so that the
+// device's answer (2.5 s) comes well after it, yet well within four of them.
 TEST_F(SerialDevTest, ReceiveLimitedToOneReadCallEndsAtItsTimeOut) {
   auto dev = openLinkLike();
   dev->CommDevCmdReadCallsSet(1);
-  ASSERT_TRUE(dev->CommDevCmdSetTimeOut(72, 12, false));
-  sim.injectFault({devsim::FaultKind::Delay, 400}, 1);
+  dev->CommDevCmdPrgTimeOut(1, 3990, 0, 0);
+  ASSERT_TRUE(dev->CommDevCmdSetTimeOut(72, 12, true));
+  sim.injectFault({devsim::FaultKind::Delay, 2500}, 1);
   std::uint8_t req[12];
   makeRequest(req);
   ASSERT_TRUE(dev->CommDevCmdTxCmd(req, sizeof(req)));

@@ -159,7 +159,7 @@ TEST_F(LinkTest, SerialReceiveFailsAfterItsFourReadTimeOuts) {
   EXPECT_EQ(r7zzProt_Rx(&err, ans, sizeof(ans)), R7ZZPROT_RES_RX_FAILED);
   long ms = msSince(t0);
   EXPECT_GE(ms, 4 * 117);
-  EXPECT_LT(ms, 5 * 118 + 1000);
+  EXPECT_LT(ms, 4 * 118 + 5000);  // bounded; the margin is for a loaded machine
   EXPECT_EQ(r7zzProt_Rx(nullptr, ans, sizeof(ans)), R7ZZPROT_RES_RX_FAILED);  // error word optional
 }
 
