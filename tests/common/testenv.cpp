@@ -1,6 +1,7 @@
 #include "testenv.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/file.h>
@@ -8,9 +9,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
 
 namespace t4kvrtest {
 
@@ -131,6 +135,46 @@ std::string refusedLoopbackAddress(unsigned short port) {
   // open until the process ends so no listener can take the port.
   (void)fd;
   return addr;
+}
+
+std::vector<std::string> ipcObjects() {
+  std::vector<std::string> out;
+  const char* prefix = std::getenv("T4KVR_IPC_PREFIX");
+  if (prefix == nullptr || *prefix == '\0') return out;
+  const std::size_t n = std::strlen(prefix);
+  if (DIR* d = opendir("/dev/shm")) {
+    while (dirent* e = readdir(d))
+      if (std::strncmp(e->d_name, prefix, n) == 0) out.emplace_back(e->d_name);
+    closedir(d);
+  }
+  // Message endpoints "<prefix>tq.<thread id>" in the folder of the message
+  // layer; this process's own threads may still have theirs.
+  const char* rt = std::getenv("XDG_RUNTIME_DIR");
+  const std::string dir = rt != nullptr && *rt == '/' ? std::string(rt) + "/t4kvr"
+                                                       : "/tmp/t4kvr-" + std::to_string(geteuid());
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      if (std::strncmp(e->d_name, prefix, n) != 0 || std::strncmp(e->d_name + n, "tq.", 3) != 0) continue;
+      const std::string task = "/proc/self/task/" + std::string(e->d_name + n + 3);
+      if (access(task.c_str(), F_OK) == 0) continue;
+      out.push_back(dir + "/" + e->d_name);
+    }
+    closedir(d);
+  }
+  return out;
+}
+
+bool waitNoIpcObjects(int timeoutMs, std::vector<std::string>* left) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    auto objs = ipcObjects();
+    if (objs.empty()) return true;
+    if (std::chrono::steady_clock::now() >= end) {
+      if (left != nullptr) *left = objs;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 }  // namespace t4kvrtest

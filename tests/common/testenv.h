@@ -3,6 +3,7 @@
 // namespace, data folders and loopback address, so ctest can run tests in
 // parallel without one test seeing another's server, shared memory or device.
 #include <string>
+#include <vector>
 
 namespace t4kvrtest {
 
@@ -28,5 +29,12 @@ std::string freeLoopbackAddress(unsigned short port = 53249);
 // as long as this process runs: a socket is bound there without listening,
 // so no other process can start a listener on it.
 std::string refusedLoopbackAddress(unsigned short port = 53249);
+
+// Names in /dev/shm that begin with this process's IPC prefix (shared
+// memories and named mutexes of the test), and the message endpoints (socket
+// files) of this prefix but those of this process's own threads.
+std::vector<std::string> ipcObjects();
+// Waits until none is left; false (with what is left in *left) on time-out.
+bool waitNoIpcObjects(int timeoutMs, std::vector<std::string>* left = nullptr);
 
 }  // namespace t4kvrtest

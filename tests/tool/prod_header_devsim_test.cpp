@@ -27,6 +27,7 @@
 #include "r7zzsettings.h"
 #include "r7zzuserlevel.h"
 #include "settingsxml.h"
+#include "testenv.h"
 
 using namespace prodtest;
 
@@ -152,6 +153,10 @@ TEST_F(HeaderDevice, LostLinkDisconnectsAndSaysSoOnce) {
     EXPECT_EQ(statusBar()->alarmStatus(), guStatusBar::AlarmOffline);
     EXPECT_EQ(r7zzServerI_LocalCountGet(), 0u);
     EXPECT_TRUE(ctltest::waitProcessGone(serverPid, 10000));
+    // Whoever ended last removed the session's named objects, also after a
+    // server that was killed.
+    std::vector<std::string> left;
+    EXPECT_TRUE(t4kvrtest::waitNoIpcObjects(10000, &left)) << left.size() << " left, first: " << left.front();
     dev.reset();
   }
 }

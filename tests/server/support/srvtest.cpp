@@ -144,46 +144,6 @@ bool waitGone(pid_t pid, int timeoutMs) {
   return true;
 }
 
-std::vector<std::string> ipcObjects() {
-  std::vector<std::string> out;
-  const char* prefix = std::getenv("T4KVR_IPC_PREFIX");
-  if (prefix == nullptr || *prefix == '\0') return out;
-  const std::size_t n = std::strlen(prefix);
-  if (DIR* d = opendir("/dev/shm")) {
-    while (dirent* e = readdir(d))
-      if (std::strncmp(e->d_name, prefix, n) == 0) out.emplace_back(e->d_name);
-    closedir(d);
-  }
-  // Message endpoints "<prefix>tq.<thread id>" in the folder of the message
-  // layer; this process's own threads may still have theirs.
-  const char* rt = std::getenv("XDG_RUNTIME_DIR");
-  const std::string dir = rt != nullptr && *rt == '/' ? std::string(rt) + "/t4kvr"
-                                                       : "/tmp/t4kvr-" + std::to_string(geteuid());
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      if (std::strncmp(e->d_name, prefix, n) != 0 || std::strncmp(e->d_name + n, "tq.", 3) != 0) continue;
-      const std::string task = "/proc/self/task/" + std::string(e->d_name + n + 3);
-      if (access(task.c_str(), F_OK) == 0) continue;
-      out.push_back(dir + "/" + e->d_name);
-    }
-    closedir(d);
-  }
-  return out;
-}
-
-bool waitNoIpcObjects(int timeoutMs, std::vector<std::string>* left) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    auto objs = ipcObjects();
-    if (objs.empty()) return true;
-    if (std::chrono::steady_clock::now() >= end) {
-      if (left != nullptr) *left = objs;
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
 bool copyProgram(const std::string& name, const std::string& dir, const std::string& as) {
   std::ifstream in(programPath(name), std::ios::binary);
   if (!in) return false;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "testenv.h"
+
 namespace srvtest {
 
 // A program run as a child with its standard input and output on pipes.
@@ -48,12 +50,9 @@ bool processAlive(pid_t pid);
 // Waits until the process is gone; false when it still runs after timeoutMs.
 bool waitGone(pid_t pid, int timeoutMs);
 
-// Names in /dev/shm that begin with this process's IPC prefix (shared
-// memories and named mutexes of the test), and the message endpoints (socket
-// files) of this prefix but those of this process's own threads.
-std::vector<std::string> ipcObjects();
-// Waits until none is left; false (with what is left in *left) on time-out.
-bool waitNoIpcObjects(int timeoutMs, std::vector<std::string>* left = nullptr);
+// The test's named objects left over (see testenv.h).
+using t4kvrtest::ipcObjects;
+using t4kvrtest::waitNoIpcObjects;
 
 // Copies program `name` of the test folder into dir as `as` (executable).
 bool copyProgram(const std::string& name, const std::string& dir, const std::string& as);
