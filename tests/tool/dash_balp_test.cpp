@@ -168,6 +168,20 @@ TEST_F(DashBalp, RebuildWaitsForTrialsTheDeviceHasNotDeliveredYet) {
   EXPECT_TRUE(page->isRunning());
 }
 
+// Six trials, one of them never told: after 5 s the procedure starts from
+// its beginning, not from the trials that were told.
+TEST_F(DashBalp, SixTrialsWithOneNeverToldStartFromTheBeginning) {
+  dev.stat[94] = 6;
+  for (int t : {0, 1, 2, 3}) done(t);
+  dev.setData(96, trialIndex(5), 0xFFFFFFFFu);
+  const std::uint32_t start = dev.now;
+  ASSERT_TRUE(page->enterDash());
+  EXPECT_GE(dev.now - start, 5000u);
+  EXPECT_EQ(page->step(), 0);
+  EXPECT_EQ(page->trial(), 0);
+  EXPECT_TRUE(page->isRunning());
+}
+
 // Start three times, RebalSave, Start, RebalSave: the six trials in the
 // order of the procedure, each run (command 10) and stored (command 11).
 TEST_F(DashBalp, SixTrialsRunInTheOrderOfTheProcedure) {

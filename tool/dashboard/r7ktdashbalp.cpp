@@ -254,7 +254,13 @@ void r7ktDashBalp::rebuildProcedure() {
     }
     return !unknown;
   };
-  pollTrialValue(pass);
+  if (!pollTrialValue(pass) && sixTrials()) {
+    // Six trials: a device that never told all of them starts the
+    // procedure from its beginning rather than from a trial it may not be at.
+    step = 0;
+    trial = 0;
+    anglesOf = -1;
+  }
   m_step = step;
   m_trial = trial;
   if (anglesOf >= 0) readTrialAngles(anglesOf, false);
