@@ -205,7 +205,10 @@ int QvxMessageBox::exec() {
   const QvxMessageBoxRequest req = request(true);
   requestLog().append(req);
   if (responder()) {
+    // As with a real dialog, the box may go with its parent while it is open.
+    QPointer<QvxMessageBox> self(this);
     const int answer = responder()(req);
+    if (!self) return QDialog::Rejected;
     int result = answer == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected;
     if (answer == AnswerCustomLeft && hasCustomButtons()) {
       emit customLeftClicked();

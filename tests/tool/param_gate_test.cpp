@@ -3,6 +3,7 @@
 // reload that failed keeps them, and a page on show watches the device so
 // that an edit open when the device leaves manual mode ends at once.
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -171,6 +172,31 @@ TEST_F(GateTest, AKeyboardOpenWhenTheDeviceLeavesManualModeCloses) {
   ASSERT_TRUE(waitUntil([&] { return !page.builtForManual(); }));
   EXPECT_FALSE(page.optionsModel()->isEditEnabled(0));
   page.leaveParam();
+}
+
+// The device leaves manual mode while a value is typed on a page with
+// changes pending: the rebuild after the entry tells that they were dropped,
+// and the page is deleted while that box is open (the program went home).
+// What follows the box must not touch the page.
+TEST_F(GateTest, APageDeletedWhileTheBoxAfterAnEntryIsOpenIsNotTouchedAgain) {
+  QPointer<r7ktParamAlgParam> page = new r7ktParamAlgParam(false);
+  page->r7ktParamSetPage(true, 1);
+  page->setEditableFlag(true);
+  QvxKeyboard::setResponder([this](const QvxKeyboardRequest&) {
+    img->state = 10;
+    return QvxKeyboardAnswer{QStringLiteral("5"), true};
+  });
+  QStringList told;
+  QvxMessageBox::setResponder([&](const QvxMessageBoxRequest& r) {
+    told << r.text;
+    delete page.data();
+    return int(QDialog::Accepted);
+  });
+  img->clear();
+  page->layout()->clickCell(0, ModelOptions::ColAction);
+  EXPECT_TRUE(page.isNull());
+  EXPECT_EQ(told, QStringList{"ST_EDITS_DISCARDED"});
+  EXPECT_EQ(commandCodes().size(), 1);
 }
 
 TEST_F(GateTest, PagesWithoutTheGateDoNotWatch) {

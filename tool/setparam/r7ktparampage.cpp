@@ -303,7 +303,9 @@ bool DeviceParamPage::finishWrites(const QVector<std::uint32_t>& results, const 
     r7ktParamSetPage();
     return false;
   }
+  QPointer<DeviceParamPage> self(this);
   finishChange(tail);
+  if (!self) return true;
   if (failed != 0) {
     // Part of the change went in: it is pending, and the rest is told.
     showMessageBox(messageError, trPage(QStringLiteral("ST_COMMUNICATION_ERROR")), this, static_cast<int>(failed));
@@ -313,7 +315,12 @@ bool DeviceParamPage::finishWrites(const QVector<std::uint32_t>& results, const 
 
 void DeviceParamPage::finishChange(const TailSpec& tail) {
   paramRequest(20);
-  if (tail.rebuild && tail.rebuildFirst) r7ktParamSetPage();
+  if (tail.rebuild && tail.rebuildFirst) {
+    // The rebuild may show a box, and the page may be gone when it closes.
+    QPointer<DeviceParamPage> self(this);
+    r7ktParamSetPage();
+    if (!self) return;
+  }
   setEditableFlag(true);
   emit enablingHomeSIGN(false);
   if (tail.lockBack) emit enablingBackSIGN(false);
