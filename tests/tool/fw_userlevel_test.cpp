@@ -184,6 +184,24 @@ TEST_F(UserLevelTest, TheAccessCodeCommandReplacesAFactoryCode) {
   EXPECT_FALSE(userLevelLogin(3, "482915"));
   EXPECT_TRUE(userLevelLogin(3, "97531"));
   EXPECT_TRUE(userLevelLogin(2, "70924"));  // the other level keeps its factory code
+
+  // A damaged settings file is kept aside, not written over, and the
+  // command says so.
+  {
+    QFile f(settingsFilePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("<?xml version=\"1.0\"?>\n<settings version=\"1\"><entry key=\"a\" type=\"int\">1</entr");
+  }
+  QProcess p;
+  p.start(QString::fromStdString(t4kvrtest::programDir()) + "/t4kvr-accesscode", {"oem", "--program", program});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  p.write("86420\n");
+  p.closeWriteChannel();
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardError()).contains("settings file could not be read"));
+  EXPECT_TRUE(QFile::exists(settingsFilePath() + ".damaged"));
+  EXPECT_TRUE(userLevelLogin(2, "86420"));
 }
 
 TEST_F(UserLevelTest, DamagedStoredCodeAcceptsNothing) {

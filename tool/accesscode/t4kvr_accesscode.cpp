@@ -18,6 +18,7 @@
 #include "r7zzaccesscode.h"
 #include "r7zzsettings.h"
 #include "secretinput.h"
+#include "settingsxml.h"
 
 namespace {
 
@@ -59,6 +60,10 @@ int main(int argc, char** argv) {
   const bool stored = accessCodeSet(level, QByteArray::fromStdString(code), path);
   std::fill(code.begin(), code.end(), '\0');
   std::fill(again.begin(), again.end(), '\0');
+  // A settings file that could not be read as it stood was kept aside
+  // before the write: say so, the other settings it held are in that copy.
+  for (const QString& kept : SettingsXml::takeKeptAside())
+    std::fprintf(stderr, "settings file could not be read: %s\n", qPrintable(kept));
   if (!stored) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
     return 1;
