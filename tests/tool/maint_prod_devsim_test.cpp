@@ -1,10 +1,12 @@
 // The production page against the real server and the simulated device:
 // the information and update menu and the user menu by connection, user
-// level, production library and data version; entries that reach the
-// device only with OK, in the device's own order, with the IP mode 1 of a
-// production save; an entry of the wrong length that reaches nothing; a
-// store the device does not carry out, reported.
+// level, production library and data version (with its boundary 9 and an
+// unset item); entries that reach the device only with OK, in the device's
+// own order, with the IP mode 1 of a production save; an entry of the wrong
+// length that reaches nothing; a store the device does not carry out,
+// reported.
 #include <QJsonObject>
+#include <cstring>
 
 #include "gumodeldlista.h"
 #include "gumodellistlista.h"
@@ -156,25 +158,43 @@ TEST_F(ProdDevice, AStoreTheDeviceDoesNotCarryOutIsReported) {
   EXPECT_TRUE(page->progLayout()->okcancIsVisible());
 }
 
+// Writes status item 94 into the client copy of the device data image, where
+// the controller reads it (the server writes that copy only on a latch).
+void writeItem94(std::int32_t value) {
+  R7ZZSrvCliCommU* comm = r7zzServerI_CommBlockGet();
+  ASSERT_NE(comm, nullptr);
+  ASSERT_TRUE(r7zzSrvCli_LockShare());
+  std::memcpy(comm->bfRaw + R7ZZ_OFS_IMAGE + 8u, &value, sizeof value);
+  r7zzSrvCli_ReleaseShare();
+}
+
 // The two menus by connection, user level, production library and data
-// version (status item 94: 7 for a "V1.7" device, 10 for "V2.0").
+// version (status item 94). The server gives 7 for a "V1.7" device and 10
+// for "V2.0"; no version word gives the boundary 9 or an unset item (-1,
+// which a signed reading keeps below the production's 10), so those rows
+// write the item over what a "V2.0" device gave, just before the menu is
+// filled.
 TEST_F(ProdDevice, InformationAndUserMenusByStateLevelLibraryAndDataVersion) {
   const QString absent = QString::fromStdString(t4kvrtest::tempDir()) + "/no-library/libt4kzzprod.so";
-  for (int version : {7, 10}) {
-    device({"--set", "0x00100000=0x2011", "--set", version == 7 ? "0x00100001=0x56312E37" : "0x00100001=0x56322E30"});
+  const struct {
+    const char* versionWord;
+    std::int32_t item94;
+    bool written;  // over what the device gave
+  } versions[] = {
+      {"0x56312E37", 7, false},  // "V1.7"
+      {"0x56322E30", 10, false},  // "V2.0"
+      {"0x56322E30", 9, true},
+      {"0x56322E30", -1, true},
+  };
+  for (const auto& version : versions) {
+    device({"--set", "0x00100000=0x2011", "--set", QStringLiteral("0x00100001=%1").arg(version.versionWord)});
     for (bool connected : {false, true}) {
       if (connected != d->connected) d->ConnectDeviceOperative();
       ASSERT_EQ(d->connected, connected);
-      if (connected) {
-        ASSERT_EQ(r7zzServerI_Request(19), 0u);
-        std::uint32_t item94 = 0;
-        r7zzServerI_StatGet(94, &item94);
-        ASSERT_EQ(item94, std::uint32_t(version));
-      }
       for (bool library : {false, true}) {
         for (int level = 0; level < 4; ++level) {
-          SCOPED_TRACE(QStringLiteral("version %1 %2 library %3 level %4")
-                           .arg(version)
+          SCOPED_TRACE(QStringLiteral("item 94 %1 %2 library %3 level %4")
+                           .arg(version.item94)
                            .arg(connected ? "connected" : "disconnected")
                            .arg(library ? "present" : "absent")
                            .arg(level)
@@ -182,6 +202,15 @@ TEST_F(ProdDevice, InformationAndUserMenusByStateLevelLibraryAndDataVersion) {
           userLevelProdLibrarySet(QString());
           menutest::loginAs(*d, level);
           userLevelProdLibrarySet(library ? QString() : absent);
+          if (connected) {
+            // The device's data into view (the request returns once the
+            // server has copied it), then the row's item over it.
+            ASSERT_EQ(r7zzServerI_Request(19), 0u);
+            if (version.written) ASSERT_NO_FATAL_FAILURE(writeItem94(version.item94));
+            std::uint32_t item94 = 0;
+            r7zzServerI_StatGet(94, &item94);
+            ASSERT_EQ(std::int32_t(item94), version.item94);
+          }
 
           d->InfoUpdate();
           EXPECT_EQ(shown(), d->infoUpdateMenu);
@@ -194,7 +223,7 @@ TEST_F(ProdDevice, InformationAndUserMenusByStateLevelLibraryAndDataVersion) {
           if (!connected) {
             EXPECT_EQ(rows, QStringList({"XT_INFORMATION", "XT_UPDATE"}));
             EXPECT_EQ(usable, QList<bool>({true, level != 0}));
-          } else if (library && version > 9) {
+          } else if (library && version.item94 > 9) {
             EXPECT_EQ(rows, QStringList({"XT_INFORMATION", "XT_PRODUCTION"}));
             EXPECT_EQ(usable, QList<bool>({true, level == 3}));
           } else {

@@ -2,10 +2,11 @@
 // end to end: the product controller connected through the real server to
 // the simulated device, which keeps its store in a file (--store). The
 // pages are opened from their menus; OK stores the edit in the device (the
-// store file shows it), Cancel restores what the page showed before, and a
-// device that leaves manual mode while a page is open ends its edit with a
-// message. A set's goniometer page, opened from the set's menu, ends its
-// edit in that menu.
+// store file shows it), Cancel restores what the page showed before and
+// leaves the device and its store as they were (and a later OK stores only
+// its own edit), and a device that leaves manual mode while a page is open
+// ends its edit with a message. A set's goniometer page, opened from the
+// set's menu, ends its edit in that menu.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -88,6 +89,22 @@ class HwProgStore : public ::testing::Test {
   bool waitStored(const QString& name, qint64 value) {
     return waitUntil([&] { return stored(name) == value; });
   }
+  // The store file as it is now; empty while the device has stored nothing.
+  QByteArray storeFile() const {
+    QFile f(store);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  // A page's edit has ended: no bar, nothing pending, Home and Back free.
+  void expectEditEnded(ParamViewer* page, ProgLayout* bar) {
+    EXPECT_FALSE(page->isEditable());
+    EXPECT_FALSE(bar->okcancIsVisible());
+    EXPECT_TRUE(header()->homeButton()->isClickEnabled());
+    EXPECT_TRUE(header()->backButton()->isClickEnabled());
+  }
+  // Every keyboard answers text.
+  static void keyboardAnswers(const QString& text) {
+    QvxKeyboard::setResponder([text](const QvxKeyboardRequest&) { return QvxKeyboardAnswer{text, true}; });
+  }
 
   // The pages' waits for the device's angles run on a test clock (now).
   void useTestClock() { paramTestClockSet(&now); }
@@ -95,6 +112,54 @@ class HwProgStore : public ::testing::Test {
   guPlainPagesContainer* container() const { return stack->pagesContainer(); }
   guPlainBar* header() const { return container()->header(); }
   QWidget* shown() const { return container()->getPage(); }
+
+  // The units page from the options menu ("XT_UNITS").
+  r7ktParamUnits* openUnits() {
+    d->Options();
+    EXPECT_TRUE(d->optionsMenu->progLayout()->clickCell(3, guModelDListA::ColText));
+    return qobject_cast<r7ktParamUnits*>(d->tempParamPage);
+  }
+  // Picks a row of the choice list that a units row opens, and goes back.
+  void chooseUnit(r7ktParamUnits* units, int unitRow, guModellistListA* list, int listRow) {
+    ASSERT_TRUE(units->layout()->clickCell(unitRow, ModelOptions::ColAction));
+    ASSERT_EQ(shown(), list);
+    ASSERT_TRUE(list->progLayout()->clickCell(listRow, guModellistListA::ColText));
+    d->Back();
+    ASSERT_EQ(shown(), units);
+  }
+  // The algorithm set selector from the hardware menu's "XT_ALG_SETUP".
+  r7ktParamAlgHw* openAlgorithmSelector() {
+    d->HwProg();
+    EXPECT_TRUE(d->paramMenuPage->progLayout()->clickCell(1, guModelDListA::ColText));
+    EXPECT_NE(d->pAlgSetupList, nullptr);
+    if (d->pAlgSetupList == nullptr) return nullptr;
+    EXPECT_TRUE(d->pAlgSetupList->progLayout()->clickCell(0, guModelDListA::ColText));
+    return qobject_cast<r7ktParamAlgHw*>(d->tempParamPage);
+  }
+  // The parameter page of a set, chosen on the selector.
+  r7ktParamAlgParam* openAlgorithmSet(r7ktParamAlgHw* selector, int set) {
+    EXPECT_TRUE(selector->layout()->clickCell(set, 0));
+    auto* params = qobject_cast<r7ktParamAlgParam*>(d->pAlgParamPage);
+    EXPECT_EQ(shown(), params);
+    return params;
+  }
+  // The hardware goniometer page from "XT_ALG_SETUP", "XT_BALP_DASHBOARD".
+  r7ktParamAlg* openHwGoniometer() {
+    d->HwProg();
+    EXPECT_TRUE(d->paramMenuPage->progLayout()->clickCell(1, guModelDListA::ColText));
+    EXPECT_NE(d->pAlgSetupList, nullptr);
+    if (d->pAlgSetupList == nullptr) return nullptr;
+    EXPECT_TRUE(d->pAlgSetupList->progLayout()->clickCell(1, guModelDListA::ColText));
+    return qobject_cast<r7ktParamAlg*>(d->tempParamPage);
+  }
+  // Picks a row of the goniometer page's direction list, and goes back.
+  void chooseDirection(r7ktParamAlg* page, int listRow) {
+    ASSERT_TRUE(page->layout()->clickCell(0, ModelOptions::ColAction));
+    ASSERT_EQ(shown(), d->pGonioList);
+    ASSERT_TRUE(d->pGonioList->progLayout()->clickCell(listRow, guModellistListA::ColText));
+    d->Back();
+    ASSERT_EQ(shown(), page);
+  }
 
   // Opens a row of the hardware-programming menu.
   ParamViewer* openHwProg(int row) {
@@ -199,6 +264,151 @@ TEST_F(HwProgStore, AlgorithmParametersAreStoredFromTheSelector) {
   ASSERT_TRUE(selector->layout()->clickOk());
   EXPECT_TRUE(waitStored("BalAlgPar[1][1]", 500));
   EXPECT_FALSE(selector->isEditable());
+}
+
+// Cancel on the units page: both units back as the device has them, the
+// lists marked so, nothing stored; a later OK stores its own edit alone.
+TEST_F(HwProgStore, UnitsCancelShowsTheDevicesUnitsAgainAndStoresNothing) {
+  connectTo({});
+  r7ktParamUnits* units = openUnits();
+  ASSERT_NE(units, nullptr);
+  ASSERT_EQ(shown(), units);
+  const QStringList before = paramRowsOf(*units);
+  ASSERT_EQ(before, (QStringList{"XT_UNBAL=XT_UM", "XT_AE=XT_DECIBEL"}));
+  const QByteArray file = storeFile();
+
+  ASSERT_NO_FATAL_FAILURE(chooseUnit(units, 0, d->pUnbalUnitList, 1));  // mm/s
+  ASSERT_NO_FATAL_FAILURE(chooseUnit(units, 1, d->pAeUnitList, 0));     // linear
+  ASSERT_EQ(paramRowsOf(*units), (QStringList{"XT_UNBAL=mm/s", "XT_AE=XT_LINEAR"}));
+  ASSERT_TRUE(units->layout()->okcancIsVisible());
+  ASSERT_TRUE(units->layout()->clickCancel());
+
+  EXPECT_EQ(shown(), units);
+  EXPECT_EQ(paramRowsOf(*units), before);
+  expectEditEnded(units, units->layout());
+  // The lists mark the device's units again, before they are next shown.
+  EXPECT_EQ(d->pUnbalUnitList->selected(), 0);
+  EXPECT_EQ(d->pAeUnitList->selected(), 1);
+  // The client copy holds the device's units again.
+  std::uint32_t unit = 0;
+  ASSERT_EQ(r7zzServerI_DataGet(63, 0x0300, 0, 0, 0, &unit), 0u);
+  EXPECT_EQ(unit, 5u);
+  ASSERT_EQ(r7zzServerI_DataGet(63, 0x0900, 0, 0, 0, &unit), 0u);
+  EXPECT_EQ(unit, 9u);
+  for (const char* field : {"MeasUnit[3]", "MeasUnit[4]"}) EXPECT_EQ(dev->get(field), "5") << field;
+  for (const char* field : {"MeasUnit[9]", "MeasUnit[10]"}) EXPECT_EQ(dev->get(field), "9") << field;
+  EXPECT_EQ(storeFile(), file);
+  EXPECT_TRUE(boxTexts().isEmpty());
+
+  // Linear again, with OK: the device stores it, and the cancelled mm/s does
+  // not come along.
+  ASSERT_NO_FATAL_FAILURE(chooseUnit(units, 1, d->pAeUnitList, 0));
+  ASSERT_TRUE(units->layout()->clickOk());
+  EXPECT_TRUE(waitStored("MeasUnit[9]", 10));
+  EXPECT_EQ(stored("MeasUnit[10]"), 10);
+  EXPECT_EQ(stored("MeasUnit[3]"), 5);
+  EXPECT_EQ(stored("MeasUnit[4]"), 5);
+  EXPECT_EQ(paramRowsOf(*units), (QStringList{"XT_UNBAL=XT_UM", "XT_AE=XT_LINEAR"}));
+}
+
+// Cancel on the algorithm set selector ends the edit made on a set's
+// parameter page: the device keeps its parameters, the page shows them
+// when the set is opened again, and a later OK stores its own edit alone.
+TEST_F(HwProgStore, AlgorithmCancelLeavesTheDevicesParametersAndTheSetShowsThemAgain) {
+  connectTo({"--field", "RemAct__Hw=0x21"});
+  r7ktParamAlgHw* selector = openAlgorithmSelector();
+  ASSERT_NE(selector, nullptr);
+  ASSERT_EQ(shown(), selector);
+  r7ktParamAlgParam* params = openAlgorithmSet(selector, 1);  // slow
+  ASSERT_NE(params, nullptr);
+  const QStringList before = paramRowsOf(*params);
+  ASSERT_EQ(before.size(), 5);
+  ASSERT_EQ(params->rowValue(0), "0.400");  // D
+  ASSERT_EQ(params->rowValue(1), "3.000");  // LF
+  const QByteArray file = storeFile();
+
+  keyboardAnswers("0.5");
+  ASSERT_TRUE(params->layout()->clickCell(0, ModelOptions::ColAction));
+  keyboardAnswers("2");
+  ASSERT_TRUE(params->layout()->clickCell(1, ModelOptions::ColAction));
+  ASSERT_EQ(params->rowValue(0), "0.500");
+  ASSERT_EQ(params->rowValue(1), "2.000");
+  d->Back();
+  ASSERT_EQ(shown(), selector);
+  ASSERT_TRUE(selector->layout()->okcancIsVisible());
+  ASSERT_TRUE(selector->layout()->clickCancel());
+
+  EXPECT_EQ(shown(), selector);
+  expectEditEnded(selector, selector->layout());
+  std::uint32_t value = 0;
+  ASSERT_EQ(r7zzServerI_DataGet(67, 0x0101, 0, 0, 0, &value), 0u);  // slow set, D
+  EXPECT_EQ(value, 400u);
+  EXPECT_EQ(dev->get("BalAlgPar[1][1]"), "400");
+  EXPECT_EQ(dev->get("BalAlgPar[1][0]"), "3000");
+  EXPECT_EQ(storeFile(), file);
+  // The set shows the device's parameters again.
+  params = openAlgorithmSet(selector, 1);
+  ASSERT_NE(params, nullptr);
+  EXPECT_EQ(paramRowsOf(*params), before);
+  EXPECT_FALSE(params->isEditable());
+  EXPECT_TRUE(boxTexts().isEmpty());
+
+  // LF alone, with OK: the cancelled D does not come along.
+  keyboardAnswers("2.5");
+  ASSERT_TRUE(params->layout()->clickCell(1, ModelOptions::ColAction));
+  d->Back();
+  ASSERT_EQ(shown(), selector);
+  ASSERT_TRUE(selector->layout()->clickOk());
+  EXPECT_TRUE(waitStored("BalAlgPar[1][0]", 2500));
+  EXPECT_EQ(stored("BalAlgPar[1][1]"), 400);
+}
+
+// Cancel on the hardware goniometer page: the direction and the angles the
+// device gives are shown again, the edited angles are forgotten, nothing is
+// stored; a later OK stores its own edit and the device's angles.
+TEST_F(HwProgStore, HardwareGoniometerCancelShowsTheDevicesDirectionAndAnglesAgain) {
+  // Angles 1_1 and 1_2 lie 180 degrees apart, 2_1 and 2_2 120 degrees.
+  connectTo({"--version", "V1.5", "--field", "RemAct__Hw=0x21", "--field", "GonWheDir=1", "--field",
+             "WB2WeRefAnglTr[0][0]=0", "--field", "WB2WeRefAnglTr[1][0]=180000", "--field",
+             "WB2WeRefAnglTr[0][1]=60000", "--field", "WB2WeRefAnglTr[1][1]=180000"});
+  useTestClock();
+  r7ktParamAlg* gonio = openHwGoniometer();
+  ASSERT_NE(gonio, nullptr);
+  ASSERT_EQ(shown(), gonio);
+  ASSERT_TRUE(gonio->isSystemPage());
+  const QStringList before = paramRowsOf(*gonio);
+  ASSERT_EQ(gonio->rowValue(0), "XT_RPM_CCW_GONIO_CW");
+  ASSERT_EQ(gonio->rowValue(3), "60.0");  // 2_1
+  const QByteArray file = storeFile();
+
+  ASSERT_NO_FATAL_FAILURE(chooseDirection(gonio, 3));
+  keyboardAnswers("90");
+  ASSERT_TRUE(gonio->layout()->clickCell(3, ModelOptions::ColAction));
+  ASSERT_EQ(gonio->rowValue(0), "XT_RPM_CCW_GONIO_CCW");
+  ASSERT_EQ(gonio->rowValue(3), "90.0");
+  ASSERT_EQ(d->iWeightAng[1], 90000);
+  ASSERT_TRUE(gonio->layout()->okcancIsVisible());
+  ASSERT_TRUE(gonio->layout()->clickCancel());
+
+  EXPECT_EQ(shown(), gonio);
+  EXPECT_EQ(paramRowsOf(*gonio), before);
+  expectEditEnded(gonio, gonio->layout());
+  // The edited angle is gone; the fields hold what the device gave again.
+  EXPECT_EQ(d->iWeightAng[1], 60000);
+  EXPECT_EQ(dev->get("GonWheDir"), "1");
+  EXPECT_EQ(dev->get("WB2WeRefAnglTr[0][1]"), "60000");
+  EXPECT_EQ(storeFile(), file);
+  EXPECT_TRUE(boxTexts().isEmpty());
+
+  // Another direction, with OK: stored, with the device's own angles.
+  ASSERT_NO_FATAL_FAILURE(chooseDirection(gonio, 2));
+  ASSERT_TRUE(gonio->layout()->clickOk());
+  EXPECT_TRUE(waitStored("GonWheDir", 2));
+  EXPECT_EQ(stored("WB2WeRefAnglTr[0][0]"), 0);
+  EXPECT_EQ(stored("WB2WeRefAnglTr[1][0]"), 180000);
+  EXPECT_EQ(stored("WB2WeRefAnglTr[0][1]"), 60000);
+  EXPECT_EQ(stored("WB2WeRefAnglTr[1][1]"), 180000);
+  EXPECT_TRUE(boxTexts().isEmpty());
 }
 
 TEST_F(HwProgStore, HardwareDirectionIsStoredAndUnansweredAnglesAreTold) {
