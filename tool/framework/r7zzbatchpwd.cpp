@@ -3,8 +3,12 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QList>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "secretinput.h"
 
 namespace {
 
@@ -15,11 +19,13 @@ const char kFromStdin[] = "-";
 QList<QByteArray> g_taken;
 
 QString stdinLine() {
+  // On a terminal the password is asked for and not echoed.
   static const QString line = [] {
-    QByteArray text;
-    for (int c = std::fgetc(stdin); c != EOF && c != '\n'; c = std::fgetc(stdin)) text.append(static_cast<char>(c));
-    if (text.endsWith('\r')) text.chop(1);
-    return QString::fromLocal8Bit(text);
+    std::string text;
+    readSecretLine("Password: ", &text);
+    const QString out = QString::fromLocal8Bit(text.c_str());
+    std::fill(text.begin(), text.end(), '\0');
+    return out;
   }();
   return line;
 }
