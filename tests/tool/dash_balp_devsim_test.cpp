@@ -146,39 +146,53 @@ class BalpDevsim : public ::testing::Test {
 
 // The row's rules: no row on the reduced hardware; shown but not to be
 // chosen for a head with both nibbles 1, a set with a default speed, or a
-// device outside manual mode.
+// device outside manual mode. Each case changes one thing of a device whose
+// row opens, and undoes it before the next: a wait for the row's state then
+// cannot be met by a change of the case before that the server has not read.
+// The server reads the device's configuration (head word, default speed,
+// hardware type) when it connects, the device state all the time.
 TEST_F(BalpDevsim, TheDashboardsRowOpensThePageWhereTheDeviceAllowsIt) {
   struct Case {
     const char* what;
-    QStringList lines;  // control lines, undone by the next case's
-    bool reconnect;
+    const char* line;  // control line of the case ("" none)
+    const char* undo;  // control line that brings the row back ("" none)
+    bool reconnect;    // a change of the configuration: connected anew
     bool row;
     bool opens;
   } cases[] = {
-      {"balancing head in manual mode", {}, false, true, true},
-      {"head flags 0x11", {"field RemAct__Hw=0x11"}, false, true, false},
-      {"default speed of set 0", {"field RemAct__Hw=0x21", "field RpmDefault@0=1500000"}, false, true, false},
-      {"automatic mode", {"field RpmDefault@0=0x80000000", "device-state 11"}, false, true, false},
-      {"reduced hardware", {"device-state 12", "hwtype 17"}, true, false, false},
+      {"balancing head in manual mode", "", "", false, true, true},
+      {"head flags 0x11", "field RemAct__Hw=0x11", "field RemAct__Hw=0x21", true, true, false},
+      {"default speed of set 0", "field RpmDefault@0=1500000", "field RpmDefault@0=0x80000000", true, true, false},
+      {"automatic mode", "device-state 11", "device-state 12", false, true, false},
+      {"reduced hardware", "hwtype 17", "", true, false, false},
+  };
+  auto change = [&](const char* line, bool reconnect) {
+    control(QString::fromLatin1(line));
+    if (reconnect) {
+      d->ConnectDeviceOperative();
+      connectDevice();
+    }
+  };
+  // The server has read a change once the menu shows it.
+  auto rowIs = [&](bool row, bool opens) {
+    return spinUntil([&] {
+      const int r = balpRow();
+      if (!row) return r < 0;
+      return r >= 0 && d->dashboardEntries[r].disabled == !opens;
+    }, 10000);
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const QString& line : c.lines) control(line);
-    if (c.reconnect) {
-      d->ConnectDeviceOperative();
-      ASSERT_NO_FATAL_FAILURE(connectDevice());
-    }
-    // The server has read the change once the menu shows it: wait for the
-    // row to be what the case says.
-    ASSERT_TRUE(spinUntil([&] {
-      const int row = balpRow();
-      if (!c.row) return row < 0;
-      return row >= 0 && d->dashboardEntries[row].disabled == !c.opens;
-    }, 10000));
+    if (*c.line != '\0') ASSERT_NO_FATAL_FAILURE(change(c.line, c.reconnect));
+    ASSERT_TRUE(rowIs(c.row, c.opens));
     r7ktDashBalp* page = open();
     EXPECT_EQ(page != nullptr, c.opens);
     if (page != nullptr) EXPECT_TRUE(page->isRunning());
     d->Home();
+    if (*c.undo != '\0') {
+      ASSERT_NO_FATAL_FAILURE(change(c.undo, c.reconnect));
+      ASSERT_TRUE(rowIs(true, true)) << "undone";
+    }
   }
 }
 
