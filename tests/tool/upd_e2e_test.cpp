@@ -155,6 +155,15 @@ class UpdateEndToEnd : public ::testing::Test {
     }
   }
 
+  // None of the files, on either drive.
+  void deviceLacks(const QList<PkgFile>& files) {
+    for (const PkgFile& f : files)
+      for (const char* drive : {"A:\\", "B:\\"}) {
+        const std::string path = drive + QString(f.path).replace(QLatin1Char('/'), QLatin1Char('\\')).toStdString();
+        EXPECT_FALSE(sim.console().readFile(path).has_value()) << path;
+      }
+  }
+
   UpdateMaintenance maintenance;
   guMainStack* stack = nullptr;
   r7zzDirector* d = nullptr;
@@ -220,6 +229,80 @@ TEST_F(UpdateEndToEnd, OverwriteAllRunsOnADeviceFormattedBefore) {
   // that follows the flashing.
   ASSERT_GE(waits.size(), 2);
   EXPECT_EQ(waits[1], 15000u);
+}
+
+// A container of two hardware variants: only the variant of the connected
+// main unit is taken, its images flashed and its file system brought;
+// nothing of the other variant reaches the device.
+TEST_F(UpdateEndToEnd, ContainerPackageBringsTheVariantOfTheConnectedHardware) {
+  Package hw1, hw2;
+  hw1.fs = numberedFiles(3, QStringLiteral("HW1"));
+  hw2.fs = numberedFiles(3, QStringLiteral("HW2"));
+  // A file both variants have, each with its own content.
+  hw1.fs << PkgFile{QStringLiteral("DATA/COMMON.BIN"), "common of variant one", 1700000500};
+  hw2.fs << PkgFile{QStringLiteral("DATA/COMMON.BIN"), "common of variant two", 1700000600};
+  hw1.add << PkgFile{QStringLiteral("EXTRA/ADD1.BIN"), "additional one", 1700000900};
+  hw2.add << PkgFile{QStringLiteral("EXTRA/ADD2.BIN"), "additional two", 1700000900};
+  // The first variant carries the ".s19" main-unit images, the second the
+  // ".bin.cri" ones; each has a panel image of its own.
+  hw1.cri = false;
+  hw2.s19 = false;
+  hw1.imageTag = QStringLiteral("hw1-");
+  hw2.imageTag = QStringLiteral("hw2-");
+  const QString container = buildContainer(work(), QStringLiteral("upd"), hw1, hw2);
+  ASSERT_FALSE(container.isEmpty());
+
+  struct Case {
+    const char* what;
+    std::uint32_t hardware;  // the hardware word: type 17 ("r") or unknown 0, bit 15 lower-case
+    int arch;                // the boot loader's architecture
+    const Package* chosen;
+    const Package* other;
+    QString version;  // as the console opening reports it
+    std::vector<int> entered;
+    QString mainImage, panelImage;  // empty: not flashed
+  } cases[] = {
+      {"upper-case type, architecture 2: first variant", 17, 2, &hw1, &hw2, QStringLiteral("V1.4.0-R"), {0, 1},
+       QStringLiteral("hw1-r7kte_r"), QStringLiteral("hw1-r7ktp")},
+      // The main unit carries its panel: flashed with it.
+      {"lower-case type, architecture 3: second variant", 0x8000 | 17, 3, &hw2, &hw1, QStringLiteral("V1.4.0-r"), {0},
+       QStringLiteral("hw2-t4kvr_m7_r"), QString()},
+      // Both variants unpacked; the architecture the boot loader reports
+      // for the main unit chooses the panel image and the file system.
+      {"unknown type, architecture 3: second variant", 0, 3, &hw2, &hw1, QStringLiteral("V1.4.0-?"), {0},
+       QStringLiteral("hw2-t4kvr_m7_r"), QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(sim.device()->setField("HwTypePort", c.hardware));
+    devsim::BootSettings boot = sim.bootLoader().settings();
+    boot.arch = c.arch;
+    boot.type = 0xFD;  // the "r" family: the second image of each pair
+    sim.bootLoader().setSettings(boot);
+    sim.bootLoader().setFlash(0, {});
+    sim.bootLoader().setFlash(1, {});
+    powerCycles = 0;
+    run(container, true);
+
+    EXPECT_EQ(entered(), c.entered);
+    EXPECT_EQ(powerCycles, static_cast<int>(c.entered.size()));
+    EXPECT_EQ(sim.bootLoader().flash(0), bytesOf(imageBytes(c.mainImage)));
+    EXPECT_EQ(sim.bootLoader().flash(1),
+              c.panelImage.isEmpty() ? std::vector<std::uint8_t>() : bytesOf(imageBytes(c.panelImage)));
+    deviceHas(c.chosen->fs);
+    deviceHas(c.chosen->add);
+    // The other variant's own files (the common one holds the chosen
+    // variant's content).
+    deviceLacks(c.other->fs.mid(0, 3));
+    deviceLacks(c.other->add);
+    calibrationIntact();
+    EXPECT_EQ(boxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"});
+    EXPECT_TRUE(page->updLogFileName().isEmpty());
+    const QStringList l = log();
+    EXPECT_TRUE(l.contains(QStringLiteral("sMainFrameVer = ") + c.version)) << l.join('\n').toStdString();
+    EXPECT_TRUE(l.contains(QStringLiteral("eArch = %1").arg(c.arch))) << l.join('\n').toStdString();
+    EXPECT_EQ(l.value(l.size() - 1), QStringLiteral("Update success - Download completed"));
+  }
 }
 
 TEST_F(UpdateEndToEnd, IncrementalSendsWhatDiffersAndThenNothing) {

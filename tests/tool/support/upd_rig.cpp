@@ -70,14 +70,17 @@ QString buildPackage(const QString& work, const QString& name, const Package& p)
     writeFile(tree + QStringLiteral("/fwmainr/fwmainr.lsf"), p.mainVersion.toLatin1() + "\n");
   }
   if (p.s19) {
-    writeFile(tree + QStringLiteral("/fwmainc/r7kte_c.s19"), imageBytes(QStringLiteral("r7kte_c")));
-    writeFile(tree + QStringLiteral("/fwmainr/r7kte_r.s19"), imageBytes(QStringLiteral("r7kte_r")));
+    writeFile(tree + QStringLiteral("/fwmainc/r7kte_c.s19"), imageBytes(p.imageTag + QStringLiteral("r7kte_c")));
+    writeFile(tree + QStringLiteral("/fwmainr/r7kte_r.s19"), imageBytes(p.imageTag + QStringLiteral("r7kte_r")));
   }
   if (p.cri) {
-    writeFile(tree + QStringLiteral("/fwmainc/t4kvr_m7_c.bin.cri"), imageBytes(QStringLiteral("t4kvr_m7_c")));
-    writeFile(tree + QStringLiteral("/fwmainr/t4kvr_m7_r.bin.cri"), imageBytes(QStringLiteral("t4kvr_m7_r")));
+    writeFile(tree + QStringLiteral("/fwmainc/t4kvr_m7_c.bin.cri"),
+              imageBytes(p.imageTag + QStringLiteral("t4kvr_m7_c")));
+    writeFile(tree + QStringLiteral("/fwmainr/t4kvr_m7_r.bin.cri"),
+              imageBytes(p.imageTag + QStringLiteral("t4kvr_m7_r")));
   }
-  if (p.panelImage) writeFile(tree + QStringLiteral("/fwpanel/r7ktp.s19"), imageBytes(QStringLiteral("r7ktp")));
+  if (p.panelImage)
+    writeFile(tree + QStringLiteral("/fwpanel/r7ktp.s19"), imageBytes(p.imageTag + QStringLiteral("r7ktp")));
   if (!p.langVer.isEmpty()) writeFile(tree + QStringLiteral("/lang.ver"), p.langVer.toLatin1() + "\n");
   const QString archive = work + QLatin1Char('/') + name;
   QFile::remove(archive);

@@ -42,6 +42,7 @@ struct Package {
   bool cri = true;         // the two ".bin.cri" main-unit images
   bool panelImage = true;  // fwpanel/r7ktp.s19
   QString langVer;         // lang.ver; empty: none
+  QString imageTag;        // goes before each image's name in its bytes: tells two packages' images apart
 };
 
 // Writes a file (folders made) with the modification time; false on failure.
@@ -53,7 +54,8 @@ QString buildPackage(const QString& work, const QString& name, const Package& p)
 // A container of two hardware variants: work/<base>.tar holding
 // <base>_hw1.tar (variant 1) and <base>_hw2.tar (variant 2).
 QString buildContainer(const QString& work, const QString& base, const Package& hw1, const Package& hw2);
-// The bytes the image files of a package hold (each names itself).
+// The bytes the image files of a package hold (each names itself, after the
+// package's image tag).
 QByteArray imageBytes(const QString& name);
 // n device files "DATA/Fnn.BIN" of distinct content.
 QList<PkgFile> numberedFiles(int n, const QString& folder = QStringLiteral("DATA"));
