@@ -127,15 +127,17 @@ class HwProgStore : public ::testing::Test {
     d->Back();
     ASSERT_EQ(shown(), units);
   }
-  // The algorithm set selector from the hardware menu's "XT_ALG_SETUP".
-  r7ktParamAlgHw* openAlgorithmSelector() {
+  // Row `row` of the hardware menu's "XT_ALG_SETUP" list: the page it opened.
+  QWidget* openAlgorithmSetupRow(int row) {
     d->HwProg();
     EXPECT_TRUE(d->paramMenuPage->progLayout()->clickCell(1, guModelDListA::ColText));
     EXPECT_NE(d->pAlgSetupList, nullptr);
     if (d->pAlgSetupList == nullptr) return nullptr;
-    EXPECT_TRUE(d->pAlgSetupList->progLayout()->clickCell(0, guModelDListA::ColText));
-    return qobject_cast<r7ktParamAlgHw*>(d->tempParamPage);
+    EXPECT_TRUE(d->pAlgSetupList->progLayout()->clickCell(row, guModelDListA::ColText));
+    return d->tempParamPage;
   }
+  // The algorithm set selector (the list's first row).
+  r7ktParamAlgHw* openAlgorithmSelector() { return qobject_cast<r7ktParamAlgHw*>(openAlgorithmSetupRow(0)); }
   // The parameter page of a set, chosen on the selector.
   r7ktParamAlgParam* openAlgorithmSet(r7ktParamAlgHw* selector, int set) {
     EXPECT_TRUE(selector->layout()->clickCell(set, 0));
@@ -143,15 +145,8 @@ class HwProgStore : public ::testing::Test {
     EXPECT_EQ(shown(), params);
     return params;
   }
-  // The hardware goniometer page from "XT_ALG_SETUP", "XT_BALP_DASHBOARD".
-  r7ktParamAlg* openHwGoniometer() {
-    d->HwProg();
-    EXPECT_TRUE(d->paramMenuPage->progLayout()->clickCell(1, guModelDListA::ColText));
-    EXPECT_NE(d->pAlgSetupList, nullptr);
-    if (d->pAlgSetupList == nullptr) return nullptr;
-    EXPECT_TRUE(d->pAlgSetupList->progLayout()->clickCell(1, guModelDListA::ColText));
-    return qobject_cast<r7ktParamAlg*>(d->tempParamPage);
-  }
+  // The hardware goniometer page ("XT_BALP_DASHBOARD", the second row).
+  r7ktParamAlg* openHwGoniometer() { return qobject_cast<r7ktParamAlg*>(openAlgorithmSetupRow(1)); }
   // Picks a row of the goniometer page's direction list, and goes back.
   void chooseDirection(r7ktParamAlg* page, int listRow) {
     ASSERT_TRUE(page->layout()->clickCell(0, ModelOptions::ColAction));
