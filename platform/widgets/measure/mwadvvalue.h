@@ -15,7 +15,8 @@ class AdvValue : public QWidget {
   Q_OBJECT
  public:
   // State of the shown value: the face colour follows it.
-  enum AdvValStatusValueE {
+  // Any int is a valid value; one outside the list shows as none.
+  enum AdvValStatusValueE : int {
     AdvValStatusNone = 0,     // nothing measured: neutral grey face
     AdvValStatusOk = 1,       // good: green
     AdvValStatusWarning = 2,  // warning: orange

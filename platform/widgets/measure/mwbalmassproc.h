@@ -12,7 +12,9 @@ class QvxButton;
 class BalMassProc : public QWidget {
   Q_OBJECT
  public:
-  enum BalMassProcStatusE {
+  // Any int is a valid value (callers pass what the device reports); the
+  // widget treats those outside the list as idle.
+  enum BalMassProcStatusE : int {
     BalMassProcIdle = 0,     // ready to start
     BalMassProcDone = 1,     // the last run ended well
     BalMassProcWaiting = 2,  // start sent, not yet running

@@ -17,7 +17,8 @@ class QvxButton;
 
 enum mwBalWeightProcDirE { mwBalWeightProcDirCw = 0, mwBalWeightProcDirCcw = 1 };
 // The steps shown: first run, trial-weight run, correction runs, final runs.
-enum mwBalWeightProcPhaseE {
+// Any int is a valid value; the widget clamps it to the four steps.
+enum mwBalWeightProcPhaseE : int {
   mwBalWeightProcPhase0 = 0,
   mwBalWeightProcPhase1 = 1,
   mwBalWeightProcPhase2 = 2,
