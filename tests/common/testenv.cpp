@@ -177,4 +177,23 @@ bool waitNoIpcObjects(int timeoutMs, std::vector<std::string>* left) {
   }
 }
 
+int scaledWaitMs(int ms) {
+  static const int scale = [] {
+    int n = 1;
+#if defined(__SANITIZE_ADDRESS__)
+    n = 4;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    n = 4;
+#endif
+#endif
+    if (const char* e = std::getenv("T4KVR_TEST_WAIT_SCALE")) {
+      const int v = std::atoi(e);
+      if (v >= 1 && v <= 100) n = v;
+    }
+    return n;
+  }();
+  return ms > 0 && ms < 0x7FFFFFFF / scale ? ms * scale : ms;
+}
+
 }  // namespace t4kvrtest

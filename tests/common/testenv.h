@@ -37,4 +37,9 @@ std::vector<std::string> ipcObjects();
 // Waits until none is left; false (with what is left in *left) on time-out.
 bool waitNoIpcObjects(int timeoutMs, std::vector<std::string>* left = nullptr);
 
+// The bound of a wait for a state, in ms: ms times T4KVR_TEST_WAIT_SCALE
+// (default 1; 4 in a sanitizer build, whose programs run several times
+// slower). A bound only stops a stuck test; a test never waits it out.
+int scaledWaitMs(int ms);
+
 }  // namespace t4kvrtest

@@ -47,7 +47,7 @@ bool waitFor(const std::function<bool()>& cond, int ms = 5000) {
   QElapsedTimer t;
   t.start();
   while (!cond()) {
-    if (t.elapsed() > ms) return false;
+    if (t.elapsed() > t4kvrtest::scaledWaitMs(ms)) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     // Pages left are deleted later, which outside a running event loop
     // needs a push.

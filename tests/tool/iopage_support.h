@@ -22,6 +22,7 @@
 #include "qvxmessagebox.h"
 #include "r7ktparamaccess.h"
 #include "r7ktparampage.h"
+#include "testenv.h"
 
 namespace iotest {
 
@@ -31,7 +32,7 @@ inline bool waitFor(const std::function<bool()>& cond, int timeoutMs = 20000) {
   QElapsedTimer t;
   t.start();
   while (!cond()) {
-    if (t.elapsed() > timeoutMs) return false;
+    if (t.elapsed() > t4kvrtest::scaledWaitMs(timeoutMs)) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     // Pages left are deleted later, which outside a running event loop
     // needs a push.

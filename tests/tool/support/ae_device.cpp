@@ -58,7 +58,7 @@ bool AeDeviceFixture::waitFor(const std::function<bool()>& pred, int timeoutMs) 
   QElapsedTimer t;
   t.start();
   while (!pred()) {
-    if (t.elapsed() > timeoutMs) return false;
+    if (t.elapsed() > t4kvrtest::scaledWaitMs(timeoutMs)) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(5);
   }

@@ -104,7 +104,7 @@ bool MaintDevsimFixture::waitFor(const std::function<bool()>& cond) {
   QElapsedTimer t;
   t.start();
   while (!cond()) {
-    if (t.elapsed() > 10000) return false;
+    if (t.elapsed() > t4kvrtest::scaledWaitMs(10000)) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(20);
   }

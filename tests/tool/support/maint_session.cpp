@@ -197,7 +197,7 @@ bool SessionRig::waitFor(const std::function<bool()>& cond, int ms) {
   QElapsedTimer t;
   t.start();
   while (!cond()) {
-    if (t.elapsed() > ms) return false;
+    if (t.elapsed() > t4kvrtest::scaledWaitMs(ms)) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(5);
   }

@@ -36,7 +36,7 @@ QModelIndex paramListRow(int row) {
 bool waitUntil(const std::function<bool()>& done, int limitMs) {
   QElapsedTimer t;
   t.start();
-  while (!done() && t.elapsed() < limitMs) {
+  while (!done() && t.elapsed() < t4kvrtest::scaledWaitMs(limitMs)) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(2);
   }
