@@ -102,6 +102,11 @@ function(_t4kvr_test_program exe label deps)
   else()
     set(_timeout 120)
   endif()
+  # Sanitized programs run several times slower (the tests' own bounds
+  # scale by 4 there too).
+  if(T4KVR_SANITIZE)
+    math(EXPR _timeout "${_timeout} * 4")
+  endif()
   gtest_discover_tests(${exe}
     WORKING_DIRECTORY ${T4KVR_TEST_CWD}
     DISCOVERY_MODE PRE_TEST

@@ -91,7 +91,9 @@ class ServiceDashboards : public ::testing::Test {
     return d->currentPage();
   }
   template <typename P>
-  P* open(const char* cls) {
+  // Guarded: a page the program takes down (a link lost on a starved
+  // machine) fails the test instead of crashing it.
+  QPointer<P> open(const char* cls) {
     P* page = qobject_cast<P*>(choose(cls));
     EXPECT_NE(page, nullptr) << cls;
     if (page != nullptr) {
@@ -107,6 +109,7 @@ class ServiceDashboards : public ::testing::Test {
   }
 
   static QString text(QWidget* page, const char* name) {
+    if (page == nullptr) return QString();
     return qobject_cast<mwAdvValue*>(qobject_cast<DashboardViewer*>(page)->pageWidget(name))->advValue()->valueText();
   }
   static std::int32_t measured(std::uint8_t item) {
@@ -193,8 +196,8 @@ class ServicePages : public ServiceDashboards {
 };
 
 TEST_F(ServicePages, MotorCurrent) {
-  auto* page = open<r7ktDashCurr>("r7ktDashCurr");
-  ASSERT_NE(page, nullptr);
+  auto page = open<r7ktDashCurr>("r7ktDashCurr");
+  ASSERT_FALSE(page.isNull());
   EXPECT_TRUE(spinUntil([this] { return device->loggedValues("0x00910002").size() == 1; }, 5000));
   ASSERT_TRUE(spinUntil([page] { return text(page, "VibValue") == "1.42"; }, 5000));
   MotorCtrl* ctrl = qobject_cast<mwMotorCtrl*>(page->pageWidget("MotorCtrl"))->motorCtrl();
@@ -211,8 +214,8 @@ TEST_F(ServicePages, MotorCurrent) {
 }
 
 TEST_F(ServicePages, Voltage) {
-  auto* page = open<r7ktDashVolt>("r7ktDashVolt");
-  ASSERT_NE(page, nullptr);
+  auto page = open<r7ktDashVolt>("r7ktDashVolt");
+  ASSERT_FALSE(page.isNull());
   AnalogGauge* gauge = qobject_cast<mwAnalogGauge*>(page->pageWidget("AnalogVolt"))->gauge();
   ASSERT_TRUE(spinUntil([page] { return text(page, "VoltValue") == "23.4"; }, 5000));
   EXPECT_DOUBLE_EQ(gauge->gaugeValue(), 23.4);
@@ -226,8 +229,8 @@ TEST_F(ServicePages, Voltage) {
 }
 
 TEST_F(ServicePages, Temperature) {
-  auto* page = open<r7ktDashTemp>("r7ktDashTemp");
-  ASSERT_NE(page, nullptr);
+  auto page = open<r7ktDashTemp>("r7ktDashTemp");
+  ASSERT_FALSE(page.isNull());
   ASSERT_TRUE(spinUntil([page] { return text(page, "TmpValue") == "41"; }, 5000));
   EXPECT_EQ(text(page, "RpmValue"), "1800");
   followsWithinTwoRefreshes(
@@ -237,8 +240,8 @@ TEST_F(ServicePages, Temperature) {
 }
 
 TEST_F(ServicePages, AcousticEmission) {
-  auto* page = open<r7ktDashAe>("r7ktDashAe");
-  ASSERT_NE(page, nullptr);
+  auto page = open<r7ktDashAe>("r7ktDashAe");
+  ASSERT_FALSE(page.isNull());
   EXPECT_TRUE(page->isMeasuring());
   ASSERT_TRUE(spinUntil([page] { return text(page, "GapValue") == "8.4" && text(page, "CrashValue") == "36.7"; },
                         5000));
@@ -251,8 +254,8 @@ TEST_F(ServicePages, AcousticEmission) {
 }
 
 TEST_F(ServicePages, Spectrum) {
-  auto* page = open<r7ktDashSpec>("r7ktDashSpec");
-  ASSERT_NE(page, nullptr);
+  auto page = open<r7ktDashSpec>("r7ktDashSpec");
+  ASSERT_FALSE(page.isNull());
   Histogram* h = qobject_cast<mwHistogram*>(page->pageWidget("AccHistogram"))->histogram();
   h->setCursorPosition(40);
   ASSERT_TRUE(spinUntil([page] { return text(page, "AccValue") == "0.700"; }, 5000));
