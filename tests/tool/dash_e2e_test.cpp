@@ -36,6 +36,7 @@
 #include "r7zzuserlevel.h"
 #include "settingsxml.h"
 #include "r7zztiming.h"
+#include "qtwait.h"
 #include "testenv.h"
 
 using namespace dashtest;
@@ -43,19 +44,7 @@ using namespace dashtest;
 namespace {
 
 // Runs the event loop (page timers tick) until cond holds or ms pass.
-bool waitFor(const std::function<bool()>& cond, int ms = 5000) {
-  QElapsedTimer t;
-  t.start();
-  while (!cond()) {
-    if (t.elapsed() > t4kvrtest::scaledWaitMs(ms)) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    // Pages left are deleted later, which outside a running event loop
-    // needs a push.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QThread::msleep(5);
-  }
-  return true;
-}
+bool waitFor(const std::function<bool()>& cond, int ms = 5000) { return t4kvrtest::qtWaitUntil(cond, ms, {5, true}); }
 
 // The simulated device, serving on a loopback address.
 class SimulatedDevice : public ::testing::Test {

@@ -22,6 +22,7 @@
 #include "qvxmessagebox.h"
 #include "r7ktparamaccess.h"
 #include "r7ktparampage.h"
+#include "qtwait.h"
 #include "testenv.h"
 
 namespace iotest {
@@ -29,16 +30,7 @@ namespace iotest {
 // Runs the event loop (page timers tick, pages left go) until cond holds;
 // false after timeoutMs, a bound for a stuck test only.
 inline bool waitFor(const std::function<bool()>& cond, int timeoutMs = 20000) {
-  QElapsedTimer t;
-  t.start();
-  while (!cond()) {
-    if (t.elapsed() > t4kvrtest::scaledWaitMs(timeoutMs)) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    // Pages left are deleted later, which outside a running event loop
-    // needs a push.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  return true;
+  return t4kvrtest::qtWaitUntil(cond, timeoutMs, {2, true});
 }
 
 class TableDevice : public ::testing::Test {

@@ -315,7 +315,8 @@ TEST_P(FilesysPage, FormatSetsTheClockFirstAndTakesTheDriveOfTheFolder) {
   // A refused question sends nothing.
   rig.boxAnswer = false;
   press(kFormat);
-  EXPECT_TRUE(rig.takeJournal().isEmpty());
+  const QStringList afterRefusal = rig.takeJournal();
+  EXPECT_TRUE(afterRefusal.isEmpty()) << afterRefusal.join(", ").toStdString();
 }
 
 TEST_P(FilesysPage, CheckShowsTheDevicesCountsAndEraseFlashEndsTheSession) {

@@ -11,6 +11,7 @@
 #include "qvxmessagebox.h"
 #include "r7zzserveri.h"
 #include "r7zztiming.h"
+#include "qtwait.h"
 #include "testenv.h"
 
 namespace aetest {
@@ -55,14 +56,7 @@ void AeDeviceFixture::connect(int set) {
 }
 
 bool AeDeviceFixture::waitFor(const std::function<bool()>& pred, int timeoutMs) {
-  QElapsedTimer t;
-  t.start();
-  while (!pred()) {
-    if (t.elapsed() > t4kvrtest::scaledWaitMs(timeoutMs)) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-  return true;
+  return t4kvrtest::qtWaitUntil(pred, timeoutMs);
 }
 
 std::vector<devsim::Device::JournalEntry> AeDeviceFixture::journalOf(std::uint32_t cmd) const {

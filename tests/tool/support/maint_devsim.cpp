@@ -18,6 +18,7 @@
 #include "r7zzsettings.h"
 #include "r7zzuserlevel.h"
 #include "settingsxml.h"
+#include "qtwait.h"
 #include "testenv.h"
 #include "widgetstyles.h"
 
@@ -101,14 +102,7 @@ QWidget* MaintDevsimFixture::shown() const { return d->currentPage(); }
 guPlainPagesContainer* MaintDevsimFixture::container() const { return stack->pagesContainer(); }
 
 bool MaintDevsimFixture::waitFor(const std::function<bool()>& cond) {
-  QElapsedTimer t;
-  t.start();
-  while (!cond()) {
-    if (t.elapsed() > t4kvrtest::scaledWaitMs(10000)) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(20);
-  }
-  return true;
+  return t4kvrtest::qtWaitUntil(cond, 10000, {20, false});
 }
 
 QJsonObject MaintDevsimFixture::readJson(const QString& file) {

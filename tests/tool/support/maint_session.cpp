@@ -14,6 +14,7 @@
 #include "r7zzsettings.h"
 #include "settingsxml.h"
 #include "tarextract.h"
+#include "qtwait.h"
 #include "testenv.h"
 #include "widgetstyles.h"
 #include "xmodem.h"
@@ -193,16 +194,7 @@ bool SessionRig::waitForLine(const std::string& line, int ms) {
       ms);
 }
 
-bool SessionRig::waitFor(const std::function<bool()>& cond, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (!cond()) {
-    if (t.elapsed() > t4kvrtest::scaledWaitMs(ms)) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-  return true;
-}
+bool SessionRig::waitFor(const std::function<bool()>& cond, int ms) { return t4kvrtest::qtWaitUntil(cond, ms); }
 
 void SessionRig::setSetting(const QString& key, const QVariant& value) {
   SettingsXml(settingsFilePath()).setValue(key, value);

@@ -12,6 +12,7 @@
 #include "r7ktparampage.h"
 #include "r7zzserveri.h"
 #include "r7zztiming.h"
+#include "qtwait.h"
 #include "testenv.h"
 
 namespace paramtest {
@@ -34,13 +35,7 @@ QModelIndex paramListRow(int row) {
 }
 
 bool waitUntil(const std::function<bool()>& done, int limitMs) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < t4kvrtest::scaledWaitMs(limitMs)) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return done();
+  return t4kvrtest::qtWaitUntil(done, limitMs, {2, false});
 }
 
 void paramTestClockSet(std::uint32_t* now) {

@@ -9,6 +9,7 @@
 #include "gumainstack.h"
 #include "guplainpagescontainer.h"
 #include "gustatusbar.h"
+#include "qtwait.h"
 #include "testenv.h"
 
 namespace prodtest {
@@ -145,16 +146,6 @@ void spin(int ms) {
   }
 }
 
-bool spinUntil(const std::function<bool()>& done, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > t4kvrtest::scaledWaitMs(ms)) return done();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QThread::msleep(5);
-  }
-  return true;
-}
+bool spinUntil(const std::function<bool()>& done, int ms) { return t4kvrtest::qtWaitUntil(done, ms, {5, true}); }
 
 }  // namespace prodtest
