@@ -180,8 +180,8 @@ TEST_P(LinkSession, CloseTakesTheLinkDownAndStopEndsTheServer) {
 }
 
 // A device that answers only with garbage (every checksum wrong) is a lost
-// link, also for a client that latches the image before each read; once the
-// answers are good again the alarm word is the device's.
+// link, also for a client that latches the image before each read, on every
+// such read; once the answers are good again the alarm word is the device's.
 TEST_P(LinkSession, DeviceAnsweringGarbageIsLostAlsoForAClientThatLatchesBeforeReading) {
   ASSERT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_OPERATIVE, 10000), 0u);
   auto latchedAlarm = [this] {
@@ -198,7 +198,12 @@ TEST_P(LinkSession, DeviceAnsweringGarbageIsLostAlsoForAClientThatLatchesBeforeR
   };
   ASSERT_TRUE(alarmBecomes(false));
   sim_->injectFault({devsim::FaultKind::BadChecksum, 0}, devsim::kFaultAlways);
-  EXPECT_TRUE(alarmBecomes(true)) << "garbage reported as a lost link";
+  ASSERT_TRUE(alarmBecomes(true)) << "garbage reported as a lost link";
+  // Once lost, it stays so for every latched read, not only for some.
+  constexpr int kReads = 30;
+  int lostReads = 0;
+  for (int i = 0; i < kReads; ++i) lostReads += latchedAlarm() == 0x0FFFFFFFu;
+  EXPECT_EQ(lostReads, kReads);
   sim_->clearFaults();
   EXPECT_TRUE(alarmBecomes(false));
 }
