@@ -302,14 +302,32 @@ TEST_P(LinkXchgTest, RejectedAnswersMeanLinkLostAndTheAlarmSurvivesALatch) {
 }
 
 // A serial device that answers later than one read time-out (118 ms for a
-// status answer) is still heard: the upload runs to its end with one request
-// per telegram, none sent twice. (Twenty late answers keep the test short;
-// a device late on every answer uploads the same way, only slower.)
+// status answer) is still heard: every late answer is received in the tick
+// that asked for it, so no exchange fails and the upload runs to its end
+// with one request per telegram. (A receive that gave up after one read
+// would fail those ticks and send their requests again, yet still end the
+// upload.) Twenty late answers keep the test short; a device late on every
+// answer uploads the same way, only slower.
 TEST_F(EngineTest, SerialDeviceAnsweringLateStillUploads) {
   connectPty();
-  sim->injectFault({devsim::FaultKind::Delay, 150}, 20);
-  const int ticks = runMode(2, 400);
-  ASSERT_GT(ticks, 0) << "upload did not end";
+  constexpr int kLate = 20;
+  sim->injectFault({devsim::FaultKind::Delay, 150}, kLate);
+  post(3 + 2);  // upload only
+  int ticks = 0, failed = 0, firstFailure = 0, firstResult = 0;
+  bool ended = false;
+  while (!ended && ticks < 400) {
+    const int res = tick();
+    ++ticks;
+    if (res != R7KTPROT_RES_OK && failed++ == 0) {
+      firstFailure = ticks;
+      firstResult = res;
+    }
+    const std::int32_t s = r7ktProt_State().eCommState;
+    ended = s == R7KTPROT_ST_IDLE || s == R7KTPROT_ST_CYCLIC;
+  }
+  ASSERT_TRUE(ended) << "upload did not end";
+  EXPECT_EQ(failed, 0) << "first failed exchange: tick " << firstFailure << ", result " << firstResult;
+  EXPECT_GT(ticks, kLate);
   EXPECT_EQ(sim->requestCount(), static_cast<std::uint64_t>(ticks));
   EXPECT_EQ(sim->answerCount(), sim->requestCount());
 }
