@@ -4,6 +4,8 @@
 // and what the controller does when a page is left or shown.
 #include <QPointer>
 #include <QStringList>
+#include <iterator>
+#include <memory>
 
 #include "clickablelabel.h"
 #include "gumainstack.h"
@@ -134,56 +136,59 @@ TEST(ProductPageTables, HardwareProgrammingAndAlgorithmPagesAreMade) {
   userLevelReset();
 }
 
-// The program's own tables: a title whose page class is not part of the
-// program yet gives no page (a class made by now is skipped); the two pages
-// that need device data give an empty page without it.
-TEST(ProductPageTables, PagesNotBuiltGiveNull) {
-  const struct {
-    const char* key;
-    const char* className;
-  } rows[] = {
-      {"XT_RPM", "r7ktParamRpm"},
-      {"XT_ACCEL", "r7ktParamAcc"},
-      {"XT_WB_BALANCING", "r7ktParamVib"},
-      {"XT_GAP", "r7ktParamGap"},
-      {"XT_CRASH", "r7ktParamCra"},
-      {"XT_GAIN", "r7ktParam_Hw"},
-      {"XT_HEAD_SETUP", "r7ktParamHead"},
-      {"XT_ACC_SENS_SETUP", "r7ktParamSnsHw"},
-      {"XT_BALA_DASHBOARD", "r7ktParamAlg"},
-      {"XT_BALP_DASHBOARD", "r7ktParamAlg"},
-      {"GrapDashboardViewsParam", "r7ktParamDashBalp"},
-      {"XT_GRAP_DASHBOARD", "r7ktParamDash"},
-      {"XT_TEST_INPUT", "r7ktTestBitIn"},
-      {"XT_TEST_OUTPUT", "r7ktTestBitOut"},
-      {"XT_CLIENTSETTINGS", "r7ktParamClient"},
-      {"XT_LOGGING_BALANCING", "r7ktParamLogBal"},
-  };
+// The program's own tables hold a maker for every page class the factories
+// name, and each maker makes the class it stands under (a missing maker
+// would leave its menu row opening nothing).
+TEST(ProductPageTables, EveryClassIsMadeByItsOwnMaker) {
+  const char* const paramClasses[] = {
+      "r7ktParamRpm",   "r7ktParamAcc",      "r7ktParamVib",      "r7ktParamGap",     "r7ktParamCra",
+      "r7ktParam_Hw",   "r7ktParamUnits",    "r7ktParamHead",     "r7ktParamSnsHw",   "r7ktParamAlgHw",
+      "r7ktParamAlg",   "r7ktParamAlgParam", "r7ktParamDashBalp", "r7ktParamIO",      "r7ktParamDash",
+      "r7ktTestBitIn",  "r7ktTestBitOut",    "r7ktParamClient",   "r7ktParamLogBal"};
+  const char* const dashClasses[] = {"r7ktDashBalm", "r7ktDashBalp", "r7ktDashBala", "r7ktDashSurv",
+                                     "r7ktDashAe",   "r7ktDashZero", "r7ktDashGrap", "r7ktDashSpec",
+                                     "r7ktDashHome", "r7ktDashCurr", "r7ktDashVolt", "r7ktDashTemp"};
+  FakeDevice dev;
+  dev.setHeadFlags(0x321);
+  dev.setStat(94, 10);
+  guMainStack stack;
+  r7ktDirector director(&stack, "T4kVRTool", QPixmap(), "t4kvrtool");
+  EXPECT_EQ(r7ktParamMakers().size(), static_cast<int>(std::size(paramClasses)));
+  for (const char* cls : paramClasses) {
+    SCOPED_TRACE(cls);
+    ASSERT_TRUE(r7ktParamMakers().value(cls)) << "no maker";
+    std::unique_ptr<ParamViewer> page(r7ktParamPageMake(cls, r7ktParamArgs{}));
+    ASSERT_NE(page, nullptr);
+    EXPECT_STREQ(page->metaObject()->className(), cls);
+  }
+  EXPECT_EQ(r7ktDashMakers().size(), static_cast<int>(std::size(dashClasses)));
+  for (const char* cls : dashClasses) {
+    SCOPED_TRACE(cls);
+    ASSERT_TRUE(r7ktDashMakers().value(cls)) << "no maker";
+    std::unique_ptr<DashboardViewer> page(r7ktDashboardMake(cls, r7ktDashArgs{}));
+    ASSERT_NE(page, nullptr);
+    EXPECT_STREQ(page->metaObject()->className(), cls);
+  }
+  userLevelReset();
+}
+
+// Without device data (neither connected nor loaded) the units and I/O
+// titles give an empty page that cannot be edited, also with the program's
+// own tables.
+TEST(ProductPageTables, WithoutDeviceDataUnitsAndIoGiveAnEmptyReadOnlyPage) {
   FakeDevice dev;
   dev.setHeadFlags(0x321);
   dev.setStat(94, 10);
   guMainStack stack;
   r7ktDirector director(&stack, "T4kVRTool", QPixmap(), "t4kvrtool");
   menutest::loginAs(director, 2);
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.key);
-    ASSERT_TRUE(r7ktParamMakers().contains(r.className));
-    if (r7ktParamMakers().value(r.className)) continue;  // built by now
-    EXPECT_EQ(director.createParamPage(r.key), nullptr);
-  }
+  ASSERT_FALSE(director.connected);
+  ASSERT_FALSE(director.loadMode);
   for (const char* key : {"XT_UNITS", "XT_IO_PROG"}) {
     std::unique_ptr<ParamViewer> empty(director.createParamPage(key));
     ASSERT_NE(empty, nullptr) << key;
     EXPECT_EQ(empty->metaObject(), &ParamViewer::staticMetaObject);
     EXPECT_FALSE(empty->isEditable());
-  }
-  for (const char* cls : {"r7ktDashBalm", "r7ktDashBalp", "r7ktDashBala", "r7ktDashSurv", "r7ktDashAe",
-                          "r7ktDashZero", "r7ktDashGrap", "r7ktDashSpec", "r7ktDashHome", "r7ktDashCurr",
-                          "r7ktDashVolt", "r7ktDashTemp"}) {
-    ASSERT_TRUE(r7ktDashMakers().contains(cls)) << cls;
-    if (!r7ktDashMakers().value(cls)) {
-      EXPECT_EQ(director.createDashboard(cls), nullptr) << cls;
-    }
   }
   userLevelReset();
 }

@@ -7,13 +7,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSet>
 #include <QTimer>
 #include <functional>
 
 #include "gumainstack.h"
 #include "menutest.h"
 #include "prod_fakedevice.h"
-#include "prod_fixture.h"
 #include "qvxmessagebox.h"
 #include "r7ktdirector.h"
 #include "r7ktpagemakers.h"
@@ -96,23 +96,8 @@ class ControllerWiring : public ::testing::Test {
     dev.setStat(60, 1);
     dev.setSets({0, 1});
     dev.setData(68, 0, 0x80000000u);
-    // Pages the program does not have yet are made as stand-ins that carry
-    // every signal and slot of their kind: their connections still show
-    // whether the controller's end exists.
-    savedDash_ = r7ktDashMakers();
-    savedParam_ = r7ktParamMakers();
-    for (auto it = r7ktDashMakers().begin(); it != r7ktDashMakers().end(); ++it) {
-      const QString cls = it.key();
-      if (!it.value()) it.value() = [cls](const r7ktDashArgs& a) { return new prodtest::StubDashboard(cls, a); };
-    }
-    for (auto it = r7ktParamMakers().begin(); it != r7ktParamMakers().end(); ++it) {
-      const QString cls = it.key();
-      if (!it.value()) it.value() = [cls](const r7ktParamArgs& a) { return new prodtest::StubParamPage(cls, a); };
-    }
   }
   void TearDown() override {
-    r7ktDashMakers() = savedDash_;
-    r7ktParamMakers() = savedParam_;
     QvxMessageBox::setResponder(nullptr);
     userLevelReset();
   }
@@ -121,10 +106,6 @@ class ControllerWiring : public ::testing::Test {
   QStringList unexpected() const { return ConnectWarnings::lines(); }
 
   prodtest::FakeDevice dev;
-
- private:
-  QHash<QString, r7ktDashMaker> savedDash_;
-  QHash<QString, r7ktParamMaker> savedParam_;
 };
 
 TEST_F(ControllerWiring, EveryConnectionReachesAnExistingSignalAndSlot) {
@@ -134,6 +115,8 @@ TEST_F(ControllerWiring, EveryConnectionReachesAnExistingSignalAndSlot) {
   QCoreApplication::processEvents();
   d->connected = true;
 
+  // The program's own pages, every one: their connections show whether the
+  // controller's end exists.
   int dashboards = 0;
   for (const QString& cls : r7ktDashMakers().keys()) {
     DashboardViewer* page = d->createDashboard(cls);
@@ -148,16 +131,24 @@ TEST_F(ControllerWiring, EveryConnectionReachesAnExistingSignalAndSlot) {
                               "XT_ACC_SENS_SETUP", "XT_RPM_SENS_SETUP", "XT_BALA_DASHBOARD", "XT_BALP_DASHBOARD",
                               "XT_IO_PROG",       "XT_GRAP_DASHBOARD", "XT_LOGGING_BALANCING", "XT_TEST_INPUT",
                               "XT_TEST_OUTPUT",   "XT_CLIENTSETTINGS", "XT_ALG_SETUP"};
+  QSet<QString> made;  // titles that gave a page at the service level
   for (int level : {userLevelEnd, userLevelService}) {
     menutest::loginAs(*d, level);
     for (int hwProgMenu : {0, 1}) {
       for (const char* key : keys) {
         d->iHwProgMenu = hwProgMenu;
         ParamViewer* page = d->createParamPage(QLatin1String(key));
+        if (page != nullptr && level == userLevelService) made << QLatin1String(key);
         // The persistent algorithm-parameter page is the controller's own.
         if (page != nullptr && page != d->pAlgParamPage) page->deleteLater();
       }
     }
+  }
+  // Every title makes its page at the service level, but the algorithm
+  // setup, which shows its list instead.
+  for (const char* key : keys) {
+    if (QLatin1String(key) != QLatin1String("XT_ALG_SETUP"))
+      EXPECT_TRUE(made.contains(QLatin1String(key))) << key << ": no page made";
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
