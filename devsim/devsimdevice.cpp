@@ -387,7 +387,10 @@ void Device::fillLocked(uint16_t head, AnswerContent& out) {
     case HeadKind::Status: {
       std::array<uint32_t, kStatusWords> words = status_;
       if (live_) liveStatus(liveSeconds(), running_, words);
-      cycleMeasuredLocked(words);
+      // A live device's acoustic-emission cycle measures moving gap and
+      // crash values (liveStatus); the values set by hand are for a device
+      // that stands still.
+      if (!live_ || (running_ != 7 && running_ != 8)) cycleMeasuredLocked(words);
       out.setWord(0, statusWord0());
       for (std::size_t i = 1; i < kStatusWords; ++i) out.setWord(i, words[i]);
       break;

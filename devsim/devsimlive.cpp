@@ -20,6 +20,8 @@ uint32_t thousandths(double v) { return static_cast<uint32_t>(static_cast<int32_
 constexpr uint32_t kSpeedValid = 0x02u | 0x10u;
 constexpr uint32_t kBelowFirst = 0x10u;
 constexpr uint32_t kBetween = 0x20u;
+// Status word of a valid acoustic-emission value below its threshold.
+constexpr uint32_t kValidBelow = 0x02u | 0x10u;
 // The vibration limits of the simulated device's default set (L1, L2).
 constexpr double kVibrationL1 = 1.0;
 constexpr double kVibrationL2 = 2.0;
@@ -49,6 +51,9 @@ void liveStatus(double seconds, unsigned runningCycle, std::array<uint32_t, kLiv
   status[11] = kBelowFirst;
   status[13] = kBelowFirst;
   if (acoustic) {
+    // Valid values below their thresholds.
+    status[11] = kValidBelow;
+    status[13] = kValidBelow;
     status[12] = thousandths(wave(t, 8.0, 42.0, 3.0) + 4.0 * std::sin(2.0 * kPi * t / 0.7));  // gap
     status[14] = thousandths(wave(t, 2.0, 9.0, 6.0, 0.5));                                    // crash
   } else {

@@ -228,6 +228,10 @@
         <translation>The device is already up to date.</translation>
     </message>
     <message>
+        <source>ST_DEVICE_NOT_READY_ON_NETWORK</source>
+        <translation>The device was not found on the network, or it did not become ready there. Check its address under Connection Parameters and that it is switched on.</translation>
+    </message>
+    <message>
         <source>ST_DOWNLOAD</source>
         <translation>Download</translation>
     </message>
@@ -490,6 +494,14 @@
     <message>
         <source>ST_NOTHING_WAS_UPDATED</source>
         <translation>Nothing was updated.</translation>
+    </message>
+    <message>
+        <source>ST_NO_DEVICE_CONSOLE</source>
+        <translation>The device offers no console: its file system cannot be reached.</translation>
+    </message>
+    <message>
+        <source>ST_NO_DEVICE_FOUND</source>
+        <translation>No device was found on the network. Touch the refresh button to search again.</translation>
     </message>
     <message>
         <source>ST_OK</source>

@@ -79,6 +79,33 @@ TEST(DevsimLive, AcousticCyclesCarryGapAndCrash) {
   EXPECT_EQ(w[2], 0x10u | 0x20u);
 }
 
+// The demo's AE pages run cycle 7: its gap and crash are the moving ones,
+// valid, not the values set by hand for a device that stands still.
+TEST(DevsimLive, TheAcousticCycleOfALiveDeviceMeasuresMovingValues) {
+  Device d;
+  std::string error;
+  ASSERT_TRUE(devsim::applyDeviceOption(d, "measure", "9=0x12:99000", &error)) << error;
+  ASSERT_TRUE(devsim::applyDeviceOption(d, "measure", "10=0x12:98000", &error)) << error;
+  ASSERT_TRUE(devsim::applyDeviceOption(d, "live", "on", &error)) << error;
+  auto status = [&] { return devsimtest::askFull(d, devsim::kHeadStatus); };
+  auto word = [](const devsim::AnswerContent& a, std::size_t i) { return devsim::getU32(&a.data[4 * i]); };
+  devsimtest::ask(d, 0x00910007u, 0);  // cycle 7 started
+  const devsim::AnswerContent a = status();
+  EXPECT_EQ(word(a, 2), 0x200u | 0x400u);
+  EXPECT_EQ(word(a, 11), 0x12u);
+  EXPECT_EQ(word(a, 13), 0x12u);
+  EXPECT_LT(word(a, 12), 50000u);  // the gap's wave, 4 .. 46
+  EXPECT_LT(word(a, 14), 10000u);  // the crash's wave, 2 .. 9
+  EXPECT_GT(word(a, 12), 0u);
+  EXPECT_GT(word(a, 14), 0u);
+  devsimtest::ask(d, 0x00900007u, 0);
+  // Standing still again: the values set by hand.
+  ASSERT_TRUE(devsim::applyDeviceOption(d, "live", "off", &error)) << error;
+  devsimtest::ask(d, 0x00910007u, 0);
+  EXPECT_EQ(word(status(), 12), 99000u);
+  EXPECT_EQ(word(status(), 14), 98000u);
+}
+
 TEST(DevsimLive, TheSpectrumPeakWanders) {
   auto peakAt = [](double t) {
     std::array<uint16_t, devsim::kLiveSpectrumValues> v{};

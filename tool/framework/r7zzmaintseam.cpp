@@ -5,6 +5,7 @@
 #include "gumodeldlista.h"
 #include "gumodellistlista.h"
 #include "r7zzdirector.h"
+#include "r7zzmenuutils.h"
 #include "r7zzserveri.h"
 #include "r7zzuserlevel.h"
 
@@ -109,8 +110,9 @@ void r7zzDirector::selConnConf(const QModelIndex& index) {
 
 void r7zzDirector::FnButtonClick() {
   QWidget* shown = currentPage();
-  if (shown != nullptr && (shown == ethDevicesList || shown == ipAddrSelList))
+  if (shown != nullptr && (shown == ethDevicesList || shown == ipAddrSelList)) {
     ethDevicesScan(true);
-  else
+    menuDeviceScanOutcomeShow(*this);
+  } else
     showSetSelection(-1);
 }

@@ -12,6 +12,7 @@
 #include "plainpage.h"
 #include "proglayout.h"
 #include "r7zzdirector.h"
+#include "r7zzguiutils.h"
 #include "r7zzmenuutils.h"
 #include "r7zzserveri.h"
 #include "r7zzuserlevel.h"
@@ -118,10 +119,25 @@ void r7zzDirector::selAdvUpdate(const QModelIndex& index) {
     case 0:
       if (fwUpdateMenu) showPage(fwUpdateMenu, true);
       return;
-    case 1:
-      // The console code reports a failure itself; the page stays then.
-      if (filesysConnect(nullptr, true, 0, true, nullptr) > 0 && drivesMenu) showPage(drivesMenu, true);
+    case 1: {
+      const int ready = filesysConnect(nullptr, true, 0, true, nullptr);
+      if (ready > 0) {
+        if (drivesMenu) showPage(drivesMenu, true);
+        return;
+      }
+      // The console code reports a failed link or server connection itself;
+      // the ways it ends without a word are told here, so that the row never
+      // ends in nothing.
+      unsigned char connMode = 0;
+      R7ZZProt_LnkDescrT descr{};
+      if (ready == 0)
+        showMessageBox(messageError, tr("ST_NO_DEVICE_CONSOLE"), currentPage(), -1);
+      else if (ready == -2)
+        showMessageBox(messageError, tr("ST_DEVICE_NOT_READY_ON_NETWORK"), currentPage(), -1);
+      else if (!ConnectModeGet(&connMode, &descr))
+        showMessageBox(messageError, tr("ST_CONNECTION_ERROR"), currentPage(), -1);
       return;
+    }
     case 2:
       filesysForceFormatAll();  // asks its own confirmation
       return;

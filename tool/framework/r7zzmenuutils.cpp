@@ -6,6 +6,9 @@
 #include <QStringList>
 
 #include "gumainstack.h"
+#include "gulistpage.h"
+#include "gumodeldlista.h"
+#include "gumodellistlista.h"
 #include "guplainbar.h"
 #include "guplainpagescontainer.h"
 #include "paramviewer.h"
@@ -13,6 +16,7 @@
 #include "r7zzdirector.h"
 #include "r7zzsettings.h"
 #include "settingsxml.h"
+#include "widgetutils.h"
 
 guPlainPagesContainer* menuContainer(const r7zzDirector& director) {
   guMainStack* stack = director.mainStackGet();
@@ -22,6 +26,19 @@ guPlainPagesContainer* menuContainer(const r7zzDirector& director) {
 guPlainBar* menuHeader(const r7zzDirector& director) {
   guPlainPagesContainer* c = menuContainer(director);
   return c ? c->header() : nullptr;
+}
+
+void menuDeviceScanOutcomeShow(r7zzDirector& director) {
+  guPlainPagesContainer* container = menuContainer(director);
+  if (container == nullptr) return;
+  QWidget* shown = container->getPage();
+  guListPage* list = nullptr;
+  if (shown != nullptr && shown == director.ethDevicesList) list = director.ethDevicesList;
+  if (shown != nullptr && shown == director.ipAddrSelList) list = director.ipAddrSelList;
+  if (list == nullptr) return;
+  // An empty list alone reads like a page that is still loading.
+  container->setDescr(list->rowCount() == 0 ? r7zzDirector::tr("ST_NO_DEVICE_FOUND")
+                                            : WidgetUtils::trId(container->pageHelpId(shown)));
 }
 
 void menuConnectHomeBack(const r7zzDirector& director, QWidget* page) {

@@ -53,6 +53,11 @@ bool menuSettingWrite(const QString& key, const QVariant& value);
 // Reads one key of the settings file (invalid when missing).
 QVariant menuSettingRead(const QString& key);
 
+// On the list of detected devices or the address selection, when it is the
+// shown page: a scan that listed nothing says so in the page's help line;
+// with devices listed the page's own help line stands.
+void menuDeviceScanOutcomeShow(r7zzDirector& director);
+
 // Parses a dotted IPv4 address of four decimal numbers 0..255 ("1.2.3.4";
 // leading zeros allowed, nothing else). False when it does not parse.
 bool menuIpv4Parse(const QString& text, std::uint8_t octets[4]);

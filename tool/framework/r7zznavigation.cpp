@@ -17,6 +17,7 @@
 #include "paramviewer.h"
 #include "proglayout.h"
 #include "r7zzdirector.h"
+#include "r7zzmenuutils.h"
 
 guMainStack* r7zzDirector::mainStackGet() const { return qobject_cast<guMainStack*>(parent()); }
 
@@ -165,6 +166,7 @@ QWidget* r7zzDirector::pageChanged(guMainStack* stack) {
     disconnect(newSetButton, SIGNAL(clicked()), nullptr, nullptr);
     connect(newSetButton, SIGNAL(clicked()), this, SLOT(FnButtonClick()));
     newSetButton->setVisible(true);
+    menuDeviceScanOutcomeShow(*this);
   }
   return page;
 }
