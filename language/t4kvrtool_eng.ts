@@ -861,7 +861,7 @@
     </message>
     <message>
         <source>ST_WB_WEIGHT_SEL_ANG_NO_ANSWER</source>
-        <translation>The device did not report the weight selection angle; it is shown without a value.</translation>
+        <translation>The device did not report the weight selection angles; they are shown without a value and cannot be edited until the device reports them.</translation>
     </message>
     <message>
         <source>ST_WB_WEIGHT_SEL_ANG_ONE_180</source>
