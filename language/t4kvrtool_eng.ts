@@ -788,6 +788,10 @@
         <translation>Unzero</translation>
     </message>
     <message>
+        <source>ST_UNZEROING_FAIL</source>
+        <translation>The unzeroing was not sent to the device. The page shows the device's zeroing state.</translation>
+    </message>
+    <message>
         <source>ST_UP</source>
         <translation>Up</translation>
     </message>
@@ -886,6 +890,18 @@
     <message>
         <source>ST_ZEROINGTIME</source>
         <translation>Zeroing Time (s)</translation>
+    </message>
+    <message>
+        <source>ST_ZEROINGTIME_FAIL</source>
+        <translation>The zeroing time was not sent to the device. The page shows the device's zeroing time.</translation>
+    </message>
+    <message>
+        <source>ST_ZEROING_FAIL</source>
+        <translation>The zeroing was not sent to the device. The page shows the device's zeroing state.</translation>
+    </message>
+    <message>
+        <source>ST_ZEROING_STORE_FAIL</source>
+        <translation>The device did not confirm that it stored the zeroing data.</translation>
     </message>
     <message>
         <source>XT_1ST_SET</source>
