@@ -800,6 +800,10 @@
         <translation>Unzero</translation>
     </message>
     <message>
+        <source>ST_UNZEROING_FAIL</source>
+        <translation>The unzeroing was not sent to the device. The page shows the device's zeroing state.</translation>
+    </message>
+    <message>
         <source>ST_UP</source>
         <translation>Up</translation>
     </message>
@@ -873,7 +877,7 @@
     </message>
     <message>
         <source>ST_WB_WEIGHT_SEL_ANG_NO_ANSWER</source>
-        <translation>The device did not report the weight selection angle; it is shown without a value.</translation>
+        <translation>The device did not report the weight selection angles; they are shown without a value and cannot be edited until the device reports them.</translation>
     </message>
     <message>
         <source>ST_WB_WEIGHT_SEL_ANG_ONE_180</source>
@@ -898,6 +902,18 @@
     <message>
         <source>ST_ZEROINGTIME</source>
         <translation>Zeroing Time (s)</translation>
+    </message>
+    <message>
+        <source>ST_ZEROINGTIME_FAIL</source>
+        <translation>The zeroing time was not sent to the device. The page shows the device's zeroing time.</translation>
+    </message>
+    <message>
+        <source>ST_ZEROING_FAIL</source>
+        <translation>The zeroing was not sent to the device. The page shows the device's zeroing state.</translation>
+    </message>
+    <message>
+        <source>ST_ZEROING_STORE_FAIL</source>
+        <translation>The device did not confirm that it stored the zeroing data.</translation>
     </message>
     <message>
         <source>XT_1ST_SET</source>

@@ -6,6 +6,7 @@
 // leaving stops the noise-measuring cycle in manual mode only.
 #include <QHash>
 #include <QStandardItemModel>
+#include <QToolButton>
 #include <memory>
 
 #include "ae_device.h"
@@ -13,6 +14,7 @@
 #include "guscope.h"
 #include "mwadvvalue.h"
 #include "mwselector.h"
+#include "qvxmessagebox.h"
 #include "r7ktdashgrap.h"
 #include "r7zzsettings.h"
 #include "settingsxml.h"
@@ -191,6 +193,40 @@ TEST_F(GrapOnDevice, TheCycleStartsOnceTheDeviceReachesManualMode) {
   EXPECT_TRUE(page->cycleActive());
   page->leaveDash();
   EXPECT_EQ(journalOf(kNoiseStop).size(), 1u);
+}
+
+TEST_F(GrapOnDevice, AfterARefusedRestartTheScopeStartsAgainFromItsRunButton) {
+  dev->setDeviceState(11);
+  connect();
+  auto page = open();
+  ASSERT_TRUE(page->isRunning());
+  // Back in manual mode the device refuses the noise-measuring cycle.
+  dev->setCycle(7, devsim::Device::CycleSpec{1, {1}});
+  dev->setDeviceState(12);
+  ASSERT_TRUE(waitFor([&] { return !QvxMessageBox::requests().isEmpty(); }));
+  EXPECT_EQ(QvxMessageBox::requests()[0].text, "ST_NOISE_FAIL");
+  GuScope* grap = widget<GuScope>(*page, "Grap");
+  EXPECT_FALSE(page->isRunning());
+  EXPECT_FALSE(grap->bRun);
+
+  // Once the device takes the cycle again, the run button starts the scope:
+  // the cycle runs and the samples come.
+  dev->setCycle(7, devsim::Device::CycleSpec{0, {1}});
+  const std::size_t starts = journalOf(kNoiseStart).size();
+  grap->runButton()->click();
+  EXPECT_TRUE(page->isRunning());
+  EXPECT_TRUE(grap->bRun);
+  EXPECT_EQ(journalOf(kNoiseStart).size(), starts + 1);
+  const int before = grap->scope()->traceValues(0).size();
+  dev->queueScope(9, {{1000u, 1500u}, {2000u, 2500u}});
+  dev->queueScope(10, {{3000u, 3500u}, {4000u, 4500u}});
+  ASSERT_TRUE(waitFor([&] { return grap->scope()->traceValues(0).size() == before + 4; }))
+      << grap->scope()->traceValues(0).size() - before << " new points";
+  EXPECT_EQ(grap->scope()->traceValues(0).mid(before), (QVector<double>{1.5, 1.0, 2.5, 2.0}));
+  EXPECT_EQ(QvxMessageBox::requests().size(), 1);
+  const std::size_t stops = journalOf(kNoiseStop).size();
+  page->leaveDash();
+  EXPECT_EQ(journalOf(kNoiseStop).size(), stops + 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // destructor's trace. The device's clock runs only when the page sleeps or
 // the test moves it.
 #include <QStandardItemModel>
+#include <QToolButton>
 #include <memory>
 
 #include "ae_support.h"
@@ -445,7 +446,7 @@ TEST_F(GrapTest, TheDeviceLeavingAndReachingManualModeIsFollowed) {
   EXPECT_EQ(dev.commandsOf(24), QStringList{noiseStart(2)});
 }
 
-TEST_F(GrapTest, AFailedRestartStopsTheTimerAndShowsNoLiveValue) {
+TEST_F(GrapTest, AFailedRestartStopsThePageUntilTheScopeIsStartedAgain) {
   dev.setState(11);
   enterRunning();
   dev.queueBatch({{0, 3000}}, {{0, 3000}});
@@ -460,20 +461,79 @@ TEST_F(GrapTest, AFailedRestartStopsTheTimerAndShowsNoLiveValue) {
     page->onTimerGrap();
     return int(QDialog::Accepted);
   });
+  dev.clear();
   page->onTimerGrap();
   EXPECT_EQ(nested, 1);
   EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("ST_NOISE_FAIL")});
+  // Stopped as when left: no timer, the monitor released (the failed start
+  // stopped the cycle); the scope shows itself paused.
   EXPECT_FALSE(page->pageTimer()->isActive());
-  EXPECT_TRUE(page->isRunning()) << "until the page is left";
+  EXPECT_FALSE(page->isRunning());
+  EXPECT_EQ(dev.commandsOf(24), QStringList({noiseStart(2), noiseStop(2)}));
+  EXPECT_EQ(dev.commandsOf(8), QStringList{monitorOff()});
+  GuScope* grap = w<GuScope>("Grap");
+  EXPECT_FALSE(grap->bRun);
   EXPECT_EQ(shown("GapValue"), " INV ");
   EXPECT_EQ(state("GapValue"), 0);
-  // Entering again does not restart the timer; leaving and entering does.
-  EXPECT_TRUE(page->enterDash());
-  EXPECT_FALSE(page->pageTimer()->isActive());
+
+  // The scope's run button starts it again; a second refusal stops it
+  // again, and the button is there for one more try.
+  QvxMessageBox::setResponder([](const QvxMessageBoxRequest&) { return int(QDialog::Accepted); });
+  grap->runButton()->click();
+  EXPECT_EQ(boxes.texts(), QStringList({QStringLiteral("ST_NOISE_FAIL"), QStringLiteral("ST_NOISE_FAIL")}));
+  EXPECT_FALSE(page->isRunning());
+  EXPECT_FALSE(grap->bRun);
   dev.setSetup(1);
-  page->leaveDash();
+  dev.clear();
+  grap->runButton()->click();
+  EXPECT_TRUE(grap->bRun);
+  EXPECT_TRUE(page->isRunning());
+  EXPECT_TRUE(page->pageTimer()->isActive());
+  EXPECT_EQ(dev.commandsOf(24), QStringList{noiseStart(2)});
+  EXPECT_TRUE(containsRun(dev.sent, {QStringLiteral("R119"), monitorOn()}));
+  dev.queueBatch({{0, 4000}}, {{0, 4000}});
+  page->onTimerGrap();
+  EXPECT_EQ(shown("GapValue"), "4.0");
+  // On a running page the button only freezes the picture.
+  dev.clear();
+  grap->runButton()->click();
+  grap->runButton()->click();
+  EXPECT_TRUE(dev.commandsOf(24).isEmpty());
+  EXPECT_TRUE(page->isRunning());
+
+  // After a refusal, entering again starts the page as well, and the
+  // picture runs again.
+  dev.setSetup(5);
+  dev.setState(11);
+  page->onTimerGrap();
+  dev.setState(12);
+  page->onTimerGrap();
+  ASSERT_FALSE(page->isRunning());
+  ASSERT_FALSE(grap->bRun);
+  dev.setSetup(1);
   EXPECT_TRUE(page->enterDash());
   EXPECT_TRUE(page->pageTimer()->isActive());
+  EXPECT_TRUE(grap->bRun);
+  // Leaving then releases the monitor once more: one holder, one release.
+  dev.clear();
+  page->leaveDash();
+  EXPECT_EQ(dev.commandsOf(8), QStringList{monitorOff()});
+}
+
+TEST_F(GrapTest, AfterARefusedEntryTheScopeStartsFromItsRunButton) {
+  dev.commandResults[24] = 22;
+  EXPECT_FALSE(page->enterDash());
+  EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("ST_NOISE_FAIL")});
+  GuScope* grap = w<GuScope>("Grap");
+  EXPECT_FALSE(grap->bRun);
+  EXPECT_TRUE(dev.commandsOf(8).isEmpty()) << "no monitor without the cycle";
+  dev.commandResults.clear();
+  dev.clear();
+  grap->runButton()->click();
+  EXPECT_TRUE(page->isRunning());
+  EXPECT_TRUE(page->pageTimer()->isActive());
+  EXPECT_EQ(dev.commandsOf(24), QStringList{noiseStart(2)});
+  EXPECT_EQ(dev.commandsOf(8), QStringList{monitorOn()});
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "mwbargraphwithmarkers.h"
 #include "mwqvxbutton.h"
 #include "qvxkeyboard.h"
+#include "qvxmessagebox.h"
 #include "r7ktdashzero.h"
 
 using namespace aetest;
@@ -288,6 +289,95 @@ TEST_F(ZeroTest, LeavingStoresOnceAfterAZeroingStopsTheCycleInManualModeOnly) {
   dev.clear();
   page->leaveDash();
   EXPECT_TRUE(dev.sent.isEmpty());
+}
+
+// A command the server did not take (20: ring full or no server) or a store
+// it reports failed (14) is told with its code, and the page shows the
+// zeroing and the zeroing time as the device holds them, in manual mode too
+// (where it otherwise trusts its own copy).
+TEST_F(ZeroTest, ACommandOrStoreTheServerRefusesIsToldAndTheDevicesStateShown) {
+  const struct {
+    const char* what;
+    std::uint32_t deviceZero;  // item 121 of the set
+    const char* press;         // "ZeroBtn", "UnZeroBtn"
+    int code;                  // the command that fails
+    std::tuple<bool, bool, bool> after;
+    const char* box;
+  } cases[] = {
+      {"zeroing not taken, device not zeroed", kNotZeroed, "ZeroBtn", 122, {true, false, true}, "ST_ZEROING_FAIL"},
+      {"zeroing not taken, device zeroed", 25000, "ZeroBtn", 122, {true, true, true}, "ST_ZEROING_FAIL"},
+      {"unzeroing not taken, device zeroed", 25000, "UnZeroBtn", 123, {true, true, true}, "ST_UNZEROING_FAIL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    page = make(c.deviceZero);
+    dev.setData(121, at(0, 0), c.deviceZero);
+    enterRunning();
+    QvxMessageBox::clearRequests();
+    dev.commandResults[c.code] = 20;
+    button(c.press)->click();
+    EXPECT_EQ(dev.commandsOf(c.code).size(), 1);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].text, c.box);
+    EXPECT_EQ(boxes.boxes()[0].code, "20");
+    EXPECT_EQ(boxes.boxes()[0].boxType, int(QvxMessageBox::Error));
+    EXPECT_EQ(page->zeroStatus(), c.deviceZero);
+    EXPECT_FALSE(page->storeNeeded());
+    EXPECT_EQ(controls(), c.after);
+    page->onTimerZero();
+    EXPECT_EQ(controls(), c.after);
+    // Nothing to store on leaving.
+    dev.clear();
+    page->leaveDash();
+    EXPECT_FALSE(dev.sent.contains(QStringLiteral("R23")));
+    dev.commandResults.clear();
+  }
+
+  // The zeroing time: its write not taken, or the store failed.
+  const struct {
+    const char* what;
+    int command52;
+    int request23;
+    bool stores;
+    const char* box;
+    int code;
+  } times[] = {
+      {"time not taken", 20, 0, false, "ST_ZEROINGTIME_FAIL", 20},
+      {"store failed", 0, 14, true, "ST_ZEROING_STORE_FAIL", 14},
+  };
+  for (const auto& c : times) {
+    SCOPED_TRACE(c.what);
+    page = make();
+    enterRunning();
+    QvxMessageBox::clearRequests();
+    dev.commandResults[52] = static_cast<std::uint32_t>(c.command52);
+    dev.requestResults[23] = static_cast<std::uint32_t>(c.request23);
+    answerKeyboard(QStringLiteral("2.5"));
+    w<mwAdvValue>("ZeroingTime")->functBtn()->click();
+    EXPECT_EQ(dev.commandsOf(52).size(), 1);
+    EXPECT_EQ(dev.sent.contains(QStringLiteral("R23")), c.stores);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].text, c.box);
+    EXPECT_EQ(boxes.boxes()[0].code, QString::number(c.code));
+    // The time the device holds, read after a fresh latch.
+    EXPECT_EQ(dev.sent.last(), QStringLiteral("R19"));
+    EXPECT_EQ(page->zeroingTime(), 1000);
+    EXPECT_EQ(timeShown(), "1.000");
+    dev.commandResults.clear();
+    dev.requestResults.clear();
+  }
+}
+
+TEST_F(ZeroTest, AStoreOnLeavingTheServerReportsFailedIsTold) {
+  enterRunning();
+  button("ZeroBtn")->click();
+  dev.requestResults[23] = 14;
+  dev.clear();
+  page->leaveDash();
+  EXPECT_EQ(dev.sent, QStringList({QStringLiteral("R23"), noiseStop(2)}));
+  ASSERT_EQ(boxes.boxes().size(), 1);
+  EXPECT_EQ(boxes.boxes()[0].text, "ST_ZEROING_STORE_FAIL");
+  EXPECT_EQ(boxes.boxes()[0].code, "14");
 }
 
 TEST_F(ZeroTest, LeavingWhileTheKeyboardIsOpenClosesIt) {

@@ -75,7 +75,7 @@ class FakeDashDevice : public r7ktDashDeviceI {
   }
   std::uint32_t request(std::int32_t code) override {
     sent << QStringLiteral("R%1").arg(code);
-    return 0;
+    return requestResults.value(code, 0);
   }
   std::uint32_t dataGet(std::int32_t item, std::uint32_t index, std::uint32_t, std::int32_t, std::uint32_t,
                         std::uint32_t* value) override {
@@ -132,6 +132,7 @@ class FakeDashDevice : public r7ktDashDeviceI {
   QMap<int, std::uint32_t> stat;
   QMap<int, R7ZZSrvCliMeasS> meas;
   QMap<int, std::uint32_t> commandResults;  // by code; 0 when absent
+  QMap<int, std::uint32_t> requestResults;  // by code; 0 when absent
   std::function<void(int, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t)> onCommand;
   std::function<std::uint32_t(std::uint32_t)> setupScript;
   std::uint32_t word0 = 0xC0;  // manual mode, set 0

@@ -247,6 +247,48 @@ TEST_F(AlgPage, AnAngleNeverAnsweredShowsNoValueAndIsAskedAgainNextTime) {
   EXPECT_EQ(boxTexts(), QStringList{"ST_WB_WEIGHT_SEL_ANG_NO_ANSWER"});
 }
 
+// An entry beside an angle the device did not give could be neither sent
+// nor checked on OK (the save sends the four together): no angle takes one
+// until all four are known. The system page's defaults give all four.
+TEST_F(AlgPage, WhileAnAngleIsUnknownNoAngleTakesAnEntry) {
+  img->put(64, 1);
+  img->put(65, kSet2, 1);
+  const struct {
+    const char* what;
+    int set;
+    QList<int> before;  // the fields when the page is made
+  } cases[] = {
+      {"set page, no angle answered", 2, {-1, -1, -1, -1}},
+      {"set page, angle 1_1 not answered", 2, {-1, 190000, 20000, 200000}},
+      {"set page, angle 2_2 not answered", 2, {10000, 190000, 20000, -1}},
+      {"system page, no angle answered", -1, {-1, -1, -1, -1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    setAngles(c.before[0], c.before[1], c.before[2], c.before[3]);
+    QvxMessageBox::clearRequests();
+    auto page = make(c.set);
+    EXPECT_EQ(boxTexts(), QStringList{"ST_WB_WEIGHT_SEL_ANG_NO_ANSWER"});
+    keyboardAnswers("90");
+    QvxKeyboard::clearRequests();
+    img->clear();
+    for (int row = 1; row <= 4; ++row) {
+      EXPECT_FALSE(page->optionsModel()->isEditEnabled(row)) << row;
+      EXPECT_FALSE(page->layout()->clickCell(row, ModelOptions::ColAction)) << row;
+    }
+    EXPECT_TRUE(QvxKeyboard::requests().isEmpty());
+    EXPECT_EQ(fields(), c.before);
+    EXPECT_FALSE(page->isEditable());
+    EXPECT_TRUE(img->calls.isEmpty());
+    if (c.set >= 0) continue;
+    ASSERT_TRUE(page->layout()->clickCell(5, ModelOptions::ColAction));
+    EXPECT_EQ(fields(), (QList<int>{0, 180000, 60000, 180000}));
+    EXPECT_TRUE(page->layout()->okcancIsVisible());
+    ASSERT_TRUE(page->layout()->clickCell(2, ModelOptions::ColAction));
+    EXPECT_EQ(fields(), (QList<int>{0, 90000, 60000, 180000}));
+  }
+}
+
 TEST_F(AlgPage, AnAskTheServerDidNotTakeIsToldAndNotWaitedFor) {
   img->put(65, kSet2, 1);
   for (const std::uint32_t result : {14u, 20u, 21u}) {

@@ -510,4 +510,53 @@ TEST_F(HwProgStore, ASetsGoniometerPageIsLeftFreelyAfterItsDirectionList) {
   EXPECT_TRUE(boxTexts().isEmpty());
 }
 
+// A set whose angle 1_1 the device never reports (its word holds -1): the
+// angles cannot be typed, so no entry is lost on OK, and the set's next
+// page shows no value the device does not hold.
+TEST_F(HwProgStore, ASetsAnglesTheDeviceDoesNotReportTakeNoEntry) {
+  connectTo({"--version", "V1.5", "--sets", "2", "--field", "RemAct__Hw=0x21", "--field", "AGonWheDir@1=1",
+             "--field", "WB2We_Data__Tr[23][0]@1=4294967295", "--field", "WB2We_Data__Tr[24][0]@1=180000", "--field",
+             "WB2We_Data__Tr[23][1]@1=60000", "--field", "WB2We_Data__Tr[24][1]@1=180000"});
+  useTestClock();
+  auto openGoniometer = [&]() -> r7ktParamAlg* {
+    d->ParamsMenu(1);
+    EXPECT_EQ(shown(), d->paramMenuPage);
+    EXPECT_TRUE(d->paramMenuPage->progLayout()->clickCell(3, guModelDListA::ColText));
+    if (d->pAlgSetupList == nullptr) return nullptr;
+    EXPECT_TRUE(d->pAlgSetupList->progLayout()->clickCell(1, guModelDListA::ColText));
+    return qobject_cast<r7ktParamAlg*>(d->tempParamPage);
+  };
+  r7ktParamAlg* page = openGoniometer();
+  ASSERT_NE(page, nullptr);
+  ASSERT_FALSE(page->isSystemPage());
+  EXPECT_EQ(boxTexts(), QStringList{"ST_WB_WEIGHT_SEL_ANG_NO_ANSWER"});
+  for (int row = 1; row <= 4; ++row) EXPECT_EQ(page->rowValue(row), " --- ") << row;
+
+  // Angle 1_2 typed as 90.0: the row takes no entry.
+  keyboardAnswers("90");
+  QvxKeyboard::clearRequests();
+  page->layout()->clickCell(2, ModelOptions::ColAction);
+  EXPECT_TRUE(QvxKeyboard::requests().isEmpty());
+  EXPECT_EQ(page->rowValue(2), " --- ");
+  EXPECT_FALSE(page->isEditable());
+
+  // Back to the set's menu; an edit there would be ended with OK.
+  d->Back();
+  d->Back();
+  ASSERT_EQ(shown(), d->paramMenuPage);
+  if (d->paramMenuPage->progLayout()->okcancIsVisible()) ASSERT_TRUE(d->paramMenuPage->progLayout()->clickOk());
+  EXPECT_FALSE(d->paramMenuPage->progLayout()->okcancIsVisible());
+  EXPECT_EQ(boxTexts(), QStringList{"ST_WB_WEIGHT_SEL_ANG_NO_ANSWER"});
+
+  // The set's page again: still nothing the device did not give.
+  QvxMessageBox::clearRequests();
+  d->Home();
+  page = openGoniometer();
+  ASSERT_NE(page, nullptr);
+  for (int row = 1; row <= 4; ++row) EXPECT_EQ(page->rowValue(row), " --- ") << row;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(d->iWeightAng[i], -1) << i;
+  EXPECT_EQ(dev->get("WB2We_Data__Tr[24][0]@1"), "180000");
+  EXPECT_EQ(dev->get("WB2We_Data__Tr[23][1]@1"), "60000");
+}
+
 }  // namespace

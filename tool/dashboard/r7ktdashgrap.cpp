@@ -79,24 +79,62 @@ bool r7ktDashGrap::enterDash() {
     m_tbaseChanged = false;
   }
   if (isRunning()) return true;
-  if (!startNoiseMeasure() || !self) return false;
+  return startScope();
+}
+
+bool r7ktDashGrap::startScope() {
+  QPointer<r7ktDashGrap> self(this);
+  const bool resume = m_stoppedByRefusal;
+  m_stoppedByRefusal = false;
+  if (!startNoiseMeasure()) {
+    if (self) stoppedByRefusal();
+    return false;
+  }
+  if (!self) return false;
   clearMeasureBuffer();
   monitor(true);
+  m_monitorOn = true;
+  // A picture paused by a refusal runs again with the page.
+  if (resume && m_scope != nullptr) m_scope->setRun(true);
   pause(r7ktdash::kAeMonitorSettleMs);
   onTimerGrap();
   if (!self) return false;
+  // The first refresh may have met a refused start itself.
+  if (m_stoppedByRefusal) return false;
   startTimer();
   if (pageTimer() != nullptr) pageTimer()->setInterval(static_cast<int>(r7ktdash::kAeScopePeriodMs));
   return true;
 }
 
+void r7ktDashGrap::stoppedByRefusal() {
+  // The page stops as when it is left (the failed start has stopped the
+  // cycle again; the monitor is released), and the scope shows itself
+  // paused: its run button, or the next entry, starts the page again.
+  stopTimer();
+  if (m_monitorOn) {
+    monitor(false);
+    m_monitorOn = false;
+  }
+  m_stoppedByRefusal = true;
+  if (m_scope != nullptr) m_scope->setRun(false);
+}
+
+void r7ktDashGrap::scopeRunChanged(bool run) {
+  // On a running page the button only freezes the picture; a page the
+  // device's refusal stopped starts again from it.
+  if (!run || isRunning() || !m_stoppedByRefusal) return;
+  startScope();
+}
+
 void r7ktDashGrap::leaveDash() {
   // The next page's latch would discard a threshold change not yet stored.
   if (m_storePending != 0) storeThresholds();
+  m_stoppedByRefusal = false;
   if (!isRunning()) return;
   const std::uint32_t protocol = dataVersion();
   stopTimer();
   monitor(false);
+  m_monitorOn = false;
   if (deviceState() == kManualState) noiseStop(noiseArgument(protocol));
 }
 
@@ -126,6 +164,7 @@ void r7ktDashGrap::bindWidgets(std::uint32_t aeUnit) {
   if (m_scope != nullptr) {
     m_scope->setLabelVisible(false);
     connect(m_scope, SIGNAL(scopeLabelCustomSIGN()), this, SLOT(TBaseLabelClicked()));
+    connect(m_scope, SIGNAL(runChanged(bool)), this, SLOT(scopeRunChanged(bool)));
   }
   m_resetMax = bind<mwQvxButton>("ResetMax");
   if (m_resetMax != nullptr) {
@@ -257,9 +296,8 @@ void r7ktDashGrap::onTimerGrap() {
     const bool ok = startNoiseMeasure();
     if (!self) return;
     if (!ok) {
-      // The page stands still until it is entered again: it shows no value
-      // that could pass for a live one.
-      if (pageTimer() != nullptr) pageTimer()->stop();
+      // No value that could pass for a live one is left on the page.
+      stoppedByRefusal();
       showNoCurrentValues();
       showState(m_gapValue, 0);
       showState(m_crashValue, 0);

@@ -16,7 +16,10 @@
 // presses make one store); leaving the page stores a change still waiting.
 //
 // The scope's run button freezes the picture: the samples that arrive
-// meanwhile are dropped and the maxima stay as they are.
+// meanwhile are dropped and the maxima stay as they are. When the device
+// refuses the noise-measuring cycle (at entry, or when it comes back to
+// manual mode) the page tells it, stops and shows the scope paused; the run
+// button then starts the page again.
 #include <QModelIndex>
 #include <cstdint>
 
@@ -72,6 +75,8 @@ class r7ktDashGrap : public r7ktDashAeCycle {
   void crashThrChanged();
   // Zeroes both maxima and restarts the scope's data path.
   void resetMax();
+  // The scope's run button: after a refused start it starts the page again.
+  void scopeRunChanged(bool run);
 
  protected:
   void bindWidgets(std::uint32_t aeUnit) override;
@@ -85,6 +90,12 @@ class r7ktDashGrap : public r7ktDashAeCycle {
   // Monitor off, measure buffer cleared, monitor on, and a pause for the
   // first samples.
   void restartScope();
+  // Starts cycle 7 (manual mode), the monitor and the refresh; false when
+  // the device refused the cycle.
+  bool startScope();
+  // The device refused the cycle (its alarm shown): the page stops and the
+  // scope shows itself paused, so that its run button starts it again.
+  void stoppedByRefusal();
   // A threshold selector's new text: checked, clamped to 0.0 .. 99.9 and
   // written to the set when it differs from the device's value.
   void thresholdChanged(mwSelector* selector, int item, int code);
@@ -116,4 +127,9 @@ class r7ktDashGrap : public r7ktDashAeCycle {
   bool m_tbaseChanged = false;
   std::uint8_t m_tbaseIndex = 2;
   bool m_inRefresh = false;
+  // The AE monitor was switched on by this page's start.
+  bool m_monitorOn = false;
+  // The device refused the cycle and the page stopped: the scope's run
+  // button starts it again.
+  bool m_stoppedByRefusal = false;
 };

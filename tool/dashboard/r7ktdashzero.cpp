@@ -118,11 +118,13 @@ void r7ktDashZero::leaveDash() {
   if (m_keyboard) m_keyboard->closeKB();
   if (!isRunning()) return;
   stopTimer();
+  std::uint32_t stored = R7ZZSRVI_OK;
   if (m_storeNeeded) {
-    r7ktDashDevice().request(kStoreSetRequest);
+    stored = r7ktDashDevice().request(kStoreSetRequest);
     m_storeNeeded = false;
   }
   if (deviceState() == kManualState) noiseStop(kNoiseArgument);
+  if (stored != R7ZZSRVI_OK) tellRefused("ST_ZEROING_STORE_FAIL", stored);
 }
 
 void r7ktDashZero::bindWidgets(std::uint32_t aeUnit) {
@@ -285,15 +287,44 @@ void r7ktDashZero::zeroingTimePhy() { editZeroingTime(); }
 void r7ktDashZero::sendZeroing() {
   m_zeroStatus = kZeroingAsked;
   enableControls(false, false, false);
-  r7ktDashDevice().command(kZeroingCode, dataIndex(0, kGapItem, m_recordSet), 0, 0, 0);
+  const std::uint32_t r = r7ktDashDevice().command(kZeroingCode, dataIndex(0, kGapItem, m_recordSet), 0, 0, 0);
+  if (r != R7ZZSRVI_OK) {
+    showDeviceZeroing();
+    tellRefused("ST_ZEROING_FAIL", r);
+    return;
+  }
   m_storeNeeded = true;
 }
 
 void r7ktDashZero::sendUnzeroing() {
   m_zeroStatus = kNotZeroed;
   enableControls(true, true, true);
-  r7ktDashDevice().command(kUnzeroingCode, dataIndex(0, kGapItem, m_recordSet), 0, 0, 0);
+  const std::uint32_t r = r7ktDashDevice().command(kUnzeroingCode, dataIndex(0, kGapItem, m_recordSet), 0, 0, 0);
+  if (r != R7ZZSRVI_OK) {
+    showDeviceZeroing();
+    tellRefused("ST_UNZEROING_FAIL", r);
+    return;
+  }
   m_storeNeeded = true;
+}
+
+void r7ktDashZero::showDeviceZeroing() {
+  // The server did not take the command: the set's zeroing is what the
+  // device reports, and the controls are those of that state.
+  latch();
+  m_zeroStatus = dataItem(kZeroStatusItem, dataIndex(0, 0, m_lastSet));
+  enableControls(true, m_zeroStatus != kNotZeroed, true);
+}
+
+void r7ktDashZero::showDeviceZeroingTime() {
+  // The page's copy and the widget follow the device, not the entry.
+  latch();
+  m_zeroingTime = static_cast<std::int32_t>(dataItem(kZeroingTimeItem, dataIndex(0, kGapItem, m_lastSet)));
+  showValue(m_zeroTime, m_zeroingTime, kTimeDecimals);
+}
+
+void r7ktDashZero::tellRefused(const char* textId, std::uint32_t result) {
+  showMessageBox(messageError, text(textId), this, static_cast<int>(result));
 }
 
 void r7ktDashZero::editZeroingTime() {
@@ -327,8 +358,18 @@ void r7ktDashZero::editZeroingTime() {
   }
   if (value == m_zeroingTime) return;
   r7ktDashDeviceI& dev = r7ktDashDevice();
-  dev.command(kZeroingTimeCode, dataIndex(0, kGapItem, m_recordSet), static_cast<std::uint32_t>(value), 0, 0);
-  m_zeroingTime = value;
-  dev.request(kStoreSetRequest);
+  std::uint32_t r =
+      dev.command(kZeroingTimeCode, dataIndex(0, kGapItem, m_recordSet), static_cast<std::uint32_t>(value), 0, 0);
+  const char* failure = "ST_ZEROINGTIME_FAIL";
+  if (r == R7ZZSRVI_OK) {
+    m_zeroingTime = value;
+    r = dev.request(kStoreSetRequest);
+    failure = "ST_ZEROING_STORE_FAIL";
+  }
+  if (r != R7ZZSRVI_OK) {
+    showDeviceZeroingTime();
+    tellRefused(failure, r);
+    return;
+  }
   if (m_zeroTime != nullptr) m_zeroTime->advValue()->valueLabel()->setText(entered);
 }

@@ -10,7 +10,10 @@
 // and its time belong; while the set's zeroing mode is off the controls are
 // disabled and the value stands still. While the page is shown in manual
 // mode the device's noise-measuring cycle 7 runs. A zeroing or unzeroing is
-// stored in the device when the page is left.
+// stored in the device when the page is left. A zeroing, unzeroing or
+// zeroing time the server does not take, and a store it reports failed, are
+// told with the server's code; the page then shows the zeroing and the
+// zeroing time as the device holds them.
 #include <QPointer>
 #include <cstdint>
 
@@ -77,6 +80,13 @@ class r7ktDashZero : public r7ktDashAeCycle {
   void sendUnzeroing();
   void editZeroingTime();
   void enableControls(bool zero, bool unzero, bool time);
+  // After a command the server did not take: the zero status, and the
+  // zeroing time, as the device holds them.
+  void showDeviceZeroing();
+  void showDeviceZeroingTime();
+  // A command or store the server did not take or the device did not
+  // acknowledge: an alarm with the result code.
+  void tellRefused(const char* textId, std::uint32_t result);
   // The zeroing mode (bits 8-11 of the AE configuration word) of the set.
   std::uint32_t zeroingMode(std::uint8_t set);
 

@@ -130,7 +130,15 @@ bool r7ktParamAlg::directionUsable() const {
   return rowsEditable() && !m_inherited && (m_headWord & 0xFF) != kBandHeadConnected;
 }
 
+bool r7ktParamAlg::anglesKnown() const {
+  for (int which = 0; which < 4; ++which)
+    if (angle(which) == kNoAngle) return false;
+  return true;
+}
+
 bool r7ktParamAlg::anglesUsable() const { return directionUsable() && m_protocol > kProtocolAngles; }
+
+bool r7ktParamAlg::anglesEditable() const { return anglesUsable() && anglesKnown(); }
 
 void r7ktParamAlg::readValues() {
   m_rec.index = 0;
@@ -229,7 +237,10 @@ QVector<DeviceParamPage::Row> r7ktParamAlg::buildRows() {
     a.label = QLatin1String(kAngleLabels[which]);
     a.unitIcon = WidgetUtils::getUnitIconPath(10, 0, 0);
     a.valueText = angleText(angle(which));
-    a.editable = anglesUsable();
+    // While one of the set's angles is unknown none is edited: the save
+    // sends the four together, and an entry beside an angle the device did
+    // not give could be neither sent nor checked.
+    a.editable = anglesEditable();
     a.edit.title = QLatin1String(kAngleTitles[which]);
     a.edit.scale = kAngleScale;
     a.edit.decimals = kAngleDecimals;
@@ -245,6 +256,7 @@ QVector<DeviceParamPage::Row> r7ktParamAlg::buildRows() {
     def.type = ModelOptions::TypeAction;
     def.label = QStringLiteral("XT_SET_DEFAULT");
     def.actionIcon = WidgetUtils::getModelIcon(2, WidgetUtils::IconSetDefault, true, QString());
+    // The defaults give all four angles, known or not before.
     def.editable = anglesUsable();
     def.choose = [this] { setDefaultAngles(); };
     rows << def;

@@ -19,7 +19,8 @@
 // the angle features (protocol version 4 or less), or from the data image
 // (items 100/102) without a device. An angle the device did not report
 // shows no value (" --- "), and the page tells the user once per build; it
-// asks again at the next build.
+// asks again at the next build. While one angle is unknown none of the four
+// takes an entry (the default action, which gives all four, still does).
 #include <cstdint>
 
 #include "r7ktparampage.h"
@@ -92,6 +93,10 @@ class r7ktParamAlg : public DeviceParamPage {
   bool headConnected() const { return (m_headWord & 0x0F) == 1; }
   bool directionUsable() const;
   bool anglesUsable() const;
+  // All four angle fields hold a value (none is -1).
+  bool anglesKnown() const;
+  // The angle rows take entries: usable, and every angle known.
+  bool anglesEditable() const;
 
   bool m_goniometer;
   bool m_connected;
