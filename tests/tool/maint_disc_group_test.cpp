@@ -1,7 +1,7 @@
 // Discovery with devices that answer to the group: the answers come to the
 // discovery port of the group, which each adapter's socket receives when
-// they came in on its adapter; unicast answers still reach the socket of
-// the adapter they were sent to, though the sockets share the port.
+// they came in on its adapter; unicast answers reach the socket of the
+// adapter they were sent to.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -73,8 +73,8 @@ TEST_F(GroupAnswers, ConfigurationAndRecoveryAreConfirmedOverTheGroup) {
   EXPECT_EQ(received(rig.onVeth, "QuorvexDeviceRecovery").size(), 1u);
 }
 
-// Unicast answers sent to each adapter's address arrive on that adapter's
-// socket, whichever of the sockets sharing the port the system gave them.
+// Unicast answers sent to each adapter's socket arrive on that socket, and
+// on no other adapter's.
 TEST(SharedPort, UnicastDatagramsReachTheSocketOfTheAdapterTheyAreFor) {
   DISCNET_REQUIRE();
   Rig rig;
@@ -94,9 +94,13 @@ TEST(SharedPort, UnicastDatagramsReachTheSocketOfTheAdapterTheyAreFor) {
   // Sent in the order opposite to the adapters', each naming its target.
   for (int i = count - 1; i >= 0; --i) {
     sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(ETHDISC_PORT);
-    ::inet_pton(AF_INET, adapters[i].ipText, &to.sin_addr);
+    socklen_t length = sizeof(to);
+    ASSERT_EQ(::getsockname(sockets[i], reinterpret_cast<sockaddr*>(&to), &length), 0);
+    char bound[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &to.sin_addr, bound, sizeof(bound));
+    // The adapter's own address, with a port of its own.
+    EXPECT_STREQ(bound, adapters[i].ipText);
+    EXPECT_NE(ntohs(to.sin_port), ETHDISC_PORT);
     const std::string bytes = disctest::datagram("Answer", {{"For", adapters[i].ipText}});
     ASSERT_EQ(::sendto(peer, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to)), 512);
   }

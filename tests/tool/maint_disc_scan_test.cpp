@@ -148,10 +148,22 @@ TEST_F(Scan, ARecoveryIsNotTriedForAnAddressThatIsNotValidOrNotFound) {
   configured(QStringLiteral("300.1.1.1"));
   EXPECT_EQ(ethDeviceRecover(*d, true), -1);
   EXPECT_EQ(rig.onLo.receivedCount(), 0u);
-  // An address no device has: nothing confirms that it can be reached.
+  // An address no device answered for (another subnet, multicast dropped on
+  // the way): the link to that address is tried as it stands.
   configured(QStringLiteral("192.168.1.99"));
-  EXPECT_EQ(ethDeviceRecover(*d, true), -1);
+  EXPECT_EQ(ethDeviceRecover(*d, true), 0);
+  EXPECT_EQ(received(rig.onLo, "QuorvexDiscoveryEnter").size(), 2u);
   EXPECT_EQ(received(rig.onLo, "QuorvexDeviceRecovery").size(), 0u);
+  EXPECT_EQ(d->selectedConnDevice, -1);
+  EXPECT_EQ(header()->loaderDepth(), 0);
+  // Nobody answers the discovery at all: the same.
+  rig.onLo.clearLog();
+  rig.onLo.setFault(-1, DiscoveryFault::Silence);
+  configured(QStringLiteral("192.168.1.11"));
+  EXPECT_EQ(ethDeviceRecover(*d, true), 0);
+  EXPECT_GE(received(rig.onLo, "QuorvexDiscoveryScan").size(), 1u);
+  EXPECT_EQ(received(rig.onLo, "QuorvexDeviceRecovery").size(), 0u);
+  EXPECT_TRUE(d->ethDevices.isEmpty());
   EXPECT_EQ(header()->loaderDepth(), 0);
 }
 

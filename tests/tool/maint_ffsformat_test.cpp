@@ -113,7 +113,7 @@ TEST(ForceFormat, EthernetBootOneAndRecoveryBeforeTheLoader) {
       {"answered", none, 0, "", true, false},
       {"restarted without an answer", silent, 0, "", true, false},
       {"device result 58", result58, 0, "4|ST_FILESYSTEM_FORMAT_ALL_ERROR|3", false, true},
-      {"not found again", none, -1, "4|ST_FILESYSTEM_FORMAT_ALL_ERROR|4", false, false},
+      {"recovery failed", none, -1, "4|ST_FILESYSTEM_FORMAT_ALL_ERROR|4", false, false},
   };
   for (const Case& c : cases) {
     LoaderRig rig;

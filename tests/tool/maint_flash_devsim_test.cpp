@@ -313,8 +313,6 @@ TEST_P(FlashDevsim, ForcedFormatFailuresEndWithTheirBoxAndNoLinkOpen) {
       {"boot 1 refused",
        [this] { sim.console().injectFault(mainttest::consoleFault(devsim::ConsoleFaultKind::Result, "boot", 3)); },
        "4|ST_FILESYSTEM_FORMAT_ALL_ERROR|3", true},
-      {"not found", [this] { discovery.setFault(-1, devsim::DiscoveryFault::Silence); },
-       "4|ST_FILESYSTEM_FORMAT_ALL_ERROR|4", true},
       {"format refused by the boot loader",
        [this] {
          devsim::BootFault f;
@@ -345,6 +343,27 @@ TEST_P(FlashDevsim, ForcedFormatFailuresEndWithTheirBoxAndNoLinkOpen) {
     // The device is not left waiting in its boot loader.
     sim.bootLoader().leave();
   }
+}
+
+// A device that answers at its configured address but not to the discovery
+// (another subnet, a switch that drops multicast) is still serviced there:
+// its console, and the forced format, which goes through the boot loader as
+// the flashing does.
+TEST_P(FlashDevsim, ADeviceSilentToTheDiscoveryIsServicedAtItsConfiguredAddress) {
+  if (GetParam() != Medium::Tcp) GTEST_SKIP() << "the discovery is Ethernet's";
+  discovery.setFault(-1, devsim::DiscoveryFault::Silence);
+  EXPECT_FALSE(deviceVersion().isEmpty());
+  EXPECT_GE(discovery.receivedCount("QuorvexDiscoveryScan"), 1u);
+
+  sim.console().writeFile("B:\\DATA.BIN", {1, 2, 3}, 1600000000);
+  rig.d->showPage(rig.d->advUpdateMenu, true);
+  ASSERT_TRUE(rig.d->advUpdateMenu->progLayout()->clickCell(2, guModelDListA::ColText));
+  EXPECT_EQ(callNames(), QStringList({"OpenLink", "WaitReset", "BootEnter", "FFS_Fmt", "BootExit", "CloseLink"}));
+  EXPECT_EQ(sim.bootLoader().formatCount(), 1);
+  EXPECT_TRUE(sim.console().files().empty());
+  EXPECT_EQ(rig.takeBoxes(), QStringList({"1|ST_FORCE_FORMAT_ALL_CONFIRM_QUESTION|"}));
+  EXPECT_EQ(discovery.sentCount(), 0u);
+  EXPECT_TRUE(linksClosed());
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, FlashDevsim, ::testing::Values(Medium::Pty, Medium::Tcp),

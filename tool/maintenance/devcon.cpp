@@ -43,6 +43,9 @@ struct DevConStateS {
   // The last reply read ended by its time-out (a device's own result 58
   // reads the same).
   bool bReplyTimedOut = false;
+  // The last reply read ended because the device closed or reset the
+  // connection.
+  bool bReplyLinkLost = false;
 };
 
 DevConStateS g_sDevCon;
@@ -101,6 +104,10 @@ unsigned long baudOfIndex(int iBaudIdx) {
     default: return 921600ul;
   }
 }
+
+// The link is gone: none is open, or the device closed or reset the
+// connection (nothing more can arrive on it).
+bool linkLost() { return g_sDevCon.pLink == nullptr || !g_sDevCon.pLink->CommDevIsOpened(); }
 
 // The local link to a baud index; false without a link.
 bool localBaudSet(int iBaudIdx) {
@@ -209,6 +216,7 @@ void DevCon_Delay400() {
 R7zzP_COM_ErrT DevCon_ReplyRead(char* pBuf, int iBufSize, std::uint32_t uTimeOutMs, bool bAcceptReady,
                                 DevCon_IdleFnT pfnIdle, bool bSkipAck) {
   g_sDevCon.bReplyTimedOut = false;
+  g_sDevCon.bReplyLinkLost = false;
   if (g_sDevCon.pLink == nullptr) return R7ZZP_COM_NO_LINK;
   if (pBuf == nullptr) iBufSize = 0;
   const std::uint32_t uStart = DevCon_TickGet();
@@ -216,6 +224,12 @@ R7zzP_COM_ErrT DevCon_ReplyRead(char* pBuf, int iBufSize, std::uint32_t uTimeOut
   while (DevCon_TickGet() - uStart < uTimeOutMs) {
     std::uint8_t b = 0;
     if (DevCon_RxByte(&b) == 0) {
+      // A closed or reset connection brings nothing more: no use waiting
+      // out the time-out on it.
+      if (linkLost()) {
+        g_sDevCon.bReplyLinkLost = true;
+        return R7ZZP_COM_NO_LINK;
+      }
       if (pfnIdle != nullptr) pfnIdle();
       continue;
     }
@@ -253,6 +267,8 @@ R7zzP_COM_ErrT DevCon_ReplyRead(char* pBuf, int iBufSize, std::uint32_t uTimeOut
 }
 
 bool DevCon_LastReplyTimedOut() { return g_sDevCon.bReplyTimedOut; }
+
+bool DevCon_LastReplyLinkLost() { return g_sDevCon.bReplyLinkLost; }
 
 // --- Commands ------------------------------------------------------------------
 

@@ -96,13 +96,17 @@ void DevCon_Delay400();
 // it; the result is 0 or the device's result number. bAcceptReady ends the
 // read with 0 when the first seven bytes are "ready\r\n"; bSkipAck drops ACK
 // bytes. Otherwise 51, 53, 57 or 58 (after a time-out the bytes received so
-// far stay in the buffer, not terminated).
+// far stay in the buffer, not terminated). 57 also as soon as the device has
+// closed or reset the connection: nothing more can come.
 R7zzP_COM_ErrT DevCon_ReplyRead(char* pBuf, int iBufSize, std::uint32_t uTimeOutMs, bool bAcceptReady,
                                 DevCon_IdleFnT pfnIdle, bool bSkipAck);
 
 // True when the last DevCon_ReplyRead (also inside DevCon_Command) ended
 // because its time-out ran out: a result 58 that the device did not send.
 bool DevCon_LastReplyTimedOut();
+// True when the last DevCon_ReplyRead ended (with 57) because the device
+// closed or reset the connection while its reply was awaited.
+bool DevCon_LastReplyLinkLost();
 
 // Sends one command line (with its line end) and reads its reply. "byebye"
 // and "reset" return as soon as they are sent. "put" and "get" run the

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -43,103 +42,93 @@ void copyDescription(char* field, const std::string& text) {
 
 bool parseAddress(const char* text, in_addr* out) { return ::inet_pton(AF_INET, text, out) == 1; }
 
-// --- which adapter a datagram belongs to ---------------------------------------
+// --- the sockets of an adapter ---------------------------------------------------
 //
-// Every socket is bound to the discovery port on all addresses, because
-// datagrams to the group reach only sockets bound to the group's port and
-// not to a unicast address. Group datagrams still arrive on the socket of
-// the adapter they came in on (each socket counts only its own membership).
-// Datagrams sent unicast to the port, though, go to just one of the sockets
-// that share it, whatever adapter they are for: a receive therefore reads
-// every socket of the run and hands each datagram to the socket of the
-// adapter whose address it was sent to.
+// Each adapter's entry is a socket bound to the adapter's address with a
+// port of its own: requests go out from it, and devices answer to the
+// address and port a request came from, so those answers reach this socket
+// and no other, whatever else listens on the discovery port of the PC.
+// Datagrams to the group do not reach a socket bound to a unicast address,
+// though: beside it each adapter has a listener bound to the group at the
+// discovery port, joined on that adapter only, for devices that answer to
+// the group. That listener shares the port with other programs and gets
+// nothing sent unicast to it.
 
-// A datagram taken from a socket for another one: its first bytes and its
-// real length (longer ones only ever fail a receive).
-struct Held {
-  std::string bytes;
-  std::size_t length = 0;
-};
-constexpr std::size_t kHeldBytes = 2048;
-// Datagrams kept per socket, like a small receive buffer: the oldest go.
-constexpr std::size_t kHeldMax = 64;
+// The longest datagram read whole; a longer one only ever fails a receive.
+constexpr std::size_t kReadBytes = 2048;
 
 struct OpenSocket {
-  in_addr adapter{};
-  std::deque<Held> held;
-  bool failed = false;  // a read error other than "nothing waiting"
+  int group = -1;  // the adapter's group listener
 };
 
 std::mutex socketsLock;
 std::map<int, OpenSocket> openSockets;
 
-void holdFor(OpenSocket& owner, Held datagram) {
-  owner.held.push_back(std::move(datagram));
-  while (owner.held.size() > kHeldMax) owner.held.pop_front();
-}
-
-// Reads what waits on fd (at most `most` datagrams) and hands each datagram
-// to its socket (under the lock).
-void drainSocket(int fd, OpenSocket& arrivedOn, int most = -1) {
-  for (int read = 0; most < 0 || read < most; ++read) {
-    char data[kHeldBytes];
-    char control[CMSG_SPACE(sizeof(in_pktinfo))];
-    iovec iov{data, sizeof(data)};
-    msghdr msg{};
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof(control);
-    const ssize_t n = ::recvmsg(fd, &msg, MSG_DONTWAIT | MSG_TRUNC);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) arrivedOn.failed = true;
-      return;
-    }
-    Held datagram;
-    datagram.length = static_cast<std::size_t>(n);
-    datagram.bytes.assign(data, datagram.length < kHeldBytes ? datagram.length : kHeldBytes);
-    OpenSocket* owner = &arrivedOn;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
-      if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_PKTINFO) continue;
-      in_pktinfo info{};
-      std::memcpy(&info, CMSG_DATA(c), sizeof(info));
-      if (IN_MULTICAST(ntohl(info.ipi_addr.s_addr)) || info.ipi_addr.s_addr == arrivedOn.adapter.s_addr) break;
-      for (auto& [otherFd, other] : openSockets)
-        if (other.adapter.s_addr == info.ipi_addr.s_addr) owner = &other;
-    }
-    holdFor(*owner, std::move(datagram));
-  }
-}
-
 enum class Take { Datagram, Nothing, Failed };
 
-// The next datagram for sock, from any socket of the run.
-Take takeDatagram(int sock, Held* out) {
-  std::lock_guard<std::mutex> lock(socketsLock);
-  auto self = openSockets.find(sock);
-  if (self == openSockets.end()) {
-    // Not opened here: read it as it is.
-    OpenSocket alone;
-    drainSocket(sock, alone, 1);
-    if (!alone.held.empty()) {
-      *out = std::move(alone.held.front());
-      return Take::Datagram;
+struct Datagram {
+  std::string bytes;
+  std::size_t length = 0;  // its real length
+};
+
+// The next datagram waiting on fd, without waiting.
+Take readOne(int fd, Datagram* out) {
+  for (;;) {
+    char data[kReadBytes];
+    const ssize_t n = ::recv(fd, data, sizeof(data), MSG_DONTWAIT | MSG_TRUNC);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno == EAGAIN || errno == EWOULDBLOCK ? Take::Nothing : Take::Failed;
     }
-    return alone.failed ? Take::Failed : Take::Nothing;
-  }
-  for (auto& [fd, open] : openSockets) drainSocket(fd, open);
-  OpenSocket& mine = self->second;
-  if (!mine.held.empty()) {
-    *out = std::move(mine.held.front());
-    mine.held.pop_front();
+    out->length = static_cast<std::size_t>(n);
+    out->bytes.assign(data, out->length < kReadBytes ? out->length : kReadBytes);
     return Take::Datagram;
   }
-  if (mine.failed) {
-    mine.failed = false;
-    return Take::Failed;
+}
+
+// The next datagram for sock: its unicast answers first, then the group's.
+Take takeDatagram(int sock, Datagram* out) {
+  int group = -1;
+  {
+    std::lock_guard<std::mutex> lock(socketsLock);
+    auto self = openSockets.find(sock);
+    if (self != openSockets.end()) group = self->second.group;
   }
-  return Take::Nothing;
+  const Take own = readOne(sock, out);
+  if (own != Take::Nothing || group < 0) return own;
+  return readOne(group, out);
+}
+
+void closeQuietly(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+// The adapter's group listener: bound to the group at the discovery port
+// (shared with other programs), joined on the adapter, and only there. -1
+// on failure.
+int groupListenerOpen(const in_addr& local, const in_addr& group) {
+  const int g = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_UDP);
+  if (g < 0) return -1;
+  sockaddr_in bound{};
+  bound.sin_family = AF_INET;
+  bound.sin_addr = group;
+  bound.sin_port = htons(ETHDISC_PORT);
+  ip_mreq membership{};
+  membership.imr_multiaddr = group;
+  membership.imr_interface = local;
+  const int one = 1, zero = 0;
+  // Only this socket's own membership counts (not those of the other
+  // adapters' listeners), so group datagrams arrive at the listener of the
+  // adapter they came in on.
+  const bool ok = ::setsockopt(g, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one)) == 0 &&
+                  ::setsockopt(g, IPPROTO_IP, IP_MULTICAST_ALL, &zero, sizeof(zero)) == 0 &&
+                  ::bind(g, reinterpret_cast<const sockaddr*>(&bound), sizeof(bound)) == 0 &&
+                  ::setsockopt(g, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof(membership)) == 0;
+  if (!ok) {
+    ::close(g);
+    return -1;
+  }
+  return g;
 }
 
 }  // namespace
@@ -196,7 +185,11 @@ int EthDiscSockClose(EthDiscSocketT* entry) {
   if (entry == nullptr) return 0;
   if (*entry != ETHDISC_INVALID_SOCKET) {
     std::lock_guard<std::mutex> lock(socketsLock);
-    openSockets.erase(*entry);
+    auto open = openSockets.find(*entry);
+    if (open != openSockets.end()) {
+      closeQuietly(open->second.group);
+      openSockets.erase(open);
+    }
     ::close(*entry);
   }
   *entry = ETHDISC_INVALID_SOCKET;
@@ -221,39 +214,26 @@ int EthDiscSockOpen(EthDiscSocketT* entry, const char* adapterAddr) {
   }
   *entry = s;
 
-  // Bound to the port on every address: answers to the group come to the
-  // discovery port, and a socket bound to a unicast address gets nothing
-  // sent to a group. Other programs (a device simulator, a second tool)
-  // may share the port.
+  // Bound to the adapter's address with a port of its own; multicast goes
+  // out of this adapter (the system would send all of it out of the adapter
+  // of its route), from its address.
   sockaddr_in bound{};
   bound.sin_family = AF_INET;
-  bound.sin_addr.s_addr = htonl(INADDR_ANY);
-  bound.sin_port = htons(ETHDISC_PORT);
-  const int one = 1, zero = 0;
+  bound.sin_addr = local;
+  bound.sin_port = 0;
   const unsigned char ttl = ETHDISC_TTL;
-  ip_mreq membership{};
-  membership.imr_multiaddr = group;
-  membership.imr_interface = local;
-  // Only this socket's own membership counts (not those of the other
-  // adapters' sockets), so group datagrams arrive on the socket of the
-  // adapter they came in on. The system would send all multicast out of
-  // the adapter of its route; every adapter's socket must send on its own
-  // adapter, from its address.
-  const bool ok = ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one)) == 0 &&
-                  ::setsockopt(s, IPPROTO_IP, IP_MULTICAST_ALL, &zero, sizeof(zero)) == 0 &&
-                  ::setsockopt(s, IPPROTO_IP, IP_PKTINFO, &one, sizeof(one)) == 0 &&
-                  ::bind(s, reinterpret_cast<const sockaddr*>(&bound), sizeof(bound)) == 0 &&
-                  ::setsockopt(s, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof(ttl)) == 0 &&
-                  ::setsockopt(s, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof(membership)) == 0 &&
-                  ::setsockopt(s, IPPROTO_IP, IP_MULTICAST_IF, &local, sizeof(local)) == 0;
-  if (!ok) {
+  bool ok = ::bind(s, reinterpret_cast<const sockaddr*>(&bound), sizeof(bound)) == 0 &&
+            ::setsockopt(s, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof(ttl)) == 0 &&
+            ::setsockopt(s, IPPROTO_IP, IP_MULTICAST_IF, &local, sizeof(local)) == 0;
+  const int listener = ok ? groupListenerOpen(local, group) : -1;
+  if (!ok || listener < 0) {
     EthDiscSockClose(entry);
     return 1;
   }
   std::lock_guard<std::mutex> lock(socketsLock);
   OpenSocket& open = openSockets[s];
   open = OpenSocket();
-  open.adapter = local;
+  open.group = listener;
   return 0;
 }
 
@@ -302,7 +282,7 @@ int EthDiscReceive(EthDiscSocketT sock, void* out, int length, std::uint32_t tim
   for (;;) {
     if (EthDiscTickElapsed(start) >= timeoutMs || received >= length) break;
     const int room = length - received;
-    Held datagram;
+    Datagram datagram;
     const Take taken = takeDatagram(sock, &datagram);
     anyRead = true;
     if (taken == Take::Datagram) {

@@ -3,8 +3,8 @@
 // socket per adapter joined to the discovery group on that adapter, sends
 // to the group and polled receives with a time-out. It knows nothing of the
 // datagrams' contents; the adapter and socket tables belong to the protocol
-// run (ethdisc.h). Its only state is which adapter each open socket serves
-// and the datagrams read for a socket that has not asked yet.
+// run (ethdisc.h). Its only state is the group listener that goes with each
+// open socket.
 //
 // Calling order in one run: EthDiscAdaptersGet, EthDiscSocketsOpen, any
 // number of EthDiscSend / EthDiscReceive on the entries that hold a socket,
@@ -44,14 +44,15 @@ inline constexpr const char* ETHDISC_NO_ADDRESS = "0.0.0.0";
 // A PC with more adapters than maxCount lists its first maxCount.
 int EthDiscAdaptersGet(int maxCount, EthDiscAdapterRec* table);
 
-// Opens the socket of one adapter: bound to the discovery port on every
-// address (shared with other sockets), TTL 32, joined to the group on that
-// adapter, multicast sent out of that adapter from its address,
-// non-blocking. It receives the group's datagrams that came in on its
-// adapter and the unicast datagrams to the adapter's address, whichever
-// socket of the port the system gave them to. "0.0.0.0" is skipped: 0 with
-// the entry untouched. 1 on any failure (also an address that is no
-// adapter's), the entry then invalid.
+// Opens the socket of one adapter: bound to the adapter's address with a
+// port of its own, TTL 32, multicast sent out of that adapter from its
+// address, non-blocking; beside it a listener bound to the group at the
+// discovery port (shared with other programs), joined to the group on that
+// adapter. The entry receives the unicast datagrams to its address and port
+// (devices answer to where a request came from), which no other program
+// can take, and the group's datagrams that came in on its adapter.
+// "0.0.0.0" is skipped: 0 with the entry untouched. 1 on any failure (also
+// an address that is no adapter's), the entry then invalid.
 int EthDiscSockOpen(EthDiscSocketT* entry, const char* adapterAddr);
 // Closes the entry's socket (an invalid entry harmlessly) and marks it invalid; 0.
 int EthDiscSockClose(EthDiscSocketT* entry);

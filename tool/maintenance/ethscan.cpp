@@ -109,10 +109,11 @@ int ethDeviceRecover(r7zzDirector& d, bool force) {
   busyStart(d);
   ethDevicesScan(d, force);
   if (!selectionValid(d)) {
-    // The configured device did not answer the discovery: nothing tells
-    // that it can be reached at its address.
+    // No device with the configured address answered the discovery. It may
+    // still answer at its address (another subnet, or a switch that drops
+    // multicast): the connection itself then succeeds or fails and says so.
     busyStop(d);
-    return -1;
+    return 0;
   }
   const ETHDeviceInfoT device = d.ethDevices.at(d.selectedConnDevice);
   std::uint8_t reported[4] = {0, 0, 0, 0};

@@ -18,8 +18,9 @@ class r7zzDirector;
 // scan's list is valid and the selection names one of its rows.
 void ethDevicesScan(r7zzDirector& director, bool force);
 
-// 0 when the configured device can be used: it was found and reported its
-// address as ready. -1 when the configured address is not a valid address,
-// no device with that address answered the discovery, or the device found
+// 0 when the configured device may be used: it was found and reported its
+// address as ready, or no device with that address answered the discovery
+// (the connection to the address then succeeds or fails on its own). -1
+// when the configured address is not a valid address, or the device found
 // does not report a ready address within the recovery limit.
 int ethDeviceRecover(r7zzDirector& director, bool force);

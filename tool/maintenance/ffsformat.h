@@ -32,7 +32,8 @@ class FFS_FmtThread : public QThread {
 // The advanced-update menu's "format all": asks first; then brings the
 // device into its boot loader and runs FFS_FmtThread to its end. Boxes
 // tr("ST_FILESYSTEM_FORMAT_ALL_ERROR") with code 1 (no link settings), 3
-// ("boot 1" refused) or 4 (the device not found again on Ethernet); a
+// ("boot 1" refused) or 4 (the device found again on Ethernet does not
+// report its address as ready); a
 // failure in the boot loader shows its loader error (loaderErrorText) and
 // stays in the loader status.
 void filesysForceFormatAll(r7zzDirector& director);

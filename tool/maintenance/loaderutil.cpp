@@ -99,7 +99,10 @@ int loaderConsoleBoot(r7zzDirector& d, bool force, bool recovery, int* panelInde
     return R7ZZP_COM_OK;
   QString reply;
   const int r = d.filesysCommand(QStringLiteral("boot 1"), &reply, nullptr, 0, 0, 0, 0, false);
-  const bool left = r == R7ZZP_COM_OK || (r == R7ZZP_COM_TIMEOUT && DevCon_LastReplyTimedOut());
+  // The device restarts into its boot loader: it may answer, stay silent
+  // or drop the connection.
+  const bool left = r == R7ZZP_COM_OK || (r == R7ZZP_COM_TIMEOUT && DevCon_LastReplyTimedOut()) ||
+                    (r == R7ZZP_COM_NO_LINK && DevCon_LastReplyLinkLost());
   d.filesysDisconnect(!left);
   return left ? R7ZZP_COM_OK : r;
 }

@@ -59,9 +59,10 @@ R7ZZLoaderBaudE loaderBaudFromSetting(std::uint32_t baud);
 // Sends the device into its boot loader over Ethernet: opens a console
 // session (no version wanted; force and recovery handed on, the device's
 // panel index into *panelIndex) and sends "boot 1". The device restarts
-// into its boot loader, answering 0, or not at all before the reply
-// time-out (58 of the console's own clock; a 58 the device answered is a
-// refusal like any other). Either way the session ends without "byebye".
+// into its boot loader, answering 0, not at all before the reply time-out
+// (58 of the console's own clock; a 58 the device answered is a refusal
+// like any other), or dropping the connection while its answer is awaited.
+// Either way the session ends without "byebye".
 // 0: the device is on its way, or no console was opened (none could be, or
 // the device offers none without force: "boot 1" is then not sent; the
 // device may be waiting in its boot loader already). Otherwise the device's or the

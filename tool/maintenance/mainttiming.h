@@ -52,8 +52,11 @@ inline constexpr int MAINT_XM_RETRY_MAX = 10;
 // The receiver asks with "C" (CRC) until the count exceeds this without a
 // block, then with NAK (8-bit sum).
 inline constexpr int MAINT_XM_CRC_TRIES = 5;
-// Draining pending input reads at most this many bytes.
+// Draining pending input reads at most this many bytes, and for at most
+// this long: a receiver that repeats its start byte faster than the link's
+// empty read would otherwise never let a drain end.
 inline constexpr int MAINT_XM_DRAIN_MAX = 1001;
+inline constexpr std::uint32_t MAINT_TMO_XM_DRAIN_MS = 500u;
 
 // ---------------------------------------------------------------------------
 // Ethernet discovery, configuration and recovery

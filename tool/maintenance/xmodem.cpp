@@ -94,8 +94,9 @@ int Xmodem_RetryNext() {
 }
 
 void Xmodem_RxDrain() {
+  const std::uint32_t uStart = DevCon_TickGet();
   std::uint8_t b = 0;
-  for (int i = 0; i < MAINT_XM_DRAIN_MAX; ++i)
+  for (int i = 0; i < MAINT_XM_DRAIN_MAX && elapsedMs(uStart) < MAINT_TMO_XM_DRAIN_MS; ++i)
     if (DevCon_RxByte(&b) == 0) break;
 }
 
@@ -224,22 +225,43 @@ int Xmodem_FileReceive(const wchar_t* pwszName, long lRxLimit) {
 
 // --- Sender --------------------------------------------------------------------
 
+namespace {
+
+// The sender's answer to a byte while it waits for the start: 1 a start
+// request (its mode taken), 4 CAN, 0 any other byte.
+int txStartByte(std::uint8_t b) {
+  if (b == XMODEM_CRC_REQ && !g_sXm.bStarted) {
+    modeSet(true);
+    return 1;
+  }
+  if (b == XMODEM_NAK) {
+    g_sXm.bStarted = true;
+    modeSet(false);
+    return 1;
+  }
+  return b == XMODEM_CAN ? 4 : 0;
+}
+
+}  // namespace
+
+int Xmodem_TxStartDrain() {
+  const std::uint32_t uStart = DevCon_TickGet();
+  std::uint8_t b = 0;
+  for (int i = 0; i < MAINT_XM_DRAIN_MAX && elapsedMs(uStart) < MAINT_TMO_XM_DRAIN_MS; ++i) {
+    if (DevCon_RxByte(&b) == 0) break;
+    // The receiver asks already: that request starts the transfer.
+    if (const int r = txStartByte(b)) return r;
+  }
+  return 0;
+}
+
 int Xmodem_TxStartWait() {
   std::uint32_t uStart = DevCon_TickGet();
   for (;;) {
     if (DevCon_AbortPoll()) return 2;
     std::uint8_t b = 0;
     if (DevCon_RxByte(&b) != 0) {
-      if (b == XMODEM_CRC_REQ && !g_sXm.bStarted) {
-        modeSet(true);
-        return 1;
-      }
-      if (b == XMODEM_NAK) {
-        g_sXm.bStarted = true;
-        modeSet(false);
-        return 1;
-      }
-      if (b == XMODEM_CAN) return 4;
+      if (const int r = txStartByte(b)) return r;
     }
     if (elapsedMs(uStart) >= MAINT_TMO_XM_TX_START_MS) {
       if (Xmodem_RetryNext()) return 3;
@@ -309,9 +331,9 @@ int Xmodem_FileSend(const wchar_t* pwszName) {
     return XMODEM_FILE_OPEN;
   }
   transferStart(false);
-  Xmodem_RxDrain();
   int iResult;
-  int r = Xmodem_TxStartWait();
+  int r = Xmodem_TxStartDrain();
+  if (r == 0) r = Xmodem_TxStartWait();
   if (r != 1) {
     iResult = r == 3 ? XMODEM_EXHAUSTED : XMODEM_CANCELLED;
   } else {

@@ -52,9 +52,13 @@ int Xmodem_FileReceive(const wchar_t* pwszName, long lRxLimit);
 
 // Counts a retry; 1 when the budget is now exhausted, else 0.
 int Xmodem_RetryNext();
-// Reads and drops pending input (at most 1001 bytes, up to the first read
-// that brings nothing within the link's read time-out).
+// Reads and drops pending input (at most 1001 bytes and 500 ms, up to the
+// first read that brings nothing within the link's read time-out).
 void Xmodem_RxDrain();
+// Sender, before the wait for the start: drains pending input like
+// Xmodem_RxDrain but stops at the receiver's start request, which starts
+// the transfer. 1 start request taken, 4 CAN, 0 none came.
+int Xmodem_TxStartDrain();
 std::uint8_t Xmodem_Sum8(const std::uint8_t* pData, int iLen);
 // CRC-16/XMODEM: polynomial 0x1021, initial 0, no reflection, no final XOR.
 int Xmodem_Crc16(const std::uint8_t* pData, int iLen);
