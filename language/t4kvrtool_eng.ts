@@ -229,7 +229,7 @@
     </message>
     <message>
         <source>ST_DEVICE_NOT_READY_ON_NETWORK</source>
-        <translation>The device was not found on the network, or it did not become ready there. Check its address under Connection Parameters and that it is switched on.</translation>
+        <translation>The device did not become ready on the network. Check its address under Connection Parameters and that it is switched on.</translation>
     </message>
     <message>
         <source>ST_DOWNLOAD</source>

@@ -1,6 +1,6 @@
 // Rows that used to end in nothing: the panel file-system update whose
 // console does not open without a word from the console code (the device
-// offers no console, the device is not found on the network, the link
+// offers no console, the device does not become ready on the network, the link
 // settings cannot be read), and the lists of detected devices after a scan
 // that found none.
 #include <functional>
@@ -49,7 +49,7 @@ TEST_F(SilentEnds, PanelFileSystemUpdateTellsWhyTheConsoleStaysClosed) {
   } cases[] = {
       {"console open", 1, "127.0.0.1", {}, true},
       {"device offers no console", 0, "127.0.0.1", {"ST_NO_DEVICE_CONSOLE"}, false},
-      {"device not found on the network", -2, "127.0.0.1", {"ST_DEVICE_NOT_READY_ON_NETWORK"}, false},
+      {"device not ready on the network", -2, "127.0.0.1", {"ST_DEVICE_NOT_READY_ON_NETWORK"}, false},
       {"told by the console code", -1, "127.0.0.1", {}, false},
       {"address that cannot be used", -1, "300.1.1.1", {"ST_CONNECTION_ERROR"}, false},
   };
