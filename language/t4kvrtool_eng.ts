@@ -68,10 +68,6 @@
         <translation>The calibration could not be saved; the file system was not formatted.</translation>
     </message>
     <message>
-        <source>ST_CALIBRATION_RESTORE_FAILED</source>
-        <translation>The calibration could not be restored; a copy is kept on this computer.</translation>
-    </message>
-    <message>
         <source>ST_CANCEL</source>
         <translation>Cancel</translation>
     </message>
@@ -222,6 +218,10 @@
     <message>
         <source>ST_DELETESET</source>
         <translation>Delete this parameter set?</translation>
+    </message>
+    <message>
+        <source>ST_DEVICE_HAS_NO_CALIBRATION</source>
+        <translation>The device has no calibration now. The copy of its calibration is kept on this computer in:</translation>
     </message>
     <message>
         <source>ST_DEVICE_IS_ALREADY_UP_TO_DATE</source>

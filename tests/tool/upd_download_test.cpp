@@ -313,7 +313,16 @@ TEST_F(UpdateDownload, ACalibrationThatDoesNotReadBackTheSameIsReported) {
   page.download(false, QStringLiteral("R"), false);
   // The box says so; the rest of the download still runs, with no
   // success box after it.
-  EXPECT_EQ(boxes(), QStringList{"4|ST_UPDATE_ERROR - ST_CALIBRATION_RESTORE_FAILED|47"});
+  // It names where the copy is kept: for a device not known by its serial
+  // number, in a folder of its own.
+  const QStringList b = boxes();
+  ASSERT_EQ(b.size(), 1);
+  const QRegularExpression box(QStringLiteral("^4\\|ST_UPDATE_ERROR - ST_DEVICE_HAS_NO_CALIBRATION (.*unidentified_[^/]*/tcalib\\.bin)\\|47$"));
+  const QRegularExpressionMatch m = box.match(b[0]);
+  ASSERT_TRUE(m.hasMatch()) << b[0].toStdString();
+  QFile kept(m.captured(1));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("cal1"));
   EXPECT_TRUE(script.commands.contains(QStringLiteral("del A:\\filesys.tar")));
   const QStringList l = log();
   EXPECT_TRUE(l.contains(QStringLiteral("Calibration restore eErr = 47")));

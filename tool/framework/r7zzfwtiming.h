@@ -44,6 +44,9 @@ constexpr std::uint32_t kUpdWaitFsLargeFontMs = 34714;
 // After "format *" of a device without calibration folder, the console is
 // closed and opened again after this wait.
 constexpr std::uint32_t kUpdWaitAfterFormatMs = 15000;
+// A calibration to be put back after a lost link: the console is opened
+// again this often, each time after the wait above.
+constexpr int kUpdCalibReconnectAttempts = 3;
 // "dbstatus" is asked at most this often, this far apart, until the device's
 // file system reports ready.
 constexpr int kUpdDbstatusPolls = 14;

@@ -26,6 +26,11 @@
 //   configcopy/config.bin             the device configuration of the last run
 //   package_s0, package_s1, package_s2  the unpacked package (and variants)
 //   tcalibcopy/tcalib.bin             the last calibration fetched completely
+//   tcalibcopy/dev_<id>/tcalib.bin    the calibration of a device that lacks it
+//                                     (put back by the next update of that
+//                                     device), with device.txt naming it
+//   tcalibcopy/unidentified_<time>/   the same for a device without serial
+//                                     number: never put back by the update
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -84,6 +89,10 @@ struct r7zzUpdateOps {
   std::function<int(r7zzDirector&, const r7zzFwFlashRequest&)> flash;
   // Waits ms milliseconds (see updWaitProcessing).
   std::function<void(std::uint32_t ms)> wait;
+  // The identity (serial number and hardware) of the device the last
+  // connect reached; empty when it is not known. Optional: without it no
+  // device is known.
+  std::function<QString(r7zzDirector&)> identity;
 };
 
 // Waits ms milliseconds while the GUI keeps processing its events (timers,
@@ -192,6 +201,10 @@ class r7zzStdUpdatePage : public PlainPage {
   bool flashPanel(Run& run);
   void firmwareMissing(Run& run, const QString& path);
   bool fileSystemPhase(Run& run);
+  // At the start of a run: a calibration an earlier run could not put back
+  // on this device goes back before anything else. false: it could not,
+  // the operator was told, the run ends.
+  bool calibrationPending(Run& run);
   void finalReport(Run& run);
   void errorBox(Run& run);
   // The file-system download (r7zzstdupdate_fs.cpp).
@@ -202,9 +215,27 @@ class r7zzStdUpdatePage : public PlainPage {
   // neither (the format must not run).
   enum class CalibState { Fetched, None, Unsafe };
   int calibrationSave(CalibState* state);
+  // Puts the calibration file `copy` on the device and reads it back: 0
+  // when the device holds those very bytes.
+  int calibrationPut(const QString& copy, bool bRemotePanel);
+  // Once "format *" has run: puts back the calibration fetched in this run,
+  // reopening the console when the link was lost. When that fails the copy
+  // is kept for the device and the operator is told (calibrationMissing).
   int calibrationRestore(bool bRemotePanel);
+  // Reopens the console after a lost link; true when it is open on the
+  // run's device again.
+  bool calibrationReconnect();
+  // Keeps the copy for the device that lacks it, and tells the operator
+  // that the device has no calibration and where the copy is.
+  void calibrationMissing(const QString& copy, int code);
+  // The folder that keeps the calibration of the device `identity` while
+  // the device lacks it.
+  QString calibPendingFolder(const QString& identity) const;
   int incrementalWalk(const QString& rootListing);
   void sharedProgressLabel();
+  // A message box of the update, shown with the normal cursor: the wait
+  // cursors are taken back for it and set again after it.
+  bool updBox(int kind, const QString& text, int code);
   QString calibCopyPath() const;
 
   bool bUpdLogOpen = false;
@@ -217,6 +248,9 @@ class r7zzStdUpdatePage : public PlainPage {
   r7zzUpdateOps updOps;
   // A run of updateStart is going on (a second OK does nothing).
   bool running = false;
-  // The calibration put back in this download failed (its box was shown).
-  bool calibRestoreFailed = false;
+  // The device of this run lacks its calibration (the operator was told):
+  // no box of this run says the update succeeded.
+  bool calibMissing = false;
+  // Serial number and hardware of the device of this run (empty: not known).
+  QString calibDevice;
 };

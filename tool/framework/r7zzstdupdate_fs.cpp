@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -46,6 +47,31 @@ bool sameBytes(const QString& a, const QString& b) {
   return fa.readAll() == fb.readAll();
 }
 
+// Where the calibration file stands in a listing of its folder.
+enum class CalibListed { Found, Absent, Unreadable };
+
+// Looks for the calibration file in the reply to "dir" in its folder. The
+// device's file system compares names without regard to case, and so does
+// this; every line is looked at, the first one too. A line that names the
+// file but cannot be read as its entry makes the listing unreadable, and
+// so does a reply without any line (even an empty folder has its summary).
+CalibListed calibListed(const QStringList& lines, updListingLine* entry) {
+  bool anyLine = false;
+  for (const QString& line : lines) {
+    if (line.trimmed().isEmpty()) continue;
+    anyLine = true;
+    if (!line.contains(QLatin1String(kCalibName), Qt::CaseInsensitive)) continue;
+    *entry = updListingParse(line);
+    const bool isEntry = entry->name.compare(QLatin1String(kCalibName), Qt::CaseInsensitive) == 0;
+    if (isEntry && !entry->folder && entry->sizeValid) return CalibListed::Found;
+    return CalibListed::Unreadable;
+  }
+  return anyLine ? CalibListed::Absent : CalibListed::Unreadable;
+}
+
+// Results for which the console shows no box of its own.
+bool consoleBoxSilent(int code) { return code == 19 || code == 49; }
+
 // The ticks of 500 ms the device takes to unpack an archive of `bytes`.
 qint64 unpackEstimate(qint64 bytes, bool lowerType, bool remotePanel) {
   const qint64 s = bytes < 1048576 ? 1048576 : bytes;
@@ -63,6 +89,19 @@ void r7zzStdUpdatePage::sharedProgressLabel() {
     shared->setLabelText(tr("ST_DOWNLOADING"));
     shared->setCancelButtonText(tr("ST_ABORT"));
   }
+}
+
+bool r7zzStdUpdatePage::updBox(int kind, const QString& text, int code) {
+  // The run's wait cursors (and any other) go for the box and come back
+  // after it, in their order, for the rest of the run.
+  QList<QCursor> cursors;
+  while (const QCursor* c = QGuiApplication::overrideCursor()) {
+    cursors.prepend(*c);
+    QGuiApplication::restoreOverrideCursor();
+  }
+  const bool answer = showMessageBox(kind, text, pDirector->currentPage(), code);
+  for (const QCursor& c : cursors) QGuiApplication::setOverrideCursor(c);
+  return answer;
 }
 
 int r7zzStdUpdatePage::sendFiles(const QList<QFileInfo>& files, qint64 total, const QString& baseDir, bool logSteps) {
@@ -86,8 +125,7 @@ int r7zzStdUpdatePage::sendFiles(const QList<QFileInfo>& files, qint64 total, co
       if (logSteps) updLogWrite(QStringLiteral("Copy %1 eErr = %2").arg(i).arg(r));
     }
     if (r != 0) {
-      showMessageBox(messageError, tr("ST_ERROR_WHILE_DOWNLOADING_FILE") + QLatin1Char(' ') + file.fileName(),
-                     pDirector->currentPage(), r);
+      updBox(messageError, tr("ST_ERROR_WHILE_DOWNLOADING_FILE") + QLatin1Char(' ') + file.fileName(), r);
       progressSet(-1);
       return r;
     }
@@ -103,7 +141,7 @@ int r7zzStdUpdatePage::flushA(bool logStep) {
   if (logStep) updLogWrite(QStringLiteral("Flush A: eErr = %1").arg(r));
   cursor.restore();
   if (r != 0)
-    showMessageBox(messageError, tr("ST_COULD_NOT_FLUSH_FILESYSTEM"), pDirector->currentPage(), r);
+    updBox(messageError, tr("ST_COULD_NOT_FLUSH_FILESYSTEM"), r);
   return r;
 }
 
@@ -142,6 +180,11 @@ int r7zzStdUpdatePage::full_download(QString sMainfrType, bool bRemotePanel) {
     int step = updOps.command(*pDirector, QStringLiteral("put A:\\filesys.tar") + putSuffix(tar), nullptr, archive,
                               static_cast<long>(tar.size()), static_cast<long>(tar.size()), true, true);
     updLogWrite(QStringLiteral("Put tar eErr = %1").arg(step));
+    if (step != 0 && consoleBoxSilent(step)) {
+      // The console shows nothing for a cancelled transfer; the update
+      // still says it failed.
+      updBox(messageError, tr("ST_ERROR_WHILE_DOWNLOADING_FILE") + QStringLiteral(" filesys.tar"), step);
+    }
     if (step == 0) {
       // The device unpacks for a while: the bar moves with the estimate.
       pProgressDlg->setLabelText(tr("ST_UNPACKING"));
@@ -187,14 +230,10 @@ int r7zzStdUpdatePage::calibrationSave(CalibState* state) {
   }
   r = updOps.command(*pDirector, QStringLiteral("dir"), &listing, QString(), 0, 0, false, false);
 
-  const QStringList lines = replyLines(listing);
   updListingLine entry;
-  bool found = false;
-  for (int i = 1; i < lines.size() && !found; ++i) {
-    entry = updListingParse(lines.at(i));
-    found = entry.name == QLatin1String(kCalibName);
-  }
-  if (!found) {
+  const CalibListed listed = calibListed(replyLines(listing), &entry);
+  if (listed == CalibListed::Unreadable) return r != 0 ? r : updCodeOther;
+  if (listed == CalibListed::Absent) {
     // Only a complete listing tells that the file is not there.
     if (r == 0) *state = CalibState::None;
     return r;
@@ -206,7 +245,6 @@ int r7zzStdUpdatePage::calibrationSave(CalibState* state) {
   const QString fresh = copy + QStringLiteral(".new");
   QDir().mkpath(QFileInfo(copy).absolutePath());
   QFile::remove(fresh);
-  if (!entry.sizeValid) return updCodeOther;
   updOps.xmpack256(*pDirector, true);
   r = updOps.command(*pDirector, QStringLiteral("get ") + QLatin1String(kCalibDevicePath), nullptr, fresh,
                      static_cast<long>(entry.size), 0, false, false);
@@ -227,9 +265,9 @@ int r7zzStdUpdatePage::calibrationSave(CalibState* state) {
   return 0;
 }
 
-int r7zzStdUpdatePage::calibrationRestore(bool bRemotePanel) {
-  const QString copy = calibCopyPath();
+int r7zzStdUpdatePage::calibrationPut(const QString& copy, bool bRemotePanel) {
   const QFileInfo info(copy);
+  if (!info.isFile()) return updCodeOpenFile;
   updOps.xmpack1024(*pDirector, true, bRemotePanel);
   int r = updOps.command(*pDirector, QStringLiteral("put ") + QLatin1String(kCalibDevicePath) + putSuffix(info),
                          nullptr, copy, static_cast<long>(info.size()), 0, false, false);
@@ -237,7 +275,7 @@ int r7zzStdUpdatePage::calibrationRestore(bool bRemotePanel) {
   if (r == 0) {
     // What the device keeps is read back: the calibration must be the
     // very bytes it had.
-    const QString check = copy + QStringLiteral(".check");
+    const QString check = updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.check");
     QFile::remove(check);
     updOps.xmpack256(*pDirector, true);
     r = updOps.command(*pDirector, QStringLiteral("get ") + QLatin1String(kCalibDevicePath), nullptr, check,
@@ -246,12 +284,91 @@ int r7zzStdUpdatePage::calibrationRestore(bool bRemotePanel) {
     if (r == 0 && !sameBytes(copy, check)) r = updCodeCorrupt;
     QFile::remove(check);
   }
+  return r;
+}
+
+bool r7zzStdUpdatePage::calibrationReconnect() {
+  updOps.disconnect(*pDirector, true);
+  for (int attempt = 0; attempt < r7zzfw::kUpdCalibReconnectAttempts; ++attempt) {
+    // The device needs its time to come back (a link dropped, a device
+    // restarting its console after the format).
+    updOps.wait(r7zzfw::kUpdWaitAfterFormatMs);
+    const int c = updOps.connect(*pDirector, nullptr, false, false, false, nullptr);
+    updLogWrite(QStringLiteral("Calibration reconnect %1 eErr = %2").arg(attempt).arg(c));
+    if (c < 0) continue;
+    if (c == 0) {
+      // Reached without a console: nothing can be put on it this time.
+      updOps.disconnect(*pDirector, false);
+      continue;
+    }
+    // Only the device the calibration came from gets it: one that cannot
+    // be told apart from another gets nothing.
+    const QString now = updOps.identity ? updOps.identity(*pDirector) : QString();
+    if (calibDevice.isEmpty() || now != calibDevice) {
+      updLogWrite(QStringLiteral("Calibration reconnect - not the device of this run"));
+      return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+QString r7zzStdUpdatePage::calibPendingFolder(const QString& identity) const {
+  // The identity goes into the name as hexadecimal digits: any character
+  // of it, and its case, tells devices apart on every file system.
+  return updFolderGet() + QStringLiteral("/tcalibcopy/dev_") + QString::fromLatin1(identity.toUtf8().toHex());
+}
+
+void r7zzStdUpdatePage::calibrationMissing(const QString& copy, int code) {
+  calibMissing = true;
+  // Kept apart from the copy of the next fetch, for this device alone; a
+  // device that cannot be told apart from another gets a folder of its own
+  // that no update puts back by itself.
+  const QString folder = !calibDevice.isEmpty()
+                             ? calibPendingFolder(calibDevice)
+                             : updFolderGet() + QStringLiteral("/tcalibcopy/unidentified_") +
+                                   QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd_hhmmsszzz"));
+  QString kept = folder + QStringLiteral("/tcalib.bin");
+  if (QFileInfo(copy).absoluteFilePath() != QFileInfo(kept).absoluteFilePath()) {
+    QDir().mkpath(folder);
+    const QString fresh = kept + QStringLiteral(".new");
+    QFile::remove(fresh);
+    if (QFile::copy(copy, fresh) && sameBytes(copy, fresh)) {
+      // It goes back with the time the device had given it.
+      QFile f(fresh);
+      if (f.open(QIODevice::ReadWrite))
+        f.setFileTime(QFileInfo(copy).lastModified(), QFileDevice::FileModificationTime);
+      f.close();
+      QFile::remove(kept);
+      if (!QFile::rename(fresh, kept)) kept = copy;
+    } else {
+      QFile::remove(fresh);
+      kept = copy;
+    }
+    QFile note(folder + QStringLiteral("/device.txt"));
+    if (note.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+      note.write((calibDevice.isEmpty() ? QStringLiteral("unknown device") : calibDevice).toUtf8() + '\n');
+  }
+  updLogWrite(QStringLiteral("Calibration copy kept in ") + QDir::toNativeSeparators(kept));
+  updBox(messageError,
+         tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_DEVICE_HAS_NO_CALIBRATION") + QLatin1Char(' ') +
+             QDir::toNativeSeparators(kept),
+         code);
+}
+
+int r7zzStdUpdatePage::calibrationRestore(bool bRemotePanel) {
+  const QString copy = calibCopyPath();
+  int r = calibrationPut(copy, bRemotePanel);
+  // A lost link is waited for; a device that refused the file is not asked
+  // again.
+  if (updCodeIsLinkFailure(r) && calibrationReconnect()) r = calibrationPut(copy, bRemotePanel);
   updLogWrite(QStringLiteral("Calibration restore eErr = %1").arg(r));
   if (r != 0) {
-    calibRestoreFailed = true;
-    updLogWrite(QStringLiteral("Calibration copy kept in ") + QDir::toNativeSeparators(copy));
-    showMessageBox(messageError, tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_CALIBRATION_RESTORE_FAILED"),
-                   pDirector->currentPage(), r);
+    calibrationMissing(copy, r);
+  } else if (!calibDevice.isEmpty()) {
+    // The device has its calibration: what an earlier run kept for it is
+    // no longer wanted.
+    QDir(calibPendingFolder(calibDevice)).removeRecursively();
   }
   return r;
 }
@@ -289,8 +406,7 @@ int r7zzStdUpdatePage::incrementalWalk(const QString& rootListing) {
 
 void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRemotePanel) {
   updLogWrite(QStringLiteral("download start - bOverWrite = %1").arg(bOvwAll ? 1 : 0));
-  calibRestoreFailed = false;
-  QWidget* parent = pDirector->currentPage();
+  calibMissing = false;
 
   if (bOvwAll) {
     CalibState calib = CalibState::Unsafe;
@@ -300,13 +416,21 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
       // The device has a calibration that is not on the PC: formatting now
       // would lose it for good.
       updLogWrite(QStringLiteral("Calibration not saved - format skipped"));
-      showMessageBox(messageError, tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_CALIBRATION_NOT_SAVED"),
-                     parent, eErrGetCal);
+      updBox(messageError, tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_CALIBRATION_NOT_SAVED"),
+             eErrGetCal);
       return;
     }
+    // From the format on, every way out puts the calibration fetched now
+    // back first (only that copy: an older one may be another device's).
+    auto calibrationBack = [&] {
+      if (calib == CalibState::Fetched) calibrationRestore(bRemotePanel);
+    };
     int r = updOps.command(*pDirector, QStringLiteral("format *"), nullptr, QString(), 0, 0, false, true);
     updLogWrite(QStringLiteral("format all eErr = %1").arg(r));
-    if (r != 0) return;
+    if (r != 0) {
+      calibrationBack();
+      return;
+    }
 
     if (eErrGetCal != 0) {
       // The calibration's drive or folder was missing: the device sets up
@@ -329,11 +453,8 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
     r = updOps.command(*pDirector, QStringLiteral("check"), nullptr, QString(), 0, 0, false, true);
     if (r == updCodeCheckSectors) r = 0;
     updLogWrite(QStringLiteral("FS check eErr = %1").arg(r));
+    calibrationBack();
     if (r != 0) return;
-
-    // Only the copy fetched in this run goes back: an older one may be
-    // another device's.
-    if (calib == CalibState::Fetched) calibrationRestore(bRemotePanel);
   }
 
   int code = updOps.command(*pDirector, QStringLiteral("drive B:"), nullptr, QString(), 0, 0, false, true);
@@ -393,16 +514,15 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
   updLogWrite(QStringLiteral("End eErr = %1").arg(code));
   if (code != 0) return;
   progressSet(-1);
-  if (calibRestoreFailed) {
+  if (calibMissing) {
     // Its error box was shown; no success box contradicts it.
     updLogWrite(QStringLiteral("Update end - calibration not restored"));
   } else if (bOvwAll || bFWwasUpdated || differing) {
     updLogWrite(QStringLiteral("Update success - Download completed"));
-    showMessageBox(messageInformation, tr("ST_UPDATE_SUCCESS") + QStringLiteral(" - ") + tr("ST_DOWNLOAD_COMPLETED"),
-                   parent, -1);
+    updBox(messageInformation, tr("ST_UPDATE_SUCCESS") + QStringLiteral(" - ") + tr("ST_DOWNLOAD_COMPLETED"), -1);
   } else {
     updLogWrite(QStringLiteral("Update success - Device is already up to date"));
-    showMessageBox(messageInformation,
-                   tr("ST_UPDATE_SUCCESS") + QStringLiteral(" - ") + tr("ST_DEVICE_IS_ALREADY_UP_TO_DATE"), parent, -1);
+    updBox(messageInformation, tr("ST_UPDATE_SUCCESS") + QStringLiteral(" - ") + tr("ST_DEVICE_IS_ALREADY_UP_TO_DATE"),
+           -1);
   }
 }

@@ -61,8 +61,7 @@ void folderRenew(const QString& path) {
 }  // namespace
 
 void r7zzStdUpdatePage::errorBox(Run& run) {
-  showMessageBox(messageError, tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + run.qErrInfo,
-                 pDirector->currentPage(), -1);
+  updBox(messageError, tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + run.qErrInfo, -1);
 }
 
 void r7zzStdUpdatePage::updateStart() {
@@ -73,7 +72,8 @@ void r7zzStdUpdatePage::updateStart() {
       !o.untar || !o.flash || !o.wait)
     return;
   running = true;
-  calibRestoreFailed = false;
+  calibMissing = false;
+  calibDevice.clear();
   Run run;
   if (startPhase(run)) {
     if (unpackPhase(run)) {
@@ -116,6 +116,8 @@ bool r7zzStdUpdatePage::startPhase(Run& run) {
   }
   run.iFileSystemAccess = result;
   updLogWrite(QStringLiteral("iFileSystemAccess = %1").arg(run.iFileSystemAccess));
+  calibDevice = updOps.identity ? updOps.identity(*pDirector) : QString();
+  if (!calibrationPending(run)) return false;
 
   if (run.iFileSystemAccess > 0) {
     const QString folder = updFolderGet() + QStringLiteral("/configcopy");
@@ -143,6 +145,35 @@ bool r7zzStdUpdatePage::startPhase(Run& run) {
   run.sMainFrameType = version.mid(7, 1);
   updLogWrite(QStringLiteral("sMainFrameVer = %1").arg(run.sMainFrameVer));
   return true;
+}
+
+bool r7zzStdUpdatePage::calibrationPending(Run& run) {
+  if (calibDevice.isEmpty()) return true;
+  const QString pending = calibPendingFolder(calibDevice) + QStringLiteral("/tcalib.bin");
+  if (!QFileInfo::exists(pending)) return true;
+  // An earlier run formatted this device and could not put its calibration
+  // back: that comes before anything else.
+  updLogWrite(QStringLiteral("Calibration kept for this device - put back"));
+  const int r = run.iFileSystemAccess > 0 ? calibrationPut(pending, run.remotePanel()) : updCodeNoConsole;
+  updLogWrite(QStringLiteral("Calibration put back eErr = %1").arg(r));
+  if (r == 0) {
+    QDir(calibPendingFolder(calibDevice)).removeRecursively();
+    return true;
+  }
+  // The device goes on without its calibration: nothing else is done to it.
+  calibMissing = true;
+  run.cursor.restore();
+  updLogWrite(QStringLiteral("Calibration copy kept in ") + QDir::toNativeSeparators(pending));
+  updBox(messageError,
+         tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_DEVICE_HAS_NO_CALIBRATION") + QLatin1Char(' ') +
+             QDir::toNativeSeparators(pending),
+         r);
+  if (run.iFileSystemAccess > 0) {
+    run.cursor.wait();
+    updOps.disconnect(*pDirector, true);
+    run.cursor.restore();
+  }
+  return false;
 }
 
 bool r7zzStdUpdatePage::unpackPhase(Run& run) {
@@ -247,7 +278,6 @@ void r7zzStdUpdatePage::finalReport(Run& run) {
                   .arg(run.qErrInfo)
                   .arg(run.eLoaderErr)
                   .arg(run.iFileSystemAccess));
-  QWidget* parent = pDirector->currentPage();
   if (run.eLoaderErr != 0 || run.eErr != 0) {
     if (run.iFileSystemAccess > 0) updOps.disconnect(*pDirector, true);
   } else if (run.iFileSystemAccess <= 0) {
@@ -256,18 +286,17 @@ void r7zzStdUpdatePage::finalReport(Run& run) {
     // what was done, and never that a download completed when none ran.
     if (run.bSkipMainfFW) {
       updLogWrite(QStringLiteral("Update end - Nothing was updated"));
-      showMessageBox(messageInformation, tr("ST_NOTHING_WAS_UPDATED"), parent, -1);
+      updBox(messageInformation, tr("ST_NOTHING_WAS_UPDATED"), -1);
     } else if (run.bUpdateMainfFW) {
       updLogWrite(QStringLiteral("Update success - Firmware updated, file system not updated"));
-      showMessageBox(messageInformation,
-                     tr("ST_UPDATE_SUCCESS") + QStringLiteral(" - ") + tr("ST_FIRMWARE_UPDATED") +
-                         QStringLiteral(" - ") + tr("ST_FILESYSTEM_NOT_UPDATED"),
-                     parent, -1);
+      updBox(messageInformation,
+             tr("ST_UPDATE_SUCCESS") + QStringLiteral(" - ") + tr("ST_FIRMWARE_UPDATED") + QStringLiteral(" - ") +
+                 tr("ST_FILESYSTEM_NOT_UPDATED"),
+             -1);
     } else {
       updLogWrite(QStringLiteral("Update success - Device is already up to date"));
-      showMessageBox(messageInformation,
-                     tr("ST_UPDATE_SUCCESS") + QStringLiteral(" - ") + tr("ST_DEVICE_IS_ALREADY_UP_TO_DATE"), parent,
-                     -1);
+      updBox(messageInformation, tr("ST_UPDATE_SUCCESS") + QStringLiteral(" - ") + tr("ST_DEVICE_IS_ALREADY_UP_TO_DATE"),
+             -1);
     }
   } else {
     updLogWrite(QStringLiteral("Before download: bSkipPanelFW = %1, bUpdateMainfFW = %2, sMainFrameType = %3, "
@@ -281,8 +310,7 @@ void r7zzStdUpdatePage::finalReport(Run& run) {
       // it is left as it is, and the operator is told so.
       updLogWrite(QStringLiteral("Download skipped - older panel firmware declined"));
       run.cursor.restore();
-      showMessageBox(messageWarning, tr("ST_PANEL_UPDATE") + QStringLiteral(" - ") + tr("ST_FILESYSTEM_NOT_UPDATED"),
-                     parent, -1);
+      updBox(messageWarning, tr("ST_PANEL_UPDATE") + QStringLiteral(" - ") + tr("ST_FILESYSTEM_NOT_UPDATED"), -1);
     } else {
       download(run.bUpdateMainfFW || run.bUpdatePanelFW, run.sMainFrameType,
                run.remotePanel() || pDirector->loaderArchGet() == 4);
@@ -292,7 +320,6 @@ void r7zzStdUpdatePage::finalReport(Run& run) {
   }
   run.cursor.restore();
   if (run.eErr != 0 && run.eLoaderErr == 0)
-    showMessageBox(messageError, tr("ST_UNPACK_ERROR") + QStringLiteral(" - ") + run.qErrInfo,
-                   pDirector->currentPage(), run.eErr);
+    updBox(messageError, tr("ST_UNPACK_ERROR") + QStringLiteral(" - ") + run.qErrInfo, run.eErr);
   updLogClose();
 }

@@ -23,7 +23,8 @@ enum UpdCodeE {
   updCodeOther = 61,        // any other failure (also an empty listing)
   updCodeReconnect = 12,    // the console could not be opened again after formatting
   updCodeBadMode = 65,      // updFwFileName with a mode outside 0..4
-  updCodeCheckSectors = 19  // "check" found bad sectors (counts as success)
+  updCodeCheckSectors = 19,  // "check" found bad sectors (counts as success)
+  updCodeNoConsole = 57      // the device was reached without a console (no link to it)
 };
 
 // A console code that tells of a failed link (send, reply, time-out), not

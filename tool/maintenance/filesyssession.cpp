@@ -33,6 +33,10 @@ constexpr std::int32_t kItemVersionLow = 93;
 constexpr std::int32_t kItemDeviceState = 113;
 constexpr std::int32_t kItemConsoleEcho = 114;
 constexpr std::int32_t kItemLowerCase = 139;
+// Data item of the device's serial number: one character per index
+// (bits 24-31 of the index), at most 10.
+constexpr std::int32_t kDataSerial = 132;
+constexpr int kSerialChars = 10;
 constexpr std::int32_t kRequestLatch = 19;
 constexpr std::int32_t kCommandConsole = 7;
 // Item 113 value of a device that runs its console at a reduced rate.
@@ -54,6 +58,7 @@ class SessionRecord : public QObject {
  public:
   explicit SessionRecord(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("filesysSession")); }
   bool reducedRate = false;
+  QString identity;  // serial number and hardware of the device of the last detour; empty: unknown
 };
 
 // The session's XMODEM block size; a controller that was not set up yet
@@ -98,6 +103,14 @@ std::uint32_t opStat(std::int32_t item) {
     g_ops.statGet(item, &v);
   else
     r7zzServerI_StatGet(item, &v);
+  return v;
+}
+std::uint32_t opData(std::int32_t item, std::uint32_t index) {
+  std::uint32_t v = 0;
+  if (g_ops.dataGet)
+    g_ops.dataGet(item, index, &v);
+  else
+    r7zzServerI_DataGet(item, index, 0, 0, 0, &v);
   return v;
 }
 int opRecover(r7zzDirector& d, bool force) { return g_ops.ethRecover ? g_ops.ethRecover(d, force) : ethDeviceRecover(d, force); }
@@ -178,6 +191,20 @@ void versionFill(char* version, std::uint32_t lowerCase) {
   version[7] = letter;
 }
 
+// The device's serial number and hardware type as the latched image holds
+// them; empty when the device reports no serial number (it then cannot be
+// told from another device of its kind).
+QString deviceIdentity() {
+  QByteArray serial;
+  for (int i = 0; i < kSerialChars; ++i) {
+    const char c = static_cast<char>(opData(kDataSerial, static_cast<std::uint32_t>(i) << 24) & 0xFFu);
+    if (c == '\0') break;
+    serial.append(c);
+  }
+  if (serial.trimmed().isEmpty()) return QString();
+  return QStringLiteral("SN=%1;HW=%2").arg(QString::fromLatin1(serial)).arg(opStat(kItemHwType));
+}
+
 // Closes the console link and clears the session; the timer is stopped
 // before "byebye", so it stays stopped.
 void closeNow(r7zzDirector& d, bool sayBye) {
@@ -196,6 +223,7 @@ void closeNow(r7zzDirector& d, bool sayBye) {
 int filesysConnect(r7zzDirector& d, char* version, bool showErrors, bool force, bool recovery, int* bootState) {
   if (bootState != nullptr) *bootState = 0;
   if (d.connected) return kConnectFailed;
+  record(d).identity.clear();
 
   OverrideCursor cursor;
   unsigned char connMode = 0;
@@ -213,6 +241,7 @@ int filesysConnect(r7zzDirector& d, char* version, bool showErrors, bool force, 
   d.ethernetLink = ethernet;
 
   opRequest(kRequestLatch);
+  record(d).identity = deviceIdentity();
   const std::uint32_t lowerCase = opStat(kItemLowerCase);
   if (version != nullptr) versionFill(version, lowerCase);
   const std::uint32_t state = opStat(kItemDeviceState);
@@ -420,6 +449,8 @@ int filesysRecover(r7zzDirector& d, bool force) { return opRecover(d, force); }
 int filesysBlockSizeGet(r7zzDirector& d) { return blockSizeOf(d); }
 
 bool filesysReducedRateGet(r7zzDirector& d) { return record(d).reducedRate; }
+
+QString filesysDeviceIdentityGet(r7zzDirector& d) { return record(d).identity; }
 
 bool filesysCommandRunning() { return g_pending.depth > 0; }
 

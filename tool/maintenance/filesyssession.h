@@ -110,6 +110,10 @@ void filesysConnError(r7zzDirector& d, int code);
 // once it is set up) and its reduced-rate flag (item 113 read 2 when the session was opened).
 int filesysBlockSizeGet(r7zzDirector& d);
 bool filesysReducedRateGet(r7zzDirector& d);
+// The serial number (data item 132) and hardware type (status item 60) of
+// the device the last filesysConnect reached through the server, as one
+// text; empty when it reported no serial number or was not reached.
+QString filesysDeviceIdentityGet(r7zzDirector& d);
 
 // True while a console command of the session waits for its reply; page
 // actions started from events handled meanwhile do nothing.
@@ -120,13 +124,15 @@ bool filesysCommandRunning();
 // What the detour uses of the controller and the server client interface.
 // Empty members: the real operation (r7zzDirector::ConnectOn with link mode
 // 1 and ConnectOff, r7zzServerI_Request, r7zzServerI_Command,
-// r7zzServerI_StatGet, ethDeviceRecover, _APIThread_Thread_Sleep).
+// r7zzServerI_StatGet, r7zzServerI_DataGet, ethDeviceRecover, _APIThread_Thread_Sleep).
 struct FilesysServerOps {
   std::function<std::uint32_t(r7zzDirector&, R7ZZProt_LnkDescrT, bool)> connectOn;
   std::function<std::uint32_t(r7zzDirector&, R7ZZProt_LnkDescrT)> connectOff;
   std::function<std::uint32_t(std::int32_t)> request;
   std::function<std::uint32_t(std::int32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t)> command;
   std::function<std::uint32_t(std::int32_t, std::uint32_t*)> statGet;
+  // r7zzServerI_DataGet(item, index, 0, 0, 0, value)
+  std::function<std::uint32_t(std::int32_t, std::uint32_t, std::uint32_t*)> dataGet;
   std::function<int(r7zzDirector&, bool)> ethRecover;
   std::function<void(std::uint32_t)> sleep;
 };

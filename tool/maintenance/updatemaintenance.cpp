@@ -63,5 +63,6 @@ r7zzUpdateOps updateOpsDevice() {
   ops.untar = packageUntar;
   ops.flash = firmwareFlash;
   ops.wait = updWaitProcessing;
+  ops.identity = [](r7zzDirector& d) { return filesysDeviceIdentityGet(d); };
   return ops;
 }

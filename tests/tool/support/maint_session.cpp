@@ -120,6 +120,11 @@ void SessionRig::useFakeServer() {
     *v = s->items.value(item, 0);
     return 0u;
   };
+  ops.dataGet = [s](std::int32_t item, std::uint32_t index, std::uint32_t* v) {
+    const int i = static_cast<int>(index >> 24);
+    *v = item == 132 && i < s->serial.size() ? static_cast<unsigned char>(s->serial.at(i)) : 0u;
+    return 0u;
+  };
   ops.ethRecover = [s](r7zzDirector&, bool force) {
     s->calls << QStringLiteral("recover:%1").arg(force ? 1 : 0);
     return s->recoverResult;

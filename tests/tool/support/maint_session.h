@@ -32,6 +32,7 @@ std::uint32_t scaledTick();
 // The server side of the detour as the session sees it.
 struct FakeServer {
   QMap<int, std::uint32_t> items;   // status items; missing ones read 0
+  QByteArray serial;                // data item 132, one character per index (not recorded in calls)
   QStringList calls;                // "on", "off", "request:19", "stat:113", "command:7:0x102", "recover:1", "sleep:500"
   std::uint32_t connectOnResult = 0;
   std::uint32_t connectOffResult = 0;

@@ -1,0 +1,335 @@
+// The device's calibration across an overwrite-all update that fails after
+// "format *": the calibration is put back before the run ends, or the
+// operator is told that the device has none and where its copy is; the copy
+// belongs to its device and goes back on that device's next update. Also
+// how the calibration is found in its folder's listing, the box of an
+// archive the device cancels, and the cursor over the update's boxes.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <chrono>
+#include <thread>
+
+#include "ctl_devsim.h"
+#include "devsimconsole.h"
+#include "devsimfault.h"
+#include "devsimvfs.h"
+#include "qvxmessagebox.h"
+#include "r7zzdirector.h"
+#include "r7zzoplog.h"
+#include "testenv.h"
+#include "upd_rig.h"
+#include "upd_script.h"
+
+using namespace updtest;
+using devsim::ConsoleFaultKind;
+using Answer = ScriptConsole::Answer;
+
+namespace {
+
+const std::string kCalib = devsim::Vfs::kCalibPath;
+const char* const kNoCalibration = "ST_DEVICE_HAS_NO_CALIBRATION";
+const char* const kSuccess = "0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|";
+
+std::vector<std::uint8_t> bytesOf(const QByteArray& b) { return std::vector<std::uint8_t>(b.begin(), b.end()); }
+
+// The index of the first line that the pattern finds something in; -1: none.
+int firstMatch(const QStringList& lines, const QString& pattern) {
+  const QRegularExpression re(pattern);
+  for (int i = 0; i < lines.size(); ++i)
+    if (re.match(lines.at(i)).hasMatch()) return i;
+  return -1;
+}
+
+devsim::ConsoleFault xmodemCancel(const char* word, int skip) {
+  devsim::ConsoleFault f = consoleFault(ConsoleFaultKind::Xmodem, 2, word, skip);
+  f.xmodem.kind = devsim::XmodemFaultKind::Cancel;
+  return f;
+}
+
+// --- Against the simulated device, over the pseudo-terminal and TCP -----------
+
+class UpdateCalibration : public ::testing::TestWithParam<mainttest::Medium> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(rig.start(GetParam()));
+    rig.console().setPanelVersion("V1.2.0");
+    rig.mainUnit(QStringLiteral("V1.5.0"), 'R');
+    rig.s.server.serial = "A000000001";
+    calibA = *rig.console().readFile(kCalib);
+    QDir(rig.page->updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+    // The device switches to its console when the server asks. A console
+    // left by a dropped TCP link never sees a "byebye": it is not waited
+    // for long.
+    rig.s.server.onCommand = [this](int code, std::uint32_t) {
+      if (code != 7) return;
+      ++consoleRequests;
+      if (consoleRequests == goneAfter) rig.s.server.connectOnResult = 14;
+      sesstest::SessionRig::waitFor([this] { return !rig.console().active(); }, 1000);
+      rig.console().setActive(true);
+    };
+    Package p;
+    p.fs = numberedFiles(2);
+    pkg = buildPackage(rig.work(QStringLiteral("w")), QStringLiteral("pkg.tar"), p);
+    ASSERT_FALSE(pkg.isEmpty());
+  }
+  void TearDown() override { rig.s.server.connectOnResult = 0; }
+
+  // After the link dropped during "check" the device answers no more: not
+  // on the console (a pseudo-terminal keeps its line, so what comes after
+  // "check" gets no answer), not through the server after the console
+  // request of the start and the one after flashing.
+  void deviceGoneAfterCheck() {
+    for (const char* word : {"put", "xmpack", "byebye"})
+      rig.console().injectFault(consoleFault(ConsoleFaultKind::Silence, 0, word), devsim::kFaultAlways);
+    goneAfter = 2;
+  }
+  std::optional<std::vector<std::uint8_t>> deviceCalib() { return rig.console().readFile(kCalib); }
+  // One overwrite-all run; its boxes.
+  QStringList run() {
+    consoleRequests = 0;
+    rig.run(pkg, true);
+    // The console's last "byebye" may still be on its way.
+    sesstest::SessionRig::waitFor([this] { return !rig.console().active(); }, 1000);
+    rig.s.server.connectOnResult = 0;
+    goneAfter = 0;
+    rig.console().clearFaults();
+    return rig.takeBoxes();
+  }
+  static bool told(const QStringList& boxes) {
+    return !boxes.filter(QStringLiteral("4|ST_UPDATE_ERROR - %1 ").arg(QLatin1String(kNoCalibration))).isEmpty();
+  }
+  // The journal's commands, from the first one on.
+  QStringList commands() { return rig.takeJournal(); }
+
+  UpdateRig rig;
+  std::vector<std::uint8_t> calibA;
+  QString pkg;
+  int consoleRequests = 0;
+  // The device is not reached through the server any more after this many
+  // console requests of a run (0: always reached).
+  int goneAfter = 0;
+};
+
+TEST_P(UpdateCalibration, AFailureAfterTheFormatLeavesTheCalibrationOnTheDeviceOrSaysItIsNot) {
+  struct Case {
+    const char* what;
+    devsim::ConsoleFault fault;
+    bool deviceGone;  // the device does not answer again after the failure
+    bool tcp;         // run over TCP too (a run there takes a few seconds): where the link matters
+  } cases[] = {
+      {"format answered 5", consoleFault(ConsoleFaultKind::Result, 5, "format"), false, false},
+      {"check answered 5", consoleFault(ConsoleFaultKind::Result, 5, "check"), false, false},
+      // On TCP the device closes the connection; a pseudo-terminal keeps its line.
+      {"link dropped during dbstatus", consoleFault(ConsoleFaultKind::Disconnect, 0, "dbstatus"), false, true},
+      {"link dropped during check", consoleFault(ConsoleFaultKind::Disconnect, 0, "check"), false, true},
+      // The calibration is the first file put after the format.
+      {"calibration put refused", consoleFault(ConsoleFaultKind::Result, 5, "put"), false, false},
+      {"calibration not kept by the device", consoleFault(ConsoleFaultKind::Verdict, 6, "put"), false, false},
+      {"link dropped during check, device gone", consoleFault(ConsoleFaultKind::Disconnect, 0, "check"), true, true},
+  };
+  for (const Case& c : cases) {
+    if (GetParam() == mainttest::Medium::Tcp && !c.tcp) continue;
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(rig.console().writeFile(kCalib, calibA, 1600000000));
+    rig.console().injectFault(c.fault);
+    if (c.deviceGone) deviceGoneAfterCheck();
+    const QStringList failing = run();
+    commands();
+    const bool onDevice = deviceCalib() == std::optional<std::vector<std::uint8_t>>(calibA);
+    EXPECT_TRUE(onDevice || told(failing)) << failing.join(QLatin1Char('\n')).toStdString();
+    if (!onDevice) EXPECT_FALSE(failing.contains(QLatin1String(kSuccess)));
+    if (c.deviceGone) {
+      EXPECT_FALSE(onDevice);
+      EXPECT_TRUE(told(failing));
+    }
+
+    // A clean run: the calibration is on the device, byte-exact; a copy
+    // kept for the device goes back before anything else.
+    const QStringList clean = run();
+    EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+    EXPECT_EQ(clean, QStringList{kSuccess});
+    if (!onDevice) {
+      const QStringList sent = commands();
+      const int put = firstMatch(sent, QStringLiteral("^put C:\\\\CALIB\\\\TCALIB\\.BIN "));
+      const int config = sent.indexOf(QStringLiteral("get C:\\CONFIG\\CONFIG.BIN"));
+      EXPECT_GE(put, 0) << sent.join(QLatin1Char('\n')).toStdString();
+      EXPECT_LT(put, config);
+    }
+    commands();
+  }
+}
+
+TEST_P(UpdateCalibration, TheCopyOfOneDeviceNeverGoesToAnother) {
+  if (GetParam() == mainttest::Medium::Tcp) GTEST_SKIP() << "which device gets a copy does not depend on the link";
+  // Device A loses its link during "check" and does not come back.
+  rig.console().injectFault(consoleFault(ConsoleFaultKind::Disconnect, 0, "check"));
+  deviceGoneAfterCheck();
+  ASSERT_TRUE(told(run()));
+  ASSERT_FALSE(deviceCalib().has_value());
+  commands();
+
+  // Device B, with a calibration of its own, is connected in its place;
+  // then a device that reports no serial number. Neither gets A's copy.
+  const QByteArray calibB("calibration of device B");
+  for (const QByteArray& serial : {QByteArray("B000000002"), QByteArray()}) {
+    SCOPED_TRACE(serial.isEmpty() ? "no serial number" : "device B");
+    rig.s.server.serial = serial;
+    ASSERT_TRUE(rig.console().writeFile(kCalib, bytesOf(calibB), 1600000000));
+    EXPECT_EQ(run(), QStringList{kSuccess});
+    EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(bytesOf(calibB)));
+    // One calibration put: B's own, after the format.
+    const QStringList sent = commands();
+    const QStringList puts = sent.filter(QRegularExpression(QStringLiteral("^put C:\\\\CALIB")));
+    EXPECT_EQ(puts.size(), 1);
+    EXPECT_GT(sent.indexOf(puts.value(0)), sent.indexOf(QStringLiteral("format *")));
+  }
+
+  // A, back without a calibration, gets its own.
+  rig.s.server.serial = "A000000001";
+  ASSERT_TRUE(rig.console().removeFile(kCalib));
+  EXPECT_EQ(run(), QStringList{kSuccess});
+  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+  // Put back once: it is not kept for a further run.
+  ASSERT_TRUE(rig.console().removeFile(kCalib));
+  run();
+  EXPECT_FALSE(deviceCalib().has_value());
+}
+
+TEST_P(UpdateCalibration, AnArchiveTheDeviceCancelsEndsWithAFailureMessage) {
+  // The second put of the run: the calibration goes first.
+  rig.console().injectFault(xmodemCancel("put", 1));
+  const QStringList boxes = run();
+  EXPECT_EQ(boxes, QStringList{"4|ST_ERROR_WHILE_DOWNLOADING_FILE filesys.tar|49"});
+  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, UpdateCalibration, ::testing::Values(mainttest::Medium::Pty, mainttest::Medium::Tcp),
+                         [](const ::testing::TestParamInfo<mainttest::Medium>& i) {
+                           return std::string(mainttest::mediumName(i.param));
+                         });
+
+// Every box of the update opens with the normal cursor, in overwrite-all
+// too: a failed file, the success.
+TEST(UpdateCursor, EveryBoxOfTheUpdateShowsTheNormalCursor) {
+  UpdateRig rig;
+  ASSERT_TRUE(rig.start());
+  rig.console().setPanelVersion("V1.2.0");
+  QStringList underWait;
+  int shown = 0;
+  QvxMessageBox::setResponder([&](const QvxMessageBoxRequest& r) {
+    ++shown;
+    if (QGuiApplication::overrideCursor() != nullptr) underWait << r.text;
+    return int(QDialog::Accepted);
+  });
+  Package p;
+  p.fs = numberedFiles(2);
+  p.add = numberedFiles(2, QStringLiteral("ADD"));
+  const QString pkg = buildPackage(rig.work(QStringLiteral("w")), QStringLiteral("pkg.tar"), p);
+  struct Case {
+    const char* what;
+    bool overwrite;
+    int putsThrough;  // puts let through before one is refused; -1: none refused
+  } cases[] = {
+      {"overwrite all, success", true, -1},
+      // The calibration, then the first additional file.
+      {"overwrite all, additional file refused", true, 2},
+      {"incremental, file refused", false, 0},
+      {"incremental, success", false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rig.console().clearFaults();
+    if (c.putsThrough >= 0)
+      rig.console().injectFault(consoleFault(ConsoleFaultKind::Result, 5, "put", c.putsThrough));
+    shown = 0;
+    underWait.clear();
+    rig.run(pkg, c.overwrite);
+    EXPECT_GT(shown, 0);
+    EXPECT_TRUE(underWait.isEmpty()) << underWait.join(QLatin1Char('\n')).toStdString();
+    // No cursor is left behind by the run.
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    rig.takeBoxes();
+  }
+}
+
+// --- How the calibration is found in the listing of its folder --------------
+
+class UpdateCalibrationListing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QvxMessageBox::clearRequests();
+    QvxMessageBox::setResponder([](const QvxMessageBoxRequest&) { return int(QDialog::Accepted); });
+    const QString folder = QString::fromStdString(t4kvrtest::tempDir()) + QStringLiteral("/calib_listing");
+    QDir(folder).removeRecursively();
+    page.qPanelPkgDir = page.qS19PkgDir = page.qCriPkgDir = folder + QStringLiteral("/pkg");
+    QDir().mkpath(page.qPanelPkgDir);
+    QFile tar(page.qPanelPkgDir + QStringLiteral("/filesys.tar"));
+    ASSERT_TRUE(tar.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(tar.resize(10240));
+    QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+    script.install(page);
+    page.bOvwAll = true;
+  }
+  void TearDown() override { QvxMessageBox::setResponder(nullptr); }
+  QStringList boxes() {
+    QStringList out;
+    for (const QvxMessageBoxRequest& r : QvxMessageBox::requests())
+      out << QStringLiteral("%1|%2|%3").arg(r.boxType).arg(r.text, r.code);
+    QvxMessageBox::clearRequests();
+    return out;
+  }
+  static QString line(const char* name, qint64 size) {
+    return QString::fromStdString(devsim::Vfs::listingLine(name, static_cast<std::uint64_t>(size), 1700000000, false, true));
+  }
+
+  r7zzDirector director{nullptr, QStringLiteral("T4kVRTool"), QPixmap(), QStringLiteral("t4kvrtool")};
+  r7zzStdUpdatePage page{nullptr, &director};
+  ScriptConsole script;
+};
+
+TEST_F(UpdateCalibrationListing, NamesCompareWithoutCaseAndAListingThatCannotBeReadStopsTheFormat) {
+  const QString summary = QStringLiteral("C:\\CALIB\\  1 file(s)  4 bytes");
+  QString shifted = QStringLiteral("  tcalib.bin  4 bytes");
+  struct Case {
+    const char* what;
+    QString reply;
+    bool fetched;  // the calibration is fetched, the device formatted and it is put back
+    bool formatted;
+  } cases[] = {
+      {"upper case", summary + "\r\n" + line("TCALIB.BIN", 4) + "\r\n", true, true},
+      {"lower case", summary + "\r\n" + line("tcalib.bin", 4) + "\r\n", true, true},
+      {"mixed case", summary + "\r\n" + line("TCalib.Bin", 4) + "\r\n", true, true},
+      {"no summary line", line("tcalib.bin", 4) + "\r\n", true, true},
+      {"another file only", summary + "\r\n" + line("OTHER.BIN", 4) + "\r\n", false, true},
+      {"an empty folder", summary + "\r\n", false, true},
+      // Nothing came back: the listing tells nothing.
+      {"empty reply", QString(), false, false},
+      {"blank reply", QStringLiteral("\r\n"), false, false},
+      // The name is there, but not where an entry holds it.
+      {"unreadable entry", summary + "\r\n" + shifted + "\r\n", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    script.commands.clear();
+    script.answer(QStringLiteral("dir"), {Answer{0, c.reply, {}}});
+    script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, "cal1"}});
+    script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+    page.download(false, QStringLiteral("R"), false);
+    const QStringList sent = script.commands;
+    EXPECT_EQ(sent.contains(QStringLiteral("format *")), c.formatted);
+    EXPECT_EQ(sent.filter(QStringLiteral("get C:\\CALIB\\TCALIB.BIN")).size(), c.fetched ? 2 : 0);
+    EXPECT_EQ(sent.filter(QStringLiteral("put C:\\CALIB\\TCALIB.BIN")).size(), c.fetched ? 1 : 0);
+    const QStringList b = boxes();
+    if (c.formatted)
+      EXPECT_EQ(b, QStringList{kSuccess});
+    else
+      EXPECT_EQ(b, QStringList{"4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED|61"});
+    page.updLogClose();
+  }
+}
+
+}  // namespace
