@@ -156,7 +156,9 @@ void UpdateNames::refused(const std::vector<Hostile>& cases) {
       EXPECT_EQ(rig.takeBoxes(), QStringList{QStringLiteral("4|") + c.box});
     }
     EXPECT_EQ(rig.console().files(), deviceFiles);
-    EXPECT_EQ(*rig.console().readFile(kCalib), calib);
+    const auto calibNow = rig.console().readFile(kCalib);
+    ASSERT_TRUE(calibNow.has_value());
+    EXPECT_EQ(*calibNow, calib);
     // Nothing written outside the unpack folders (and the log and the
     // configuration copy of the runs).
     for (const QString& f : filesBelow(data) - before) {
