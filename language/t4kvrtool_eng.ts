@@ -516,6 +516,26 @@
         <translation>The value is out of range.</translation>
     </message>
     <message>
+        <source>ST_PACKAGE_ENTRY_NOT_SUPPORTED</source>
+        <translation>The package holds a tar entry of a kind that cannot be unpacked</translation>
+    </message>
+    <message>
+        <source>ST_PACKAGE_NAME_NOT_ALLOWED</source>
+        <translation>The package holds a name with a line end, a control character or a backslash, or one that leads out of its folder</translation>
+    </message>
+    <message>
+        <source>ST_PACKAGE_NAME_NOT_FOR_DEVICE</source>
+        <translation>The package holds a name the device cannot take: names on the device are 8.3 names (up to 8 letters, digits or _-!#$%&amp;'()@^`{}~, a point and up to 3 more), without blanks</translation>
+    </message>
+    <message>
+        <source>ST_PACKAGE_NAME_NOT_FOR_DEVICE_UNPACK</source>
+        <translation>The file-system archive of the package holds a path of more than 100 characters, which the device cannot unpack</translation>
+    </message>
+    <message>
+        <source>ST_PACKAGE_NAME_TOO_LONG</source>
+        <translation>The package holds a path too long to be unpacked on this PC</translation>
+    </message>
+    <message>
         <source>ST_PANEL</source>
         <translation>Panel</translation>
     </message>

@@ -1,6 +1,8 @@
 // The tar extractor on archives built here block by block: files, folders,
 // skipped links, the end block, checksums, pausing after a number of files,
-// modification times, and names that would leave the destination.
+// modification times, names that would leave the destination or hold what
+// no file name should, and the long names of GNU tar (long-name entries,
+// extended headers, the ustar prefix), also in archives of the tar program.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,9 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,9 @@ struct Entry {
   std::vector<std::uint8_t> data;
   unsigned long long mtime = 1600000000;
   std::size_t declaredSize = static_cast<std::size_t>(-1);  // size field when it differs from the data
+  std::string prefix;   // the ustar prefix field
+  bool gnuMagic = false;  // "ustar  " as GNU tar's own format writes it (else POSIX "ustar" "00")
+  std::string at345;    // raw bytes at offset 345 (GNU format: times, not a prefix)
 };
 
 void octalField(std::uint8_t* p, std::size_t width, unsigned long long v) {
@@ -47,8 +54,14 @@ std::vector<std::uint8_t> header(const Entry& e) {
   octalField(&h[124], 12, e.declaredSize != static_cast<std::size_t>(-1) ? e.declaredSize : e.data.size());
   octalField(&h[136], 12, e.mtime);
   h[156] = static_cast<std::uint8_t>(e.type);
-  std::memcpy(&h[257], "ustar", 6);
-  std::memcpy(&h[263], "00", 2);
+  if (e.gnuMagic) {
+    std::memcpy(&h[257], "ustar  ", 8);
+  } else {
+    std::memcpy(&h[257], "ustar", 6);
+    std::memcpy(&h[263], "00", 2);
+  }
+  std::memcpy(&h[345], e.prefix.data(), std::min<std::size_t>(e.prefix.size(), 155));
+  std::memcpy(&h[345], e.at345.data(), std::min<std::size_t>(e.at345.size(), 155));
   std::memset(&h[148], ' ', 8);
   unsigned sum = 0;
   for (std::uint8_t b : h) sum += b;
@@ -236,33 +249,56 @@ TEST_F(TarTest, FileThatCannotBeCreatedIsAWriteFailure) {
   EXPECT_EQ(resume(), UNTAR_NO_ARCHIVE);
 }
 
-TEST_F(TarTest, NamesThatLeaveTheDestinationMakeTheArchiveCorrupt) {
+TEST_F(TarTest, NamesThatLeaveTheDestinationOrHoldWhatNoNameShouldAreRefused) {
   struct Row {
-    const char* name;
+    std::string name;
     char type;
     const char* outside;  // path below base that must not appear
   } rows[] = {
-      {"../evil", '0', "evil"},          {"../evildir/", '5', "evildir"},   {"a/../../evil2", '0', "evil2"},
-      {"/abs/evil", '0', "dest/abs"},    {"ok/../inside", '0', "dest/inside"}, {"..", '5', nullptr},
+      {"../evil", '0', "evil"},
+      {"../evildir/", '5', "evildir"},
+      {"a/../../evil2", '0', "evil2"},
+      {"/abs/evil", '0', "dest/abs"},
+      {"ok/../inside", '0', "dest/inside"},
+      {"..", '5', nullptr},
       {"x/..", '0', nullptr},
+      // A separator on Windows: "..\" climbs there.
+      {"..\\evil3", '0', nullptr},
+      {"sub\\file", '0', nullptr},
+      // Line ends and other control characters would end or change a
+      // console command the name is put into.
+      {"A.TXT 5 1700000000\r\nformat *", '0', nullptr},
+      {"A.TXT\n", '0', nullptr},
+      {"BELL\x07.TXT", '0', nullptr},
+      {"ESC\x1b[2J", '0', nullptr},
+      {"DEL\x7f", '5', nullptr},
+      {"TAB\tX", '0', nullptr},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     std::vector<Entry> e = {{"good.txt", '0', bytesOf("g")}, {r.name, r.type, bytesOf("bad")},
                             {"later.txt", '0', bytesOf("l")}};
-    EXPECT_EQ(extract(archive(e)), UNTAR_CORRUPT);
+    EXPECT_EQ(extract(archive(e)), UNTAR_NAME);
+    EXPECT_EQ(Untar_EntryName(), r.name);
     EXPECT_TRUE(exists("good.txt"));
     EXPECT_FALSE(exists("later.txt"));
     if (r.outside != nullptr) {
       EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(base + "/" + r.outside)));
     }
     QFile::remove(QString::fromStdString(dest + "good.txt"));
+    // Nothing but the destination's own entries.
+    EXPECT_EQ(QDir(QString::fromStdString(dest)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList());
+    EXPECT_EQ(QDir(QString::fromStdString(base)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"a.tar", "dest"}));
   }
-  // Names with dots that stay inside are fine.
-  ASSERT_EQ(extract(archive({{"./dot/", '5', {}}, {"./dot/..name", '0', bytesOf("d")}, {"a..b", '0', bytesOf("e")}})),
+  // Names with dots and blanks that stay inside are fine.
+  ASSERT_EQ(extract(archive({{"./dot/", '5', {}}, {"./dot/..name", '0', bytesOf("d")}, {"a..b", '0', bytesOf("e")},
+                             {"with blank.txt", '0', bytesOf("w")}})),
             UNTAR_END);
   EXPECT_TRUE(exists("dot/..name"));
   EXPECT_TRUE(exists("a..b"));
+  EXPECT_TRUE(exists("with blank.txt"));
 }
 
 TEST_F(TarTest, PathLongerThanTheBufferIsRefused) {
@@ -278,7 +314,12 @@ TEST_F(TarTest, PathLongerThanTheBufferIsRefused) {
   ASSERT_LE(room + 1, 100u);
   EXPECT_EQ(Untar_Extract(wide(base + "/fits.tar").c_str(), wide(deep).c_str(), 0), UNTAR_END);
   EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(deep + std::string(room, 'f'))));
-  EXPECT_EQ(Untar_Extract(wide(base + "/over.tar").c_str(), wide(deep).c_str(), 0), UNTAR_CORRUPT);
+  EXPECT_EQ(Untar_Extract(wide(base + "/over.tar").c_str(), wide(deep).c_str(), 0), UNTAR_TOO_LONG);
+  // Also when the name comes from a long-name entry.
+  std::vector<Entry> longOver = {{"././@LongLink", 'L', bytesOf(std::string(room + 1, 'o'))},
+                                 {std::string(100, 'o'), '0', bytesOf("x")}};
+  writeBytes(base + "/longover.tar", archive(longOver));
+  EXPECT_EQ(Untar_Extract(wide(base + "/longover.tar").c_str(), wide(deep).c_str(), 0), UNTAR_TOO_LONG);
 }
 
 TEST_F(TarTest, NoSeparatorIsPutBetweenFolderAndName) {
@@ -312,4 +353,258 @@ TEST_F(TarTest, ArchiveMadeByTheTarProgram) {
   struct stat st {};
   ASSERT_EQ(::stat((dest + "fw/main.bin").c_str(), &st), 0);
   EXPECT_EQ(st.st_mtime, 1500000000);
+}
+
+namespace {
+
+// An extended header's records.
+std::string paxRecords(const std::vector<std::pair<std::string, std::string>>& kv) {
+  std::string out;
+  for (const auto& p : kv) {
+    const std::string body = " " + p.first + "=" + p.second + "\n";
+    std::size_t len = body.size() + 1;
+    while (std::to_string(len).size() + body.size() != len) ++len;
+    out += std::to_string(len) + body;
+  }
+  return out;
+}
+
+// Every file and folder below root, relative, sorted ("a/", "a/b").
+QStringList treeOf(const std::string& root) {
+  QStringList out;
+  const QString r = QString::fromStdString(root);
+  std::function<void(const QString&)> walk = [&](const QString& rel) {
+    const QDir dir(r + QLatin1Char('/') + rel);
+    for (const QFileInfo& i : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+      const QString name = rel + i.fileName();
+      if (i.isDir()) {
+        out << name + QLatin1Char('/');
+        walk(name + QLatin1Char('/'));
+      } else {
+        out << name;
+      }
+    }
+  };
+  walk(QString());
+  out.sort();
+  return out;
+}
+
+const std::string kLong = "long/" + std::string(60, 'd') + "/" + std::string(70, 'f') + ".txt";
+
+}  // namespace
+
+TEST_F(TarTest, LongNamesExtendedHeadersAndThePrefixNameTheEntry) {
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dest + "long/" + std::string(60, 'd'))));
+  std::vector<Entry> e = {
+      // GNU tar: the long name, then the entry with the name cut to 100.
+      {"././@LongLink", 'L', bytesOf(kLong + std::string(1, '\0'))},
+      {kLong.substr(0, 100), '0', bytesOf("long file"), 1600000100, static_cast<std::size_t>(-1), "", true},
+      {"././@LongLink", 'L', bytesOf("long/" + std::string(110, 'e') + "/")},
+      {("long/" + std::string(110, 'e')).substr(0, 100), '5', {}},
+      // A long link name, then the link: nothing at all.
+      {"././@LongLink", 'K', bytesOf(std::string(150, 't'))},
+      {"symlink", '2', {}},
+      // A global header: its records set nothing here.
+      {"pax_global_header", 'g', bytesOf(paxRecords({{"comment", "made for the test"}}))},
+      // An extended header: path, size and time of the entry after it.
+      {"./PaxHeaders/x", 'x',
+       bytesOf(paxRecords({{"path", "pax/" + std::string(120, 'p')}, {"mtime", "1650000000.75"}, {"size", "3"},
+                           {"atime", "1.5"}}))},
+      {"pax/cut", '0', bytesOf("pax"), 1, 99},
+      // An extended header with times only: the header's own name holds.
+      {"./PaxHeaders/short", 'x', bytesOf(paxRecords({{"mtime", "1660000000.5"}, {"ctime", "1660000000"}}))},
+      {"short.txt", '0', bytesOf("short")},
+      // POSIX ustar: prefix + "/" + name.
+      {"file.bin", '0', bytesOf("prefixed"), 1600000200, static_cast<std::size_t>(-1), "pre/" + std::string(90, 'x')},
+      // GNU format: the bytes at the prefix's place are not a prefix.
+      {"gnu.bin", '0', bytesOf("gnu"), 1600000300, static_cast<std::size_t>(-1), "", true, "12345670123"},
+  };
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dest + "pax")));
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dest + "pre/" + std::string(90, 'x'))));
+  ASSERT_EQ(extract(archive(e)), UNTAR_END);
+  EXPECT_EQ(fileBytes(dest + kLong), bytesOf("long file"));
+  EXPECT_TRUE(isDir("long/" + std::string(110, 'e')));
+  EXPECT_EQ(fileBytes(dest + "pax/" + std::string(120, 'p')), bytesOf("pax"));
+  EXPECT_EQ(fileBytes(dest + "short.txt"), bytesOf("short"));
+  EXPECT_EQ(fileBytes(dest + "pre/" + std::string(90, 'x') + "/file.bin"), bytesOf("prefixed"));
+  EXPECT_EQ(fileBytes(dest + "gnu.bin"), bytesOf("gnu"));
+  struct stat st {};
+  ASSERT_EQ(::stat((dest + kLong).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtime, 1600000100);
+  ASSERT_EQ(::stat((dest + "pax/" + std::string(120, 'p')).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtime, 1650000000);
+  ASSERT_EQ(::stat((dest + "short.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtime, 1660000000);
+  // No header became a file, no name was cut.
+  QStringList expected{"gnu.bin",
+                                       "long/",
+                                       QString::fromStdString("long/" + std::string(110, 'e') + "/"),
+                                       QString::fromStdString("long/" + std::string(60, 'd') + "/"),
+                                       QString::fromStdString(kLong),
+                                       "pax/",
+                                       QString::fromStdString("pax/" + std::string(120, 'p')),
+                                       "pre/",
+                                       QString::fromStdString("pre/" + std::string(90, 'x') + "/"),
+                                       QString::fromStdString("pre/" + std::string(90, 'x') + "/file.bin"),
+                                       "short.txt"};
+  expected.sort();
+  EXPECT_EQ(treeOf(dest), expected);
+}
+
+TEST_F(TarTest, LongNamesAndExtendedHeadersThatCannotBeTakenAreRefused) {
+  struct Row {
+    const char* what;
+    std::vector<Entry> entries;
+    int result;
+    const char* outside;  // path below base that must not appear
+    bool last = false;    // the entries end the archive
+  };
+  const std::vector<Row> rows = {
+      {"long name climbing out", {{"././@LongLink", 'L', bytesOf("../../evil")}, {"ok", '0', bytesOf("x")}}, UNTAR_NAME,
+       "evil"},
+      {"long name with a line end",
+       {{"././@LongLink", 'L', bytesOf("A.TXT 1 1\r\nformat *")}, {"ok", '0', bytesOf("x")}},
+       UNTAR_NAME, nullptr},
+      {"extended path climbing out",
+       {{"PaxHeaders/x", 'x', bytesOf(paxRecords({{"path", "../evil2"}}))}, {"ok", '0', bytesOf("x")}}, UNTAR_NAME,
+       "evil2"},
+      {"extended path with a NUL",
+       {{"PaxHeaders/x", 'x', bytesOf(paxRecords({{"path", std::string("ok\0../x", 7)}}))}, {"ok", '0', bytesOf("x")}},
+       UNTAR_NAME, nullptr},
+      {"extended path with a backslash",
+       {{"PaxHeaders/x", 'x', bytesOf(paxRecords({{"path", "..\\..\\C\\CALIB\\TCALIB.BIN"}}))},
+        {"ok", '0', bytesOf("x")}},
+       UNTAR_NAME, nullptr},
+      {"prefix climbing out",
+       {{"evil3", '0', bytesOf("x"), 1600000000, static_cast<std::size_t>(-1), ".."}}, UNTAR_NAME, "evil3"},
+      {"absolute prefix",
+       {{"evil4", '0', bytesOf("x"), 1600000000, static_cast<std::size_t>(-1), "/tmp"}}, UNTAR_NAME, nullptr},
+      {"long name and then the end", {{"././@LongLink", 'L', bytesOf("lost")}}, UNTAR_CORRUPT, nullptr, true},
+      {"extended header and then the end",
+       {{"PaxHeaders/x", 'x', bytesOf(paxRecords({{"path", "lost"}}))}}, UNTAR_CORRUPT, nullptr, true},
+      {"record length past the data", {{"PaxHeaders/x", 'x', bytesOf("99 path=a\n")}, {"ok", '0', {}}}, UNTAR_CORRUPT,
+       nullptr},
+      {"record without its line end", {{"PaxHeaders/x", 'x', bytesOf("11 path=abc")}, {"ok", '0', {}}}, UNTAR_CORRUPT,
+       nullptr},
+      {"record without a length", {{"PaxHeaders/x", 'x', bytesOf("path=abc\n")}, {"ok", '0', {}}}, UNTAR_CORRUPT,
+       nullptr},
+      {"size that is no number",
+       {{"PaxHeaders/x", 'x', bytesOf(paxRecords({{"size", "12ab"}}))}, {"ok", '0', {}}}, UNTAR_CORRUPT, nullptr},
+      {"sparse file (extended header)",
+       {{"PaxHeaders/x", 'x', bytesOf(paxRecords({{"GNU.sparse.major", "1"}}))}, {"ok", '0', {}}}, UNTAR_UNSUPPORTED,
+       nullptr},
+      {"sparse file", {{"sparse", 'S', bytesOf("x")}}, UNTAR_UNSUPPORTED, nullptr},
+      {"multi-volume part", {{"part", 'M', bytesOf("x")}}, UNTAR_UNSUPPORTED, nullptr},
+      {"incremental folder", {{"dumpdir", 'D', bytesOf("Yfile")}}, UNTAR_UNSUPPORTED, nullptr},
+      {"old long names", {{"names", 'N', bytesOf("x")}}, UNTAR_UNSUPPORTED, nullptr},
+      {"long name too long to hold", {{"././@LongLink", 'L', pattern(5000)}, {"ok", '0', {}}}, UNTAR_TOO_LONG, nullptr},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::vector<Entry> e = {{"first.txt", '0', bytesOf("1")}};
+    e.insert(e.end(), r.entries.begin(), r.entries.end());
+    if (!r.last) e.push_back({"later.txt", '0', bytesOf("l")});
+    EXPECT_EQ(extract(archive(e)), r.result);
+    EXPECT_EQ(treeOf(dest), QStringList{"first.txt"});
+    if (r.outside != nullptr) EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(base + "/" + r.outside)));
+    EXPECT_EQ(resume(), UNTAR_NO_ARCHIVE);
+    QFile::remove(QString::fromStdString(dest + "first.txt"));
+  }
+  // A volume label makes nothing.
+  ASSERT_EQ(extract(archive({{"VOLUME 1", 'V', {}}, {"after.txt", '0', bytesOf("a")}})), UNTAR_END);
+  EXPECT_EQ(treeOf(dest), QStringList{"after.txt"});
+}
+
+TEST_F(TarTest, ListingNamesTheEntriesAndLeavesAPausedExtractionAlone) {
+  std::vector<Entry> e = {
+      {"./", '5', {}},
+      {"one.txt", '0', bytesOf("1")},
+      {"sym", '2', {}},
+      {"././@LongLink", 'L', bytesOf(kLong)},
+      {kLong.substr(0, 100), '0', bytesOf("long"), 1600000000, static_cast<std::size_t>(-1), "", true},
+      {"PaxHeaders/t", 'x', bytesOf(paxRecords({{"mtime", "1.5"}}))},
+      {"two.txt", '0', bytesOf("2")},
+      {"file.bin", '0', bytesOf("prefixed"), 1600000000, static_cast<std::size_t>(-1), "pre"},
+      {std::string(100, 'n'), '5', {}},  // a whole name field, no NUL
+  };
+  writeBytes(base + "/list.tar", archive(e));
+  std::vector<std::string> names;
+  std::vector<bool> folders, plain;
+  auto visit = [&](const UntarEntryS& x) {
+    names.push_back(x.name);
+    folders.push_back(x.folder);
+    plain.push_back(x.plain);
+    return 0;
+  };
+  // A paused extraction of another archive goes on afterwards.
+  ASSERT_EQ(extract(archive({{"p1", '0', bytesOf("1")}, {"p2", '0', bytesOf("2")}}), 1), UNTAR_PAUSED);
+  ASSERT_EQ(Untar_List(wide(base + "/list.tar").c_str(), visit), UNTAR_END);
+  EXPECT_EQ(names, (std::vector<std::string>{"./", "one.txt", kLong, "two.txt", "pre/file.bin", std::string(100, 'n')}));
+  EXPECT_EQ(folders, (std::vector<bool>{true, false, false, false, false, true}));
+  EXPECT_EQ(plain, (std::vector<bool>{true, true, false, true, false, true}));
+  // Nothing was written.
+  EXPECT_FALSE(exists("one.txt"));
+  EXPECT_EQ(resume(), UNTAR_END);
+  EXPECT_TRUE(exists("p2"));
+
+  // The visitor ends the walk with its result; refused names end it too.
+  names.clear();
+  EXPECT_EQ(Untar_List(wide(base + "/list.tar").c_str(), [&](const UntarEntryS& x) {
+              names.push_back(x.name);
+              return x.name == "one.txt" ? 42 : 0;
+            }),
+            42);
+  EXPECT_EQ(names, (std::vector<std::string>{"./", "one.txt"}));
+  writeBytes(base + "/bad.tar", archive({{"ok", '0', {}}, {"a\r\nb", '0', {}}}));
+  EXPECT_EQ(Untar_List(wide(base + "/bad.tar").c_str(), nullptr), UNTAR_NAME);
+  EXPECT_EQ(Untar_EntryName(), "a\r\nb");
+  EXPECT_EQ(Untar_List(wide(base + "/missing.tar").c_str(), nullptr), UNTAR_OPEN);
+  std::vector<std::uint8_t> cut = archive({{"ok", '0', pattern(2000)}}, 0);
+  cut.resize(1024);
+  writeBytes(base + "/cut.tar", cut);
+  EXPECT_EQ(Untar_List(wide(base + "/cut.tar").c_str(), nullptr), UNTAR_CORRUPT);
+}
+
+TEST_F(TarTest, LongNamesOfTheTarProgramInEachFormat) {
+  if (std::system("tar --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tar program";
+  const std::string src = base + "/src";
+  // A path of 130 characters below folders, a file name of 110, and a
+  // short one.
+  const std::string deep = "DIR00001/DIR00002/DIR00003/DIR00004/DIR00005/DIR00006/DIR00007/DIR00008/DIR00009/"
+                           "DIR00010/DIR00011/DIR00012/DIR00013/FILE0001.TXT";
+  const std::string longFile = "lf/" + std::string(110, 'L') + ".dat";
+  ASSERT_GT(deep.size(), 100u);
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(src + "/" + deep)).absolutePath()));
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(src + "/lf")));
+  writeBytes(src + "/" + deep, pattern(3000, 7));
+  writeBytes(src + "/" + longFile, pattern(700, 8));
+  writeBytes(src + "/SHORT.TXT", bytesOf("short"));
+  ASSERT_EQ(std::system(("touch -d @1500000000 '" + src + "/" + deep + "' '" + src + "/" + longFile + "'").c_str()), 0);
+  for (const char* format : {"gnu", "ustar", "pax"}) {
+    SCOPED_TRACE(format);
+    const std::string tar = base + "/" + format + ".tar";
+    // ustar cannot hold a file name of more than 100 characters.
+    const std::string members = std::string(format) == "ustar" ? "./DIR00001 ./SHORT.TXT" : ".";
+    ASSERT_EQ(std::system(("cd '" + src + "' && tar --format=" + format + " -cf '" + tar + "' " + members).c_str()), 0);
+    QDir(QString::fromStdString(dest)).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dest)));
+    ASSERT_EQ(Untar_Extract(wide(tar).c_str(), wide(dest).c_str(), 0), UNTAR_END);
+    EXPECT_EQ(fileBytes(dest + deep), pattern(3000, 7));
+    EXPECT_EQ(fileBytes(dest + "SHORT.TXT"), bytesOf("short"));
+    struct stat st {};
+    ASSERT_EQ(::stat((dest + deep).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, 1500000000);
+    QStringList expected;
+    for (std::size_t pos = deep.find('/'); pos != std::string::npos; pos = deep.find('/', pos + 1))
+      expected << QString::fromStdString(deep.substr(0, pos + 1));
+    expected << QString::fromStdString(deep) << "SHORT.TXT";
+    if (std::string(format) != "ustar") {
+      EXPECT_EQ(fileBytes(dest + longFile), pattern(700, 8));
+      expected << "lf/" << QString::fromStdString(longFile);
+    }
+    expected.sort();
+    // No header file, no cut name.
+    EXPECT_EQ(treeOf(dest), expected);
+  }
 }

@@ -83,8 +83,19 @@ struct r7zzUpdateOps {
   std::function<int(r7zzDirector&, bool enable)> xmpack256;
   std::function<int(r7zzDirector&, bool enable, bool reducedRate)> xmpack1024;
   // Unpacks a tar archive into a folder (the folder text ends with "/").
-  // Results: 0 done, 1 cannot open, 2 corrupt, 3 write, 4 file time.
+  // Results: 0 done, 1 cannot open, 2 corrupt, 3 write, 4 file time, 7 a
+  // name that leaves the folder or holds a control character or backslash,
+  // 8 an entry of a kind that is not read, 9 a path too long to unpack.
   std::function<int(const QString& archive, const QString& destFolder)> untar;
+  // Walks the names of a tar archive without unpacking it: visit gets each
+  // folder's and file's name ("/" between folders; long names, extended
+  // headers and prefixes applied) and whether a reader of the header's name
+  // field alone reads that same name, and returns 0 to go on or a result
+  // that ends the walk. Results as untar, or visit's.
+  std::function<int(const QString& archive, const std::function<int(const QString& name, bool plain)>& visit)>
+      untarNames;
+  // The name of the entry the last untar or untarNames stopped at.
+  std::function<QString()> untarEntryName;
   // Flashes the device through its boot loader; the loader result (0 ok).
   std::function<int(r7zzDirector&, const r7zzFwFlashRequest&)> flash;
   // Waits ms milliseconds (see updWaitProcessing).
@@ -108,6 +119,13 @@ int updVersionCompare(const QString& a, const QString& b);
 // A name from the device that may become part of a local path: not empty,
 // no "/" or "\", not "." or "..", no control character.
 bool updDeviceNameSafe(const QString& name);
+
+// A file or folder name the device's file system holds as it is, and its
+// "dir" listing shows whole (12 columns): an 8.3 name, that is one to eight
+// characters, then optionally a point and one to three characters, each a
+// letter, a digit or one of ! # $ % & ' ( ) - @ ^ _ ` { } ~. No blank, no
+// second point, nothing that would end or split a console command.
+bool updDeviceNameValid(const QString& name);
 
 // One line of the device's "dir" listing (columns count from 0): name 0-11,
 // size 13-20, date 22-31 "MM-dd-yyyy", time 33-40 (UTC), "D" at 46 for a
@@ -200,6 +218,11 @@ class r7zzStdUpdatePage : public PlainPage {
   bool flashMainUnit(Run& run);
   bool flashPanel(Run& run);
   void firmwareMissing(Run& run, const QString& path);
+  // The names the package gives the device (the file-system archive's and
+  // the additional files' of every unpacked folder): 0 when the device can
+  // take each of them, else an unpack result (r7zzstdupdaterun.h) with the
+  // name it refuses in *refused.
+  int packageNamesCheck(QString* refused);
   bool fileSystemPhase(Run& run);
   // At the start of a run: a calibration an earlier run could not put back
   // on this device goes back before anything else. false: it could not,

@@ -46,6 +46,14 @@ void untarError(int result, QString* text, int* code) {
       *text = r7zzStdUpdatePage::tr("ST_COULD_NOT_SET_FILE_TIME");
       *code = updCodeFileTime;
       break;
+    case updUntarName:
+    case updUntarUnsupported:
+    case updUntarTooLong:
+    case updUntarDeviceName:
+    case updUntarDeviceUnpack:
+      *text = updRefusalText(result);
+      *code = updCodeCorrupt;
+      break;
     default:
       *code = updCodeOther;
       break;
@@ -69,7 +77,7 @@ void r7zzStdUpdatePage::updateStart() {
   // made without the device's operations has nothing to run.
   const r7zzUpdateOps& o = updOps;
   if (running || pDirector == nullptr || !o.connect || !o.disconnect || !o.command || !o.xmpack256 || !o.xmpack1024 ||
-      !o.untar || !o.flash || !o.wait)
+      !o.untar || !o.untarNames || !o.untarEntryName || !o.flash || !o.wait)
     return;
   running = true;
   calibMissing = false;
@@ -186,10 +194,14 @@ bool r7zzStdUpdatePage::unpackPhase(Run& run) {
   const QString base = QFileInfo(qPackageFile).fileName().section(QLatin1Char('.'), 0, 0);
   const bool known = updVerKnown(run.sMainFrameType);
 
+  QString refused;
   for (int pass = 0; pass <= 2; ++pass) {
     folderRenew(qPanelPkgDir);
     run.iResUntarPckg = updOps.untar(source, qPanelPkgDir + QLatin1Char('/'));
-    if (run.iResUntarPckg != 0) break;
+    if (run.iResUntarPckg != 0) {
+      refused = updOps.untarEntryName();
+      break;
+    }
     if (pass == 2) break;
     if (pass == 1 && known) break;
     if (pass == 0 && QFileInfo::exists(qPanelPkgDir + QStringLiteral("/filesys.tar"))) break;
@@ -208,8 +220,12 @@ bool r7zzStdUpdatePage::unpackPhase(Run& run) {
     source = sourceFolder + QLatin1Char('/') + base + suffix;
   }
 
+  // Before anything goes to the device: every name the package gives it
+  // must be one the device takes as it is.
+  if (run.iResUntarPckg == 0) run.iResUntarPckg = packageNamesCheck(&refused);
   if (run.iResUntarPckg != 0) {
     untarError(run.iResUntarPckg, &run.qErrInfo, &run.eErr);
+    if (updIsRefusal(run.iResUntarPckg)) run.qErrInfo += QStringLiteral(": ") + updNameShown(refused);
     run.bUpdatePanelFW = run.bUpdateMainfFW = run.bSkipPanelFW = run.bSkipMainfFW = false;
     run.eLoaderErr = 0;
     return true;
@@ -267,6 +283,7 @@ bool r7zzStdUpdatePage::fileSystemPhase(Run& run) {
     const int result = updOps.untar(archive, tree + QLatin1Char('/'));
     run.eErr = 0;
     if (result != 0) untarError(result, &run.qErrInfo, &run.eErr);
+    if (updIsRefusal(result)) run.qErrInfo += QStringLiteral(": ") + updNameShown(updOps.untarEntryName());
   }
   return true;
 }

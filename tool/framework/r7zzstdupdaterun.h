@@ -11,7 +11,19 @@
 
 // Unpack results of the tar extractor and the codes the update reports
 // for them.
-enum UpdUntarResultE { updUntarOk = 0, updUntarOpen = 1, updUntarCorrupt = 2, updUntarWrite = 3, updUntarTime = 4 };
+enum UpdUntarResultE {
+  updUntarOk = 0,
+  updUntarOpen = 1,
+  updUntarCorrupt = 2,
+  updUntarWrite = 3,
+  updUntarTime = 4,
+  updUntarName = 7,          // a name that leaves its folder or holds a control character or backslash
+  updUntarUnsupported = 8,   // an entry of a kind that is not read
+  updUntarTooLong = 9,       // a path too long to unpack on the PC
+  // The package checked against the device (packageNamesCheck):
+  updUntarDeviceName = 10,   // a name the device's file system cannot hold
+  updUntarDeviceUnpack = 11  // a name the device's own unpacking cannot read (no plain tar name)
+};
 
 // Console result codes the update itself sets.
 enum UpdCodeE {
@@ -99,3 +111,12 @@ struct r7zzStdUpdatePage::Run {
 // The first line of a text file, without its line end and outer blanks;
 // empty when the file cannot be read.
 QString updFirstLine(const QString& path);
+
+// An unpack result that refuses the package for one of its names or
+// entries (the message names it).
+inline bool updIsRefusal(int result) { return result >= updUntarName && result <= updUntarDeviceUnpack; }
+// The message text of such a result (translated).
+QString updRefusalText(int result);
+// A name as a message shows it: in quotes, control characters as \xNN,
+// cut after 120 characters.
+QString updNameShown(const QString& name);

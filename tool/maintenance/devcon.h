@@ -53,6 +53,7 @@ enum R7zzP_COM_ErrE : int {
   R7ZZP_COM_TIMEOUT = 58,      // no complete reply within the reply time-out
   R7ZZP_COM_BUSY = 59,         // a console command or baud switch is already running
   R7ZZP_COM_XM_FAIL = 61,      // XMODEM: block size outside 128 to 1024, or another transfer failure
+  R7ZZP_COM_BAD_COMMAND = 62,  // the command text holds a CR, LF or NUL of its own: nothing was sent
 };
 
 // Progress of a transfer: a percentage (it can pass 100 on the last, partial
@@ -114,6 +115,9 @@ bool DevCon_LastReplyLinkLost();
 // respectively receive; lRxLimit bytes at most are written, negative: the
 // size is unknown; lFileSize sets the progress total in blocks of
 // iBlockSize, and 0 keeps the callbacks of the previous transfer).
+// The line end ("\r\n" or "\r") at the end is the command's only one: a CR,
+// LF or NUL before it would end the line early and let the device run what
+// follows as a command of its own, so such a command is not sent (62).
 R7zzP_COM_ErrT DevCon_Command(const char* pCmd, std::uint16_t uLen, char* pReply, int iReplySize,
                               const wchar_t* pwszLocal, long lRxLimit, long lFileSize, int iBlockSize,
                               DevCon_ProgressFnT pfnProgress, DevCon_AbortFnT pfnAbort, DevCon_IdleFnT pfnIdle);

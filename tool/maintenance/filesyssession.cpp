@@ -307,6 +307,15 @@ int filesysCommand(r7zzDirector& d, const QString& command, QString* reply, cons
     return R7ZZP_COM_NO_LINK;
   }
 
+  // The line end added below is the command's only one: a text that holds
+  // its own (a file name from a package, say) would make the device run what
+  // follows it as a command of its own.
+  if (command.contains(QLatin1Char('\r')) || command.contains(QLatin1Char('\n')) || command.contains(QChar(0))) {
+    if (reply != nullptr) reply->clear();
+    if (showErrors) filesysConnError(d, R7ZZP_COM_BAD_COMMAND);
+    return R7ZZP_COM_BAD_COMMAND;
+  }
+
   const bool keepalive = command == QLatin1String("keepalive");
   QTimer* timer = d.keepaliveTimer;
   int restartInterval = -1;

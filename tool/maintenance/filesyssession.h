@@ -67,7 +67,8 @@ int filesysConnect(r7zzDirector& d, char* version, bool showErrors, bool force, 
 // and "get" an empty line follows; after a "put" whose transfer went
 // through, the device's answer to it (its verdict on the file) is the
 // result. With showErrors a failure is shown in an error box (never for
-// "keepalive"). Returns the console result code.
+// "keepalive"). A command text holding a CR, LF or NUL is not sent (62).
+// Returns the console result code.
 int filesysCommand(r7zzDirector& d, const QString& command, QString* reply, const QString& localFile, long rxLimit,
                    long fileSize, DevCon_ProgressFnT progress, DevCon_AbortFnT abort, bool showErrors);
 

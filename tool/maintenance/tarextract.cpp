@@ -19,12 +19,20 @@ constexpr int kSizeOff = 124, kSizeLen = 12;
 constexpr int kMtimeOff = 136, kMtimeLen = 12;
 constexpr int kSumOff = 148, kSumLen = 8;
 constexpr int kTypeOff = 156;
+constexpr int kMagicOff = 257;
+constexpr int kPrefixOff = 345, kPrefixLen = 155;
 // The joined path, terminator included.
 constexpr std::size_t kPathMax = 256;
+// The most bytes a long name ('L') or an extended header ('x') may hold: far
+// beyond any name that fits the path, small enough to hold in memory.
+constexpr unsigned long long kLongNameMax = 4096;
+constexpr unsigned long long kExtendedMax = 65536;
 
 // The archive of a paused extraction (null when none is paused).
 std::FILE* g_pArchive = nullptr;
 Untar_FileTimeSetT g_pfnTimeSet = nullptr;
+// The name of the entry the last call stopped at.
+std::string g_sLastName;
 
 bool lastWriteSet(const wchar_t* pwszPath, const FileStampRecord* pStamp) {
   if (g_pfnTimeSet != nullptr) return g_pfnTimeSet(pwszPath, pStamp);
@@ -48,10 +56,15 @@ bool checksumGood(const unsigned char* p) {
   return ullSum == Untar_OctalParse(reinterpret_cast<const char*>(p) + kSumOff, kSumLen);
 }
 
-// An entry name that stays below the destination: relative, and no part of
-// it is "..".
+// An entry name that stays below the destination and means the same on
+// every file system: relative, no part of it is "..", no backslash (a
+// separator on Windows) and no control character.
 bool nameSafe(const std::string& sName) {
   if (!sName.empty() && sName[0] == '/') return false;
+  for (char c : sName) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F || c == '\\') return false;
+  }
   std::size_t uStart = 0;
   while (uStart <= sName.size()) {
     std::size_t uEnd = sName.find('/', uStart);
@@ -78,16 +91,181 @@ bool stampOf(unsigned long long ullMtime, FileStampRecord* pStamp) {
 }
 
 // Reads the entry's data blocks, writing them to pOut when given.
-int copyData(unsigned long long ullSize, std::FILE* pOut) {
+int copyData(std::FILE* pArchive, unsigned long long ullSize, std::FILE* pOut) {
   unsigned char abBuf[kBlock];
   while (ullSize > 0) {
-    if (std::fread(abBuf, 1, kBlock, g_pArchive) != static_cast<std::size_t>(kBlock)) return UNTAR_CORRUPT;
+    if (std::fread(abBuf, 1, kBlock, pArchive) != static_cast<std::size_t>(kBlock)) return UNTAR_CORRUPT;
     std::size_t uPart = ullSize < static_cast<unsigned long long>(kBlock) ? static_cast<std::size_t>(ullSize)
                                                                            : static_cast<std::size_t>(kBlock);
     if (pOut != nullptr && std::fwrite(abBuf, 1, uPart, pOut) != uPart) return UNTAR_WRITE;
     ullSize -= uPart;
   }
   return UNTAR_END;
+}
+
+// Reads the data of an extension entry whole.
+int readData(std::FILE* pArchive, unsigned long long ullSize, std::string* pOut) {
+  pOut->clear();
+  unsigned char abBuf[kBlock];
+  while (ullSize > 0) {
+    if (std::fread(abBuf, 1, kBlock, pArchive) != static_cast<std::size_t>(kBlock)) return UNTAR_CORRUPT;
+    const std::size_t uPart = ullSize < static_cast<unsigned long long>(kBlock) ? static_cast<std::size_t>(ullSize)
+                                                                                 : static_cast<std::size_t>(kBlock);
+    pOut->append(reinterpret_cast<const char*>(abBuf), uPart);
+    ullSize -= uPart;
+  }
+  return UNTAR_END;
+}
+
+// A decimal number of an extended header record ("1700000000",
+// "1700000000.123": the whole seconds).
+bool decimalOf(const std::string& sText, bool bFraction, unsigned long long* pValue) {
+  std::size_t i = 0;
+  unsigned long long v = 0;
+  for (; i < sText.size() && sText[i] >= '0' && sText[i] <= '9'; ++i) {
+    if (v > (~0ull - 9) / 10) return false;
+    v = v * 10 + static_cast<unsigned>(sText[i] - '0');
+  }
+  if (i == 0) return false;
+  if (i < sText.size()) {
+    if (!bFraction || sText[i] != '.') return false;
+    for (++i; i < sText.size(); ++i)
+      if (sText[i] < '0' || sText[i] > '9') return false;
+  }
+  *pValue = v;
+  return true;
+}
+
+// What extension entries say about the entry that follows them.
+struct PendingS {
+  bool bAny = false;
+  bool bPath = false;
+  std::string sPath;
+  bool bSize = false;
+  unsigned long long ullSize = 0;
+  bool bMtime = false;
+  unsigned long long ullMtime = 0;
+};
+
+// The records "<length> <key>=<value>\n" of an extended header; only the
+// keys that change where and what an entry is are taken: path, size, mtime.
+int paxParse(const std::string& sData, PendingS* pPending) {
+  std::size_t uPos = 0;
+  while (uPos < sData.size()) {
+    const std::size_t uSpace = sData.find(' ', uPos);
+    if (uSpace == std::string::npos) return UNTAR_CORRUPT;
+    unsigned long long ullLen = 0;
+    if (!decimalOf(sData.substr(uPos, uSpace - uPos), false, &ullLen)) return UNTAR_CORRUPT;
+    if (ullLen <= uSpace - uPos + 1 || ullLen > sData.size() - uPos) return UNTAR_CORRUPT;
+    const std::size_t uEnd = uPos + static_cast<std::size_t>(ullLen);  // one past the "\n"
+    if (sData[uEnd - 1] != '\n') return UNTAR_CORRUPT;
+    const std::string sRecord = sData.substr(uSpace + 1, uEnd - 1 - (uSpace + 1));
+    const std::size_t uEq = sRecord.find('=');
+    if (uEq == std::string::npos) return UNTAR_CORRUPT;
+    const std::string sKey = sRecord.substr(0, uEq);
+    const std::string sValue = sRecord.substr(uEq + 1);
+    if (sKey == "path") {
+      // A NUL would cut the name where the checks do not look.
+      if (sValue.find('\0') != std::string::npos) return UNTAR_NAME;
+      pPending->bPath = true;
+      pPending->sPath = sValue;
+    } else if (sKey == "size") {
+      if (!decimalOf(sValue, false, &pPending->ullSize)) return UNTAR_CORRUPT;
+      pPending->bSize = true;
+    } else if (sKey == "mtime") {
+      if (!decimalOf(sValue, true, &pPending->ullMtime)) return UNTAR_CORRUPT;
+      pPending->bMtime = true;
+    } else if (sKey.compare(0, 11, "GNU.sparse.") == 0) {
+      // A sparse file: its data is not the file's bytes.
+      return UNTAR_UNSUPPORTED;
+    }
+    uPos = uEnd;
+  }
+  return UNTAR_END;
+}
+
+// One entry of the archive, its extension entries applied.
+struct EntryS {
+  std::string sName;
+  bool bPlain = true;
+  char cType = '0';
+  unsigned long long ullSize = 0;
+  unsigned long long ullMtime = 0;
+};
+
+// Reads up to the next entry's header: GNU long names ('L', and 'K' for a
+// link's target, which nothing here uses), extended headers ('x' for the
+// next entry; 'g' global ones, whose records set nothing this reader uses)
+// and the ustar name prefix become the entry's name. UNTAR_END (0) with the
+// entry, -1 at the end of the archive, or a result code.
+constexpr int kAtEnd = -1;
+int entryNext(std::FILE* pArchive, EntryS* pEntry) {
+  PendingS sPending;
+  bool bLongName = false;
+  std::string sLongName;
+  unsigned char abHeader[kBlock];
+  for (;;) {
+    if (std::fread(abHeader, 1, kBlock, pArchive) != static_cast<std::size_t>(kBlock)) return UNTAR_CORRUPT;
+    // An extension entry with no entry behind it leaves its name unused.
+    if (allZero(abHeader)) return (sPending.bAny || bLongName) ? UNTAR_CORRUPT : kAtEnd;
+    if (!checksumGood(abHeader)) return UNTAR_CORRUPT;
+    const char* pHeader = reinterpret_cast<const char*>(abHeader);
+    const char cType = pHeader[kTypeOff];
+    // A size in base 256 (GNU tar's form for files of 8 GiB and more) is no
+    // octal text.
+    const bool bBinarySize = (abHeader[kSizeOff] & 0x80u) != 0;
+    const unsigned long long ullSize = Untar_OctalParse(pHeader + kSizeOff, kSizeLen);
+    const std::string sField(pHeader + kNameOff, strnlen(pHeader + kNameOff, kNameLen));
+    g_sLastName = sField;
+
+    if (cType == 'L' || cType == 'K' || cType == 'x' || cType == 'X' || cType == 'g') {
+      if (bBinarySize) return UNTAR_UNSUPPORTED;
+      if (cType == 'L' && ullSize > kLongNameMax) return UNTAR_TOO_LONG;
+      if (cType != 'L' && ullSize > kExtendedMax) return UNTAR_UNSUPPORTED;
+      std::string sData;
+      const int iRead = readData(pArchive, ullSize, &sData);
+      if (iRead != UNTAR_END) return iRead;
+      if (cType == 'L') {
+        bLongName = true;
+        sLongName = sData.substr(0, sData.find('\0'));
+        g_sLastName = sLongName;
+      } else if (cType == 'x' || cType == 'X') {
+        sPending.bAny = true;
+        const int iParse = paxParse(sData, &sPending);
+        if (sPending.bPath) g_sLastName = sPending.sPath;
+        if (iParse != UNTAR_END) return iParse;
+      }
+      continue;
+    }
+    // GNU tar's incremental folders, multi-volume parts, old long names and
+    // sparse files: their data is not a file's bytes.
+    if (cType == 'D' || cType == 'M' || cType == 'N' || cType == 'S') return UNTAR_UNSUPPORTED;
+    if (bBinarySize && !sPending.bSize) return UNTAR_UNSUPPORTED;
+
+    std::string sName = sField;
+    // POSIX ustar ("ustar" and a NUL): a name of more than 100 bytes is
+    // split at a "/" into the prefix and the name field. GNU tar's own
+    // format keeps other fields there.
+    if (std::memcmp(pHeader + kMagicOff, "ustar\0", 6) == 0) {
+      const std::string sPrefix(pHeader + kPrefixOff, strnlen(pHeader + kPrefixOff, kPrefixLen));
+      if (!sPrefix.empty()) sName = sPrefix + "/" + sField;
+    }
+    if (bLongName) sName = sLongName;
+    if (sPending.bPath) sName = sPending.sPath;
+    pEntry->sName = sName;
+    pEntry->bPlain = sName == sField;
+    pEntry->cType = cType;
+    pEntry->ullSize = sPending.bSize ? sPending.ullSize : ullSize;
+    pEntry->ullMtime =
+        sPending.bMtime ? sPending.ullMtime : Untar_OctalParse(pHeader + kMtimeOff, kMtimeLen);
+    g_sLastName = sName;
+    return UNTAR_END;
+  }
+}
+
+// Entries that make nothing: links, devices, FIFOs and a volume label.
+bool makesNothing(char cType) {
+  return cType == '1' || cType == '2' || cType == '3' || cType == '4' || cType == '6' || cType == 'V';
 }
 
 }  // namespace
@@ -103,9 +281,12 @@ unsigned long long Untar_OctalParse(const char* pField, int iLen) {
 void Untar_Reset() {
   archiveClose();
   g_pfnTimeSet = nullptr;
+  g_sLastName.clear();
 }
 
 void Untar_FileTimeSetterSet(Untar_FileTimeSetT pfnSet) { g_pfnTimeSet = pfnSet; }
+
+std::string Untar_EntryName() { return g_sLastName; }
 
 int Untar_Extract(const wchar_t* pwszArchive, const wchar_t* pwszDest, int iFileCount) {
   if (pwszArchive != nullptr) {
@@ -114,44 +295,38 @@ int Untar_Extract(const wchar_t* pwszArchive, const wchar_t* pwszDest, int iFile
     // A new archive ends a paused one rather than losing its handle.
     archiveClose();
     g_pArchive = pArchive;
+    g_sLastName.clear();
   } else if (g_pArchive == nullptr) {
     return UNTAR_NO_ARCHIVE;
   }
   const std::wstring sDest = pwszDest != nullptr ? std::wstring(pwszDest) : std::wstring();
 
-  unsigned char abHeader[kBlock];
   for (;;) {
-    if (std::fread(abHeader, 1, kBlock, g_pArchive) != static_cast<std::size_t>(kBlock)) {
+    EntryS sEntry;
+    const int iNext = entryNext(g_pArchive, &sEntry);
+    if (iNext != UNTAR_END) {
       archiveClose();
-      return UNTAR_CORRUPT;
+      return iNext == kAtEnd ? UNTAR_END : iNext;
     }
-    if (allZero(abHeader)) {
-      archiveClose();
-      return UNTAR_END;
-    }
-    if (!checksumGood(abHeader)) {
-      archiveClose();
-      return UNTAR_CORRUPT;
-    }
-    const char* pHeader = reinterpret_cast<const char*>(abHeader);
-    const unsigned long long ullSize = Untar_OctalParse(pHeader + kSizeOff, kSizeLen);
-    const unsigned long long ullMtime = Untar_OctalParse(pHeader + kMtimeOff, kMtimeLen);
-    const char cType = pHeader[kTypeOff];
-    const std::string sName(pHeader + kNameOff, strnlen(pHeader + kNameOff, kNameLen));
+    const char cType = sEntry.cType;
+    const std::string& sName = sEntry.sName;
 
-    if (cType == '1' || cType == '2' || cType == '3' || cType == '4' || cType == '6') {
-      // Links, devices and FIFOs make nothing.
-      if (copyData(ullSize, nullptr) != UNTAR_END) {
+    if (makesNothing(cType)) {
+      if (copyData(g_pArchive, sEntry.ullSize, nullptr) != UNTAR_END) {
         archiveClose();
         return UNTAR_CORRUPT;
       }
       continue;
     }
 
-    const std::wstring sPath = sDest + wideFileFromLocal(sName.data(), sName.size());
-    if (!nameSafe(sName) || sPath.size() >= kPathMax) {
+    if (!nameSafe(sName)) {
       archiveClose();
-      return UNTAR_CORRUPT;
+      return UNTAR_NAME;
+    }
+    const std::wstring sPath = sDest + wideFileFromLocal(sName.data(), sName.size());
+    if (sPath.size() >= kPathMax) {
+      archiveClose();
+      return UNTAR_TOO_LONG;
     }
     const QString qPath = QString::fromStdWString(sPath);
 
@@ -167,17 +342,47 @@ int Untar_Extract(const wchar_t* pwszArchive, const wchar_t* pwszDest, int iFile
       archiveClose();
       return UNTAR_WRITE;
     }
-    int iData = copyData(ullSize, pOut);
+    int iData = copyData(g_pArchive, sEntry.ullSize, pOut);
     if (std::fclose(pOut) != 0 && iData == UNTAR_END) iData = UNTAR_WRITE;
     if (iData != UNTAR_END) {
       archiveClose();
       return iData;
     }
     FileStampRecord sStamp{};
-    if (!stampOf(ullMtime, &sStamp) || !lastWriteSet(sPath.c_str(), &sStamp)) {
+    if (!stampOf(sEntry.ullMtime, &sStamp) || !lastWriteSet(sPath.c_str(), &sStamp)) {
       archiveClose();
       return UNTAR_FILE_TIME;
     }
     if (iFileCount != 0 && --iFileCount == 0) return UNTAR_PAUSED;
   }
+}
+
+int Untar_List(const wchar_t* pwszArchive, const std::function<int(const UntarEntryS&)>& visit) {
+  std::FILE* pArchive = wideFileOpen(pwszArchive, "rb");
+  if (pArchive == nullptr) return UNTAR_OPEN;
+  int iResult = UNTAR_END;
+  for (;;) {
+    EntryS sEntry;
+    const int iNext = entryNext(pArchive, &sEntry);
+    if (iNext != UNTAR_END) {
+      iResult = iNext == kAtEnd ? UNTAR_END : iNext;
+      break;
+    }
+    if (!makesNothing(sEntry.cType)) {
+      if (!nameSafe(sEntry.sName)) {
+        iResult = UNTAR_NAME;
+        break;
+      }
+      const UntarEntryS sOut{sEntry.sName, sEntry.cType == '5', sEntry.bPlain};
+      iResult = visit ? visit(sOut) : UNTAR_END;
+      if (iResult != UNTAR_END) break;
+    }
+    // A folder's entry has no data (see Untar_Extract).
+    if (sEntry.cType != '5' && copyData(pArchive, sEntry.ullSize, nullptr) != UNTAR_END) {
+      iResult = UNTAR_CORRUPT;
+      break;
+    }
+  }
+  std::fclose(pArchive);
+  return iResult;
 }

@@ -1,4 +1,7 @@
 #pragma once
+#include <functional>
+#include <string>
+
 // The small tar reader that unpacks update packages on the PC.
 //
 // It walks the 512-byte blocks of a tar file, creates directories and
@@ -8,14 +11,24 @@
 // files and go on later from where it stopped.
 //
 // Header fields used (octal text): name 0/100 (up to its first NUL), size
-// 124/12, mtime 136/12, chksum 148/8, typeflag 156. One zero block ends the
-// archive.
+// 124/12, mtime 136/12, chksum 148/8, typeflag 156, and the ustar name prefix
+// 345/155. One zero block ends the archive.
+//
+// Names as GNU tar writes them: a name of more than 100 bytes comes from a
+// long-name entry ('L') before the entry, from the "path" record of an
+// extended header ('x', which may also give the size and the modification
+// time), or, in the POSIX ustar format, from the prefix field + "/" + the name
+// field. Long link names ('K') and global extended headers ('g') set nothing
+// used here and are passed over. None of these entries becomes a file. GNU
+// tar's sparse files, multi-volume parts, incremental folders and old long
+// names are not read (UNTAR_UNSUPPORTED); a volume label makes nothing.
 //
 // The path of an entry is the destination folder text followed directly by
 // the entry's name (the caller ends the folder with "/"), at most 255 wide
-// characters. The archive is outside input: a name that is absolute or
-// climbs out with a ".." part, or a path that does not fit, makes the archive
-// count as corrupt (2) before anything of that entry is written.
+// characters. The archive is outside input: a name that is absolute, climbs
+// out with a ".." part, or holds a backslash or a control character ends
+// the extraction with UNTAR_NAME, a path that does not fit with
+// UNTAR_TOO_LONG, each before anything of that entry is written.
 //
 // One paused extraction for the program (plain global state, GUI thread).
 
@@ -23,11 +36,14 @@
 enum UntarResultE : int {
   UNTAR_END = 0,         // end of archive reached; archive closed
   UNTAR_OPEN = 1,        // the archive file could not be opened
-  UNTAR_CORRUPT = 2,     // short block, checksum mismatch or an unsafe name; archive closed
+  UNTAR_CORRUPT = 2,     // short block, checksum mismatch, a malformed extended header; archive closed
   UNTAR_WRITE = 3,       // an extracted file could not be created or written; archive and file closed
   UNTAR_FILE_TIME = 4,   // the last-write time of an extracted file could not be set; archive closed
   UNTAR_NO_ARCHIVE = 5,  // no archive name given and no paused extraction
   UNTAR_PAUSED = 6,      // the given number of files was extracted; archive stays open
+  UNTAR_NAME = 7,        // an entry name that is absolute, climbs out, or holds a backslash or a control character
+  UNTAR_UNSUPPORTED = 8, // an entry of a kind that is not read (sparse, multi-volume, ...); archive closed
+  UNTAR_TOO_LONG = 9,    // the folder and an entry name do not fit 255 characters; archive closed
 };
 
 // pwszArchive: the archive, or null to go on with the paused one.
@@ -38,6 +54,28 @@ int Untar_Extract(const wchar_t* pwszArchive, const wchar_t* pwszDest, int iFile
 // octal digits are skipped, then digits are taken up to the first other byte
 // or the field's end. No digit gives 0.
 unsigned long long Untar_OctalParse(const char* pField, int iLen);
+
+// One entry as Untar_List reports it.
+struct UntarEntryS {
+  std::string name;  // long names, extended headers and the ustar prefix applied
+  bool folder;
+  // The whole name stands in the header's name field: a reader that knows
+  // nothing of long names and prefixes reads the same name.
+  bool plain;
+};
+
+// Walks the entries of an archive without writing anything and without
+// touching a paused extraction: visit gets every entry that makes a folder
+// or a file (links, devices and FIFOs are left out) and returns 0 to go on
+// or a result that ends the walk. Names are checked as for Untar_Extract.
+// Result: 0 at the end of the archive, visit's result, or one of
+// UNTAR_OPEN, UNTAR_CORRUPT, UNTAR_NAME, UNTAR_UNSUPPORTED, UNTAR_TOO_LONG.
+int Untar_List(const wchar_t* pwszArchive, const std::function<int(const UntarEntryS&)>& visit);
+
+// The name (as read, long names applied) of the entry the last call of
+// Untar_Extract or Untar_List stopped at; it names the entry an archive was
+// refused for.
+std::string Untar_EntryName();
 
 // Closes a paused extraction (none is paused afterwards) and puts the
 // file-time setter back; for tests and for a caller that gives an

@@ -1,5 +1,6 @@
 #include "updatemaintenance.h"
 
+#include <QFile>
 #include <string>
 
 #include "filesyssession.h"
@@ -37,6 +38,15 @@ int packageUntar(const QString& archive, const QString& destFolder) {
   return Untar_Extract(source.c_str(), dest.c_str(), 0);
 }
 
+int packageNames(const QString& archive, const std::function<int(const QString&, bool)>& visit) {
+  const std::wstring source = archive.toStdWString();
+  return Untar_List(source.c_str(), [&visit](const UntarEntryS& e) {
+    return visit(QFile::decodeName(QByteArray::fromStdString(e.name)), e.plain);
+  });
+}
+
+QString packageEntryName() { return QFile::decodeName(QByteArray::fromStdString(Untar_EntryName())); }
+
 int firmwareFlash(r7zzDirector& d, const r7zzFwFlashRequest& r) {
   FwLoaderArgs a;
   a.bootFirst = r.bootFirst;
@@ -61,6 +71,8 @@ r7zzUpdateOps updateOpsDevice() {
   ops.xmpack256 = [](r7zzDirector& d, bool enable) { return filesysXmpack256(d, enable); };
   ops.xmpack1024 = [](r7zzDirector& d, bool enable, bool reduced) { return filesysXmpack1024(d, enable, reduced); };
   ops.untar = packageUntar;
+  ops.untarNames = packageNames;
+  ops.untarEntryName = packageEntryName;
   ops.flash = firmwareFlash;
   ops.wait = updWaitProcessing;
   ops.identity = [](r7zzDirector& d) { return filesysDeviceIdentityGet(d); };

@@ -1,0 +1,283 @@
+// The names an update package gives the device, against the simulated
+// device's console (on a pseudo-terminal): a package with a name that
+// would break a console command, climb folders on the device, or that the
+// device cannot hold is refused with a message naming the reason and the
+// name, before anything is sent; packages of GNU tar's gnu, ustar and pax
+// formats with names of more than 100 characters update byte-exact.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <algorithm>
+
+#include "devsimconsole.h"
+#include "devsimvfs.h"
+#include "r7zzstdupdaterun.h"
+#include "upd_rig.h"
+
+using namespace updtest;
+
+namespace {
+
+const std::string kCalib = devsim::Vfs::kCalibPath;
+
+// Packs folder into archive with GNU tar in the given format.
+::testing::AssertionResult tarAs(const QString& folder, const QString& archive, const QString& format) {
+  QFile::remove(archive);
+  QProcess tar;
+  tar.start(QStringLiteral("tar"), {QStringLiteral("--format=") + format, QStringLiteral("-cf"), archive,
+                                    QStringLiteral("-C"), folder, QStringLiteral(".")});
+  if (!tar.waitForFinished(30000) || tar.exitStatus() != QProcess::NormalExit || tar.exitCode() != 0)
+    return ::testing::AssertionFailure() << "tar failed: " << tar.readAllStandardError().toStdString();
+  return ::testing::AssertionSuccess();
+}
+
+// A device path of a package path ("B:\DIR\X.BIN").
+std::string devicePath(const char* drive, const QString& path) {
+  return drive + QString(path).replace(QLatin1Char('/'), QLatin1Char('\\')).toStdString();
+}
+
+// A path of 13 folders and a file, every part an 8.3 name, 126 characters.
+QString deepPath(const QString& top, int file) {
+  QString p = top;
+  for (int i = 1; i <= 12; ++i) p += QStringLiteral("/DIR%1").arg(i, 5, 10, QLatin1Char('0'));
+  return p + QStringLiteral("/FILE%1.TXT").arg(file, 4, 10, QLatin1Char('0'));
+}
+
+// Every file below a folder (relative paths).
+QSet<QString> filesBelow(const QString& root) {
+  QSet<QString> out;
+  QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext()) out << QDir(root).relativeFilePath(it.next());
+  return out;
+}
+
+// A hostile package and the box that refuses it.
+struct Hostile {
+  const char* what;
+  QList<PkgFile> fs;   // goes into filesys.tar
+  QList<PkgFile> add;  // goes into addfiles/
+  QString box;
+  QString fsFormat;        // of the package and its filesys.tar (empty: GNU tar's default)
+  bool incremental = false;  // also an incremental run (the check does not depend on it)
+  char letter = 'R';       // the main unit's type
+  bool noCri = false;      // the package lacks the ".bin.cri" images
+};
+
+const PkgFile kOk{QStringLiteral("DATA/OK.BIN"), "ok"};
+PkgFile hostileFile(const QString& path) { return PkgFile{path, "hostile", 1700000000}; }
+const QString kNotAllowed = QStringLiteral("ST_UNPACK_ERROR - ST_PACKAGE_NAME_NOT_ALLOWED: ");
+const QString kNotForDevice = QStringLiteral("ST_UNPACK_ERROR - ST_PACKAGE_NAME_NOT_FOR_DEVICE: ");
+const QString kDeviceUnpack = QStringLiteral("ST_UNPACK_ERROR - ST_PACKAGE_NAME_NOT_FOR_DEVICE_UNPACK: ");
+
+class UpdateNames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(rig.start());
+    rig.console().setPanelVersion("V1.2.0");
+  }
+  QString work() const { return rig.work(QStringLiteral("names")); }
+  // The console was closed at the end (its "byebye" may still be on its way).
+  bool closedWithBye() {
+    return sesstest::SessionRig::waitFor([this] {
+      const auto j = rig.console().journal();
+      return !j.empty() && j.back().line == "byebye";
+    });
+  }
+  // The package built with GNU tar, the package and its filesys.tar in the
+  // given format (empty: GNU tar's default).
+  QString packageAs(const Package& p, const QString& format) {
+    const QString name = QStringLiteral("pkg%1.tar").arg(packages++);
+    const QString pkg = buildPackage(work(), name, p);
+    if (pkg.isEmpty() || format.isEmpty()) return pkg;
+    const QString tree = work() + QLatin1Char('/') + name + QStringLiteral(".tree");
+    if (!tarAs(work() + QLatin1Char('/') + name + QStringLiteral(".fs"), tree + QStringLiteral("/filesys.tar"), format) ||
+        !tarAs(tree, pkg, format))
+      return QString();
+    return pkg;
+  }
+  // Runs each package (overwrite all, and incremental when asked): refused
+  // with its box, nothing sent, nothing written outside the unpack folders.
+  void refused(const std::vector<Hostile>& cases);
+  UpdateRig rig;
+  int packages = 0;
+};
+
+}  // namespace
+
+TEST(UpdateDeviceNames, EightPointThreeNamesOnly) {
+  for (const char* ok : {"A", "F00.BIN", "TCALIB.BIN", "filesys.tar", "ABCDEFGH.XYZ", "X.Y", "A-B_C~1.$$$",
+                         "!#$%&'()", "@^`{}~.-_"})
+    EXPECT_TRUE(updDeviceNameValid(QString::fromLatin1(ok))) << ok;
+  for (const char* bad : {"", ".", "..", ".HIDDEN", "ABCDEFGHI", "ABCDEFGHI.TXT", "A.JPEG", "A.", "A.B.C", "A B",
+                          "A\\B", "A/B", "A:B", "A*", "A?", "A+B", "A,B", "A;B", "A=B", "A[B]", "A<B>", "A|B", "A\"B",
+                          "A\rB", "A\x7f"})
+    EXPECT_FALSE(updDeviceNameValid(QString::fromLatin1(bad))) << bad;
+  EXPECT_FALSE(updDeviceNameValid(QString::fromUtf8("\xc3\x84.TXT")));
+  EXPECT_FALSE(updDeviceNameValid(QString::fromLatin1("A\0B", 3)));
+}
+
+TEST(UpdateDeviceNames, ShownNamesSpellOutControlCharacters) {
+  EXPECT_EQ(updNameShown(QStringLiteral("A.TXT 5 1\r\nformat *")), QStringLiteral("\"A.TXT 5 1\\x0D\\x0Aformat *\""));
+  EXPECT_EQ(updNameShown(QStringLiteral("\x1b\x7f")), QStringLiteral("\"\\x1B\\x7F\""));
+  EXPECT_EQ(updNameShown(QString(130, QLatin1Char('n'))), QLatin1Char('"') + QString(120, QLatin1Char('n')) + QStringLiteral("...\""));
+}
+
+void UpdateNames::refused(const std::vector<Hostile>& cases) {
+  const std::vector<std::uint8_t> calib = *rig.console().readFile(kCalib);
+  const std::vector<std::string> deviceFiles = rig.console().files();
+  const QString data = QFileInfo(rig.page->updFolderGet()).absolutePath();
+  for (const Hostile& c : cases) {
+    SCOPED_TRACE(c.what);
+    Package p;
+    p.fs = c.fs;
+    p.add = c.add;
+    p.cri = !c.noCri;
+    const QString pkg = packageAs(p, c.fsFormat);
+    ASSERT_FALSE(pkg.isEmpty());
+    const QSet<QString> before = filesBelow(data);
+    rig.mainUnit(QStringLiteral("V1.4.0"), c.letter);
+    for (const bool overwriteAll : {true, false}) {
+      if (!overwriteAll && !c.incremental) break;
+      SCOPED_TRACE(overwriteAll ? "overwrite all" : "incremental");
+      rig.run(pkg, overwriteAll);
+      ASSERT_TRUE(closedWithBye());
+      // Only the opening of the console and its configuration copy: no
+      // firmware, no file, no format.
+      EXPECT_TRUE(rig.flashes.isEmpty());
+      for (const QString& line : rig.takeJournal())
+        EXPECT_TRUE(line.isEmpty() || line == QLatin1String("byebye") || line.startsWith(QLatin1String("baud ")) ||
+                    line.startsWith(QLatin1String("xmpack ")) || line == QLatin1String("get C:\\CONFIG\\CONFIG.BIN"))
+            << line.toStdString();
+      EXPECT_EQ(rig.takeBoxes(), QStringList{QStringLiteral("4|") + c.box});
+    }
+    EXPECT_EQ(rig.console().files(), deviceFiles);
+    const auto calibNow = rig.console().readFile(kCalib);
+    ASSERT_TRUE(calibNow.has_value());
+    EXPECT_EQ(*calibNow, calib);
+    // Nothing written outside the unpack folders (and the log and the
+    // configuration copy of the runs).
+    for (const QString& f : filesBelow(data) - before) {
+      const QString below = QDir(rig.page->updFolderGet()).relativeFilePath(QDir(data).filePath(f));
+      EXPECT_TRUE(below.startsWith(QLatin1String("package_s")) || below.startsWith(QLatin1String("log/")) ||
+                  below.startsWith(QLatin1String("configcopy/")))
+          << f.toStdString();
+    }
+  }
+}
+
+TEST_F(UpdateNames, NamesThatWouldBreakOrClimbAConsoleCommandAreRefused) {
+  refused({
+      {"line end and a command in the file system", {kOk, hostileFile(QStringLiteral("A.TXT 5 1700000000\r\nformat *"))},
+       {}, kNotAllowed + QStringLiteral("\"./A.TXT 5 1700000000\\x0D\\x0Aformat *\"|47"), {}, true},
+      {"line end in an additional file", {kOk}, {hostileFile(QStringLiteral("A.TXT\rformat *"))},
+       kNotAllowed + QStringLiteral("\"./addfiles/A.TXT\\x0Dformat *\"|47"), {}, true},
+      {"control character", {kOk, hostileFile(QStringLiteral("BELL\a.TXT"))}, {},
+       kNotAllowed + QStringLiteral("\"./BELL\\x07.TXT\"|47")},
+      {"escape in an additional file", {kOk}, {hostileFile(QStringLiteral("E\x1b[2J.TXT"))},
+       kNotAllowed + QStringLiteral("\"./addfiles/E\\x1B[2J.TXT\"|47")},
+      {"backslashes climbing folders on the device",
+       {kOk, hostileFile(QStringLiteral("..\\..\\C\\CALIB\\TCALIB.BIN"))}, {},
+       kNotAllowed + QStringLiteral("\"./..\\..\\C\\CALIB\\TCALIB.BIN\"|47")},
+      {"backslash in an additional file", {kOk}, {hostileFile(QStringLiteral("SUB\\X.BIN"))},
+       kNotAllowed + QStringLiteral("\"./addfiles/SUB\\X.BIN\"|47")},
+      {"blank", {kOk, hostileFile(QStringLiteral("A B.TXT"))}, {}, kNotForDevice + QStringLiteral("\"./A B.TXT\"|47")},
+      {"blank in an additional file's folder", {kOk}, {hostileFile(QStringLiteral("MY DIR/X.BIN"))},
+       kNotForDevice + QStringLiteral("\"MY DIR\"|47")},
+  });
+}
+
+TEST_F(UpdateNames, NamesOverTheDevicesLimitsAndOtherHardwareAreRefused) {
+  // A deep path whose every part the device holds, but whose whole name
+  // needs more than the 100 characters of a tar header's name field; the
+  // first folder of it past that limit is refused.
+  const QString deep = deepPath(QStringLiteral("DEEP"), 1);
+  const QString firstOver = QStringLiteral("\"./") + deep.left(deep.indexOf(QLatin1String("DIR00012"))) +
+                            QStringLiteral("\"|47");
+  refused({
+      {"name of nine characters", {kOk, hostileFile(QStringLiteral("LONGNAME1.TXT"))}, {},
+       kNotForDevice + QStringLiteral("\"./LONGNAME1.TXT\"|47")},
+      {"extension of four characters", {kOk, hostileFile(QStringLiteral("DATA/A.JPEG"))}, {},
+       kNotForDevice + QStringLiteral("\"./DATA/A.JPEG\"|47")},
+      {"two points in an additional file", {kOk}, {hostileFile(QStringLiteral("A.B.C"))},
+       kNotForDevice + QStringLiteral("\"A.B.C\"|47")},
+      {"folder name too long", {kOk, hostileFile(QStringLiteral("TOOLONGDIR/F.BIN"))}, {},
+       kNotForDevice + QStringLiteral("\"./TOOLONGDIR/\"|47")},
+      {"GNU long name in the file system", {kOk, hostileFile(deep)}, {}, kDeviceUnpack + firstOver,
+       QStringLiteral("gnu"), true},
+      {"extended header path in the file system", {kOk, hostileFile(deep)}, {}, kDeviceUnpack + firstOver,
+       QStringLiteral("pax")},
+      {"ustar prefix in the file system", {kOk, hostileFile(deep)}, {}, kDeviceUnpack + firstOver,
+       QStringLiteral("ustar")},
+      {"package of another device kind", {kOk}, {},
+       QStringLiteral("ST_UPDATE_ERROR - ST_WRONG_PACKAGE_FILE_FOR_CONNECTED_HARDWARE|"), {}, false, 'c', true},
+  });
+}
+
+class UpdateLongNames : public UpdateNames, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UpdateLongNames, UpdateByteExact) {
+  // Additional files below 13 folders (names of more than 100 characters
+  // in the package) and a file system of short names; every part of every
+  // name an 8.3 name.
+  const QString format = QString::fromLatin1(GetParam());
+  Package p;
+  p.fs << PkgFile{QStringLiteral("ROOT.TXT"), "root of " + format.toLatin1(), 1700000100}
+       << PkgFile{QStringLiteral("DATA/F00.BIN"), QByteArray(1500, 'd') + format.toLatin1(), 1700000200};
+  p.add << PkgFile{deepPath(QStringLiteral("ADD"), 1), "deep one of " + format.toLatin1(), 1700000300}
+        << PkgFile{deepPath(QStringLiteral("ADD"), 2), QByteArray(3000, 'e') + format.toLatin1(), 1700000400};
+  ASSERT_GT(QStringLiteral("./addfiles/").size() + p.add[0].path.size(), 100);
+  const QString pkg = packageAs(p, format);
+  ASSERT_FALSE(pkg.isEmpty());
+
+  rig.console().format('*');
+  ASSERT_TRUE(rig.console().writeFile(kCalib, {1, 2, 3}, 1600000000));
+  rig.mainUnit(QStringLiteral("V1.5.0"), 'R');
+  rig.run(pkg, true);
+  ASSERT_TRUE(closedWithBye());
+  EXPECT_EQ(rig.takeBoxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"});
+  QList<PkgFile> all = p.fs;
+  all << p.add;
+  for (const PkgFile& f : all) {
+    for (const char* drive : {"B:\\", "A:\\"}) {
+      const std::string path = devicePath(drive, f.path);
+      const auto bytes = rig.console().readFile(path);
+      ASSERT_TRUE(bytes.has_value()) << path;
+      EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<int>(bytes->size())), f.data) << path;
+      EXPECT_EQ(*rig.console().fileTime(path), f.mtime) << path;
+    }
+  }
+  // Nothing else: no header became a file, no name was cut.
+  std::vector<std::string> expected = {kCalib};
+  for (const PkgFile& f : all)
+    for (const char* drive : {"A:\\", "B:\\"}) expected.push_back(devicePath(drive, f.path));
+  std::vector<std::string> files = rig.console().files();
+  std::sort(files.begin(), files.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files, expected);
+
+  // Incremental: the changed deep file goes again, byte-exact.
+  p.add[1].data = "changed " + format.toLatin1();
+  p.add[1].mtime = 1700000500;
+  const QString pkg2 = packageAs(p, format);
+  ASSERT_FALSE(pkg2.isEmpty());
+  rig.takeJournal();
+  rig.run(pkg2, false);
+  ASSERT_TRUE(closedWithBye());
+  EXPECT_EQ(rig.takeBoxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"});
+  const QString dev = QString::fromStdString(devicePath("B:\\", p.add[1].path));
+  EXPECT_TRUE(rig.takeJournal().contains(QStringLiteral("put %1 %2 %3").arg(dev).arg(p.add[1].data.size()).arg(1700000500)));
+  for (const char* drive : {"B:\\", "A:\\"}) {
+    const auto bytes = rig.console().readFile(devicePath(drive, p.add[1].path));
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<int>(bytes->size())), p.add[1].data);
+    EXPECT_EQ(*rig.console().fileTime(devicePath(drive, p.add[1].path)), 1700000500);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, UpdateLongNames, ::testing::Values("gnu", "ustar", "pax"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
