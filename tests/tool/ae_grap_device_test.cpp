@@ -196,6 +196,10 @@ TEST_F(GrapOnDevice, TheCycleStartsOnceTheDeviceReachesManualMode) {
 }
 
 TEST_F(GrapOnDevice, AfterARefusedRestartTheScopeStartsAgainFromItsRunButton) {
+  // The rings give only what the test queues: without this, a refresh
+  // before the queueing below would read the device's standing samples.
+  dev->queueScope(9, {});
+  dev->queueScope(10, {});
   dev->setDeviceState(11);
   connect();
   auto page = open();
