@@ -52,6 +52,13 @@ devsim::ConsoleFault xmodemCancel(const char* word, int skip) {
 
 // --- Against the simulated device, over the pseudo-terminal and TCP -----------
 
+// One failing run after the format, then a clean run.
+struct CalibFaultCase {
+  const char* what;
+  devsim::ConsoleFault fault;
+  bool deviceGone;  // the device does not answer again after the failure
+};
+
 class UpdateCalibration : public ::testing::TestWithParam<mainttest::Medium> {
  protected:
   void SetUp() override {
@@ -99,6 +106,7 @@ class UpdateCalibration : public ::testing::TestWithParam<mainttest::Medium> {
     rig.console().clearFaults();
     return rig.takeBoxes();
   }
+  void failThenClean(const CalibFaultCase& c);
   static bool told(const QStringList& boxes) {
     return !boxes.filter(QStringLiteral("4|ST_UPDATE_ERROR - %1 ").arg(QLatin1String(kNoCalibration))).isEmpty();
   }
@@ -114,53 +122,55 @@ class UpdateCalibration : public ::testing::TestWithParam<mainttest::Medium> {
   int goneAfter = 0;
 };
 
-TEST_P(UpdateCalibration, AFailureAfterTheFormatLeavesTheCalibrationOnTheDeviceOrSaysItIsNot) {
-  struct Case {
-    const char* what;
-    devsim::ConsoleFault fault;
-    bool deviceGone;  // the device does not answer again after the failure
-    bool tcp;         // run over TCP too (a run there takes a few seconds): where the link matters
-  } cases[] = {
-      {"format answered 5", consoleFault(ConsoleFaultKind::Result, 5, "format"), false, false},
-      {"check answered 5", consoleFault(ConsoleFaultKind::Result, 5, "check"), false, false},
-      // On TCP the device closes the connection; a pseudo-terminal keeps its line.
-      {"link dropped during dbstatus", consoleFault(ConsoleFaultKind::Disconnect, 0, "dbstatus"), false, true},
-      {"link dropped during check", consoleFault(ConsoleFaultKind::Disconnect, 0, "check"), false, true},
-      // The calibration is the first file put after the format.
-      {"calibration put refused", consoleFault(ConsoleFaultKind::Result, 5, "put"), false, false},
-      {"calibration not kept by the device", consoleFault(ConsoleFaultKind::Verdict, 6, "put"), false, false},
-      {"link dropped during check, device gone", consoleFault(ConsoleFaultKind::Disconnect, 0, "check"), true, true},
-  };
-  for (const Case& c : cases) {
-    if (GetParam() == mainttest::Medium::Tcp && !c.tcp) continue;
-    SCOPED_TRACE(c.what);
-    ASSERT_TRUE(rig.console().writeFile(kCalib, calibA, 1600000000));
-    rig.console().injectFault(c.fault);
-    if (c.deviceGone) deviceGoneAfterCheck();
-    const QStringList failing = run();
-    commands();
-    const bool onDevice = deviceCalib() == std::optional<std::vector<std::uint8_t>>(calibA);
-    EXPECT_TRUE(onDevice || told(failing)) << failing.join(QLatin1Char('\n')).toStdString();
-    if (!onDevice) EXPECT_FALSE(failing.contains(QLatin1String(kSuccess)));
-    if (c.deviceGone) {
-      EXPECT_FALSE(onDevice);
-      EXPECT_TRUE(told(failing));
-    }
-
-    // A clean run: the calibration is on the device, byte-exact; a copy
-    // kept for the device goes back before anything else.
-    const QStringList clean = run();
-    EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
-    EXPECT_EQ(clean, QStringList{kSuccess});
-    if (!onDevice) {
-      const QStringList sent = commands();
-      const int put = firstMatch(sent, QStringLiteral("^put C:\\\\CALIB\\\\TCALIB\\.BIN "));
-      const int config = sent.indexOf(QStringLiteral("get C:\\CONFIG\\CONFIG.BIN"));
-      EXPECT_GE(put, 0) << sent.join(QLatin1Char('\n')).toStdString();
-      EXPECT_LT(put, config);
-    }
-    commands();
+void UpdateCalibration::failThenClean(const CalibFaultCase& c) {
+  SCOPED_TRACE(c.what);
+  ASSERT_TRUE(rig.console().writeFile(kCalib, calibA, 1600000000));
+  rig.console().injectFault(c.fault);
+  if (c.deviceGone) deviceGoneAfterCheck();
+  const QStringList failing = run();
+  commands();
+  const bool onDevice = deviceCalib() == std::optional<std::vector<std::uint8_t>>(calibA);
+  EXPECT_TRUE(onDevice || told(failing)) << failing.join(QLatin1Char('\n')).toStdString();
+  if (!onDevice) EXPECT_FALSE(failing.contains(QLatin1String(kSuccess)));
+  if (c.deviceGone) {
+    EXPECT_FALSE(onDevice);
+    EXPECT_TRUE(told(failing));
   }
+
+  // A clean run: the calibration is on the device, byte-exact; a copy
+  // kept for the device goes back before anything else.
+  const QStringList clean = run();
+  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+  EXPECT_EQ(clean, QStringList{kSuccess});
+  if (!onDevice) {
+    const QStringList sent = commands();
+    const int put = firstMatch(sent, QStringLiteral("^put C:\\\\CALIB\\\\TCALIB\\.BIN "));
+    const int config = sent.indexOf(QStringLiteral("get C:\\CONFIG\\CONFIG.BIN"));
+    EXPECT_GE(put, 0) << sent.join(QLatin1Char('\n')).toStdString();
+    EXPECT_LT(put, config);
+  }
+  commands();
+}
+
+TEST_P(UpdateCalibration, AFailureAfterTheFormatLeavesTheCalibrationOnTheDeviceOrSaysItIsNot) {
+  const CalibFaultCase cases[] = {
+      {"format answered 5", consoleFault(ConsoleFaultKind::Result, 5, "format"), false},
+      {"check answered 5", consoleFault(ConsoleFaultKind::Result, 5, "check"), false},
+      // The calibration is the first file put after the format.
+      {"calibration put refused", consoleFault(ConsoleFaultKind::Result, 5, "put"), false},
+      {"calibration not kept by the device", consoleFault(ConsoleFaultKind::Verdict, 6, "put"), false},
+  };
+  for (const CalibFaultCase& c : cases) failThenClean(c);
+}
+
+TEST_P(UpdateCalibration, ALinkLostAfterTheFormatLeavesTheCalibrationOnTheDeviceOrSaysItIsNot) {
+  // On TCP the device closes the connection; a pseudo-terminal keeps its line.
+  const CalibFaultCase cases[] = {
+      {"link dropped during dbstatus", consoleFault(ConsoleFaultKind::Disconnect, 0, "dbstatus"), false},
+      {"link dropped during check", consoleFault(ConsoleFaultKind::Disconnect, 0, "check"), false},
+      {"link dropped during check, device gone", consoleFault(ConsoleFaultKind::Disconnect, 0, "check"), true},
+  };
+  for (const CalibFaultCase& c : cases) failThenClean(c);
 }
 
 TEST_P(UpdateCalibration, TheCopyOfOneDeviceNeverGoesToAnother) {
