@@ -345,12 +345,14 @@ TEST_P(FlashDevsim, ForcedFormatFailuresEndWithTheirBoxAndNoLinkOpen) {
   }
 }
 
+// The discovery is Ethernet's: these run over TCP alone.
+class FlashDevsimEthernet : public FlashDevsim {};
+
 // A device that answers at its configured address but not to the discovery
 // (another subnet, a switch that drops multicast) is still serviced there:
 // its console, and the forced format, which goes through the boot loader as
 // the flashing does.
-TEST_P(FlashDevsim, ADeviceSilentToTheDiscoveryIsServicedAtItsConfiguredAddress) {
-  if (GetParam() != Medium::Tcp) GTEST_SKIP() << "the discovery is Ethernet's";
+TEST_P(FlashDevsimEthernet, ADeviceSilentToTheDiscoveryIsServicedAtItsConfiguredAddress) {
   discovery.setFault(-1, devsim::DiscoveryFault::Silence);
   EXPECT_FALSE(deviceVersion().isEmpty());
   EXPECT_GE(discovery.receivedCount("QuorvexDiscoveryScan"), 1u);
@@ -367,4 +369,6 @@ TEST_P(FlashDevsim, ADeviceSilentToTheDiscoveryIsServicedAtItsConfiguredAddress)
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, FlashDevsim, ::testing::Values(Medium::Pty, Medium::Tcp),
+                         [](const ::testing::TestParamInfo<Medium>& i) { return mainttest::mediumName(i.param); });
+INSTANTIATE_TEST_SUITE_P(Media, FlashDevsimEthernet, ::testing::Values(Medium::Tcp),
                          [](const ::testing::TestParamInfo<Medium>& i) { return mainttest::mediumName(i.param); });

@@ -173,8 +173,11 @@ TEST_P(UpdateCalibration, ALinkLostAfterTheFormatLeavesTheCalibrationOnTheDevice
   for (const CalibFaultCase& c : cases) failThenClean(c);
 }
 
-TEST_P(UpdateCalibration, TheCopyOfOneDeviceNeverGoesToAnother) {
-  if (GetParam() == mainttest::Medium::Tcp) GTEST_SKIP() << "which device gets a copy does not depend on the link";
+// Which device gets a copy does not depend on the link: the pseudo-terminal
+// alone.
+class UpdateCalibrationOneLink : public UpdateCalibration {};
+
+TEST_P(UpdateCalibrationOneLink, TheCopyOfOneDeviceNeverGoesToAnother) {
   // Device A loses its link during "check" and does not come back.
   rig.console().injectFault(consoleFault(ConsoleFaultKind::Disconnect, 0, "check"));
   deviceGoneAfterCheck();
@@ -218,6 +221,10 @@ TEST_P(UpdateCalibration, AnArchiveTheDeviceCancelsEndsWithAFailureMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, UpdateCalibration, ::testing::Values(mainttest::Medium::Pty, mainttest::Medium::Tcp),
+                         [](const ::testing::TestParamInfo<mainttest::Medium>& i) {
+                           return std::string(mainttest::mediumName(i.param));
+                         });
+INSTANTIATE_TEST_SUITE_P(Media, UpdateCalibrationOneLink, ::testing::Values(mainttest::Medium::Pty),
                          [](const ::testing::TestParamInfo<mainttest::Medium>& i) {
                            return std::string(mainttest::mediumName(i.param));
                          });
