@@ -34,6 +34,7 @@
 #include "settingsxml.h"
 #include "testenv.h"
 #include "updatemaintenance.h"
+#include "upd_tool.h"
 #include "widgetstyles.h"
 
 static const bool kNet = discnet::enter(discnet::Topology::Loopback);
@@ -77,24 +78,11 @@ QStringList readmePackageCommands() {
   return block;
 }
 
-class DemoUpdate : public ::testing::Test {
+class DemoUpdate : public ::testing::Test, protected updtest::UpdateTool {
  protected:
   void SetUp() override {
     DISCNET_REQUIRE();
-    mainttest::resetMaintenanceModules();
-    filesysSessionReset();
-    QFile::remove(settingsFilePath());
-    QvxMessageBox::clearRequests();
-    r7zzMaintenanceSet(&maintenance);
-    stack = new guMainStack;
-    d = new r7zzDirector(stack, QStringLiteral("T4kVRTool"), QPixmap(), QStringLiteral("t4kvrtool"));
-    r7zzMaintenanceSet(nullptr);
-    page = qobject_cast<r7zzStdUpdatePage*>(d->stdUpdatePage);
-    ASSERT_NE(page, nullptr);
-    QDir(page->updFolderGet() + QStringLiteral("/log")).removeRecursively();
-    QDir(page->updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
-    page->ops().wait = [this](std::uint32_t ms) { waits << ms; };
-    loaderSleepFnSet([](std::uint32_t) {});
+    ASSERT_TRUE(make());
     // The console's fixed pauses (400 ms around each line-speed switch) on
     // a faster clock, as in the other update tests.
     DevCon_TickSourceSet(sesstest::scaledTick);
@@ -130,10 +118,7 @@ class DemoUpdate : public ::testing::Test {
   }
   void TearDown() override {
     WidgetStyles::setFileDialogResponder(nullptr);
-    if (d != nullptr && d->consoleState) filesysDisconnect(*d, true);
-    delete d;
-    delete stack;
-    while (r7zzServerI_LocalCountGet() != 0) r7zzServerI_Stop(true, true);
+    drop();
     if (devsim.state() != QProcess::NotRunning) {
       devsim.terminate();
       if (!devsim.waitForFinished(5000)) {
@@ -141,7 +126,6 @@ class DemoUpdate : public ::testing::Test {
         devsim.waitForFinished(5000);
       }
     }
-    loaderSleepFnSet(nullptr);
     DevCon_TickSourceSet(nullptr);
     EthDiscTimeScaleSet(100);
     QvxMessageBox::setResponder(nullptr);
@@ -180,14 +164,9 @@ class DemoUpdate : public ::testing::Test {
     return ctltest::logLines(logSlotPath(page->updFolderGet() + QStringLiteral("/log"), 0, QStringLiteral("log_update")));
   }
 
-  UpdateMaintenance maintenance;
-  guMainStack* stack = nullptr;
-  r7zzDirector* d = nullptr;
-  r7zzStdUpdatePage* page = nullptr;
   QProcess devsim;
   QStringList args;
   QString address;
-  QList<std::uint32_t> waits;
 };
 
 TEST_F(DemoUpdate, PackageMadeByTheReadmeUpdatesTheDemosDevice) {

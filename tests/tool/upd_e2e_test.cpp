@@ -30,6 +30,7 @@
 #include "r7zzsettings.h"
 #include "settingsxml.h"
 #include "upd_rig.h"
+#include "upd_tool.h"
 
 using namespace updtest;
 
@@ -39,24 +40,10 @@ const std::string kCalib = devsim::Vfs::kCalibPath;
 
 std::vector<std::uint8_t> bytesOf(const QByteArray& b) { return std::vector<std::uint8_t>(b.begin(), b.end()); }
 
-class UpdateEndToEnd : public ::testing::Test {
+class UpdateEndToEnd : public ::testing::Test, protected UpdateTool {
  protected:
   void SetUp() override {
-    mainttest::resetMaintenanceModules();
-    filesysSessionReset();
-    QFile::remove(settingsFilePath());
-    QvxMessageBox::clearRequests();
-    r7zzMaintenanceSet(&maintenance);
-    stack = new guMainStack;
-    d = new r7zzDirector(stack, QStringLiteral("T4kVRTool"), QPixmap(), QStringLiteral("t4kvrtool"));
-    r7zzMaintenanceSet(nullptr);
-    page = qobject_cast<r7zzStdUpdatePage*>(d->stdUpdatePage);
-    ASSERT_NE(page, nullptr);
-    QDir(page->updFolderGet() + QStringLiteral("/log")).removeRecursively();
-    QDir(page->updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
-    page->ops().wait = [this](std::uint32_t ms) { waits << ms; };
-    // The loader's own pauses (a second before leaving the boot loader).
-    loaderSleepFnSet([](std::uint32_t) {});
+    ASSERT_TRUE(make());
 
     // A main unit "V1.4.0" of the upper-case type "R" with a panel of its
     // own (state 4); its boot loader reports architecture 2.
@@ -93,13 +80,9 @@ class UpdateEndToEnd : public ::testing::Test {
     calibBefore = *sim.console().readFile(kCalib);
   }
   void TearDown() override {
-    if (d->consoleState) filesysDisconnect(*d, true);
-    delete d;
-    delete stack;
-    while (r7zzServerI_LocalCountGet() != 0) r7zzServerI_Stop(true, true);
+    drop();
     sim.stop();
     unsetenv(("T4KVR_COM" + std::to_string(mainttest::kSerialPort)).c_str());
-    loaderSleepFnSet(nullptr);
     QvxMessageBox::setResponder(nullptr);
     mainttest::resetMaintenanceModules();
     filesysSessionReset();
@@ -164,12 +147,7 @@ class UpdateEndToEnd : public ::testing::Test {
       }
   }
 
-  UpdateMaintenance maintenance;
-  guMainStack* stack = nullptr;
-  r7zzDirector* d = nullptr;
-  r7zzStdUpdatePage* page = nullptr;
   devsim::Simulator sim;
-  QList<std::uint32_t> waits;
   int powerCycles = 0;
   std::function<void()> onPowerCycle;
   std::vector<std::uint8_t> calibBefore;
