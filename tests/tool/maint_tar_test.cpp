@@ -33,9 +33,9 @@ struct Entry {
   std::vector<std::uint8_t> data;
   unsigned long long mtime = 1600000000;
   std::size_t declaredSize = static_cast<std::size_t>(-1);  // size field when it differs from the data
-  std::string prefix;   // the ustar prefix field
+  std::string prefix{};  // the ustar prefix field
   bool gnuMagic = false;  // "ustar  " as GNU tar's own format writes it (else POSIX "ustar" "00")
-  std::string at345;    // raw bytes at offset 345 (GNU format: times, not a prefix)
+  std::string at345{};  // raw bytes at offset 345 (GNU format: times, not a prefix)
 };
 
 void octalField(std::uint8_t* p, std::size_t width, unsigned long long v) {

@@ -251,6 +251,9 @@ class r7zzStdUpdatePage : public PlainPage {
   // Keeps the copy for the device that lacks it, and tells the operator
   // that the device has no calibration and where the copy is.
   void calibrationMissing(const QString& copy, int code);
+  // Logs where the copy `kept` is and tells the operator, with `code`, that
+  // the device has no calibration and where its copy is.
+  void calibrationMissingTell(const QString& kept, int code);
   // The folder that keeps the calibration of the device `identity` while
   // the device lacks it.
   QString calibPendingFolder(const QString& identity) const;

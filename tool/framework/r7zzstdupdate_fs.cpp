@@ -349,6 +349,10 @@ void r7zzStdUpdatePage::calibrationMissing(const QString& copy, int code) {
     if (note.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
       note.write((calibDevice.isEmpty() ? QStringLiteral("unknown device") : calibDevice).toUtf8() + '\n');
   }
+  calibrationMissingTell(kept, code);
+}
+
+void r7zzStdUpdatePage::calibrationMissingTell(const QString& kept, int code) {
   updLogWrite(QStringLiteral("Calibration copy kept in ") + QDir::toNativeSeparators(kept));
   updBox(messageError,
          tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_DEVICE_HAS_NO_CALIBRATION") + QLatin1Char(' ') +

@@ -171,11 +171,7 @@ bool r7zzStdUpdatePage::calibrationPending(Run& run) {
   // The device goes on without its calibration: nothing else is done to it.
   calibMissing = true;
   run.cursor.restore();
-  updLogWrite(QStringLiteral("Calibration copy kept in ") + QDir::toNativeSeparators(pending));
-  updBox(messageError,
-         tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_DEVICE_HAS_NO_CALIBRATION") + QLatin1Char(' ') +
-             QDir::toNativeSeparators(pending),
-         r);
+  calibrationMissingTell(pending, r);
   if (run.iFileSystemAccess > 0) {
     run.cursor.wait();
     updOps.disconnect(*pDirector, true);

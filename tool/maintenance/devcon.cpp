@@ -71,17 +71,6 @@ bool startsWith(const char* pCmd, std::uint16_t uLen, const char* pszWord) {
   return pCmd != nullptr && uLen >= n && std::memcmp(pCmd, pszWord, n) == 0;
 }
 
-// One command line: no CR, LF or NUL before the line end it closes with.
-bool singleLine(const char* pCmd, std::uint16_t uLen) {
-  if (pCmd == nullptr) return true;
-  std::size_t n = uLen;
-  if (n > 0 && pCmd[n - 1] == '\n') --n;
-  if (n > 0 && pCmd[n - 1] == '\r') --n;
-  for (std::size_t i = 0; i < n; ++i)
-    if (pCmd[i] == '\r' || pCmd[i] == '\n' || pCmd[i] == '\0') return false;
-  return true;
-}
-
 // Reply time-out and ACK skipping by the command's first word.
 struct ReplyRuleS {
   const char* pszWord;
@@ -283,11 +272,21 @@ bool DevCon_LastReplyLinkLost() { return g_sDevCon.bReplyLinkLost; }
 
 // --- Commands ------------------------------------------------------------------
 
+bool DevCon_CommandIsOneLine(const char* pCmd, std::uint16_t uLen) {
+  if (pCmd == nullptr) return true;
+  std::size_t n = uLen;
+  if (n > 0 && pCmd[n - 1] == '\n') --n;
+  if (n > 0 && pCmd[n - 1] == '\r') --n;
+  for (std::size_t i = 0; i < n; ++i)
+    if (pCmd[i] == '\r' || pCmd[i] == '\n' || pCmd[i] == '\0') return false;
+  return true;
+}
+
 R7zzP_COM_ErrT DevCon_Command(const char* pCmd, std::uint16_t uLen, char* pReply, int iReplySize,
                               const wchar_t* pwszLocal, long lRxLimit, long lFileSize, int iBlockSize,
                               DevCon_ProgressFnT pfnProgress, DevCon_AbortFnT pfnAbort, DevCon_IdleFnT pfnIdle) {
   if (g_sDevCon.bBusy) return R7ZZP_COM_BUSY;
-  if (!singleLine(pCmd, uLen)) return R7ZZP_COM_BAD_COMMAND;
+  if (!DevCon_CommandIsOneLine(pCmd, uLen)) return R7ZZP_COM_BAD_COMMAND;
   BusyScope busy;
   const bool bPut = startsWith(pCmd, uLen, "put");
   const bool bGet = startsWith(pCmd, uLen, "get");

@@ -118,6 +118,8 @@ bool DevCon_LastReplyLinkLost();
 // The line end ("\r\n" or "\r") at the end is the command's only one: a CR,
 // LF or NUL before it would end the line early and let the device run what
 // follows as a command of its own, so such a command is not sent (62).
+// DevCon_CommandIsOneLine tells whether a command text is such a line.
+bool DevCon_CommandIsOneLine(const char* pCmd, std::uint16_t uLen);
 R7zzP_COM_ErrT DevCon_Command(const char* pCmd, std::uint16_t uLen, char* pReply, int iReplySize,
                               const wchar_t* pwszLocal, long lRxLimit, long lFileSize, int iBlockSize,
                               DevCon_ProgressFnT pfnProgress, DevCon_AbortFnT pfnAbort, DevCon_IdleFnT pfnIdle);

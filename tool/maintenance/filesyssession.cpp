@@ -307,10 +307,14 @@ int filesysCommand(r7zzDirector& d, const QString& command, QString* reply, cons
     return R7ZZP_COM_NO_LINK;
   }
 
-  // The line end added below is the command's only one: a text that holds
+  QByteArray line = command.toLatin1();
+  line += command == QLatin1String("byebye") ? "\r" : "\r\n";
+  if (line.size() > 0xFFFF) line.truncate(0xFFFF);
+  // The line end added here is the command's only one: a text that holds
   // its own (a file name from a package, say) would make the device run what
-  // follows it as a command of its own.
-  if (command.contains(QLatin1Char('\r')) || command.contains(QLatin1Char('\n')) || command.contains(QChar(0))) {
+  // follows it as a command of its own. The link refuses such a line too;
+  // refused here, no transfer's closing line follows it either.
+  if (!DevCon_CommandIsOneLine(line.constData(), static_cast<std::uint16_t>(line.size()))) {
     if (reply != nullptr) reply->clear();
     if (showErrors) filesysConnError(d, R7ZZP_COM_BAD_COMMAND);
     return R7ZZP_COM_BAD_COMMAND;
@@ -323,10 +327,6 @@ int filesysCommand(r7zzDirector& d, const QString& command, QString* reply, cons
     restartInterval = timer->interval();
     timer->stop();
   }
-
-  QByteArray line = command.toLatin1();
-  line += command == QLatin1String("byebye") ? "\r" : "\r\n";
-  if (line.size() > 0xFFFF) line.truncate(0xFFFF);
   const std::wstring wide = localFile.toStdWString();
   std::vector<char> buffer(static_cast<std::size_t>(kFilesysReplyBytes), '\0');
   const int blockSize = blockSizeOf(d);

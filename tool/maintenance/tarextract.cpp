@@ -90,31 +90,35 @@ bool stampOf(unsigned long long ullMtime, FileStampRecord* pStamp) {
   return true;
 }
 
-// Reads the entry's data blocks, writing them to pOut when given.
-int copyData(std::FILE* pArchive, unsigned long long ullSize, std::FILE* pOut) {
-  unsigned char abBuf[kBlock];
-  while (ullSize > 0) {
-    if (std::fread(abBuf, 1, kBlock, pArchive) != static_cast<std::size_t>(kBlock)) return UNTAR_CORRUPT;
-    std::size_t uPart = ullSize < static_cast<unsigned long long>(kBlock) ? static_cast<std::size_t>(ullSize)
-                                                                           : static_cast<std::size_t>(kBlock);
-    if (pOut != nullptr && std::fwrite(abBuf, 1, uPart, pOut) != uPart) return UNTAR_WRITE;
-    ullSize -= uPart;
-  }
-  return UNTAR_END;
-}
-
-// Reads the data of an extension entry whole.
-int readData(std::FILE* pArchive, unsigned long long ullSize, std::string* pOut) {
-  pOut->clear();
+// Reads the entry's data blocks, handing each block's bytes of the entry to
+// take (false from it: the entry cannot be written).
+int dataRead(std::FILE* pArchive, unsigned long long ullSize,
+             const std::function<bool(const unsigned char*, std::size_t)>& take) {
   unsigned char abBuf[kBlock];
   while (ullSize > 0) {
     if (std::fread(abBuf, 1, kBlock, pArchive) != static_cast<std::size_t>(kBlock)) return UNTAR_CORRUPT;
     const std::size_t uPart = ullSize < static_cast<unsigned long long>(kBlock) ? static_cast<std::size_t>(ullSize)
                                                                                  : static_cast<std::size_t>(kBlock);
-    pOut->append(reinterpret_cast<const char*>(abBuf), uPart);
+    if (!take(abBuf, uPart)) return UNTAR_WRITE;
     ullSize -= uPart;
   }
   return UNTAR_END;
+}
+
+// Reads the entry's data blocks, writing them to pOut when given.
+int copyData(std::FILE* pArchive, unsigned long long ullSize, std::FILE* pOut) {
+  return dataRead(pArchive, ullSize, [pOut](const unsigned char* pData, std::size_t uLen) {
+    return pOut == nullptr || std::fwrite(pData, 1, uLen, pOut) == uLen;
+  });
+}
+
+// Reads the data of an extension entry whole.
+int readData(std::FILE* pArchive, unsigned long long ullSize, std::string* pOut) {
+  pOut->clear();
+  return dataRead(pArchive, ullSize, [pOut](const unsigned char* pData, std::size_t uLen) {
+    pOut->append(reinterpret_cast<const char*>(pData), uLen);
+    return true;
+  });
 }
 
 // A decimal number of an extended header record ("1700000000",

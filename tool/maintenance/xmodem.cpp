@@ -93,11 +93,26 @@ int Xmodem_RetryNext() {
   return g_sXm.iRetries > MAINT_XM_RETRY_MAX ? 1 : 0;
 }
 
-void Xmodem_RxDrain() {
+namespace {
+
+// Reads pending input, at most MAINT_XM_DRAIN_MAX bytes and
+// MAINT_TMO_XM_DRAIN_MS, up to the first read that brings nothing; each byte
+// goes to onByte, whose non-zero answer ends the drain and is returned.
+template <typename OnByte>
+int drain(OnByte onByte) {
   const std::uint32_t uStart = DevCon_TickGet();
   std::uint8_t b = 0;
-  for (int i = 0; i < MAINT_XM_DRAIN_MAX && elapsedMs(uStart) < MAINT_TMO_XM_DRAIN_MS; ++i)
+  for (int i = 0; i < MAINT_XM_DRAIN_MAX && elapsedMs(uStart) < MAINT_TMO_XM_DRAIN_MS; ++i) {
     if (DevCon_RxByte(&b) == 0) break;
+    if (const int r = onByte(b)) return r;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void Xmodem_RxDrain() {
+  drain([](std::uint8_t) { return 0; });
 }
 
 std::uint8_t Xmodem_Sum8(const std::uint8_t* pData, int iLen) {
@@ -245,14 +260,8 @@ int txStartByte(std::uint8_t b) {
 }  // namespace
 
 int Xmodem_TxStartDrain() {
-  const std::uint32_t uStart = DevCon_TickGet();
-  std::uint8_t b = 0;
-  for (int i = 0; i < MAINT_XM_DRAIN_MAX && elapsedMs(uStart) < MAINT_TMO_XM_DRAIN_MS; ++i) {
-    if (DevCon_RxByte(&b) == 0) break;
-    // The receiver asks already: that request starts the transfer.
-    if (const int r = txStartByte(b)) return r;
-  }
-  return 0;
+  // The receiver asks already: that request starts the transfer.
+  return drain(txStartByte);
 }
 
 int Xmodem_TxStartWait() {
