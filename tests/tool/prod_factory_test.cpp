@@ -153,22 +153,21 @@ TEST(ProductPageTables, EveryClassIsMadeByItsOwnMaker) {
   dev.setStat(94, 10);
   guMainStack stack;
   r7ktDirector director(&stack, "T4kVRTool", QPixmap(), "t4kvrtool");
-  EXPECT_EQ(r7ktParamMakers().size(), static_cast<int>(std::size(paramClasses)));
-  for (const char* cls : paramClasses) {
-    SCOPED_TRACE(cls);
-    ASSERT_TRUE(r7ktParamMakers().value(cls)) << "no maker";
-    std::unique_ptr<ParamViewer> page(r7ktParamPageMake(cls, r7ktParamArgs{}));
-    ASSERT_NE(page, nullptr);
-    EXPECT_STREQ(page->metaObject()->className(), cls);
-  }
-  EXPECT_EQ(r7ktDashMakers().size(), static_cast<int>(std::size(dashClasses)));
-  for (const char* cls : dashClasses) {
-    SCOPED_TRACE(cls);
-    ASSERT_TRUE(r7ktDashMakers().value(cls)) << "no maker";
-    std::unique_ptr<DashboardViewer> page(r7ktDashboardMake(cls, r7ktDashArgs{}));
-    ASSERT_NE(page, nullptr);
-    EXPECT_STREQ(page->metaObject()->className(), cls);
-  }
+  // One table of makers against its classes; make builds a page by name.
+  auto check = [](const auto& makers, const auto& classes, auto make) {
+    EXPECT_EQ(makers.size(), static_cast<int>(std::size(classes)));
+    for (const char* cls : classes) {
+      SCOPED_TRACE(cls);
+      ASSERT_TRUE(makers.value(cls)) << "no maker";
+      const auto page = make(cls);
+      ASSERT_NE(page, nullptr);
+      EXPECT_STREQ(page->metaObject()->className(), cls);
+    }
+  };
+  check(r7ktParamMakers(), paramClasses,
+        [](const char* cls) { return std::unique_ptr<ParamViewer>(r7ktParamPageMake(cls, r7ktParamArgs{})); });
+  check(r7ktDashMakers(), dashClasses,
+        [](const char* cls) { return std::unique_ptr<DashboardViewer>(r7ktDashboardMake(cls, r7ktDashArgs{})); });
   userLevelReset();
 }
 

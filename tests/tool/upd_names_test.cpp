@@ -62,7 +62,7 @@ struct Hostile {
   QList<PkgFile> fs;   // goes into filesys.tar
   QList<PkgFile> add;  // goes into addfiles/
   QString box;
-  QString fsFormat;        // of the package and its filesys.tar (empty: GNU tar's default)
+  QString fsFormat{};      // of the package and its filesys.tar (empty: GNU tar's default)
   bool incremental = false;  // also an incremental run (the check does not depend on it)
   char letter = 'R';       // the main unit's type
   bool noCri = false;      // the package lacks the ".bin.cri" images
