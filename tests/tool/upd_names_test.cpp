@@ -10,7 +10,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSet>
 #include <algorithm>
 
@@ -24,17 +23,6 @@ using namespace updtest;
 namespace {
 
 const std::string kCalib = devsim::Vfs::kCalibPath;
-
-// Packs folder into archive with GNU tar in the given format.
-::testing::AssertionResult tarAs(const QString& folder, const QString& archive, const QString& format) {
-  QFile::remove(archive);
-  QProcess tar;
-  tar.start(QStringLiteral("tar"), {QStringLiteral("--format=") + format, QStringLiteral("-cf"), archive,
-                                    QStringLiteral("-C"), folder, QStringLiteral(".")});
-  if (!tar.waitForFinished(30000) || tar.exitStatus() != QProcess::NormalExit || tar.exitCode() != 0)
-    return ::testing::AssertionFailure() << "tar failed: " << tar.readAllStandardError().toStdString();
-  return ::testing::AssertionSuccess();
-}
 
 // A device path of a package path ("B:\DIR\X.BIN").
 std::string devicePath(const char* drive, const QString& path) {
@@ -95,8 +83,8 @@ class UpdateNames : public ::testing::Test {
     const QString pkg = buildPackage(work(), name, p);
     if (pkg.isEmpty() || format.isEmpty()) return pkg;
     const QString tree = work() + QLatin1Char('/') + name + QStringLiteral(".tree");
-    if (!tarAs(work() + QLatin1Char('/') + name + QStringLiteral(".fs"), tree + QStringLiteral("/filesys.tar"), format) ||
-        !tarAs(tree, pkg, format))
+    if (!tarFolder(work() + QLatin1Char('/') + name + QStringLiteral(".fs"), tree + QStringLiteral("/filesys.tar"), format) ||
+        !tarFolder(tree, pkg, format))
       return QString();
     return pkg;
   }

@@ -26,9 +26,13 @@ bool writeFile(const QString& path, const QByteArray& data, qint64 mtime) {
   return f.setFileTime(QDateTime::fromSecsSinceEpoch(mtime, Qt::UTC), QFileDevice::FileModificationTime);
 }
 
-::testing::AssertionResult tarFolder(const QString& folder, const QString& archive) {
+::testing::AssertionResult tarFolder(const QString& folder, const QString& archive, const QString& format) {
+  QFile::remove(archive);
+  QStringList args;
+  if (!format.isEmpty()) args << QStringLiteral("--format=") + format;
+  args << QStringLiteral("-cf") << archive << QStringLiteral("-C") << folder << QStringLiteral(".");
   QProcess tar;
-  tar.start(QStringLiteral("tar"), {QStringLiteral("-cf"), archive, QStringLiteral("-C"), folder, QStringLiteral(".")});
+  tar.start(QStringLiteral("tar"), args);
   if (!tar.waitForFinished(30000) || tar.exitStatus() != QProcess::NormalExit || tar.exitCode() != 0)
     return ::testing::AssertionFailure() << "tar failed: " << tar.readAllStandardError().toStdString();
   return ::testing::AssertionSuccess();

@@ -47,8 +47,9 @@ struct Package {
 
 // Writes a file (folders made) with the modification time; false on failure.
 bool writeFile(const QString& path, const QByteArray& data, qint64 mtime = 1700000000);
-// Packs the contents of folder with GNU tar into archive ("./name" entries).
-::testing::AssertionResult tarFolder(const QString& folder, const QString& archive);
+// Packs the contents of folder with GNU tar into archive ("./name" entries),
+// in the given format ("gnu", "ustar", "pax"; empty: tar's default).
+::testing::AssertionResult tarFolder(const QString& folder, const QString& archive, const QString& format = QString());
 // The package as work/<name>; its tree stays in work/<name>.tree.
 QString buildPackage(const QString& work, const QString& name, const Package& p);
 // A container of two hardware variants: work/<base>.tar holding
