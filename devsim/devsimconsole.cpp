@@ -136,6 +136,11 @@ bool parseConsoleFault(const std::string& text, ConsoleFault& out, int& count, s
     }
     if (f.command.empty()) return fail(error, "console fault: empty command word after #");
   }
+  const std::string runFirst = "run+";
+  if (body.compare(0, runFirst.size(), runFirst) == 0) {
+    f.afterRun = true;
+    body = body.substr(runFirst.size());
+  }
   std::string name = body, arg;
   std::size_t colon = body.find(':');
   if (colon != std::string::npos) {
@@ -159,6 +164,8 @@ bool parseConsoleFault(const std::string& text, ConsoleFault& out, int& count, s
   } else if (colon != std::string::npos) {
     return fail(error, "console fault \"" + name + "\" takes no argument");
   }
+  if (f.afterRun && f.kind != ConsoleFaultKind::Result && f.kind != ConsoleFaultKind::Silence)
+    return fail(error, "console fault: run+ goes only with result and silence");
   if (when == "next") {
     count = 1;
   } else if (when == "always") {
@@ -184,6 +191,9 @@ const char* consoleOptionsUsage() {
          "                     FAULT is KIND[:ARG][#WORD][@WHEN]:\n"
          "                       result:N      answer result N, do nothing\n"
          "                       silence       no reply, do nothing\n"
+         "                       run+result:N, run+silence\n"
+         "                                     carry the command out, then answer\n"
+         "                                     N or nothing (not for put and get)\n"
          "                       delay:MS      reply MS milliseconds late\n"
          "                       trickle:MS    reply one byte every MS ms\n"
          "                       malformed     result field without its \"#\"\n"
@@ -513,9 +523,10 @@ void Console::Impl::execute(const std::string& text, Clock::time_point now) {
   const int64_t devNow = deviceTime(now);
   auto arg = [&w](std::size_t i) { return i < w.size() ? w[i] : std::string(); };
 
-  if (fault.kind == ConsoleFaultKind::Result) {
+  const bool replaces = !fault.afterRun;
+  if (fault.kind == ConsoleFaultKind::Result && replaces) {
     result = fault.arg;
-  } else if (fault.kind == ConsoleFaultKind::Silence) {
+  } else if (fault.kind == ConsoleFaultKind::Silence && replaces) {
     noReply = true;
   } else if (cmd == "keepalive") {
   } else if (cmd == "baud") {
@@ -634,6 +645,11 @@ void Console::Impl::execute(const std::string& text, Clock::time_point now) {
     result = kConsoleBadCommand;
   }
 
+  if (fault.afterRun && !ready) {
+    // Carried out; only the answer fails.
+    if (fault.kind == ConsoleFaultKind::Result) result = fault.arg;
+    if (fault.kind == ConsoleFaultKind::Silence) noReply = true;
+  }
   std::vector<uint8_t> bytes;
   if (fault.kind == ConsoleFaultKind::Prefix) bytes.assign(fault.text.begin(), fault.text.end());
   if (longOp && !noReply) bytes.insert(bytes.end(), static_cast<std::size_t>(longAcks), kAck);

@@ -84,8 +84,9 @@ enum ConsoleResult : int {
 
 enum class ConsoleFaultKind {
   None,
-  Result,      // result ARG, the command is not carried out (no transfer either)
-  Silence,     // no reply; the command is not carried out
+  Result,      // result ARG, the command is not carried out (no transfer either);
+               // with afterRun it is carried out and then answered ARG
+  Silence,     // no reply; the command is not carried out (with afterRun: it is)
   Delay,       // the reply goes out ARG ms late
   Trickle,     // the reply goes out one byte every ARG ms
   Malformed,   // the result field without its "#"
@@ -107,17 +108,22 @@ struct ConsoleFault {
   std::string text;     // Prefix
   std::string command;  // first word it is bound to; empty: the next command
   int skip = 0;         // commands of that word let through before it applies
+  // Result and Silence: the command is carried out first and only its
+  // answer fails (a device that formats and then reports a failure, or
+  // formats and never answers). Not for "put" and "get".
+  bool afterRun = false;
   XmodemFault xmodem;   // Xmodem
 };
 
 const char* consoleFaultName(ConsoleFaultKind kind);
-// KIND[:ARG][#WORD[+SKIP]][@WHEN]: kinds result:N, silence, delay:MS, trickle:MS,
+// [run+]KIND[:ARG][#WORD[+SKIP]][@WHEN]: kinds result:N, silence, delay:MS, trickle:MS,
 // malformed, negative, no-number, oversize:N, acks:N, prefix:TEXT,
 // disconnect:N, verdict:N and the XMODEM faults xm-nak-block:K, xm-nak-eot,
 // xm-cancel:K, xm-repeat:K, xm-skip:K, xm-bad-check:K, xm-silent,
 // xm-stall:K, xm-nak-start, xm-block:N, xm-ignore-c:N. WORD binds the fault
 // to commands with that first word (#put), and SKIP lets that many of them
-// through first (#put+2: the third "put"); WHEN is next (default), N or
+// through first (#put+2: the third "put"); "run+" before result or silence
+// carries the command out first (afterRun); WHEN is next (default), N or
 // always. count gets 1, N or kFaultAlways.
 bool parseConsoleFault(const std::string& text, ConsoleFault& out, int& count, std::string* error = nullptr);
 // The usage lines of the console options and control lines.

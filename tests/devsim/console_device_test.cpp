@@ -221,6 +221,21 @@ TEST_F(ConsoleDeviceTest, FaultsOnTheWire) {
   EXPECT_NE(ask(*client, "dir"), "#00005>");
   EXPECT_EQ(ask(*client, "dir"), "#00005>");
   EXPECT_EQ(sim.console().pendingFaults(), 0u);
+  // Carried out first, then answered with the failure (or not at all).
+  ASSERT_TRUE(sim.console().writeFile("A:\\GONE.BIN", {1, 2}, 1600000000));
+  ConsoleFault formatThenFail = fault(ConsoleFaultKind::Result, 5, "format");
+  formatThenFail.afterRun = true;
+  sim.console().injectFault(formatThenFail);
+  EXPECT_EQ(ask(*client, "format *"), "\x06\x06#00005>");
+  EXPECT_FALSE(sim.console().readFile("A:\\GONE.BIN").has_value());
+  ConsoleFault cdThenSilent = fault(ConsoleFaultKind::Silence, 0, "cd");
+  cdThenSilent.afterRun = true;
+  sim.console().injectFault(cdThenSilent);
+  const std::string cdLine = "cd C:\\\r";
+  ASSERT_TRUE(client->send(cdLine.data(), cdLine.size()));
+  EXPECT_EQ(ask(*client, "keepalive"), "#00000>");  // nothing of the cd came before it
+  EXPECT_EQ(sim.console().currentDir(), "C:\\");
+  EXPECT_EQ(ask(*client, "drive B:"), "#00000>");
   sim.console().injectFault(fault(ConsoleFaultKind::Malformed));
   EXPECT_EQ(ask(*client, "keepalive"), "=00000>");
   sim.console().injectFault(fault(ConsoleFaultKind::Negative));

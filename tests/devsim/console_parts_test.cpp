@@ -327,11 +327,18 @@ TEST(ConsoleFaults, TextsParse) {
   EXPECT_EQ(f.skip, 2);
   ASSERT_TRUE(parseConsoleFault("prefix:xy", f, count));
   EXPECT_EQ(f.text, "xy");
+  ASSERT_TRUE(parseConsoleFault("run+result:5#format", f, count));
+  EXPECT_TRUE(f.afterRun);
+  EXPECT_EQ(f.kind, ConsoleFaultKind::Result);
+  EXPECT_EQ(f.command, "format");
+  ASSERT_TRUE(parseConsoleFault("run+silence#check", f, count));
+  EXPECT_TRUE(f.afterRun);
   ASSERT_TRUE(parseConsoleFault("xm-repeat:256", f, count));
   EXPECT_EQ(f.xmodem.kind, XmodemFaultKind::Repeat);
   EXPECT_EQ(f.xmodem.arg, 256u);
   for (const char* bad : {"", "nonsense", "result", "result:x", "silence:3", "delay:5@0", "delay:5@never", "prefix",
-                          "silence#", "xm-block", "result:5#put+", "result:5#put+x", "result:5#+2"}) {
+                          "silence#", "xm-block", "result:5#put+", "result:5#put+x", "result:5#+2", "run+delay:5",
+                          "run+", "run+result"}) {
     std::string err;
     EXPECT_FALSE(parseConsoleFault(bad, f, count, &err)) << bad;
     EXPECT_FALSE(err.empty()) << bad;
