@@ -64,8 +64,24 @@
         <translation>The device did not store the trial. Run the step again.</translation>
     </message>
     <message>
+        <source>ST_CALIBRATION_DIFFERS_KEEP_DEVICE</source>
+        <translation>The device holds a calibration that differs from the copy of its calibration kept on this computer. Yes: the device keeps its own. No: the copy from this computer goes on the device. The other one stays on this computer.</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_NOT_CHECKED</source>
+        <translation>The calibration on the device could not be read; nothing was changed. The copy of its calibration stays on this computer in:</translation>
+    </message>
+    <message>
         <source>ST_CALIBRATION_NOT_SAVED</source>
         <translation>The calibration could not be saved; the file system was not formatted.</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_ON_DEVICE</source>
+        <translation>On the device, of:</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_ON_PC</source>
+        <translation>On this computer, of:</translation>
     </message>
     <message>
         <source>ST_CANCEL</source>
@@ -224,12 +240,20 @@
         <translation>The device has no calibration now. The copy of its calibration is kept on this computer in:</translation>
     </message>
     <message>
+        <source>ST_DEVICE_IDENTITY_NOT_READ</source>
+        <translation>The serial number of the device could not be read; the file system was not formatted.</translation>
+    </message>
+    <message>
         <source>ST_DEVICE_IS_ALREADY_UP_TO_DATE</source>
         <translation>The device is already up to date.</translation>
     </message>
     <message>
         <source>ST_DEVICE_NOT_READY_ON_NETWORK</source>
         <translation>The device did not become ready on the network. Check its address under Connection Parameters and that it is switched on.</translation>
+    </message>
+    <message>
+        <source>ST_DEVICE_WITHOUT_CALIBRATION_COPIES</source>
+        <translation>The device has no calibration. Copies of calibrations of devices that cannot be told apart are kept on this computer in:</translation>
     </message>
     <message>
         <source>ST_DOWNLOAD</source>

@@ -44,6 +44,12 @@ int firstMatch(const QStringList& lines, const QString& pattern) {
   return -1;
 }
 
+// The command is carried out, then its answer fails.
+devsim::ConsoleFault afterRun(devsim::ConsoleFault f) {
+  f.afterRun = true;
+  return f;
+}
+
 devsim::ConsoleFault xmodemCancel(const char* word, int skip) {
   devsim::ConsoleFault f = consoleFault(ConsoleFaultKind::Xmodem, 2, word, skip);
   f.xmodem.kind = devsim::XmodemFaultKind::Cancel;
@@ -75,6 +81,10 @@ class UpdateCalibration : public ::testing::TestWithParam<mainttest::Medium> {
       if (code != 7) return;
       ++consoleRequests;
       if (consoleRequests == goneAfter) rig.s.server.connectOnResult = 14;
+      // From then on another device answers at the address.
+      if (consoleRequests + 1 == otherDeviceFrom) rig.s.server.serial = "B000000002";
+      // The device answers on its console again.
+      if (consoleRequests == reviveAt) rig.console().clearFaults();
       sesstest::SessionRig::waitFor([this] { return !rig.console().active(); }, 1000);
       rig.console().setActive(true);
     };
@@ -84,6 +94,38 @@ class UpdateCalibration : public ::testing::TestWithParam<mainttest::Medium> {
     ASSERT_FALSE(pkg.isEmpty());
   }
   void TearDown() override { rig.s.server.connectOnResult = 0; }
+
+  // The link is lost at the command `word` after the format (TCP: closed;
+  // a pseudo-terminal keeps its line, and the device stops answering the
+  // put-back), and the device answers again when the console is reopened
+  // (the start, after flashing, then the reconnect).
+  void linkLostUntilReconnect(const char* word) {
+    rig.console().injectFault(consoleFault(ConsoleFaultKind::Disconnect, 0, word));
+    rig.console().injectFault(consoleFault(ConsoleFaultKind::Silence, 0, "put"), devsim::kFaultAlways);
+    reviveAt = 3;
+  }
+  // The calibration puts that reached the device after the console was
+  // opened again (its first line after the last `word`: "baud ...").
+  int putBacksAfterReconnect(const char* word) {
+    const QStringList sent = commands();
+    const int lost = sent.lastIndexOf(QString::fromLatin1(word));
+    const int opened = lost < 0 ? -1 : sent.indexOf(QRegularExpression(QStringLiteral("baud .*")), lost);
+    if (opened < 0) return -1;
+    return sent.mid(opened + 1).filter(QRegularExpression(QStringLiteral("^put C:\\\\CALIB"))).size();
+  }
+  // A device that has not been through production: no serial number, but
+  // a hardware word, a product code and a MAC address.
+  void withoutSerialNumber() {
+    rig.s.server.serial.clear();
+    rig.s.server.product = "T4KVR-P1";
+    rig.s.server.mac[0] = 0x00112233;
+    rig.s.server.mac[1] = 0x44550000;
+  }
+  // The copies kept for devices that cannot be told apart.
+  QStringList unidentifiedCopies() const {
+    return QDir(rig.page->updFolderGet() + QStringLiteral("/tcalibcopy"))
+        .entryList({QStringLiteral("unidentified_*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+  }
 
   // After the link dropped during "check" the device answers no more: not
   // on the console (a pseudo-terminal keeps its line, so what comes after
@@ -103,6 +145,8 @@ class UpdateCalibration : public ::testing::TestWithParam<mainttest::Medium> {
     sesstest::SessionRig::waitFor([this] { return !rig.console().active(); }, 1000);
     rig.s.server.connectOnResult = 0;
     goneAfter = 0;
+    otherDeviceFrom = 0;
+    reviveAt = 0;
     rig.console().clearFaults();
     return rig.takeBoxes();
   }
@@ -120,6 +164,11 @@ class UpdateCalibration : public ::testing::TestWithParam<mainttest::Medium> {
   // The device is not reached through the server any more after this many
   // console requests of a run (0: always reached).
   int goneAfter = 0;
+  // From this console request of a run on (counted from 1), the server
+  // reaches another device (0: never).
+  int otherDeviceFrom = 0;
+  // At this console request of a run the device's console faults end.
+  int reviveAt = 0;
 };
 
 void UpdateCalibration::failThenClean(const CalibFaultCase& c) {
@@ -154,8 +203,9 @@ void UpdateCalibration::failThenClean(const CalibFaultCase& c) {
 
 TEST_P(UpdateCalibration, AFailureAfterTheFormatLeavesTheCalibrationOnTheDeviceOrSaysItIsNot) {
   const CalibFaultCase cases[] = {
-      {"format answered 5", consoleFault(ConsoleFaultKind::Result, 5, "format"), false},
-      {"check answered 5", consoleFault(ConsoleFaultKind::Result, 5, "check"), false},
+      // The device formats and then reports the failure.
+      {"format answered 5", afterRun(consoleFault(ConsoleFaultKind::Result, 5, "format")), false},
+      {"check answered 5", afterRun(consoleFault(ConsoleFaultKind::Result, 5, "check")), false},
       // The calibration is the first file put after the format.
       {"calibration put refused", consoleFault(ConsoleFaultKind::Result, 5, "put"), false},
       {"calibration not kept by the device", consoleFault(ConsoleFaultKind::Verdict, 6, "put"), false},
@@ -210,6 +260,171 @@ TEST_P(UpdateCalibrationOneLink, TheCopyOfOneDeviceNeverGoesToAnother) {
   ASSERT_TRUE(rig.console().removeFile(kCalib));
   run();
   EXPECT_FALSE(deviceCalib().has_value());
+}
+
+// A device that has not been through production has no serial number; it
+// is still the device of the run when it answers again at its address with
+// the hardware word, product code and MAC address it had at the start.
+TEST_P(UpdateCalibration, ADeviceWithoutSerialNumberGetsItsCalibrationBackWithinTheRun) {
+  withoutSerialNumber();
+  for (const char* word : {"dbstatus", "check"}) {
+    SCOPED_TRACE(word);
+    ASSERT_TRUE(rig.console().writeFile(kCalib, calibA, 1600000000));
+    linkLostUntilReconnect(word);
+    const QStringList boxes = run();
+    EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+    EXPECT_FALSE(told(boxes)) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(putBacksAfterReconnect(word), 1);
+    // Back on the device, the copy is no longer kept.
+    EXPECT_TRUE(unidentifiedCopies().isEmpty());
+  }
+  // The same device with another MAC address is another device.
+  ASSERT_TRUE(rig.console().writeFile(kCalib, calibA, 1600000000));
+  linkLostUntilReconnect("check");
+  rig.s.server.onCommand = [this, inner = rig.s.server.onCommand](int code, std::uint32_t a1) {
+    inner(code, a1);
+    if (code == 7 && consoleRequests == 2) rig.s.server.mac[1] = 0x44560000;
+  };
+  const QStringList boxes = run();
+  EXPECT_TRUE(told(boxes)) << boxes.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(putBacksAfterReconnect("check"), 0);
+  EXPECT_EQ(unidentifiedCopies().size(), 1);
+}
+
+// A copy of a device without serial number is never put back by a later
+// run (it cannot be told apart from another device's), but no later run
+// reports success on a device that has no calibration while such copies
+// are kept: it says where they are.
+TEST_P(UpdateCalibration, ADeviceWithoutSerialNumberLeftWithoutCalibrationIsNeverReportedUpdated) {
+  withoutSerialNumber();
+  rig.console().injectFault(consoleFault(ConsoleFaultKind::Result, 5, "put"));
+  ASSERT_TRUE(told(run()));
+  ASSERT_FALSE(deviceCalib().has_value());
+  const QStringList kept = unidentifiedCopies();
+  ASSERT_EQ(kept.size(), 1);
+  commands();
+  for (bool overwriteAll : {true, false}) {
+    SCOPED_TRACE(overwriteAll ? "overwrite all" : "incremental");
+    rig.run(pkg, overwriteAll);
+    const QStringList boxes = rig.takeBoxes();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(boxes.first().startsWith(QLatin1String("4|ST_UPDATE_ERROR - ST_DEVICE_WITHOUT_CALIBRATION_COPIES ")));
+    EXPECT_TRUE(boxes.first().contains(kept.first())) << boxes.first().toStdString();
+    EXPECT_FALSE(deviceCalib().has_value());
+    EXPECT_EQ(commands().filter(QStringLiteral("put C:\\CALIB")).size(), 0);
+  }
+  // A device with a calibration of its own is updated as usual.
+  ASSERT_TRUE(rig.console().writeFile(kCalib, calibA, 1600000000));
+  EXPECT_EQ(run(), QStringList{kSuccess});
+  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+}
+
+// A serial number that cannot be read is not an empty one: the device
+// might be one whose calibration is kept. The read is tried again; while
+// it fails, nothing is formatted.
+TEST_P(UpdateCalibration, ASerialNumberThatCannotBeReadStopsTheFormat) {
+  rig.console().injectFault(consoleFault(ConsoleFaultKind::Disconnect, 0, "check"));
+  deviceGoneAfterCheck();
+  ASSERT_TRUE(told(run()));
+  ASSERT_FALSE(deviceCalib().has_value());
+  commands();
+
+  rig.s.server.serialReadFailures = -1;
+  EXPECT_EQ(run(), QStringList{"4|ST_UPDATE_ERROR - ST_DEVICE_IDENTITY_NOT_READ|"});
+  EXPECT_FALSE(commands().contains(QStringLiteral("format *")));
+  EXPECT_TRUE(rig.flashes.isEmpty());
+
+  // Two failing reads, then one that is answered: the copy goes back.
+  rig.s.server.serialReadFailures = 2;
+  EXPECT_EQ(run(), QStringList{kSuccess});
+  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+}
+
+// A copy kept for a device that holds a calibration again: equal ones are
+// dropped, differing ones are never overwritten blindly, the operator
+// chooses and the other one stays on the PC.
+TEST_P(UpdateCalibrationOneLink, AKeptCopyNeverOverwritesACalibrationTheDeviceHoldsAgain) {
+  const std::vector<std::uint8_t> calibA2 = bytesOf("calibration of device A, made again after the update");
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> onDevice;
+    int question;  // -1: none asked; 1 yes (the device keeps its own), 0 no
+    std::vector<std::uint8_t> after;
+    const char* setAside;  // the file name the other one stays in
+  } cases[] = {
+      {"the same calibration", calibA, -1, calibA, nullptr},
+      {"another one, the device keeps it", calibA2, 1, calibA2, "tcalib_notchosen_"},
+      {"another one, the copy goes back", calibA2, 0, calibA, "tcalib_device_"},
+  };
+  const QString folder = rig.page->updFolderGet() + QStringLiteral("/tcalibcopy/dev_") +
+                         QString::fromLatin1(QByteArray("A000000001").toHex());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(rig.console().writeFile(kCalib, calibA, 1600000000));
+    rig.console().injectFault(consoleFault(ConsoleFaultKind::Disconnect, 0, "check"));
+    deviceGoneAfterCheck();
+    ASSERT_TRUE(told(run()));
+    ASSERT_TRUE(rig.console().writeFile(kCalib, c.onDevice, 1700000000));
+    if (c.question >= 0) rig.answerQuestions(c.question == 1);
+    const QStringList boxes = run();
+    rig.answerQuestions(true);
+    EXPECT_EQ(boxes.filter(QRegularExpression(QStringLiteral("^[04]"))), QStringList{kSuccess});
+    EXPECT_EQ(rig.questions.size(), c.question >= 0 ? 1 : 0);
+    if (!rig.questions.isEmpty()) EXPECT_TRUE(rig.questions.first().startsWith(QLatin1String("ST_CALIBRATION_DIFFERS")));
+    EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(c.after));
+    // Nothing waits for the device any more; what was not chosen stays.
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/tcalib.bin")));
+    const QStringList aside = QDir(folder).entryList({QStringLiteral("tcalib_*")}, QDir::Files);
+    if (c.setAside == nullptr) {
+      EXPECT_TRUE(aside.isEmpty()) << aside.join(QLatin1Char(' ')).toStdString();
+    } else {
+      ASSERT_EQ(aside.size(), 1);
+      EXPECT_TRUE(aside.first().startsWith(QLatin1String(c.setAside))) << aside.first().toStdString();
+      QFile other(folder + QLatin1Char('/') + aside.first());
+      ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+      const QByteArray otherBytes = other.readAll();
+      EXPECT_EQ(std::vector<std::uint8_t>(otherBytes.begin(), otherBytes.end()),
+                c.after == calibA ? calibA2 : calibA);
+    }
+    commands();
+  }
+}
+
+// Reopened after a lost link, the console reaches another device: the run
+// ends there, and nothing of the update goes to that device.
+TEST_P(UpdateCalibrationOneLink, AReconnectThatReachesAnotherDeviceEndsTheRun) {
+  linkLostUntilReconnect("check");
+  otherDeviceFrom = 3;  // the start, after flashing, the reconnect
+  const QStringList boxes = run();
+  EXPECT_TRUE(told(boxes)) << boxes.join(QLatin1Char('\n')).toStdString();
+  EXPECT_FALSE(boxes.contains(QLatin1String(kSuccess)));
+  const QStringList sent = commands();
+  const int check = sent.lastIndexOf(QStringLiteral("check"));
+  ASSERT_GE(check, 0);
+  const int reconnect = sent.indexOf(QRegularExpression(QStringLiteral("baud .*")), check);
+  ASSERT_GE(reconnect, 0);
+  const QStringList afterCheck = sent.mid(reconnect + 1);
+  EXPECT_TRUE(afterCheck.filter(QRegularExpression(QStringLiteral("^(put|drive|untar|copy|del|format)"))).isEmpty())
+      << afterCheck.join(QLatin1Char('\n')).toStdString();
+  // A's copy waits for A.
+  rig.s.server.serial = "A000000001";
+  EXPECT_EQ(run(), QStringList{kSuccess});
+  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+}
+
+// The copy belongs to the device by its serial number alone: a hardware
+// word that reads differently (after its firmware changed) does not hide
+// it, nor does a folder named the way earlier versions named it.
+TEST_P(UpdateCalibrationOneLink, AKeptCopyIsFoundByTheSerialNumberAlone) {
+  const QString legacy = rig.page->updFolderGet() + QStringLiteral("/tcalibcopy/dev_") +
+                         QString::fromLatin1(QByteArray("SN=A000000001;HW=18").toHex());
+  ASSERT_TRUE(writeFile(legacy + QStringLiteral("/tcalib.bin"),
+                        QByteArray(reinterpret_cast<const char*>(calibA.data()), int(calibA.size())), 1600000000));
+  ASSERT_TRUE(rig.console().removeFile(kCalib));
+  EXPECT_EQ(run(), QStringList{kSuccess});
+  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+  EXPECT_FALSE(QFileInfo::exists(legacy));
 }
 
 TEST_P(UpdateCalibration, AnArchiveTheDeviceCancelsEndsWithAFailureMessage) {

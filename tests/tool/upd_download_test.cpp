@@ -174,7 +174,9 @@ TEST_F(UpdateDownload, OverwriteAllKeepsTheCalibrationAcrossTheFormat) {
             (QStringList{"drive C:", "cd C:\\CALIB", "dir", "[xmpack256 1]", "get C:\\CALIB\\TCALIB.BIN", "[xmpack256 0]",
                          "format *", "dbstatus", "dbstatus", "check", "[xmpack1024 1 0]",
                          QStringLiteral("put C:\\CALIB\\TCALIB.BIN 300 %1").arg(kT), "[xmpack1024 0 0]",
-                         "[xmpack256 1]", "get C:\\CALIB\\TCALIB.BIN", "[xmpack256 0]", "drive B:", "[xmpack1024 1 0]",
+                         // Read back whole: its length from the listing, then its bytes.
+                         "drive C:", "cd C:\\CALIB", "dir", "[xmpack256 1]", "get C:\\CALIB\\TCALIB.BIN",
+                         "[xmpack256 0]", "drive B:", "[xmpack1024 1 0]",
                          QStringLiteral("put A:\\filesys.tar 10240 %1").arg(tarTime), "untar A:\\filesys.tar", "drive A:",
                          "untar A:\\filesys.tar", "del A:\\filesys.tar", "[xmpack1024 0 0]"}));
   EXPECT_EQ(script.waits, QList<std::uint32_t>{500});
@@ -189,6 +191,51 @@ TEST_F(UpdateDownload, OverwriteAllKeepsTheCalibrationAcrossTheFormat) {
                                       "FS check eErr = 0", "Calibration restore eErr = 0"}));
   EXPECT_EQ(l.mid(7, 2), (QStringList{"drive b: eErr = 0", "full_download(sMainfTyp = R, bRemotePanel = 0)"}));
   EXPECT_EQ(l.mid(l.size() - 2), (QStringList{"End eErr = 0", "Update success - Download completed"}));
+}
+
+// The calibration put back is read back whole: the device's file must be
+// exactly the copy, neither longer nor different in any byte.
+TEST_F(UpdateDownload, TheCalibrationPutBackMustBeOnTheDeviceWhole) {
+  archive();
+  page.bOvwAll = true;
+  const QByteArray calib(300, 'k');
+  struct Case {
+    const char* what;
+    qint64 listedAfter;    // the length the device lists after the put
+    QByteArray readBack;   // what it sends back
+    bool whole;
+  } cases[] = {
+      {"the same bytes", 300, calib, true},
+      {"longer on the device", 301, calib + 'x', false},
+      {"longer, its start the same", 400, calib, false},
+      {"one byte off", 300, QByteArray(299, 'k') + 'q', false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    script.commands.clear();
+    QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+    script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({line("TCALIB.BIN", 300, kT)}), {}},
+                                          Answer{0, ScriptConsole::listing({line("TCALIB.BIN", c.listedAfter, kT)}), {}}});
+    script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, calib}, Answer{0, {}, c.readBack}});
+    script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+    page.download(false, QStringLiteral("R"), false);
+    const QStringList b = boxes();
+    if (c.whole) {
+      EXPECT_EQ(b, QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"});
+    } else {
+      ASSERT_EQ(b.size(), 1);
+      EXPECT_TRUE(b.first().startsWith(QLatin1String("4|ST_UPDATE_ERROR - ST_DEVICE_HAS_NO_CALIBRATION "))) << b.first().toStdString();
+      EXPECT_TRUE(b.first().endsWith(QLatin1String("|47"))) << b.first().toStdString();
+      // The copy stays on the PC for the device.
+      const QStringList kept = QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy"))
+                                   .entryList({QStringLiteral("unidentified_*")}, QDir::Dirs);
+      ASSERT_EQ(kept.size(), 1);
+      QFile copy(page.updFolderGet() + QStringLiteral("/tcalibcopy/") + kept.first() + QStringLiteral("/tcalib.bin"));
+      ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+      EXPECT_EQ(copy.readAll(), calib);
+    }
+    page.updLogClose();
+  }
 }
 
 TEST_F(UpdateDownload, ACalibrationThatMayBeThereButWasNotFetchedStopsBeforeTheFormat) {

@@ -96,8 +96,10 @@ TEST_F(UpdateRun, OverwriteAllFlashesMainUnitThenPanelAndKeepsTheCalibration) {
                          // Reopened after the flashing.
                          "baud 115200", "drive C:", "cd C:\\CALIB", "dir", "xmpack 256", "get C:\\CALIB\\TCALIB.BIN", "",
                          "format *", "dbstatus", "dbstatus", "dbstatus", "check", "xmpack 1024",
-                         QStringLiteral("put C:\\CALIB\\TCALIB.BIN 512 %1").arg(calibTimeBefore), "", "xmpack 256",
-                         "get C:\\CALIB\\TCALIB.BIN", "", "drive B:", "xmpack 1024",
+                         QStringLiteral("put C:\\CALIB\\TCALIB.BIN 512 %1").arg(calibTimeBefore), "",
+                         // Read back whole.
+                         "drive C:", "cd C:\\CALIB", "dir", "xmpack 256", "get C:\\CALIB\\TCALIB.BIN", "",
+                         "drive B:", "xmpack 1024",
                          QStringLiteral("put A:\\filesys.tar 10240 %1").arg(tarTime), "", "untar A:\\filesys.tar",
                          "drive A:", "untar A:\\filesys.tar", "del A:\\filesys.tar", "byebye"}));
   calibrationIntact();

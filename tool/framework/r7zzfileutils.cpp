@@ -1,5 +1,6 @@
 #include "r7zzfileutils.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,4 +105,51 @@ bool fileTimesSet(const wchar_t* path, const FileStampRecord* creation, const Fi
   if (ok && (lastAccess != nullptr || lastWrite != nullptr)) ok = ::futimens(fd, times) == 0;
   ::close(fd);
   return ok;
+}
+
+namespace {
+
+bool folderSync(const QString& path) {
+  const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  const bool ok = ::fsync(dir) == 0;
+  ::close(dir);
+  return ok;
+}
+
+}  // namespace
+
+bool fileWriteDurable(const QString& path, const QByteArray& data, qint64 mtime) {
+  const QByteArray target = QFile::encodeName(path);
+  const QByteArray temp = target + ".new";
+  const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (qint64 done = 0; ok && done < data.size();) {
+    const ssize_t n = ::write(fd, data.constData() + done, static_cast<size_t>(data.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += n;
+  }
+  if (ok && mtime >= 0) {
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(mtime);
+    times[1].tv_nsec = 0;
+    ok = ::futimens(fd, times) == 0;
+  }
+  if (ok) ok = ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (ok) ok = ::rename(temp.constData(), target.constData()) == 0;
+  if (!ok) {
+    ::unlink(temp.constData());
+    return false;
+  }
+  return folderSync(path);
+}
+
+bool fileRenameDurable(const QString& from, const QString& to) {
+  if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) return false;
+  return folderSync(to);
 }

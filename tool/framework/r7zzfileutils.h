@@ -45,3 +45,13 @@ bool fileTimeFromRecord(const FileStampRecord* record, struct timespec* out);
 // be set.
 bool fileTimesSet(const wchar_t* path, const FileStampRecord* creation, const FileStampRecord* lastAccess,
                   const FileStampRecord* lastWrite);
+
+// Writes data to path so that a crash or a power cut at any moment leaves
+// either the old file or the whole new one: written to path + ".new",
+// dated mtime (seconds since 1970, UTC; negative: now), flushed to the
+// disk, renamed over path, and the folder flushed. The folder must exist.
+// False when any step failed (the old file is then left as it was).
+bool fileWriteDurable(const QString& path, const QByteArray& data, qint64 mtime = -1);
+// Renames a file within its folder and flushes the folder: the new name
+// is on the disk when the call returns true.
+bool fileRenameDurable(const QString& from, const QString& to);

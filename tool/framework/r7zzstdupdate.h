@@ -26,11 +26,17 @@
 //   configcopy/config.bin             the device configuration of the last run
 //   package_s0, package_s1, package_s2  the unpacked package (and variants)
 //   tcalibcopy/tcalib.bin             the last calibration fetched completely
-//   tcalibcopy/dev_<id>/tcalib.bin    the calibration of a device that lacks it
-//                                     (put back by the next update of that
-//                                     device), with device.txt naming it
+//   tcalibcopy/dev_<hex serial>/tcalib.bin  the calibration of a device, kept
+//                                     durably before its format and dropped
+//                                     once it is back on the device; a
+//                                     copy left by a run that ended early
+//                                     goes back on the next update of that
+//                                     device; device.txt names the device,
+//                                     tcalib_notchosen_<time>.bin and
+//                                     tcalib_device_<time>.bin are the ones
+//                                     the operator did not choose
 //   tcalibcopy/unidentified_<time>/   the same for a device without serial
-//                                     number: never put back by the update
+//                                     number: never put back by a later run
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -40,6 +46,7 @@
 #include <functional>
 
 #include "plainpage.h"
+#include "r7zzdeviceidentity.h"
 
 class ModelOptions;
 class ProgLayout;
@@ -100,10 +107,9 @@ struct r7zzUpdateOps {
   std::function<int(r7zzDirector&, const r7zzFwFlashRequest&)> flash;
   // Waits ms milliseconds (see updWaitProcessing).
   std::function<void(std::uint32_t ms)> wait;
-  // The identity (serial number and hardware) of the device the last
-  // connect reached; empty when it is not known. Optional: without it no
-  // device is known.
-  std::function<QString(r7zzDirector&)> identity;
+  // The identity of the device the last connect reached (not read when
+  // it is not known). Optional: without it no device is known.
+  std::function<r7zzDeviceIdentity(r7zzDirector&)> identity;
 };
 
 // Waits ms milliseconds while the GUI keeps processing its events (timers,
@@ -224,45 +230,70 @@ class r7zzStdUpdatePage : public PlainPage {
   // name it refuses in *refused.
   int packageNamesCheck(QString* refused);
   bool fileSystemPhase(Run& run);
-  // At the start of a run: a calibration an earlier run could not put back
-  // on this device goes back before anything else. false: it could not,
-  // the operator was told, the run ends.
+  // At the start of a run: a calibration kept for this device by an
+  // earlier run goes back before anything else (or is dropped, or set
+  // aside, when the device holds one again); for a device that cannot be
+  // told apart, notes whether it lacks a calibration while copies are kept.
+  // false: the run ends (the operator was told).
   bool calibrationPending(Run& run);
+  bool calibrationPendingResolve(Run& run, const QString& pending);
   void finalReport(Run& run);
   void errorBox(Run& run);
   // The file-system download (r7zzstdupdate_fs.cpp).
   int sendFiles(const QList<QFileInfo>& files, qint64 total, const QString& baseDir, bool logSteps);
   int flushA(bool logStep);
-  // What the device's calibration allows before "format *": fetched (a
-  // copy of it is on the PC), none (the device has no calibration file) or
-  // neither (the format must not run).
+  // The device's calibration (r7zzstdupdate_calib.cpp). What it allows
+  // before "format *": fetched (and kept for the device on the PC), none
+  // (the device has no calibration file) or neither (no format).
   enum class CalibState { Fetched, None, Unsafe };
   int calibrationSave(CalibState* state);
-  // Puts the calibration file `copy` on the device and reads it back: 0
-  // when the device holds those very bytes.
+  // Where the calibration file stands on the device, from its folder's
+  // listing ("drive C:", "cd C:\CALIB", "dir"); *code: the console's.
+  enum class CalibOnDevice { Found, Absent, Unknown };
+  CalibOnDevice calibrationLook(updListingLine* entry, int* code);
+  // Fetches the listed calibration into `into`, whole or not at all.
+  int calibrationFetch(const updListingLine& entry, const QString& into);
+  // Writes the copy durably into the folder (with a note naming the
+  // device); it becomes calibKept.
+  bool calibrationKeep(const QString& copy, const QString& folder);
+  // Puts the calibration file `copy` on the device and reads it back whole:
+  // 0 when the device holds those very bytes.
   int calibrationPut(const QString& copy, bool bRemotePanel);
-  // Once "format *" has run: puts back the calibration fetched in this run,
-  // reopening the console when the link was lost. When that fails the copy
-  // is kept for the device and the operator is told (calibrationMissing).
-  int calibrationRestore(bool bRemotePanel);
-  // Reopens the console after a lost link; true when it is open on the
-  // run's device again.
-  bool calibrationReconnect();
-  // Keeps the copy for the device that lacks it, and tells the operator
-  // that the device has no calibration and where the copy is.
-  void calibrationMissing(const QString& copy, int code);
-  // Logs where the copy `kept` is and tells the operator, with `code`, that
-  // the device has no calibration and where its copy is.
+  // Once "format *" has run: puts back the calibration kept in this run,
+  // reopening the console when the link was lost. Done: the device holds
+  // it, the copy is gone; Refused: the device did not take it; Lost: the
+  // device of the run is not reached (nothing more may be sent). Unless
+  // done the copy stays and the operator is told.
+  enum class Restored { Done, Refused, Lost };
+  Restored calibrationRestore(bool bRemotePanel);
+  // Reopens the console after a lost link: the device of the run, another
+  // one, or none.
+  enum class Reached { Same, Other, None };
+  Reached calibrationReconnect();
+  // Tells the operator, with `code`, that the device has no calibration and
+  // where its copy is.
   void calibrationMissingTell(const QString& kept, int code);
-  // The folder that keeps the calibration of the device `identity` while
-  // the device lacks it.
-  QString calibPendingFolder(const QString& identity) const;
+  // Tells the operator that the device has no calibration and where the
+  // copies of devices that cannot be told apart are (calibAbsentCopies).
+  void calibrationCopiesTell();
+  // The folder that keeps the calibration of the device with that serial
+  // number while the device may lack it, and the copy waiting there (also
+  // in a folder of an earlier version's naming); empty: none.
+  QString calibPendingFolder(const QString& serial) const;
+  QString calibPendingFind(const QString& serial) const;
+  // The copies kept for devices without serial number (identifiedToo:
+  // and those of every other device).
+  QStringList calibKeptCopies(bool identifiedToo) const;
+  // Drops a kept copy once the device holds it (its folder too when
+  // nothing else of the device is left in it).
+  void calibKeptDrop(const QString& kept);
+  QString calibCopyPath() const;
+  r7zzDeviceIdentity deviceIdentity();
   int incrementalWalk(const QString& rootListing);
   void sharedProgressLabel();
   // A message box of the update, shown with the normal cursor: the wait
   // cursors are taken back for it and set again after it.
   bool updBox(int kind, const QString& text, int code);
-  QString calibCopyPath() const;
 
   bool bUpdLogOpen = false;
   QFile qUpdLogFile;
@@ -277,6 +308,11 @@ class r7zzStdUpdatePage : public PlainPage {
   // The device of this run lacks its calibration (the operator was told):
   // no box of this run says the update succeeded.
   bool calibMissing = false;
-  // Serial number and hardware of the device of this run (empty: not known).
-  QString calibDevice;
+  // The device of this run, as the console's first opening read it.
+  r7zzDeviceIdentity runDevice;
+  // The calibration copy this run kept before the format (empty: none).
+  QString calibKept;
+  // The device lacks a calibration while copies of devices that cannot be
+  // told apart are kept: these; the run does not end in plain success.
+  QStringList calibAbsentCopies;
 };

@@ -21,8 +21,6 @@
 
 namespace {
 
-const char* const kCalibDevicePath = "C:\\CALIB\\TCALIB.BIN";
-const char* const kCalibName = "TCALIB.BIN";
 // More differing files than this go as the whole archive.
 constexpr int kFileByFileMax = 50;
 
@@ -41,34 +39,6 @@ QStringList replyLines(const QString& reply) {
   return lines;
 }
 
-bool sameBytes(const QString& a, const QString& b) {
-  QFile fa(a), fb(b);
-  if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
-  return fa.readAll() == fb.readAll();
-}
-
-// Where the calibration file stands in a listing of its folder.
-enum class CalibListed { Found, Absent, Unreadable };
-
-// Looks for the calibration file in the reply to "dir" in its folder. The
-// device's file system compares names without regard to case, and so does
-// this; every line is looked at, the first one too. A line that names the
-// file but cannot be read as its entry makes the listing unreadable, and
-// so does a reply without any line (even an empty folder has its summary).
-CalibListed calibListed(const QStringList& lines, updListingLine* entry) {
-  bool anyLine = false;
-  for (const QString& line : lines) {
-    if (line.trimmed().isEmpty()) continue;
-    anyLine = true;
-    if (!line.contains(QLatin1String(kCalibName), Qt::CaseInsensitive)) continue;
-    *entry = updListingParse(line);
-    const bool isEntry = entry->name.compare(QLatin1String(kCalibName), Qt::CaseInsensitive) == 0;
-    if (isEntry && !entry->folder && entry->sizeValid) return CalibListed::Found;
-    return CalibListed::Unreadable;
-  }
-  return anyLine ? CalibListed::Absent : CalibListed::Unreadable;
-}
-
 // Results for which the console shows no box of its own.
 bool consoleBoxSilent(int code) { return code == 19 || code == 49; }
 
@@ -81,8 +51,6 @@ qint64 unpackEstimate(qint64 bytes, bool lowerType, bool remotePanel) {
 }
 
 }  // namespace
-
-QString r7zzStdUpdatePage::calibCopyPath() const { return updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.bin"); }
 
 void r7zzStdUpdatePage::sharedProgressLabel() {
   if (QProgressDialog* shared = pDirector->progressDialog) {
@@ -216,167 +184,6 @@ int r7zzStdUpdatePage::full_download(QString sMainfrType, bool bRemotePanel) {
   return result;
 }
 
-int r7zzStdUpdatePage::calibrationSave(CalibState* state) {
-  *state = CalibState::Unsafe;
-  QString listing;
-  int r = updOps.command(*pDirector, QStringLiteral("drive C:"), nullptr, QString(), 0, 0, false, false);
-  if (r == 0) r = updOps.command(*pDirector, QStringLiteral("cd C:\\CALIB"), nullptr, QString(), 0, 0, false, false);
-  if (r != 0) {
-    // The device refused the drive or the folder: it holds no calibration
-    // (a device formatted before). A link that failed says nothing about it,
-    // nor does a device that asked to try again (result 1): it was busy.
-    if (!updCodeIsLinkFailure(r) && r != updCodeTryAgain) *state = CalibState::None;
-    return r;
-  }
-  r = updOps.command(*pDirector, QStringLiteral("dir"), &listing, QString(), 0, 0, false, false);
-
-  updListingLine entry;
-  const CalibListed listed = calibListed(replyLines(listing), &entry);
-  if (listed == CalibListed::Unreadable) return r != 0 ? r : updCodeOther;
-  if (listed == CalibListed::Absent) {
-    // Only a complete listing tells that the file is not there.
-    if (r == 0) *state = CalibState::None;
-    return r;
-  }
-
-  // Fetched into a file of its own: the copy kept from before is replaced
-  // only by one that arrived completely.
-  const QString copy = calibCopyPath();
-  const QString fresh = copy + QStringLiteral(".new");
-  QDir().mkpath(QFileInfo(copy).absolutePath());
-  QFile::remove(fresh);
-  updOps.xmpack256(*pDirector, true);
-  r = updOps.command(*pDirector, QStringLiteral("get ") + QLatin1String(kCalibDevicePath), nullptr, fresh,
-                     static_cast<long>(entry.size), 0, false, false);
-  updOps.xmpack256(*pDirector, false);
-  if (r == 0 && QFileInfo(fresh).size() != entry.size) r = updCodeOther;
-  if (r != 0) {
-    QFile::remove(fresh);
-    return r;
-  }
-  if (entry.timeValid) {
-    QFile f(fresh);
-    if (f.open(QIODevice::ReadWrite))
-      f.setFileTime(QDateTime::fromSecsSinceEpoch(entry.time, Qt::UTC), QFileDevice::FileModificationTime);
-  }
-  QFile::remove(copy);
-  if (!QFile::rename(fresh, copy)) return updCodeWriteFile;
-  *state = CalibState::Fetched;
-  return 0;
-}
-
-int r7zzStdUpdatePage::calibrationPut(const QString& copy, bool bRemotePanel) {
-  const QFileInfo info(copy);
-  if (!info.isFile()) return updCodeOpenFile;
-  updOps.xmpack1024(*pDirector, true, bRemotePanel);
-  int r = updOps.command(*pDirector, QStringLiteral("put ") + QLatin1String(kCalibDevicePath) + putSuffix(info),
-                         nullptr, copy, static_cast<long>(info.size()), 0, false, false);
-  updOps.xmpack1024(*pDirector, false, bRemotePanel);
-  if (r == 0) {
-    // What the device keeps is read back: the calibration must be the
-    // very bytes it had.
-    const QString check = updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.check");
-    QFile::remove(check);
-    updOps.xmpack256(*pDirector, true);
-    r = updOps.command(*pDirector, QStringLiteral("get ") + QLatin1String(kCalibDevicePath), nullptr, check,
-                       static_cast<long>(info.size()), 0, false, false);
-    updOps.xmpack256(*pDirector, false);
-    if (r == 0 && !sameBytes(copy, check)) r = updCodeCorrupt;
-    QFile::remove(check);
-  }
-  return r;
-}
-
-bool r7zzStdUpdatePage::calibrationReconnect() {
-  updOps.disconnect(*pDirector, true);
-  for (int attempt = 0; attempt < r7zzfw::kUpdCalibReconnectAttempts; ++attempt) {
-    // The device needs its time to come back (a link dropped, a device
-    // restarting its console after the format).
-    updOps.wait(r7zzfw::kUpdWaitAfterFormatMs);
-    const int c = updOps.connect(*pDirector, nullptr, false, false, false, nullptr);
-    updLogWrite(QStringLiteral("Calibration reconnect %1 eErr = %2").arg(attempt).arg(c));
-    if (c < 0) continue;
-    if (c == 0) {
-      // Reached without a console: nothing can be put on it this time.
-      updOps.disconnect(*pDirector, false);
-      continue;
-    }
-    // Only the device the calibration came from gets it: one that cannot
-    // be told apart from another gets nothing.
-    const QString now = updOps.identity ? updOps.identity(*pDirector) : QString();
-    if (calibDevice.isEmpty() || now != calibDevice) {
-      updLogWrite(QStringLiteral("Calibration reconnect - not the device of this run"));
-      return false;
-    }
-    return true;
-  }
-  return false;
-}
-
-QString r7zzStdUpdatePage::calibPendingFolder(const QString& identity) const {
-  // The identity goes into the name as hexadecimal digits: any character
-  // of it, and its case, tells devices apart on every file system.
-  return updFolderGet() + QStringLiteral("/tcalibcopy/dev_") + QString::fromLatin1(identity.toUtf8().toHex());
-}
-
-void r7zzStdUpdatePage::calibrationMissing(const QString& copy, int code) {
-  calibMissing = true;
-  // Kept apart from the copy of the next fetch, for this device alone; a
-  // device that cannot be told apart from another gets a folder of its own
-  // that no update puts back by itself.
-  const QString folder = !calibDevice.isEmpty()
-                             ? calibPendingFolder(calibDevice)
-                             : updFolderGet() + QStringLiteral("/tcalibcopy/unidentified_") +
-                                   QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd_hhmmsszzz"));
-  QString kept = folder + QStringLiteral("/tcalib.bin");
-  if (QFileInfo(copy).absoluteFilePath() != QFileInfo(kept).absoluteFilePath()) {
-    QDir().mkpath(folder);
-    const QString fresh = kept + QStringLiteral(".new");
-    QFile::remove(fresh);
-    if (QFile::copy(copy, fresh) && sameBytes(copy, fresh)) {
-      // It goes back with the time the device had given it.
-      QFile f(fresh);
-      if (f.open(QIODevice::ReadWrite))
-        f.setFileTime(QFileInfo(copy).lastModified(), QFileDevice::FileModificationTime);
-      f.close();
-      QFile::remove(kept);
-      if (!QFile::rename(fresh, kept)) kept = copy;
-    } else {
-      QFile::remove(fresh);
-      kept = copy;
-    }
-    QFile note(folder + QStringLiteral("/device.txt"));
-    if (note.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-      note.write((calibDevice.isEmpty() ? QStringLiteral("unknown device") : calibDevice).toUtf8() + '\n');
-  }
-  calibrationMissingTell(kept, code);
-}
-
-void r7zzStdUpdatePage::calibrationMissingTell(const QString& kept, int code) {
-  updLogWrite(QStringLiteral("Calibration copy kept in ") + QDir::toNativeSeparators(kept));
-  updBox(messageError,
-         tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_DEVICE_HAS_NO_CALIBRATION") + QLatin1Char(' ') +
-             QDir::toNativeSeparators(kept),
-         code);
-}
-
-int r7zzStdUpdatePage::calibrationRestore(bool bRemotePanel) {
-  const QString copy = calibCopyPath();
-  int r = calibrationPut(copy, bRemotePanel);
-  // A lost link is waited for; a device that refused the file is not asked
-  // again.
-  if (updCodeIsLinkFailure(r) && calibrationReconnect()) r = calibrationPut(copy, bRemotePanel);
-  updLogWrite(QStringLiteral("Calibration restore eErr = %1").arg(r));
-  if (r != 0) {
-    calibrationMissing(copy, r);
-  } else if (!calibDevice.isEmpty()) {
-    // The device has its calibration: what an earlier run kept for it is
-    // no longer wanted.
-    QDir(calibPendingFolder(calibDevice)).removeRecursively();
-  }
-  return r;
-}
-
 int r7zzStdUpdatePage::incrementalWalk(const QString& rootListing) {
   const QString tree = qPanelPkgDir + QStringLiteral("/filesys/");
   const QStringList root = replyLines(rootListing);
@@ -426,8 +233,9 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
     }
     // From the format on, every way out puts the calibration fetched now
     // back first (only that copy: an older one may be another device's).
+    // Lost: the device of the run is gone, another one may be there.
     auto calibrationBack = [&] {
-      if (calib == CalibState::Fetched) calibrationRestore(bRemotePanel);
+      return calib == CalibState::Fetched ? calibrationRestore(bRemotePanel) : Restored::Done;
     };
     int r = updOps.command(*pDirector, QStringLiteral("format *"), nullptr, QString(), 0, 0, false, true);
     updLogWrite(QStringLiteral("format all eErr = %1").arg(r));
@@ -457,7 +265,7 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
     r = updOps.command(*pDirector, QStringLiteral("check"), nullptr, QString(), 0, 0, false, true);
     if (r == updCodeCheckSectors) r = 0;
     updLogWrite(QStringLiteral("FS check eErr = %1").arg(r));
-    calibrationBack();
+    if (calibrationBack() == Restored::Lost) return;
     if (r != 0) return;
   }
 
@@ -521,6 +329,8 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
   if (calibMissing) {
     // Its error box was shown; no success box contradicts it.
     updLogWrite(QStringLiteral("Update end - calibration not restored"));
+  } else if (!calibAbsentCopies.isEmpty()) {
+    calibrationCopiesTell();
   } else if (bOvwAll || bFWwasUpdated || differing) {
     updLogWrite(QStringLiteral("Update success - Download completed"));
     updBox(messageInformation, tr("ST_UPDATE_SUCCESS") + QStringLiteral(" - ") + tr("ST_DOWNLOAD_COMPLETED"), -1);

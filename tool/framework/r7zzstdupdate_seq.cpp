@@ -81,7 +81,9 @@ void r7zzStdUpdatePage::updateStart() {
     return;
   running = true;
   calibMissing = false;
-  calibDevice.clear();
+  runDevice = r7zzDeviceIdentity();
+  calibKept.clear();
+  calibAbsentCopies.clear();
   Run run;
   if (startPhase(run)) {
     if (unpackPhase(run)) {
@@ -124,7 +126,7 @@ bool r7zzStdUpdatePage::startPhase(Run& run) {
   }
   run.iFileSystemAccess = result;
   updLogWrite(QStringLiteral("iFileSystemAccess = %1").arg(run.iFileSystemAccess));
-  calibDevice = updOps.identity ? updOps.identity(*pDirector) : QString();
+  runDevice = deviceIdentity();
   if (!calibrationPending(run)) return false;
 
   if (run.iFileSystemAccess > 0) {
@@ -153,31 +155,6 @@ bool r7zzStdUpdatePage::startPhase(Run& run) {
   run.sMainFrameType = version.mid(7, 1);
   updLogWrite(QStringLiteral("sMainFrameVer = %1").arg(run.sMainFrameVer));
   return true;
-}
-
-bool r7zzStdUpdatePage::calibrationPending(Run& run) {
-  if (calibDevice.isEmpty()) return true;
-  const QString pending = calibPendingFolder(calibDevice) + QStringLiteral("/tcalib.bin");
-  if (!QFileInfo::exists(pending)) return true;
-  // An earlier run formatted this device and could not put its calibration
-  // back: that comes before anything else.
-  updLogWrite(QStringLiteral("Calibration kept for this device - put back"));
-  const int r = run.iFileSystemAccess > 0 ? calibrationPut(pending, run.remotePanel()) : updCodeNoConsole;
-  updLogWrite(QStringLiteral("Calibration put back eErr = %1").arg(r));
-  if (r == 0) {
-    QDir(calibPendingFolder(calibDevice)).removeRecursively();
-    return true;
-  }
-  // The device goes on without its calibration: nothing else is done to it.
-  calibMissing = true;
-  run.cursor.restore();
-  calibrationMissingTell(pending, r);
-  if (run.iFileSystemAccess > 0) {
-    run.cursor.wait();
-    updOps.disconnect(*pDirector, true);
-    run.cursor.restore();
-  }
-  return false;
 }
 
 bool r7zzStdUpdatePage::unpackPhase(Run& run) {

@@ -37,6 +37,11 @@ constexpr std::int32_t kItemLowerCase = 139;
 // (bits 24-31 of the index), at most 10.
 constexpr std::int32_t kDataSerial = 132;
 constexpr int kSerialChars = 10;
+// Product code: one character per index, at most 11; MAC address: two
+// words (index 0 and 1 in bits 24-31), the first four bytes and the last two.
+constexpr std::int32_t kDataProduct = 131;
+constexpr int kProductChars = 11;
+constexpr std::int32_t kDataMac = 133;
 constexpr std::int32_t kRequestLatch = 19;
 constexpr std::int32_t kCommandConsole = 7;
 // Item 113 value of a device that runs its console at a reduced rate.
@@ -58,7 +63,7 @@ class SessionRecord : public QObject {
  public:
   explicit SessionRecord(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("filesysSession")); }
   bool reducedRate = false;
-  QString identity;  // serial number and hardware of the device of the last detour; empty: unknown
+  r7zzDeviceIdentity identity;  // the device of the last detour (not read: unknown)
 };
 
 // The session's XMODEM block size; a controller that was not set up yet
@@ -97,21 +102,16 @@ std::uint32_t opRequest(std::int32_t code) { return g_ops.request ? g_ops.reques
 std::uint32_t opCommand(std::int32_t code, std::uint32_t a1) {
   return g_ops.command ? g_ops.command(code, a1, 0, 0, 0) : r7zzServerI_Command(code, a1, 0, 0, 0);
 }
-std::uint32_t opStat(std::int32_t item) {
+std::uint32_t opStat(std::int32_t item, std::uint32_t* result = nullptr) {
   std::uint32_t v = 0;
-  if (g_ops.statGet)
-    g_ops.statGet(item, &v);
-  else
-    r7zzServerI_StatGet(item, &v);
+  const std::uint32_t r = g_ops.statGet ? g_ops.statGet(item, &v) : r7zzServerI_StatGet(item, &v);
+  if (result != nullptr) *result = r;
   return v;
 }
-std::uint32_t opData(std::int32_t item, std::uint32_t index) {
-  std::uint32_t v = 0;
-  if (g_ops.dataGet)
-    g_ops.dataGet(item, index, &v);
-  else
-    r7zzServerI_DataGet(item, index, 0, 0, 0, &v);
-  return v;
+// A data item's value; false when the read failed.
+bool opData(std::int32_t item, std::uint32_t index, std::uint32_t* v) {
+  *v = 0;
+  return (g_ops.dataGet ? g_ops.dataGet(item, index, v) : r7zzServerI_DataGet(item, index, 0, 0, 0, v)) == 0;
 }
 int opRecover(r7zzDirector& d, bool force) { return g_ops.ethRecover ? g_ops.ethRecover(d, force) : ethDeviceRecover(d, force); }
 void opSleep(std::uint32_t ms) {
@@ -191,18 +191,55 @@ void versionFill(char* version, std::uint32_t lowerCase) {
   version[7] = letter;
 }
 
-// The device's serial number and hardware type as the latched image holds
-// them; empty when the device reports no serial number (it then cannot be
-// told from another device of its kind).
-QString deviceIdentity() {
-  QByteArray serial;
-  for (int i = 0; i < kSerialChars; ++i) {
-    const char c = static_cast<char>(opData(kDataSerial, static_cast<std::uint32_t>(i) << 24) & 0xFFu);
+// Up to `count` characters of a data item, one per index (bits 24-31),
+// ending at the first zero; false when a read failed.
+bool dataText(std::int32_t item, int count, QString* out) {
+  QByteArray text;
+  for (int i = 0; i < count; ++i) {
+    std::uint32_t v = 0;
+    if (!opData(item, static_cast<std::uint32_t>(i) << 24, &v)) return false;
+    const char c = static_cast<char>(v & 0xFFu);
     if (c == '\0') break;
-    serial.append(c);
+    text.append(c);
   }
-  if (serial.trimmed().isEmpty()) return QString();
-  return QStringLiteral("SN=%1;HW=%2").arg(QString::fromLatin1(serial)).arg(opStat(kItemHwType));
+  *out = QString::fromLatin1(text.trimmed());
+  return true;
+}
+
+// One read of the identity from the image the server latched; false when
+// any read failed.
+bool identityReadOnce(r7zzDeviceIdentity* id) {
+  std::uint32_t mac[2] = {0, 0};
+  std::uint32_t hwResult = 0;
+  if (!dataText(kDataSerial, kSerialChars, &id->serial) || !dataText(kDataProduct, kProductChars, &id->product) ||
+      !opData(kDataMac, 0, &mac[0]) || !opData(kDataMac, 1u << 24, &mac[1]))
+    return false;
+  id->hardware = opStat(kItemHwType, &hwResult);
+  if (hwResult != 0) return false;
+  const std::uint8_t b[6] = {static_cast<std::uint8_t>(mac[0] >> 24), static_cast<std::uint8_t>(mac[0] >> 16),
+                             static_cast<std::uint8_t>(mac[0] >> 8),  static_cast<std::uint8_t>(mac[0]),
+                             static_cast<std::uint8_t>(mac[1] >> 24), static_cast<std::uint8_t>(mac[1] >> 16)};
+  id->mac = QString::asprintf("%02X:%02X:%02X:%02X:%02X:%02X", b[0], b[1], b[2], b[3], b[4], b[5]);
+  id->read = true;
+  return true;
+}
+
+// The device's identity as the latched image holds it. A latch or a read
+// that fails is tried again (the server may have been busy); when it still
+// fails the identity is not read, which is not the same as a device
+// without serial number. firstLatch: the result of the latch made before.
+r7zzDeviceIdentity deviceIdentity(std::uint32_t firstLatch) {
+  r7zzDeviceIdentity id;
+  std::uint32_t latch = firstLatch;
+  for (int attempt = 0; attempt < MAINT_SES_IDENTITY_TRIES; ++attempt) {
+    if (attempt > 0) {
+      opSleep(MAINT_TIM_SES_IDENTITY_RETRY_MS);
+      latch = opRequest(kRequestLatch);
+    }
+    id = r7zzDeviceIdentity();
+    if (latch == 0 && identityReadOnce(&id)) return id;
+  }
+  return r7zzDeviceIdentity();
 }
 
 // Closes the console link and clears the session; the timer is stopped
@@ -223,7 +260,7 @@ void closeNow(r7zzDirector& d, bool sayBye) {
 int filesysConnect(r7zzDirector& d, char* version, bool showErrors, bool force, bool recovery, int* bootState) {
   if (bootState != nullptr) *bootState = 0;
   if (d.connected) return kConnectFailed;
-  record(d).identity.clear();
+  record(d).identity = r7zzDeviceIdentity();
 
   OverrideCursor cursor;
   unsigned char connMode = 0;
@@ -240,8 +277,7 @@ int filesysConnect(r7zzDirector& d, char* version, bool showErrors, bool force, 
   d.connected = true;
   d.ethernetLink = ethernet;
 
-  opRequest(kRequestLatch);
-  record(d).identity = deviceIdentity();
+  record(d).identity = deviceIdentity(opRequest(kRequestLatch));
   const std::uint32_t lowerCase = opStat(kItemLowerCase);
   if (version != nullptr) versionFill(version, lowerCase);
   const std::uint32_t state = opStat(kItemDeviceState);
@@ -459,7 +495,7 @@ int filesysBlockSizeGet(r7zzDirector& d) { return blockSizeOf(d); }
 
 bool filesysReducedRateGet(r7zzDirector& d) { return record(d).reducedRate; }
 
-QString filesysDeviceIdentityGet(r7zzDirector& d) { return record(d).identity; }
+r7zzDeviceIdentity filesysDeviceIdentityGet(r7zzDirector& d) { return record(d).identity; }
 
 bool filesysCommandRunning() { return g_pending.depth > 0; }
 

@@ -32,6 +32,7 @@
 #include <functional>
 
 #include "devcon.h"
+#include "r7zzdeviceidentity.h"
 #include "r7zzsrvcli.h"
 
 class r7zzDirector;
@@ -111,10 +112,12 @@ void filesysConnError(r7zzDirector& d, int code);
 // once it is set up) and its reduced-rate flag (item 113 read 2 when the session was opened).
 int filesysBlockSizeGet(r7zzDirector& d);
 bool filesysReducedRateGet(r7zzDirector& d);
-// The serial number (data item 132) and hardware type (status item 60) of
-// the device the last filesysConnect reached through the server, as one
-// text; empty when it reported no serial number or was not reached.
-QString filesysDeviceIdentityGet(r7zzDirector& d);
+// The identity of the device the last filesysConnect reached through the
+// server: serial number (data item 132), hardware type (status item 60),
+// product code (item 131) and MAC address (item 133). Not read (read
+// false) when the device was not reached or a read still failed after
+// its tries.
+r7zzDeviceIdentity filesysDeviceIdentityGet(r7zzDirector& d);
 
 // True while a console command of the session waits for its reply; page
 // actions started from events handled meanwhile do nothing.

@@ -95,6 +95,11 @@ inline constexpr std::uint32_t MAINT_TMO_SES_ECHO_WAIT_MS = 2999u;
 inline constexpr std::uint32_t MAINT_TIM_SES_ECHO_POLL_MS = 10u;
 // Period of the session's "keepalive".
 inline constexpr std::uint32_t MAINT_TIM_SES_KEEPALIVE_MS = 8000u;
+// The device's identity (serial number, hardware, product code, MAC) is
+// latched and read this many times at most while a read fails, with this
+// pause between two tries.
+inline constexpr int MAINT_SES_IDENTITY_TRIES = 3;
+inline constexpr std::uint32_t MAINT_TIM_SES_IDENTITY_RETRY_MS = 300u;
 
 // ---------------------------------------------------------------------------
 // Firmware loader and forced format (boot loader)

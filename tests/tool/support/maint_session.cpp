@@ -72,7 +72,12 @@ SessionRig::~SessionRig() {
   medium = m;
   ::testing::AssertionResult started = dev.start(m);
   if (!started) return started;
-  const R7ZZProt_LnkDescrT descr = dev.descriptor();
+  linkSettings(m, dev.descriptor(), baud);
+  return ::testing::AssertionSuccess();
+}
+
+void SessionRig::linkSettings(mainttest::Medium m, const R7ZZProt_LnkDescrT& descr, int baud) {
+  medium = m;
   SettingsXml settings(settingsFilePath());
   if (m == mainttest::Medium::Pty) {
     settings.setValue(QStringLiteral("link/connMode"), 0);
@@ -86,7 +91,6 @@ SessionRig::~SessionRig() {
                                                                        .arg(descr.sAddr[3]));
   }
   settings.setValue(QStringLiteral("link/baudRate"), baud);
-  return ::testing::AssertionSuccess();
 }
 
 void SessionRig::useFakeServer() {
@@ -122,7 +126,14 @@ void SessionRig::useFakeServer() {
   };
   ops.dataGet = [s](std::int32_t item, std::uint32_t index, std::uint32_t* v) {
     const int i = static_cast<int>(index >> 24);
-    *v = item == 132 && i < s->serial.size() ? static_cast<unsigned char>(s->serial.at(i)) : 0u;
+    *v = 0;
+    if (item == 132 && i == 0 && s->serialReadFailures != 0) {
+      if (s->serialReadFailures > 0) --s->serialReadFailures;
+      return 14u;
+    }
+    const QByteArray* text = item == 132 ? &s->serial : item == 131 ? &s->product : nullptr;
+    if (text != nullptr && i < text->size()) *v = static_cast<unsigned char>(text->at(i));
+    if (item == 133 && i < 2) *v = s->mac[i];
     return 0u;
   };
   ops.ethRecover = [s](r7zzDirector&, bool force) {

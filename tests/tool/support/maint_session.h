@@ -33,6 +33,11 @@ std::uint32_t scaledTick();
 struct FakeServer {
   QMap<int, std::uint32_t> items;   // status items; missing ones read 0
   QByteArray serial;                // data item 132, one character per index (not recorded in calls)
+  QByteArray product;               // data item 131, likewise
+  std::uint32_t mac[2] = {0, 0};    // data item 133, word 0 and 1
+  // The serial number's reads that fail (result 14) before they succeed;
+  // negative: every one fails.
+  int serialReadFailures = 0;
   QStringList calls;                // "on", "off", "request:19", "stat:113", "command:7:0x102", "recover:1", "sleep:500"
   std::uint32_t connectOnResult = 0;
   std::uint32_t connectOffResult = 0;
@@ -59,6 +64,9 @@ class SessionRig {
   // Starts the simulated device's console (active) and points the link
   // settings at it ("link/baudRate" baud).
   ::testing::AssertionResult startDevice(mainttest::Medium medium, int baud = 115200);
+  // Points the link settings at a device (a simulator of this process or
+  // of another one).
+  void linkSettings(mainttest::Medium medium, const R7ZZProt_LnkDescrT& descr, int baud = 115200);
   // The detour goes to `server` instead of the communication server.
   void useFakeServer();
   // Opens the console link at 115200 baud and marks the session open as

@@ -163,8 +163,6 @@ QString logFolder() { return QStandardPaths::writableLocation(QStandardPaths::Da
 
 UpdateRig::UpdateRig() {
   page = qobject_cast<r7zzStdUpdatePage*>(s.d->stdUpdatePage);
-  QDir(logFolder()).removeRecursively();
-  QDir(page->updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
   page->ops().wait = [this](std::uint32_t ms) { waits << ms; };
   page->ops().flash = [this](r7zzDirector& d, const r7zzFwFlashRequest& r) {
     FlashCall c;
@@ -190,21 +188,29 @@ UpdateRig::~UpdateRig() {
 ::testing::AssertionResult UpdateRig::start(mainttest::Medium medium) {
   ::testing::AssertionResult started = s.startDevice(medium);
   if (!started) return started;
-  s.useFakeServer();
+  // What earlier tests of this process left.
+  QDir(logFolder()).removeRecursively();
+  QDir(page->updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
   // The device starts on its telegrams; the server's command 7 switches it
   // to its console. A console session closed just before ends on the
   // device first (its "byebye" may still be on the line).
   s.dev.console().setActive(false);
-  s.server.onCommand = [this](int code, std::uint32_t) {
-    if (code != 7) return;
+  useDevice([this] {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (s.dev.console().active() && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     s.dev.console().setActive(true);
+  });
+  return ::testing::AssertionSuccess();
+}
+
+void UpdateRig::useDevice(std::function<void()> switchToConsole) {
+  s.useFakeServer();
+  s.server.onCommand = [switchToConsole](int code, std::uint32_t) {
+    if (code == 7) switchToConsole();
   };
   DevCon_TickSourceSet(sesstest::scaledTick);
   mainUnit(QStringLiteral("V1.5.0"), 'R');
-  return ::testing::AssertionSuccess();
 }
 
 void UpdateRig::mainUnit(const QString& version, char letter, std::uint32_t state) {

@@ -95,6 +95,10 @@ class UpdateRig {
   // ("V1.5.0"), hardware letter ('r', 'c', 'R', 'C', '?') and device state
   // (status item 113; 0 with a lower-case letter... see items()).
   ::testing::AssertionResult start(mainttest::Medium medium = mainttest::Medium::Pty);
+  // The same for a device the link settings already point at (one of
+  // another process): the server detour is faked, and the server's request
+  // to switch to the console (command 7) calls switchToConsole.
+  void useDevice(std::function<void()> switchToConsole);
   void mainUnit(const QString& version, char letter, std::uint32_t state = 1);
 
   // Runs the update with the package.
