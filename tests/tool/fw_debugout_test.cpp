@@ -4,23 +4,18 @@
 // appends them to that file. Checked in the process with the tool's handler
 // and on the real program, which destroys its pages when it ends.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "paramviewer.h"
 #include "r7zzdebugout.h"
-#include "r7zzsettings.h"
-#include "settingsxml.h"
 #include "testenv.h"
+#include "toolprocess.h"
 
 namespace {
 
@@ -115,29 +110,13 @@ TEST_F(DebugOutput, MessagesGoWhereTheDebugOutputIsSet) {
 // The program installs the handler itself: ended, it destroys its pages,
 // whose traces reach its standard error only with debug output on.
 TEST(DebugOutputProgram, TheProgramsTracesFollowTheDebugOutput) {
-  const QString settings = QFileInfo(settingsFilePath()).absolutePath() + "/t4kvrtool.xml";
-  auto run = [&](const char* debug) {
-    QFile::remove(settings);
-    QProcess tool;
-    tool.setProgram(QString::fromStdString(t4kvrtest::programDir()) + "/t4kvrtool");
-    tool.setWorkingDirectory(QString::fromStdString(t4kvrtest::programDir()));
+  auto run = [](const char* debug) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
     env.remove("T4KVR_DEBUG");
     if (debug != nullptr) env.insert("T4KVR_DEBUG", debug);
-    tool.setProcessEnvironment(env);
-    tool.start();
-    EXPECT_TRUE(tool.waitForStarted(10000));
-    // Its controller is up once it has written its settings defaults.
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < t4kvrtest::scaledWaitMs(20000) &&
-           SettingsXml(settings).value("options/rescalePercent").toString().isEmpty())
-      QThread::msleep(20);
-    EXPECT_FALSE(SettingsXml(settings).value("options/rescalePercent").toString().isEmpty())
-        << "the program did not come up";
-    ::kill(static_cast<pid_t>(tool.processId()), SIGTERM);
-    EXPECT_TRUE(tool.waitForFinished(t4kvrtest::scaledWaitMs(20000)));
+    QProcess tool;
+    EXPECT_TRUE(tooltest::startTool(tool, env)) << "the program did not come up";
+    EXPECT_TRUE(tooltest::terminateTool(tool));
     EXPECT_EQ(tool.exitCode(), 0);
     return QString::fromLocal8Bit(tool.readAllStandardError());
   };

@@ -150,6 +150,17 @@ class Titles : public ::testing::Test {
     }
   }
 
+  // What a list signal opens on the stand-in page that `reach` shows, from
+  // the home page; null when it shows no stand-in page.
+  QWidget* openFrom(const std::function<void()>& reach, void (StubParamPage::*signal)()) {
+    d->Home();
+    reach();
+    auto* page = qobject_cast<StubParamPage*>(shown());
+    if (page == nullptr) return nullptr;
+    emit(page->*signal)();
+    return shown();
+  }
+
   // Each row of a menu that a step opens (the first `rows` of them, all when
   // -1), from that step.
   void visitRows(const QString& where, const std::function<void()>& open, const std::function<QWidget*()>& menu,
@@ -203,27 +214,22 @@ TEST_F(Titles, EveryTitleAndBreadcrumbIsInWords) {
   // Settings > Hardware Programming > Algorithm Setup > Automatic Balancing:
   // the parameters of each speed class.
   for (speedClass = 0; speedClass < 3; ++speedClass) {
-    d->Home();
-    d->HwProg();
-    ASSERT_TRUE(touch(d->paramMenuPage, 1));
-    ASSERT_TRUE(touch(d->pAlgSetupList, 0));
-    auto* selector = qobject_cast<StubParamPage*>(shown());
-    ASSERT_NE(selector, nullptr);
-    emit selector->AlgoParamListMenuSIGN();
-    ASSERT_EQ(shown(), d->pAlgParamPage);
+    const auto automaticBalancing = [this] {
+      d->HwProg();
+      touch(d->paramMenuPage, 1);
+      touch(d->pAlgSetupList, 0);
+    };
+    ASSERT_EQ(openFrom(automaticBalancing, &StubParamPage::AlgoParamListMenuSIGN), d->pAlgParamPage);
     expectWords(QStringLiteral("algorithm parameters of speed class %1").arg(speedClass));
   }
   // Programming > set > Gain > the gain list, by the gain's kind.
-  for (int kind : {0x10, 0x20}) {
-    gainKind = kind;
-    d->Home();
-    d->ParamsMenu(0);
-    ASSERT_TRUE(touch(d->paramMenuPage, 6));
-    auto* gain = qobject_cast<StubParamPage*>(shown());
-    ASSERT_NE(gain, nullptr);
-    emit gain->HW_ListMenuSIGN();
-    ASSERT_EQ(shown(), d->pGainList);
-    expectWords(QStringLiteral("gain list of kind %1").arg(kind));
+  for (gainKind = 0x10; gainKind <= 0x20; gainKind += 0x10) {
+    const auto gain = [this] {
+      d->ParamsMenu(0);
+      touch(d->paramMenuPage, 6);
+    };
+    ASSERT_EQ(openFrom(gain, &StubParamPage::HW_ListMenuSIGN), d->pGainList);
+    expectWords(QStringLiteral("gain list of kind %1").arg(gainKind));
   }
 
   // The home page's menus and what their rows open.
