@@ -20,12 +20,12 @@
 #include <functional>
 #include <memory>
 
+#include "gulistpage.h"
 #include "gumainstack.h"
 #include "gumodeldlista.h"
 #include "gumodellistlista.h"
 #include "gumodeloptionslista.h"
 #include "guplainpagescontainer.h"
-#include "gulistpage.h"
 #include "menutest.h"
 #include "prod_fixture.h"
 #include "prodmaintenance.h"
@@ -34,8 +34,8 @@
 #include "r7ktdirector.h"
 #include "r7zzmaintenance.h"
 #include "r7zzsettings.h"
-#include "titlewords.h"
 #include "r7zzuserlevel.h"
+#include "titlewords.h"
 #include "updatemaintenance.h"
 
 using namespace prodtest;
