@@ -1,6 +1,7 @@
 #include "devsimdevice.h"
 
 #include "devsimlive.h"
+#include "devsimtiming.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -408,8 +409,12 @@ void Device::fillLocked(uint16_t head, AnswerContent& out) {
       break;
     }
     case HeadKind::Scope: {
-      Scope& sc = scopes_[static_cast<std::size_t>(scopeRing(head))];
-      if (sc.ramping) {
+      const auto ring = static_cast<unsigned>(scopeRing(head));
+      Scope& sc = scopes_[ring];
+      if (live_ && !sc.byHand && isLiveScopeRing(ring)) {
+        const std::vector<ScopePair> pairs = livePairsLocked(ring);
+        writeScope(out, static_cast<uint32_t>(pairs.size()), pairs);
+      } else if (sc.ramping) {
         const std::vector<ScopePair> pairs = sc.ramp.take();
         writeScope(out, static_cast<uint32_t>(pairs.size()), pairs);
       } else if (sc.streaming) {
@@ -700,6 +705,24 @@ double Device::liveSeconds() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - liveStart_).count();
 }
 
+std::vector<Device::ScopePair> Device::livePairsLocked(unsigned ring) {
+  Scope& sc = scopes_[ring];
+  const double now = liveSeconds();
+  const unsigned decimation = decimation_ != 0 ? decimation_ : kLiveScopeDefaultDecimation;
+  const double period = decimation * kLiveScopeStepMs / 1000.0;
+  // Live values switched on anew start their time again.
+  if (sc.liveNext < 0.0 || sc.liveNext > now) sc.liveNext = now;
+  auto due = static_cast<unsigned>((now - sc.liveNext) / period);
+  if (due > kScopeMaxPairs) {
+    // A ring nobody asked for a while: the newest pairs only.
+    sc.liveNext = now - kScopeMaxPairs * period;
+    due = kScopeMaxPairs;
+  }
+  const std::vector<ScopePair> pairs = liveScopePairs(ring, sc.liveNext, period, due);
+  sc.liveNext += due * period;
+  return pairs;
+}
+
 void Device::setFlagWord(uint32_t flags) {
   std::lock_guard<std::mutex> lock(mutex_);
   status_[2] = flags;
@@ -720,6 +743,7 @@ void Device::setScope(unsigned ring, uint16_t count, const std::vector<ScopePair
   if (ring >= scopes_.size()) return;
   std::lock_guard<std::mutex> lock(mutex_);
   Scope& sc = scopes_[ring];
+  sc.byHand = true;
   sc.streaming = false;
   sc.ramping = false;
   sc.queue.clear();
@@ -731,6 +755,7 @@ void Device::queueScope(unsigned ring, const std::vector<ScopePair>& pairs) {
   if (ring >= scopes_.size()) return;
   std::lock_guard<std::mutex> lock(mutex_);
   Scope& sc = scopes_[ring];
+  sc.byHand = true;
   sc.streaming = true;
   sc.ramping = false;
   sc.queue.insert(sc.queue.end(), pairs.begin(), pairs.end());
@@ -740,6 +765,7 @@ void Device::setScopeRamp(unsigned ring, const ScopeRamp& ramp) {
   if (ring >= scopes_.size()) return;
   std::lock_guard<std::mutex> lock(mutex_);
   Scope& sc = scopes_[ring];
+  sc.byHand = true;
   sc.ramping = true;
   sc.ramp = ramp;
 }

@@ -194,6 +194,10 @@ class Device : public BasicDeviceModel {
   // Scope ring, generated: each answer takes the ramp's next pairs
   // (devsimscoperamp.h). setScope() and queueScope() end it.
   void setScopeRamp(unsigned ring, const ScopeRamp& ramp);
+  // A live device (setLive) feeds the AE rings 9 (gap) and 10 (crash) that
+  // were not given by hand with its moving gap and crash (devsimlive.h):
+  // each answer brings the pairs of the time since the last one, one pair
+  // per decimation step (devsimtiming.h), at most 64.
 
   // --- Cycles and balancing.
   bool setCycle(unsigned step, const CycleSpec& cycle);  // step 1..8
@@ -277,6 +281,8 @@ class Device : public BasicDeviceModel {
   // The measured items of a running measuring cycle into status words w.
   void cycleMeasuredLocked(std::array<uint32_t, kStatusWords>& w) const;
   double liveSeconds() const;  // since live values were switched on
+  // The live pairs of AE ring `ring` due now (see setScopeRamp).
+  std::vector<ScopePair> livePairsLocked(unsigned ring);
   bool genericRead(uint32_t cmd, uint32_t value, AnswerContent& out);
   bool genericWrite(uint32_t cmd, uint32_t value, AnswerContent& out);
   void restoreFactoryLocked();
@@ -316,6 +322,11 @@ class Device : public BasicDeviceModel {
     std::vector<ScopePair> queue;
     bool ramping = false;
     ScopeRamp ramp;
+    // Given by hand (setScope, queueScope, setScopeRamp): a live device
+    // feeds an AE ring only while it is not.
+    bool byHand = false;
+    // Live: the start of the next pair's interval, in live seconds (-1: none yet).
+    double liveNext = -1.0;
   };
   std::array<Scope, 11> scopes_{};
   std::array<CycleSpec, kCycleSteps + 1> cycles_{};

@@ -1,5 +1,6 @@
 #include "devsimlive.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace devsim {
@@ -54,13 +55,37 @@ void liveStatus(double seconds, unsigned runningCycle, std::array<uint32_t, kLiv
     // Valid values below their thresholds.
     status[11] = kValidBelow;
     status[13] = kValidBelow;
-    status[12] = thousandths(wave(t, 8.0, 42.0, 3.0) + 4.0 * std::sin(2.0 * kPi * t / 0.7));  // gap
-    status[14] = thousandths(wave(t, 2.0, 9.0, 6.0, 0.5));                                    // crash
+    status[12] = thousandths(liveGap(t));
+    status[14] = thousandths(liveCrash(t));
   } else {
     status[11] = vibrationStatus(vib * 0.8 + 0.1);
     status[12] = thousandths(vib * 0.8 + 0.1);             // vibration of the second plane
     status[14] = thousandths(wave(t, 31.0, 34.0, 40.0));  // temperature
   }
+}
+
+double liveGap(double seconds) {
+  return wave(seconds, 8.0, 42.0, 3.0) + 4.0 * std::sin(2.0 * kPi * seconds / 0.7);
+}
+
+double liveCrash(double seconds) { return wave(seconds, 2.0, 9.0, 6.0, 0.5); }
+
+bool isLiveScopeRing(unsigned ring) { return ring == 9 || ring == 10; }
+
+std::vector<std::pair<uint32_t, uint32_t>> liveScopePairs(unsigned ring, double from, double period, unsigned count) {
+  std::vector<std::pair<uint32_t, uint32_t>> pairs;
+  if (!isLiveScopeRing(ring)) return pairs;
+  const auto value = ring == 9 ? liveGap : liveCrash;
+  for (unsigned k = 0; k < count; ++k) {
+    // The interval's start, middle and end: its low and high within the
+    // ripple of the gap, whose period is far above an interval.
+    const double a = from + k * period;
+    const double v[3] = {value(a), value(a + period / 2.0), value(a + period)};
+    const double lo = std::min({v[0], v[1], v[2]});
+    const double hi = std::max({v[0], v[1], v[2]});
+    pairs.emplace_back(thousandths(lo), thousandths(hi));
+  }
+  return pairs;
 }
 
 void liveSpectrum(double seconds, unsigned band, std::array<uint16_t, kLiveSpectrumValues>& values) {

@@ -6,6 +6,8 @@
 // afresh and two answers at the same time agree.
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace devsim {
 
@@ -22,5 +24,19 @@ void liveStatus(double seconds, unsigned runningCycle, std::array<uint32_t, kLiv
 
 // One spectrum band at `seconds`: a noise floor with a peak that wanders.
 void liveSpectrum(double seconds, unsigned band, std::array<uint16_t, kLiveSpectrumValues>& values);
+
+// The acoustic-emission values at `seconds`, in units: the gap (4 .. 46,
+// a slow wave with a faster ripple) and the crash (2 .. 9).
+double liveGap(double seconds);
+double liveCrash(double seconds);
+
+// True for the scope rings of the acoustic-emission values: 9 gap, 10 crash.
+bool isLiveScopeRing(unsigned ring);
+
+// `count` scope pairs of AE ring `ring` (9 or 10) for the intervals of
+// `period` seconds from `from` on, oldest first: each pair the low and the
+// high of the ring's value over its interval, in thousandths (as the scope
+// ramp's pairs, devsimscoperamp.h).
+std::vector<std::pair<uint32_t, uint32_t>> liveScopePairs(unsigned ring, double from, double period, unsigned count);
 
 }  // namespace devsim

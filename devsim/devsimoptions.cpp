@@ -254,7 +254,9 @@ const char* deviceOptionsUsage() {
          "                     milliseconds later (default 0: at once)\n"
          "  --live on|off      moving values: the measured items of the status answers\n"
          "                     (speed, acceleration, vibration, gap, ...) and the\n"
-         "                     spectrum follow slow waves (default off)\n";
+         "                     spectrum follow slow waves, and the AE scope rings 9\n"
+         "                     and 10 (unless --scope or --scope-ramp set them) carry\n"
+         "                     the moving gap and crash (default off)\n";
 }
 
 }  // namespace devsim

@@ -1,6 +1,8 @@
 // Sets the production password of the production library: reads the new
 // password from standard input (without echo on a terminal) and writes its
-// salted hash to the configuration file.
+// salted hash to the configuration file. The password is 4 to 32 decimal
+// digits, as the production login's keypad takes it; anything else is
+// refused and the stored password stays.
 //
 //   t4kzzprod-passwd [--file PATH]
 //
@@ -8,10 +10,12 @@
 // ($XDG_CONFIG_HOME/QUORVEX/t4kzzprod.conf).
 #include <QByteArray>
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "keypadcode.h"
 #include "secretinput.h"
 #include "t4kzzprodconf.h"
 
@@ -33,6 +37,12 @@ int main(int argc, char** argv) {
   const bool got = readSecretLine("New production password: ", &password);
   if (!got || password.empty()) {
     std::fprintf(stderr, "no password given\n");
+    return 1;
+  }
+  // The production login takes the password on its keypad.
+  if (!isKeypadCode(password)) {
+    std::fill(password.begin(), password.end(), '\0');
+    std::fprintf(stderr, "a password is 4 to 32 decimal digits; nothing was changed\n");
     return 1;
   }
   QByteArray pw(password.data(), static_cast<int>(password.size()));

@@ -1,18 +1,26 @@
 // Moving values of the demo's device: the measured items move within the
-// ranges a dashboard expects, the extra items follow the running cycle, and
+// ranges a dashboard expects, the extra items follow the running cycle, the
+// acoustic-emission scope rings carry the gap and crash that move, and
 // switching off gives the values set by hand back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "devsimdevice.h"
 #include "devsimframe.h"
 #include "devsimlive.h"
 #include "devsimoptions.h"
 #include "modelask.h"
+#include "testenv.h"
 
 namespace {
 
@@ -130,6 +138,110 @@ TEST(DevsimLive, SwitchedOnAndOffAsADeviceSetting) {
   EXPECT_EQ(word(10), 2u);
   EXPECT_FALSE(devsim::applyDeviceOption(d, "live", "maybe", &error));
   EXPECT_FALSE(d.live());
+}
+
+// The pairs of one scope answer of a ring, as (first word, second word).
+using Pairs = std::vector<std::pair<int32_t, int32_t>>;
+
+Pairs scopeAnswer(Device& d, unsigned ring) {
+  const devsim::AnswerContent a = devsimtest::askFull(d, static_cast<uint16_t>(devsim::kHeadScope0 + 0x100 * ring));
+  const uint32_t count = devsim::getU32(&a.data[0]) >> 16;
+  Pairs out;
+  for (uint32_t i = 0; i < count && i < devsim::kScopeMaxPairs; ++i)
+    out.emplace_back(static_cast<int32_t>(devsim::getU32(&a.data[4 * (2 * i + 1)])),
+                     static_cast<int32_t>(devsim::getU32(&a.data[4 * (2 * i + 2)])));
+  return out;
+}
+
+// At least `least` pairs of a ring, from as many answers as the device
+// needs to bring them.
+Pairs scopePairs(Device& d, unsigned ring, std::size_t least) {
+  Pairs all;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(t4kvrtest::scaledWaitMs(5000));
+  while (all.size() < least && std::chrono::steady_clock::now() < end) {
+    const Pairs p = scopeAnswer(d, ring);
+    all.insert(all.end(), p.begin(), p.end());
+    if (all.size() < least) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return all;
+}
+
+// The live waves' ranges, in thousandths: gap 4 .. 46, crash 2 .. 9.
+constexpr int32_t kGapLo = 3900, kGapHi = 46100, kCrashLo = 1900, kCrashHi = 9100;
+
+void expectWithin(const Pairs& pairs, int32_t lo, int32_t hi, const char* what) {
+  ASSERT_GE(pairs.size(), 8u) << what;
+  for (const auto& p : pairs) {
+    EXPECT_LE(p.first, p.second) << what << ": a pair is the low and the high of its interval";
+    EXPECT_GE(p.first, lo) << what;
+    EXPECT_LE(p.second, hi) << what;
+  }
+}
+
+// A scope pair is the low and the high of its interval of the same waves
+// the status answers carry: the value at the interval's start lies within
+// it; the pairs of several intervals are those of each in turn.
+TEST(DevsimLive, ScopePairsFollowTheValuesOfTheStatusAnswers) {
+  for (int i = 0; i <= 120; ++i) {
+    const double t = i * 0.1;
+    std::array<uint32_t, devsim::kLiveStatusWords> w{};
+    devsim::liveStatus(t, 7, w);
+    for (const auto& [ring, word] : {std::pair<unsigned, std::size_t>{9, 12}, {10, 14}}) {
+      const auto pairs = devsim::liveScopePairs(ring, t, 0.01, 1);
+      ASSERT_EQ(pairs.size(), 1u);
+      EXPECT_LE(static_cast<int32_t>(pairs[0].first), value(w, word)) << ring << " at " << t;
+      EXPECT_GE(static_cast<int32_t>(pairs[0].second), value(w, word)) << ring << " at " << t;
+    }
+  }
+  const auto three = devsim::liveScopePairs(10, 2.0, 0.05, 3);
+  ASSERT_EQ(three.size(), 3u);
+  for (unsigned k = 0; k < 3; ++k) EXPECT_EQ(three[k], devsim::liveScopePairs(10, 2.0 + k * 0.05, 0.05, 1).at(0)) << k;
+  EXPECT_TRUE(devsim::liveScopePairs(8, 0.0, 0.01, 4).empty());
+}
+
+// The AE scope rings of a live device carry its moving gap (ring 9) and
+// crash (ring 10), as its status answers do: the AE graph draws what the
+// AE page shows, not the fixed pairs of a device that stands still.
+TEST(DevsimLive, TheAcousticScopeRingsCarryTheMovingGapAndCrash) {
+  Device d;
+  std::string error;
+  ASSERT_TRUE(devsim::applyDeviceOption(d, "live", "on", &error)) << error;
+  devsimtest::ask(d, 0x00910007u, 0);  // the AE cycle, as the AE graph starts it
+  expectWithin(scopePairs(d, 9, 8), kGapLo, kGapHi, "gap");
+  expectWithin(scopePairs(d, 10, 8), kCrashLo, kCrashHi, "crash");
+  // A ring set by hand keeps what it was given.
+  ASSERT_TRUE(devsim::applyDeviceOption(d, "scope-ramp", "10=20000:21000:500:2", &error)) << error;
+  EXPECT_EQ(scopeAnswer(d, 10), (Pairs{{20000, 20250}, {20500, 20750}}));
+  expectWithin(scopePairs(d, 9, 8), kGapLo, kGapHi, "gap beside a ring set by hand");
+  // Standing still again: the fixed pairs (i, 1000 * ring + i).
+  ASSERT_TRUE(devsim::applyDeviceOption(d, "live", "off", &error)) << error;
+  EXPECT_EQ(scopeAnswer(d, 9), (Pairs{{0, 9000}, {1, 9001}, {2, 9002}, {3, 9003}}));
+}
+
+// The demo's device (scripts/demo-device.args) feeds both traces of the AE
+// graph with the moving values.
+TEST(DevsimLive, TheDemoDevicesAcousticRingsMove) {
+  std::ifstream file(std::string(T4KVR_SOURCE_DIR) + "/scripts/demo-device.args");
+  ASSERT_TRUE(file.good()) << "scripts/demo-device.args cannot be read";
+  std::vector<std::string> words;
+  for (std::string line; std::getline(file, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) words.push_back(w);
+  }
+  Device d;
+  int applied = 0;
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+    if (words[i].rfind("--", 0) != 0 || !devsim::isDeviceOption(words[i].substr(2))) continue;
+    std::string error;
+    ASSERT_TRUE(devsim::applyDeviceOption(d, words[i].substr(2), words[i + 1], &error)) << words[i] << ": " << error;
+    ++applied;
+  }
+  ASSERT_GT(applied, 5);
+  ASSERT_TRUE(d.live());
+  devsimtest::ask(d, 0x00910007u, 0);
+  expectWithin(scopePairs(d, 9, 8), kGapLo, kGapHi, "the demo's gap trace");
+  expectWithin(scopePairs(d, 10, 8), kCrashLo, kCrashHi, "the demo's crash trace");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QStandardItemModel>
 #include <QToolButton>
+#include <algorithm>
 #include <memory>
 
 #include "ae_device.h"
@@ -101,6 +102,33 @@ TEST_F(GrapOnDevice, SamplesOfTheDeviceReachTracesMaximaAndValuesUntilTheyStop) 
 
   page->leaveDash();
   EXPECT_EQ(journalOf(kNoiseStop).size(), 1u);
+}
+
+// A live device, as the demo's, feeds both rings with its moving gap and
+// crash: each trace moves within its value's range, the crash one too (not
+// a block standing at 10.0).
+TEST_F(GrapOnDevice, ALiveDevicesTracesFollowItsMovingGapAndCrash) {
+  dev->setLive(true);
+  connect();
+  auto page = open();
+  ASSERT_TRUE(page->isRunning());
+  Scope* scope = widget<GuScope>(*page, "Grap")->scope();
+  ASSERT_TRUE(waitFor([&] { return scope->traceValues(1).size() >= 40; })) << scope->traceValues(1).size();
+  struct Trace {
+    int index;
+    double lo, hi;  // the live wave's range
+  } traces[] = {{0, 4.0, 46.0}, {1, 2.0, 9.0}};
+  for (const Trace& t : traces) {
+    const QVector<double> v = scope->traceValues(t.index);
+    ASSERT_FALSE(v.isEmpty());
+    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    EXPECT_GE(*lo, t.lo - 0.1) << "trace " << t.index;
+    EXPECT_LE(*hi, t.hi + 0.1) << "trace " << t.index;
+    EXPECT_GT(*hi, *lo) << "trace " << t.index << " stands still";
+  }
+  EXPECT_GE(page->crashMaximum(), 2000);
+  EXPECT_LE(page->crashMaximum(), 9100);
+  page->leaveDash();
 }
 
 TEST_F(GrapOnDevice, AThresholdChangeReachesTheDeviceOnceAfterTheStoreDelay) {

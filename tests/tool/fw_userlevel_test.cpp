@@ -262,23 +262,54 @@ TEST_F(UserLevelTest, MissingLibraryOrExportRefusesWithoutPause) {
   EXPECT_TRUE(pauses.empty());
 }
 
+// The command that sets the production password takes only what the
+// production login's keypad can type (4 to 32 digits): anything else is
+// refused, says so, and leaves the password as it was.
 TEST_F(UserLevelTest, PasswordToolSetsTheProductionPassword) {
   const QString tool = QString::fromStdString(t4kvrtest::programDir()) + "/t4kzzprod-passwd";
-  if (!QFile::exists(tool)) GTEST_SKIP() << "t4kzzprod-passwd not built";
-  QProcess p;
-  p.start(tool, QStringList());
-  ASSERT_TRUE(p.waitForStarted());
-  p.write("line-secret\n");
-  p.closeWriteChannel();
-  ASSERT_TRUE(p.waitForFinished(30000));
-  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-  EXPECT_FALSE(p.readAllStandardError().contains("line-secret"));
-  QFile conf(prodConfigPath());
-  ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
-  EXPECT_FALSE(conf.readAll().contains("line-secret"));
+  ASSERT_TRUE(QFile::exists(tool)) << tool.toStdString();
+  QString errors;
+  auto run = [&](const QByteArray& input) {
+    QProcess p;
+    p.start(tool, QStringList());
+    EXPECT_TRUE(p.waitForStarted(10000));
+    p.write(input);
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(60000));
+    errors = QString::fromLocal8Bit(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  };
+  auto config = [] {
+    QFile conf(prodConfigPath());
+    return conf.open(QIODevice::ReadOnly) ? conf.readAll() : QByteArray();
+  };
+
+  ASSERT_EQ(run("2468\n"), 0) << errors.toStdString();
+  EXPECT_FALSE(errors.contains("2468"));
+  const QByteArray stored = config();
+  ASSERT_FALSE(stored.isEmpty());
+  EXPECT_FALSE(stored.contains("2468"));
   EXPECT_EQ(QFileInfo(prodConfigPath()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
-  EXPECT_TRUE(userLevelLogin(4, "line-secret"));
+  EXPECT_TRUE(userLevelLogin(4, "2468"));
   EXPECT_EQ(userLevelGet(), 3);
+
+  const QByteArray thirtyThree(33, '7');
+  for (const QByteArray& refused : {QByteArray("abc"), QByteArray("12"), QByteArray("123"), QByteArray("12a4"),
+                                    QByteArray(" 1234"), QByteArray("line-secret"), thirtyThree}) {
+    SCOPED_TRACE(refused.toStdString());
+    EXPECT_EQ(run(refused + "\n"), 1);
+    EXPECT_TRUE(errors.contains("a password is 4 to 32 decimal digits; nothing was changed")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("stored"));
+    EXPECT_TRUE(config() == stored) << "the stored password was changed";
+    EXPECT_FALSE(userLevelLogin(4, refused.constData()));
+  }
+  EXPECT_TRUE(userLevelLogin(4, "2468"));
+
+  // The longest password the keypad takes.
+  const QByteArray longest(32, '5');
+  ASSERT_EQ(run(longest + "\n"), 0) << errors.toStdString();
+  EXPECT_FALSE(userLevelLogin(4, "2468"));
+  EXPECT_TRUE(userLevelLogin(4, longest.constData()));
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 // own order, with the IP mode 1 of a production save; an entry of the wrong
 // length that reaches nothing; a store the device does not carry out,
 // reported.
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <cstring>
 
 #include "gumodeldlista.h"
 #include "gumodellistlista.h"
 #include "gumodeloptionslista.h"
+#include "guplainpagescontainer.h"
 #include "maint_devsim.h"
 #include "menutest.h"
 #include "proglayout.h"
@@ -18,6 +20,7 @@
 #include "r7zzserveri.h"
 #include "r7zzuserlevel.h"
 #include "testenv.h"
+#include "titlewords.h"
 
 using namespace mainttest;
 
@@ -42,13 +45,20 @@ class ProdDevice : public MaintDevsimFixture {
     ASSERT_EQ(r7zzServerI_Request(19), 0u);
     clearBoxes();
   }
-  // The production page, reached as the user does.
+  // The production page, reached as the user does. Its title and the
+  // breadcrumb are in words, as on every page (prod_titles_test).
   guModelOptionsListA* openProduction() {
+    titletest::WordsTranslator words;
+    QCoreApplication::installTranslator(&words);
     d->InfoUpdate();
     EXPECT_EQ(shown(), d->infoUpdateMenu);
     EXPECT_EQ(d->infoUpdateMenu->textId(1), "XT_PRODUCTION");
     EXPECT_TRUE(d->infoUpdateMenu->progLayout()->clickCell(1, guModelDListA::ColText));
     EXPECT_EQ(shown(), d->productionPage);
+    EXPECT_FALSE(container()->titleText().isEmpty());
+    EXPECT_FALSE(titletest::showsTextId(container()->titleText())) << container()->titleText().toStdString();
+    EXPECT_FALSE(titletest::showsTextId(container()->breadcrumbText())) << container()->breadcrumbText().toStdString();
+    QCoreApplication::removeTranslator(&words);
     return d->productionPage;
   }
   // The keyboard answers each prompt with its text.

@@ -2,15 +2,11 @@
 // start-up steps in this process, and the real program started offscreen
 // and ended by a termination signal.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 
 #include "clickablelabel.h"
 #include "gugridmenu.h"
@@ -23,7 +19,7 @@
 #include "r7ktprogram.h"
 #include "r7zzsettings.h"
 #include "settingsxml.h"
-#include "testenv.h"
+#include "toolprocess.h"
 #include "widgetstyles.h"
 
 namespace {
@@ -118,31 +114,13 @@ TEST(ProductEntry, RescalePercentOfTheSettingsScalesTheProgram) {
 // The real program, started as the operator starts it, ends with exit code
 // 0 when it is asked to terminate.
 TEST(ProductEntry, ProgramRunsOffscreenAndEndsCleanlyOnTerminate) {
-  // The program's settings file is named after the program file.
-  const QString settings = QFileInfo(settingsFilePath()).absolutePath() + "/t4kvrtool.xml";
-  QFile::remove(settings);
   QProcess tool;
-  tool.setProgram(QString::fromStdString(t4kvrtest::programDir()) + "/t4kvrtool");
-  tool.setWorkingDirectory(QString::fromStdString(t4kvrtest::programDir()));
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  tool.setProcessEnvironment(env);
   tool.setProcessChannelMode(QProcess::ForwardedChannels);
-  tool.start();
-  ASSERT_TRUE(tool.waitForStarted(10000));
-
-  // Its controller is up once it has written its settings defaults.
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < 20000 && SettingsXml(settings).value("options/rescalePercent").toString().isEmpty())
-    QThread::msleep(50);
-  ASSERT_FALSE(SettingsXml(settings).value("options/rescalePercent").toString().isEmpty())
-      << "the program did not come up";
+  ASSERT_TRUE(tooltest::startTool(tool)) << "the program did not come up";
   // It stays in its event loop until told to end.
   EXPECT_FALSE(tool.waitForFinished(300));
 
-  ::kill(static_cast<pid_t>(tool.processId()), SIGTERM);
-  ASSERT_TRUE(tool.waitForFinished(20000));
+  ASSERT_TRUE(tooltest::terminateTool(tool));
   EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(tool.exitCode(), 0);
 }

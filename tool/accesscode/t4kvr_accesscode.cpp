@@ -9,12 +9,12 @@
 // file is GenericDataLocation/QUORVEX/HMIClient/<name>.xml. A code is 4 to
 // 32 decimal digits, as the tool's numeric keyboard takes them.
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "keypadcode.h"
 #include "r7zzaccesscode.h"
 #include "r7zzsettings.h"
 #include "secretinput.h"
@@ -51,8 +51,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the two codes differ; nothing was changed\n");
     return 1;
   }
-  static const QRegularExpression digits(QStringLiteral("^[0-9]{4,32}$"));
-  if (!digits.match(QString::fromStdString(code)).hasMatch()) {
+  if (!isKeypadCode(code)) {
     std::fprintf(stderr, "a code is 4 to 32 decimal digits; nothing was changed\n");
     return 1;
   }

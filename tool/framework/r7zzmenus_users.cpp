@@ -4,6 +4,7 @@
 #include "gumodellistlista.h"
 #include "guplainpagescontainer.h"
 #include "gustatusbar.h"
+#include "keypadcode.h"
 #include "r7zzdirector.h"
 #include "r7zzmenuutils.h"
 #include "r7zzuserlevel.h"
@@ -43,7 +44,7 @@ void r7zzDirector::userListMenu(const QModelIndex& index) {
   bool confirmed = false;
   QWidget* parent = currentPage();
   if (!parent) parent = mainStack;
-  const QString code = menuKeyboardEntry(parent, 1, tr("ST_PASSWORD"), QString(), QStringLiteral("[0-9]{4,32}"),
+  const QString code = menuKeyboardEntry(parent, 1, tr("ST_PASSWORD"), QString(), QLatin1String(kKeypadCodePattern),
                                          true, &confirmed);
   // A cancelled entry is no code: nothing is tried.
   const bool accepted = confirmed && userLevelLogin(level + 1, code.toLatin1().constData(), true);

@@ -12,8 +12,12 @@
 #include "r7ktdirector.h"
 #include "r7ktprogram.h"
 #include "r7zzbatchpwd.h"
+#include "r7zzdebugout.h"
 
 int main(int argc, char** argv) {
+  // Debug lines and warnings follow T4KVR_DEBUG from the start on: the
+  // terminal the program runs in sees none of them while it is unset.
+  r7zzDebugOutputInstall();
   // A password on the command line leaves the process list at once.
   r7zzBatchPasswordsTake(argc, argv);
   QApplication application(argc, argv);

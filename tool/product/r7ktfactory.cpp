@@ -349,11 +349,12 @@ bool r7ktDirector::updatePageAccess() {
     if (shown == pAlgParamPage && paramPage != nullptr) paramPage->setEditableFlag(false);
   }
 
+  // The container shows a replaced title as it is given: in words.
   if (pAlgParamPage != nullptr && shown == pAlgParamPage) {
     switch (pageValue(paramPage, "speedClass")) {
-      case 0: container->titleTextUpdate(QStringLiteral("XT_NORMAL")); break;
-      case 1: container->titleTextUpdate(QStringLiteral("XT_SLOW")); break;
-      case 2: container->titleTextUpdate(QStringLiteral("XT_FAST")); break;
+      case 0: container->titleTextUpdate(tr("XT_NORMAL")); break;
+      case 1: container->titleTextUpdate(tr("XT_SLOW")); break;
+      case 2: container->titleTextUpdate(tr("XT_FAST")); break;
       default: break;
     }
     pAlgParamPage->enterParam();
@@ -362,8 +363,7 @@ bool r7ktDirector::updatePageAccess() {
   if (tempDashboardPage != nullptr && shown == tempDashboardPage)
     return static_cast<DashboardViewer*>(tempDashboardPage)->enterDash();
   if (shown == pGainList) {
-    container->titleTextUpdate(pageValue(paramPage, "gainKind") == 0x10 ? QStringLiteral("XT_BAND")
-                                                                         : QStringLiteral("XT_GAIN"));
+    container->titleTextUpdate(pageValue(paramPage, "gainKind") == 0x10 ? tr("XT_BAND") : tr("XT_GAIN"));
     return true;
   }
   if (shown == pSummaryList) {
