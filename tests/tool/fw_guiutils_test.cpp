@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -335,6 +336,30 @@ TEST_F(FileUtilsTest, FileTimesRefusesBadInput) {
   struct timespec ts {};
   ASSERT_TRUE(fileTimeFromRecord(&wrapped, &ts));
   EXPECT_EQ(ts.tv_sec, 1615734566);
+}
+
+// The durable writes leave the old file or the whole new one, never a
+// part, and nothing behind of their work file.
+TEST_F(FileUtilsTest, DurableWritesReplaceWholeOrNotAtAll) {
+  const QString folder = root + QStringLiteral("/deep/er");
+  ASSERT_TRUE(dirMakeDurable(folder));
+  EXPECT_TRUE(QFileInfo(folder).isDir());
+  EXPECT_TRUE(dirMakeDurable(folder));  // already there
+  const QString path = folder + QStringLiteral("/copy.bin");
+  ASSERT_TRUE(fileWriteDurable(path, QByteArray("first"), 1600000000));
+  ASSERT_TRUE(fileWriteDurable(path, QByteArray(5000, 'n'), 1700000000));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray(5000, 'n'));
+  EXPECT_EQ(QFileInfo(path).lastModified().toSecsSinceEpoch(), 1700000000);
+  EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".new")));
+  // A folder that is not there: nothing is written.
+  EXPECT_FALSE(fileWriteDurable(root + QStringLiteral("/missing/copy.bin"), QByteArray("x")));
+  EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/missing")));
+  // A rename keeps the bytes under the new name only.
+  ASSERT_TRUE(fileRenameDurable(path, folder + QStringLiteral("/aside.bin")));
+  EXPECT_FALSE(QFileInfo::exists(path));
+  EXPECT_EQ(QFileInfo(folder + QStringLiteral("/aside.bin")).size(), 5000);
 }
 
 }  // namespace

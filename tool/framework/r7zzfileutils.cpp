@@ -149,6 +149,15 @@ bool fileWriteDurable(const QString& path, const QByteArray& data, qint64 mtime)
   return folderSync(path);
 }
 
+bool dirMakeDurable(const QString& path) {
+  const QString target = QFileInfo(path).absoluteFilePath();
+  if (QFileInfo(target).isDir()) return true;
+  const QString parent = QFileInfo(target).absolutePath();
+  if (parent == target || !dirMakeDurable(parent)) return false;
+  if (::mkdir(QFile::encodeName(target).constData(), 0755) != 0 && errno != EEXIST) return false;
+  return folderSync(target);
+}
+
 bool fileRenameDurable(const QString& from, const QString& to) {
   if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) return false;
   return folderSync(to);

@@ -52,6 +52,9 @@ bool fileTimesSet(const wchar_t* path, const FileStampRecord* creation, const Fi
 // disk, renamed over path, and the folder flushed. The folder must exist.
 // False when any step failed (the old file is then left as it was).
 bool fileWriteDurable(const QString& path, const QByteArray& data, qint64 mtime = -1);
+// Makes a folder and every missing parent, each flushed into its parent:
+// the folder is on the disk when the call returns true.
+bool dirMakeDurable(const QString& path);
 // Renames a file within its folder and flushes the folder: the new name
 // is on the disk when the call returns true.
 bool fileRenameDurable(const QString& from, const QString& to);

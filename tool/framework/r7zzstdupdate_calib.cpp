@@ -172,7 +172,7 @@ int r7zzStdUpdatePage::calibrationFetch(const updListingLine& entry, const QStri
 bool r7zzStdUpdatePage::calibrationKeep(const QString& copy, const QString& folder) {
   bool ok = false;
   const QByteArray bytes = fileBytes(copy, &ok);
-  if (!ok || !QDir().mkpath(folder)) return false;
+  if (!ok || !dirMakeDurable(folder)) return false;
   // The note first: a copy is never on the disk without it.
   const QByteArray note = runDevice.describe().toUtf8() + '\n';
   if (!fileWriteDurable(folder + QLatin1Char('/') + QLatin1String(kNoteName), note)) return false;
