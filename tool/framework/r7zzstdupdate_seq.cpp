@@ -203,7 +203,7 @@ bool r7zzStdUpdatePage::unpackPhase(Run& run) {
   if (run.iResUntarPckg == 0) run.iResUntarPckg = packageNamesCheck(unpackedFrom, &refused);
   if (run.iResUntarPckg != 0) {
     untarError(run.iResUntarPckg, &run.qErrInfo, &run.eErr);
-    if (updNamesEntry(run.iResUntarPckg)) run.qErrInfo += QStringLiteral(": ") + updNameShown(refused);
+    if (updNamesEntry(run.iResUntarPckg, refused)) run.qErrInfo += QStringLiteral(": ") + updNameShown(refused);
     run.bUpdatePanelFW = run.bUpdateMainfFW = run.bSkipPanelFW = run.bSkipMainfFW = false;
     run.eLoaderErr = 0;
     return true;
@@ -261,7 +261,8 @@ bool r7zzStdUpdatePage::fileSystemPhase(Run& run) {
     const int result = updOps.untar(archive, tree + QLatin1Char('/'));
     run.eErr = 0;
     if (result != 0) untarError(result, &run.qErrInfo, &run.eErr);
-    if (updNamesEntry(result)) run.qErrInfo += QStringLiteral(": ") + updNameShown(updOps.untarEntryName());
+    const QString entry = updOps.untarEntryName();
+    if (updNamesEntry(result, entry)) run.qErrInfo += QStringLiteral(": ") + updNameShown(entry);
   }
   return true;
 }

@@ -118,9 +118,11 @@ QString updFirstLine(const QString& path);
 // An unpack result that refuses the package for one of its names or
 // entries (the message names it).
 inline bool updIsRefusal(int result) { return result >= updUntarName && result <= updUntarTwice; }
-// An unpack result whose message names the entry: a refusal, or a file that
-// could not be written.
-inline bool updNamesEntry(int result) { return updIsRefusal(result) || result == updUntarWrite; }
+// An unpack result whose message names the entry `name`: a refusal (for
+// whatever name), or a file that could not be written (when it is known).
+inline bool updNamesEntry(int result, const QString& name) {
+  return updIsRefusal(result) || (result == updUntarWrite && !name.isEmpty());
+}
 // The message text of such a result (translated).
 QString updRefusalText(int result);
 // A name as a message shows it: in quotes, control characters as \xNN,
