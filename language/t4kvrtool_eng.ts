@@ -540,8 +540,16 @@
         <translation>The value is out of range.</translation>
     </message>
     <message>
+        <source>ST_PACKAGE_ENTRY_NOT_PLAIN</source>
+        <translation>The package gives the device an entry that is neither a plain file nor a folder (a link, a device or another kind)</translation>
+    </message>
+    <message>
         <source>ST_PACKAGE_ENTRY_NOT_SUPPORTED</source>
         <translation>The package holds a tar entry of a kind that cannot be unpacked</translation>
+    </message>
+    <message>
+        <source>ST_PACKAGE_EXTENSION_HEADER</source>
+        <translation>The file-system archive of the package holds an extension entry of tar (a long name, an extended header or the like), which the device does not read: pack it with GNU tar's default format and 8.3 names</translation>
     </message>
     <message>
         <source>ST_PACKAGE_NAME_NOT_ALLOWED</source>
@@ -558,6 +566,10 @@
     <message>
         <source>ST_PACKAGE_NAME_TOO_LONG</source>
         <translation>The package holds a path too long to be unpacked on this PC</translation>
+    </message>
+    <message>
+        <source>ST_PACKAGE_NAME_TWICE</source>
+        <translation>The package gives the device the same path twice, or two paths that differ only in upper and lower case, which the device's file system does not tell apart</translation>
     </message>
     <message>
         <source>ST_PANEL</source>

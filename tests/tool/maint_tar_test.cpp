@@ -20,6 +20,7 @@
 
 #include "maint_console.h"
 #include "r7zzfileutils.h"
+#include "tarblocks.h"
 #include "tarextract.h"
 #include "testenv.h"
 
@@ -27,66 +28,13 @@ using namespace mainttest;
 
 namespace {
 
-struct Entry {
-  std::string name;
-  char type = '0';
-  std::vector<std::uint8_t> data;
-  unsigned long long mtime = 1600000000;
-  std::size_t declaredSize = static_cast<std::size_t>(-1);  // size field when it differs from the data
-  std::string prefix{};  // the ustar prefix field
-  bool gnuMagic = false;  // "ustar  " as GNU tar's own format writes it (else POSIX "ustar" "00")
-  std::string at345{};  // raw bytes at offset 345 (GNU format: times, not a prefix)
-};
-
-void octalField(std::uint8_t* p, std::size_t width, unsigned long long v) {
-  std::string s(width - 1, '0');
-  for (std::size_t i = width - 1; i-- > 0 && v > 0; v /= 8) s[i] = static_cast<char>('0' + v % 8);
-  std::memcpy(p, s.data(), width - 1);
-  p[width - 1] = 0;
-}
-
-std::vector<std::uint8_t> header(const Entry& e) {
-  std::vector<std::uint8_t> h(512, 0);
-  std::memcpy(h.data(), e.name.data(), std::min<std::size_t>(e.name.size(), 100));
-  octalField(&h[100], 8, 0644);
-  octalField(&h[108], 8, 0);
-  octalField(&h[116], 8, 0);
-  octalField(&h[124], 12, e.declaredSize != static_cast<std::size_t>(-1) ? e.declaredSize : e.data.size());
-  octalField(&h[136], 12, e.mtime);
-  h[156] = static_cast<std::uint8_t>(e.type);
-  if (e.gnuMagic) {
-    std::memcpy(&h[257], "ustar  ", 8);
-  } else {
-    std::memcpy(&h[257], "ustar", 6);
-    std::memcpy(&h[263], "00", 2);
-  }
-  std::memcpy(&h[345], e.prefix.data(), std::min<std::size_t>(e.prefix.size(), 155));
-  std::memcpy(&h[345], e.at345.data(), std::min<std::size_t>(e.at345.size(), 155));
-  std::memset(&h[148], ' ', 8);
-  unsigned sum = 0;
-  for (std::uint8_t b : h) sum += b;
-  char field[8];
-  std::snprintf(field, sizeof field, "%06o", sum);
-  std::memcpy(&h[148], field, 6);
-  h[154] = 0;
-  h[155] = ' ';
-  return h;
-}
+using Entry = tartest::TarEntry;
+using tartest::bytesOf;
+using tartest::paxRecords;
 
 std::vector<std::uint8_t> archive(const std::vector<Entry>& entries, int zeroBlocks = 2) {
-  std::vector<std::uint8_t> a;
-  for (const Entry& e : entries) {
-    std::vector<std::uint8_t> h = header(e);
-    a.insert(a.end(), h.begin(), h.end());
-    std::vector<std::uint8_t> d = e.data;
-    d.resize((d.size() + 511) / 512 * 512, 0);
-    a.insert(a.end(), d.begin(), d.end());
-  }
-  a.insert(a.end(), static_cast<std::size_t>(zeroBlocks) * 512, 0);
-  return a;
+  return tartest::tarArchive(entries, zeroBlocks);
 }
-
-std::vector<std::uint8_t> bytesOf(const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); }
 
 std::wstring wide(const std::string& s) { return QString::fromStdString(s).toStdWString(); }
 
@@ -357,18 +305,6 @@ TEST_F(TarTest, ArchiveMadeByTheTarProgram) {
 
 namespace {
 
-// An extended header's records.
-std::string paxRecords(const std::vector<std::pair<std::string, std::string>>& kv) {
-  std::string out;
-  for (const auto& p : kv) {
-    const std::string body = " " + p.first + "=" + p.second + "\n";
-    std::size_t len = body.size() + 1;
-    while (std::to_string(len).size() + body.size() != len) ++len;
-    out += std::to_string(len) + body;
-  }
-  return out;
-}
-
 // Every file and folder below root, relative, sorted ("a/", "a/b").
 QStringList treeOf(const std::string& root) {
   QStringList out;
@@ -530,19 +466,21 @@ TEST_F(TarTest, ListingNamesTheEntriesAndLeavesAPausedExtractionAlone) {
   };
   writeBytes(base + "/list.tar", archive(e));
   std::vector<std::string> names;
-  std::vector<bool> folders, plain;
+  std::string types;
+  std::vector<bool> plain;
   auto visit = [&](const UntarEntryS& x) {
     names.push_back(x.name);
-    folders.push_back(x.folder);
+    types += x.type;
     plain.push_back(x.plain);
     return 0;
   };
   // A paused extraction of another archive goes on afterwards.
   ASSERT_EQ(extract(archive({{"p1", '0', bytesOf("1")}, {"p2", '0', bytesOf("2")}}), 1), UNTAR_PAUSED);
-  ASSERT_EQ(Untar_List(wide(base + "/list.tar").c_str(), visit), UNTAR_END);
-  EXPECT_EQ(names, (std::vector<std::string>{"./", "one.txt", kLong, "two.txt", "pre/file.bin", std::string(100, 'n')}));
-  EXPECT_EQ(folders, (std::vector<bool>{true, false, false, false, false, true}));
-  EXPECT_EQ(plain, (std::vector<bool>{true, true, false, true, false, true}));
+  ASSERT_EQ(Untar_List(wide(base + "/list.tar").c_str(), UNTAR_LIST_ENTRIES, visit), UNTAR_END);
+  EXPECT_EQ(names, (std::vector<std::string>{"./", "one.txt", "sym", kLong, "two.txt", "pre/file.bin",
+                                             std::string(100, 'n')}));
+  EXPECT_EQ(types, "5020005");
+  EXPECT_EQ(plain, (std::vector<bool>{true, true, true, false, true, false, true}));
   // Nothing was written.
   EXPECT_FALSE(exists("one.txt"));
   EXPECT_EQ(resume(), UNTAR_END);
@@ -550,20 +488,103 @@ TEST_F(TarTest, ListingNamesTheEntriesAndLeavesAPausedExtractionAlone) {
 
   // The visitor ends the walk with its result; refused names end it too.
   names.clear();
-  EXPECT_EQ(Untar_List(wide(base + "/list.tar").c_str(), [&](const UntarEntryS& x) {
+  EXPECT_EQ(Untar_List(wide(base + "/list.tar").c_str(), UNTAR_LIST_ENTRIES, [&](const UntarEntryS& x) {
               names.push_back(x.name);
               return x.name == "one.txt" ? 42 : 0;
             }),
             42);
   EXPECT_EQ(names, (std::vector<std::string>{"./", "one.txt"}));
   writeBytes(base + "/bad.tar", archive({{"ok", '0', {}}, {"a\r\nb", '0', {}}}));
-  EXPECT_EQ(Untar_List(wide(base + "/bad.tar").c_str(), nullptr), UNTAR_NAME);
-  EXPECT_EQ(Untar_EntryName(), "a\r\nb");
-  EXPECT_EQ(Untar_List(wide(base + "/missing.tar").c_str(), nullptr), UNTAR_OPEN);
-  std::vector<std::uint8_t> cut = archive({{"ok", '0', pattern(2000)}}, 0);
-  cut.resize(1024);
-  writeBytes(base + "/cut.tar", cut);
-  EXPECT_EQ(Untar_List(wide(base + "/cut.tar").c_str(), nullptr), UNTAR_CORRUPT);
+  for (const UntarListE how : {UNTAR_LIST_ENTRIES, UNTAR_LIST_HEADERS}) {
+    SCOPED_TRACE(how);
+    EXPECT_EQ(Untar_List(wide(base + "/bad.tar").c_str(), how, nullptr), UNTAR_NAME);
+    EXPECT_EQ(Untar_EntryName(), "a\r\nb");
+    EXPECT_EQ(Untar_List(wide(base + "/missing.tar").c_str(), how, nullptr), UNTAR_OPEN);
+    std::vector<std::uint8_t> cut = archive({{"ok", '0', pattern(2000)}}, 0);
+    cut.resize(1024);
+    writeBytes(base + "/cut.tar", cut);
+    EXPECT_EQ(Untar_List(wide(base + "/cut.tar").c_str(), how, nullptr), UNTAR_CORRUPT);
+    std::vector<std::uint8_t> altered = archive({{"ok", '0', pattern(20)}});
+    altered[130] ^= 0x01;
+    writeBytes(base + "/altered.tar", altered);
+    EXPECT_EQ(Untar_List(wide(base + "/altered.tar").c_str(), how, nullptr), UNTAR_CORRUPT);
+  }
+}
+
+TEST_F(TarTest, HeadersAreListedAsAReaderOfTheNameAndSizeFieldsAloneReadsThem) {
+  // An extended header's size covers the two blocks after A.TXT's header:
+  // a reader of the extensions takes them as A.TXT's data, a reader of the
+  // header's own size as the next header and its data.
+  std::vector<Entry> e = {
+      {"./", '5', {}},
+      {"./PaxHeaders/A.TXT", 'x', bytesOf(paxRecords({{"size", "1024"}}))},
+      {"./A.TXT", '0', {}},
+      {"C:/CALIB/TCALIB.BIN", '0', bytesOf("hidden")},
+      {"././@LongLink", 'L', bytesOf(kLong + std::string(1, '\0'))},
+      {kLong.substr(0, 100), '0', bytesOf("long"), 1600000000, static_cast<std::size_t>(-1), "", true},
+      {"./PaxHeaders/p", 'x', bytesOf(paxRecords({{"path", "pax/" + std::string(120, 'p')}}))},
+      {"pax/cut", '0', bytesOf("pax")},
+      {"file.bin", '0', bytesOf("prefixed"), 1600000000, static_cast<std::size_t>(-1), "pre"},
+      {"sym", '2', {}},
+      // A folder's size is no data, for either reader.
+      {"dir/", '5', {}, 1600000000, 1024},
+      {"after.txt", '0', bytesOf("a")},
+  };
+  writeBytes(base + "/hide.tar", archive(e));
+  struct Seen {
+    std::string name;
+    char type;
+    bool plain;
+    std::string longName;
+    bool operator==(const Seen& o) const {
+      return name == o.name && type == o.type && plain == o.plain && longName == o.longName;
+    }
+  };
+  auto list = [&](UntarListE how) {
+    std::vector<Seen> seen;
+    EXPECT_EQ(Untar_List(wide(base + "/hide.tar").c_str(), how,
+                         [&](const UntarEntryS& x) {
+                           seen.push_back({x.name, x.type, x.plain, x.longName});
+                           return 0;
+                         }),
+              UNTAR_END);
+    std::vector<std::string> names;
+    for (const Seen& s : seen) names.push_back(s.name);
+    return std::make_pair(seen, names);
+  };
+  EXPECT_EQ(list(UNTAR_LIST_ENTRIES).second,
+            (std::vector<std::string>{"./", "./A.TXT", kLong, "pax/" + std::string(120, 'p'), "pre/file.bin", "sym",
+                                      "dir/", "after.txt"}));
+  const std::vector<Seen> expected = {
+      {"./", '5', true, ""},
+      {"./PaxHeaders/A.TXT", 'x', true, ""},
+      {"./A.TXT", '0', true, ""},
+      {"C:/CALIB/TCALIB.BIN", '0', true, ""},
+      {"././@LongLink", 'L', true, kLong},
+      {kLong.substr(0, 100), '0', true, ""},
+      {"./PaxHeaders/p", 'x', true, "pax/" + std::string(120, 'p')},
+      {"pax/cut", '0', true, ""},
+      {"file.bin", '0', false, "pre/file.bin"},
+      {"sym", '2', true, ""},
+      {"dir/", '5', true, ""},
+      {"after.txt", '0', true, ""},
+  };
+  const std::vector<Seen> headers = list(UNTAR_LIST_HEADERS).first;
+  ASSERT_EQ(headers.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(headers[i] == expected[i]) << i << ": " << headers[i].name;
+
+  // A size in base 256 is read otherwise by a reader of octal digits alone.
+  std::vector<std::uint8_t> big = archive({{"big.bin", '0', pattern(10)}});
+  big[124] = 0x80;
+  std::memset(&big[125], 0, 10);
+  big[135] = 10;
+  std::memset(&big[148], ' ', 8);
+  unsigned sum = 0;
+  for (int i = 0; i < 512; ++i) sum += big[static_cast<std::size_t>(i)];
+  std::snprintf(reinterpret_cast<char*>(&big[148]), 8, "%06o", sum);
+  writeBytes(base + "/big.tar", big);
+  EXPECT_EQ(Untar_List(wide(base + "/big.tar").c_str(), UNTAR_LIST_HEADERS, nullptr), UNTAR_UNSUPPORTED);
+  EXPECT_EQ(Untar_EntryName(), "big.bin");
 }
 
 TEST_F(TarTest, LongNamesOfTheTarProgramInEachFormat) {

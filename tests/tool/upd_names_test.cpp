@@ -1,9 +1,12 @@
-// The names an update package gives the device, against the simulated
-// device's console (on a pseudo-terminal): a package with a name that
-// would break a console command, climb folders on the device, or that the
-// device cannot hold is refused with a message naming the reason and the
-// name, before anything is sent; packages of GNU tar's gnu, ustar and pax
-// formats with names of more than 100 characters update byte-exact.
+// The names and entries an update package gives the device, against the
+// simulated device's console (on a pseudo-terminal): a package with a name
+// that would break a console command, climb folders on the device, or that
+// the device cannot hold, a file-system archive that the device's own
+// unpacking reads otherwise than the checks (extension entries, links, "."
+// parts, paths that differ only in case), and additional files that are
+// links are refused with a message naming the reason and the entry, before
+// anything is sent; packages of GNU tar's gnu, ustar and pax formats with
+// names of more than 100 characters update byte-exact.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -16,6 +19,7 @@
 #include "devsimconsole.h"
 #include "devsimvfs.h"
 #include "r7zzstdupdaterun.h"
+#include "tarblocks.h"
 #include "upd_rig.h"
 
 using namespace updtest;
@@ -54,6 +58,10 @@ struct Hostile {
   bool incremental = false;  // also an incremental run (the check does not depend on it)
   char letter = 'R';       // the main unit's type
   bool noCri = false;      // the package lacks the ".bin.cri" images
+  QList<PkgLink> fsLinks{};
+  QList<PkgLink> addLinks{};
+  std::vector<std::uint8_t> fsTar{};  // filesys.tar as it stands (in place of fs)
+  QList<PkgFile> appended{};          // appended to the package afterwards
 };
 
 const PkgFile kOk{QStringLiteral("DATA/OK.BIN"), "ok"};
@@ -61,6 +69,24 @@ PkgFile hostileFile(const QString& path) { return PkgFile{path, "hostile", 17000
 const QString kNotAllowed = QStringLiteral("ST_UNPACK_ERROR - ST_PACKAGE_NAME_NOT_ALLOWED: ");
 const QString kNotForDevice = QStringLiteral("ST_UNPACK_ERROR - ST_PACKAGE_NAME_NOT_FOR_DEVICE: ");
 const QString kDeviceUnpack = QStringLiteral("ST_UNPACK_ERROR - ST_PACKAGE_NAME_NOT_FOR_DEVICE_UNPACK: ");
+const QString kExtension = QStringLiteral("ST_UNPACK_ERROR - ST_PACKAGE_EXTENSION_HEADER: ");
+const QString kNotPlain = QStringLiteral("ST_UNPACK_ERROR - ST_PACKAGE_ENTRY_NOT_PLAIN: ");
+const QString kTwice = QStringLiteral("ST_UNPACK_ERROR - ST_PACKAGE_NAME_TWICE: ");
+
+// A file-system archive built block by block: the root and DATA folders and
+// DATA/OK.BIN as GNU tar writes them, then the given entries.
+std::vector<std::uint8_t> fsArchive(std::vector<tartest::TarEntry> entries) {
+  std::vector<tartest::TarEntry> all = {{"./", '5'}, {"./DATA/", '5'}, {"./DATA/OK.BIN", '0', tartest::bytesOf("ok")}};
+  all.insert(all.end(), entries.begin(), entries.end());
+  for (tartest::TarEntry& e : all) e.gnuMagic = true;
+  return tartest::tarArchive(all);
+}
+
+Hostile rawFs(const char* what, std::vector<tartest::TarEntry> entries, const QString& box, bool incremental = false) {
+  Hostile h{what, {}, {}, box, {}, incremental};
+  h.fsTar = fsArchive(std::move(entries));
+  return h;
+}
 
 class UpdateNames : public ::testing::Test {
  protected:
@@ -76,14 +102,16 @@ class UpdateNames : public ::testing::Test {
       return !j.empty() && j.back().line == "byebye";
     });
   }
-  // The package built with GNU tar, the package and its filesys.tar in the
-  // given format (empty: GNU tar's default).
-  QString packageAs(const Package& p, const QString& format) {
+  // The package built with GNU tar, the package in the given format and
+  // its filesys.tar in fsFormat (empty: GNU tar's default).
+  QString packageAs(const Package& p, const QString& format, const QString& fsFormat) {
     const QString name = QStringLiteral("pkg%1.tar").arg(packages++);
     const QString pkg = buildPackage(work(), name, p);
-    if (pkg.isEmpty() || format.isEmpty()) return pkg;
+    if (pkg.isEmpty() || (format.isEmpty() && fsFormat.isEmpty())) return pkg;
     const QString tree = work() + QLatin1Char('/') + name + QStringLiteral(".tree");
-    if (!tarFolder(work() + QLatin1Char('/') + name + QStringLiteral(".fs"), tree + QStringLiteral("/filesys.tar"), format) ||
+    if ((!fsFormat.isEmpty() && p.filesysTar.empty() &&
+         !tarFolder(work() + QLatin1Char('/') + name + QStringLiteral(".fs"), tree + QStringLiteral("/filesys.tar"),
+                    fsFormat)) ||
         !tarFolder(tree, pkg, format))
       return QString();
     return pkg;
@@ -125,7 +153,11 @@ void UpdateNames::refused(const std::vector<Hostile>& cases) {
     p.fs = c.fs;
     p.add = c.add;
     p.cri = !c.noCri;
-    const QString pkg = packageAs(p, c.fsFormat);
+    p.fsLinks = c.fsLinks;
+    p.addLinks = c.addLinks;
+    p.filesysTar = c.fsTar;
+    p.appended = c.appended;
+    const QString pkg = packageAs(p, c.fsFormat, c.fsFormat);
     ASSERT_FALSE(pkg.isEmpty());
     const QSet<QString> before = filesBelow(data);
     rig.mainUnit(QStringLiteral("V1.4.0"), c.letter);
@@ -195,15 +227,85 @@ TEST_F(UpdateNames, NamesOverTheDevicesLimitsAndOtherHardwareAreRefused) {
        kNotForDevice + QStringLiteral("\"A.B.C\"|47")},
       {"folder name too long", {kOk, hostileFile(QStringLiteral("TOOLONGDIR/F.BIN"))}, {},
        kNotForDevice + QStringLiteral("\"./TOOLONGDIR/\"|47")},
-      {"GNU long name in the file system", {kOk, hostileFile(deep)}, {}, kDeviceUnpack + firstOver,
+      // The device reads no long-name entry: the name it gives is shown.
+      {"GNU long name in the file system", {kOk, hostileFile(deep)}, {}, kExtension + firstOver,
        QStringLiteral("gnu"), true},
-      {"extended header path in the file system", {kOk, hostileFile(deep)}, {}, kDeviceUnpack + firstOver,
-       QStringLiteral("pax")},
+      // GNU tar's pax format puts an extended header before every entry,
+      // the root folder's first.
+      {"extended headers in the file system", {kOk, hostileFile(deep)}, {},
+       kExtension + QStringLiteral("\"./PaxHeaders/.\"|47"), QStringLiteral("pax")},
       {"ustar prefix in the file system", {kOk, hostileFile(deep)}, {}, kDeviceUnpack + firstOver,
        QStringLiteral("ustar")},
       {"package of another device kind", {kOk}, {},
        QStringLiteral("ST_UPDATE_ERROR - ST_WRONG_PACKAGE_FILE_FOR_CONNECTED_HARDWARE|"), {}, false, 'c', true},
   });
+}
+
+TEST_F(UpdateNames, FileSystemArchivesTheDeviceReadsOtherwiseAreRefused) {
+  using tartest::bytesOf;
+  using tartest::paxRecords;
+  // An extended header's size covers the next two blocks: a reader of the
+  // extensions takes them as A.TXT's data, the device as a header and its
+  // data, which would write the calibration file.
+  tartest::TarEntry hidden{"C:/CALIB/TCALIB.BIN", '0', bytesOf("not the device's calibration")};
+  tartest::TarEntry sizeZero{"./A.TXT", '0', {}};
+  std::vector<Hostile> cases = {
+      rawFs("extended header's size hiding a header",
+            {{"./PaxHeaders/A.TXT", 'x', bytesOf(paxRecords({{"size", "1024"}}))}, sizeZero, hidden},
+            kExtension + QStringLiteral("\"./PaxHeaders/A.TXT\"|47"), true),
+      rawFs("global extended header", {{"pax_global_header", 'g', bytesOf(paxRecords({{"comment", "x"}}))}},
+            kExtension + QStringLiteral("\"pax_global_header\"|47")),
+      rawFs("file named \".\"", {{".", '0', bytesOf("dot")}}, kNotForDevice + QStringLiteral("\".\"|47")),
+      rawFs("file named \"WEB/.\"", {{"./WEB/", '5'}, {"./WEB/.", '0', bytesOf("dot")}},
+            kNotForDevice + QStringLiteral("\"./WEB/.\"|47"), true),
+      rawFs("\".\" in the middle", {{"./DATA/./X.BIN", '0', bytesOf("x")}},
+            kNotForDevice + QStringLiteral("\"./DATA/./X.BIN\"|47")),
+      rawFs("\"..\" in the middle", {{"./DATA/../X.BIN", '0', bytesOf("x")}},
+            kNotAllowed + QStringLiteral("\"./DATA/../X.BIN\"|47")),
+      rawFs("hard link", {{"./DATA/HARD.BIN", '1', {}}}, kNotPlain + QStringLiteral("\"./DATA/HARD.BIN\"|47"), true),
+      rawFs("character device", {{"./DATA/TTY", '3', {}}}, kNotPlain + QStringLiteral("\"./DATA/TTY\"|47")),
+      rawFs("FIFO", {{"./DATA/PIPE", '6', {}}}, kNotPlain + QStringLiteral("\"./DATA/PIPE\"|47")),
+      rawFs("contiguous file", {{"./DATA/CONT.BIN", '7', bytesOf("c")}},
+            kNotPlain + QStringLiteral("\"./DATA/CONT.BIN\"|47")),
+      rawFs("the same file twice", {{"./DATA/OK.BIN", '0', bytesOf("again")}},
+            kTwice + QStringLiteral("\"./DATA/OK.BIN\"|47")),
+      rawFs("folders that differ only in case", {{"./data/", '5'}, {"./data/X.BIN", '0', bytesOf("x")}},
+            kTwice + QStringLiteral("\"./data/\"|47")),
+      rawFs("a file and a folder that differ only in case", {{"./data", '0', bytesOf("x")}},
+            kTwice + QStringLiteral("\"./data\"|47")),
+  };
+  Hostile symlink{"symbolic link", {kOk}, {}, kNotPlain + QStringLiteral("\"./DATA/LINK.BIN\"|47"), {}, true};
+  symlink.fsLinks << PkgLink{QStringLiteral("DATA/LINK.BIN"), QStringLiteral("OK.BIN")};
+  cases.push_back(symlink);
+  cases.push_back({"files that differ only in case", {kOk, PkgFile{QStringLiteral("DATA/ok.bin"), "other"}}, {},
+                   kTwice + QStringLiteral("\"./DATA/ok.bin\"|47"), {}, true});
+  refused(cases);
+}
+
+TEST_F(UpdateNames, AdditionalFilesThatAreNoPlainFilesOrMeetTheArchiveAreRefused) {
+  const PkgFile a{QStringLiteral("A.TXT"), "a"};
+  std::vector<Hostile> cases = {
+      {"additional files that differ only in case", {kOk}, {a, PkgFile{QStringLiteral("a.txt"), "other"}},
+       kTwice + QStringLiteral("\"a.txt\"|47"), {}, true},
+      {"an additional file that the archive has too", {kOk}, {PkgFile{QStringLiteral("DATA/OK.BIN"), "add"}},
+       kTwice + QStringLiteral("\"./DATA/OK.BIN\"|47"), {}, true},
+      {"an additional folder that differs in case from the archive's", {kOk},
+       {PkgFile{QStringLiteral("data/X.BIN"), "add"}}, kTwice + QStringLiteral("\"./DATA/\"|47")},
+  };
+  Hostile symlink{"symbolic link in the additional files", {kOk}, {a},
+                  kNotPlain + QStringLiteral("\"./addfiles/LINK.TXT\"|47"), {}, true};
+  symlink.addLinks << PkgLink{QStringLiteral("LINK.TXT"), QStringLiteral("A.TXT")};
+  cases.push_back(symlink);
+  Hostile hard{"hard link in the additional files", {kOk}, {a}, kNotPlain + QStringLiteral("\"./addfiles/B.TXT\"|47")};
+  hard.addLinks << PkgLink{QStringLiteral("B.TXT"), QStringLiteral("A.TXT"), true};
+  cases.push_back(hard);
+  // An entry appended to the package puts a file where it unpacked a
+  // folder: the file cannot be written on the PC.
+  Hostile unwritable{"additional file that cannot be written", {kOk}, {PkgFile{QStringLiteral("SUB/A.BIN"), "a"}},
+                     QStringLiteral("ST_UNPACK_ERROR - ST_FAILED_TO_WRITE_FILE: \"./addfiles/SUB\"|43"), {}, true};
+  unwritable.appended << PkgFile{QStringLiteral("addfiles/SUB"), "a file over the folder"};
+  cases.push_back(unwritable);
+  refused(cases);
 }
 
 class UpdateLongNames : public UpdateNames, public ::testing::WithParamInterface<const char*> {};
@@ -217,9 +319,14 @@ TEST_P(UpdateLongNames, UpdateByteExact) {
   p.fs << PkgFile{QStringLiteral("ROOT.TXT"), "root of " + format.toLatin1(), 1700000100}
        << PkgFile{QStringLiteral("DATA/F00.BIN"), QByteArray(1500, 'd') + format.toLatin1(), 1700000200};
   p.add << PkgFile{deepPath(QStringLiteral("ADD"), 1), "deep one of " + format.toLatin1(), 1700000300}
-        << PkgFile{deepPath(QStringLiteral("ADD"), 2), QByteArray(3000, 'e') + format.toLatin1(), 1700000400};
+        << PkgFile{deepPath(QStringLiteral("ADD"), 2), QByteArray(3000, 'e') + format.toLatin1(), 1700000400}
+        // Into a folder of the file system.
+        << PkgFile{QStringLiteral("DATA/EXTRA.BIN"), "extra of " + format.toLatin1(), 1700000450};
   ASSERT_GT(QStringLiteral("./addfiles/").size() + p.add[0].path.size(), 100);
-  const QString pkg = packageAs(p, format);
+  // The device reads no extended header: its file system stays in a format
+  // without them.
+  const QString fsFormat = format == QLatin1String("pax") ? QString() : format;
+  const QString pkg = packageAs(p, format, fsFormat);
   ASSERT_FALSE(pkg.isEmpty());
 
   rig.console().format('*');
@@ -251,7 +358,7 @@ TEST_P(UpdateLongNames, UpdateByteExact) {
   // Incremental: the changed deep file goes again, byte-exact.
   p.add[1].data = "changed " + format.toLatin1();
   p.add[1].mtime = 1700000500;
-  const QString pkg2 = packageAs(p, format);
+  const QString pkg2 = packageAs(p, format, fsFormat);
   ASSERT_FALSE(pkg2.isEmpty());
   rig.takeJournal();
   rig.run(pkg2, false);

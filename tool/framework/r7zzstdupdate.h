@@ -39,6 +39,7 @@
 //                                     number: never put back by a later run
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QModelIndex>
 #include <QString>
@@ -68,6 +69,17 @@ struct r7zzFwFlashRequest {
   bool forgiveArch4 = false;  // a failure on architecture 4 is forgiven: no box
 };
 
+// One entry of a tar archive as r7zzUpdateOps::untarNames reports it.
+struct r7zzTarEntry {
+  QString name;
+  char type = '0';    // the header's type flag ('0' or NUL a file, '5' a folder, ...)
+  bool plain = true;  // the whole name stands in the header's name field
+  // Read as headers: the name a reader of GNU and POSIX extensions takes
+  // from this header (a long-name entry's, an extended header's, or the
+  // ustar prefix + "/" + name); empty when there is none.
+  QString longName;
+};
+
 // What the update does on the device and on the package. Every member must
 // be set (the device maintenance sets all of them).
 struct r7zzUpdateOps {
@@ -94,12 +106,14 @@ struct r7zzUpdateOps {
   // name that leaves the folder or holds a control character or backslash,
   // 8 an entry of a kind that is not read, 9 a path too long to unpack.
   std::function<int(const QString& archive, const QString& destFolder)> untar;
-  // Walks the names of a tar archive without unpacking it: visit gets each
-  // folder's and file's name ("/" between folders; long names, extended
-  // headers and prefixes applied) and whether a reader of the header's name
-  // field alone reads that same name, and returns 0 to go on or a result
-  // that ends the walk. Results as untar, or visit's.
-  std::function<int(const QString& archive, const std::function<int(const QString& name, bool plain)>& visit)>
+  // Walks the entries of a tar archive without unpacking it; visit gets
+  // each entry, links and the like included, and returns 0 to go on or a
+  // result that ends the walk. asHeaders false: as untar reads the archive
+  // (long names, extended headers and prefixes applied to their entry);
+  // true: as the device's own unpacking reads it, every header an entry of
+  // its own, named by its name field and followed by the data of its own
+  // size field. Results as untar, or visit's.
+  std::function<int(const QString& archive, bool asHeaders, const std::function<int(const r7zzTarEntry&)>& visit)>
       untarNames;
   // The name of the entry the last untar or untarNames stopped at.
   std::function<QString()> untarEntryName;
@@ -224,11 +238,13 @@ class r7zzStdUpdatePage : public PlainPage {
   bool flashMainUnit(Run& run);
   bool flashPanel(Run& run);
   void firmwareMissing(Run& run, const QString& path);
-  // The names the package gives the device (the file-system archive's and
-  // the additional files' of every unpacked folder): 0 when the device can
-  // take each of them, else an unpack result (r7zzstdupdaterun.h) with the
-  // name it refuses in *refused.
-  int packageNamesCheck(QString* refused);
+  // The entries the package gives the device (the file-system archive's,
+  // read as the device reads it, and the additional files' of every
+  // unpacked folder): 0 when the device takes each of them as it stands,
+  // else an unpack result (r7zzstdupdaterun.h) with the name it refuses in
+  // *refused. unpackedFrom: the archive each package folder was unpacked
+  // from.
+  int packageNamesCheck(const QHash<QString, QString>& unpackedFrom, QString* refused);
   bool fileSystemPhase(Run& run);
   // At the start of a run: a calibration kept for this device by an
   // earlier run goes back before anything else (or is dropped, or set

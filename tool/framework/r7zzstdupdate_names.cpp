@@ -1,11 +1,13 @@
-// The names an update package gives the device. They end up in console
-// commands ("put B:\<name> <size> <time>", "copy B:\<name> A: 0") and in
-// the device's file system and listing, so the package is refused, before
-// anything is sent, for a name the device would not take as it stands.
+// The names and entries an update package gives the device. They end up in
+// console commands ("put B:\<name> <size> <time>", "copy B:\<name> A: 0"),
+// in the archive the device unpacks itself, and in the device's file system
+// and listing, so the package is refused, before anything is sent, for an
+// entry the device would not take as it stands or would read otherwise
+// than the checks here.
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QSet>
+#include <QHash>
 #include <QStringList>
 
 #include "r7zzstdupdate.h"
@@ -27,20 +29,63 @@ bool deviceChar(QChar c) {
   return QStringLiteral("!#$%&'()-@^_`{}~").contains(c);
 }
 
-// The parts of a path between its "/"; empty parts and "." (GNU tar's "./"
-// in front of every name) say nothing.
-QStringList pathParts(const QString& path) {
-  QStringList parts;
-  for (const QString& p : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
-    if (p != QLatin1String(".")) parts << p;
-  return parts;
-}
+// GNU tar's "./" in front of every name.
+const char* const kDotSlash = "./";
 
-bool devicePathValid(const QString& path) {
-  for (const QString& p : pathParts(path))
-    if (!updDeviceNameValid(p)) return false;
+// The path the device makes of an entry's name: the parts between "/",
+// after one leading "./"; a folder's name may end with "/". Every part must
+// be an 8.3 name, so none is empty, "." or "..". The root folder "./" is
+// the empty path. false when the device would not take the name as it
+// stands.
+bool deviceEntryPath(const QString& name, bool folder, QString* path) {
+  QString p = name.startsWith(QLatin1String(kDotSlash)) ? name.mid(2) : name;
+  if (folder && p.endsWith(QLatin1Char('/'))) p.chop(1);
+  *path = p;
+  if (p.isEmpty()) return folder && name == QLatin1String(kDotSlash);
+  for (const QString& part : p.split(QLatin1Char('/')))
+    if (!updDeviceNameValid(part)) return false;
   return true;
 }
+
+// The entry types the device makes as they are: a file or a folder.
+bool plainType(char type) { return type == '0' || type == '\0' || type == '5'; }
+
+// GNU tar's long names and its other letters, extended and global headers
+// (and the letters POSIX leaves to other tar programs): entries that change
+// how the next ones are read, or hold what is not a file.
+bool extensionType(char type) { return (type >= 'A' && type <= 'Z') || type == 'x' || type == 'g'; }
+
+// A name of the package that lies in its additional files.
+bool inAddFiles(const QString& name) {
+  for (const QString& p : name.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+    if (p != QLatin1String(".")) return p == QLatin1String("addfiles");
+  return false;
+}
+
+// The paths the device is given, compared as its file system compares them
+// (without regard to case): a folder may be named again as it was (the
+// additional files go into the archive's folders), a file not, and no two
+// may differ only in case.
+class DevicePaths {
+ public:
+  bool claim(const QString& path, bool folder) {
+    if (path.isEmpty()) return true;
+    const QString key = path.toUpper();
+    const auto it = seen_.constFind(key);
+    if (it == seen_.constEnd()) {
+      seen_.insert(key, Seen{path, folder});
+      return true;
+    }
+    return folder && it->folder && it->path == path;
+  }
+
+ private:
+  struct Seen {
+    QString path;
+    bool folder;
+  };
+  QHash<QString, Seen> seen_;
+};
 
 }  // namespace
 
@@ -67,6 +112,12 @@ QString updRefusalText(int result) {
       return r7zzStdUpdatePage::tr("ST_PACKAGE_NAME_NOT_FOR_DEVICE");
     case updUntarDeviceUnpack:
       return r7zzStdUpdatePage::tr("ST_PACKAGE_NAME_NOT_FOR_DEVICE_UNPACK");
+    case updUntarExtension:
+      return r7zzStdUpdatePage::tr("ST_PACKAGE_EXTENSION_HEADER");
+    case updUntarNotPlain:
+      return r7zzStdUpdatePage::tr("ST_PACKAGE_ENTRY_NOT_PLAIN");
+    case updUntarTwice:
+      return r7zzStdUpdatePage::tr("ST_PACKAGE_NAME_TWICE");
     default:
       return QString();
   }
@@ -84,7 +135,7 @@ QString updNameShown(const QString& name) {
   return QLatin1Char('"') + shown + QLatin1Char('"');
 }
 
-int r7zzStdUpdatePage::packageNamesCheck(QString* refused) {
+int r7zzStdUpdatePage::packageNamesCheck(const QHash<QString, QString>& unpackedFrom, QString* refused) {
   refused->clear();
   // Every folder a later phase may take the device's files from (the
   // firmware flashing may switch between the variants).
@@ -92,44 +143,74 @@ int r7zzStdUpdatePage::packageNamesCheck(QString* refused) {
   for (const QString& f : {qPanelPkgDir, qS19PkgDir, qCriPkgDir})
     if (!folders.contains(f)) folders << f;
 
+  int refusal = 0;
+  auto refuse = [&](int result, const QString& name) {
+    refusal = result;
+    *refused = name;
+    return result;
+  };
+  // A walk that ended: for a refusal of its own (a name no file should
+  // have, an entry it does not read), the entry it stopped at.
+  auto walkEnd = [&](int result) {
+    if (result != 0 && refusal == 0) *refused = updOps.untarEntryName();
+    return result;
+  };
+
   for (const QString& folder : folders) {
-    // The additional files go one by one: "put B:\<path>".
+    // The additional files and the archive go to the same drives.
+    DevicePaths paths;
+
+    // The additional files go one by one: "put B:\<path>". The unpacking
+    // makes nothing of a link or the like, which would go missing without a
+    // word: the package holds plain files and folders there.
+    const QString source = unpackedFrom.value(folder);
+    if (!source.isEmpty()) {
+      const int result = walkEnd(updOps.untarNames(source, false, [&](const r7zzTarEntry& e) {
+        return !plainType(e.type) && inAddFiles(e.name) ? refuse(updUntarNotPlain, e.name) : 0;
+      }));
+      if (result != 0) return result;
+    }
     const QString addDir = folder + QStringLiteral("/addfiles");
     if (QFileInfo(addDir).isDir()) {
+      QStringList relatives;
       QDirIterator it(addDir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                       QDirIterator::Subdirectories);
-      while (it.hasNext()) {
-        const QString relative = QDir(addDir).relativeFilePath(it.next());
-        if (!devicePathValid(relative)) {
-          *refused = relative;
-          return updUntarDeviceName;
-        }
+      while (it.hasNext()) relatives << QDir(addDir).relativeFilePath(it.next());
+      // In one order, whatever the file system's: the same package is
+      // refused for the same name.
+      relatives.sort();
+      for (const QString& relative : relatives) {
+        const QFileInfo info(addDir + QLatin1Char('/') + relative);
+        const bool folderEntry = info.isDir() && !info.isSymLink();
+        QString path;
+        if (!folderEntry && (!info.isFile() || info.isSymLink())) return refuse(updUntarNotPlain, relative);
+        if (!deviceEntryPath(relative, folderEntry, &path)) return refuse(updUntarDeviceName, relative);
+        if (!paths.claim(path, folderEntry)) return refuse(updUntarTwice, relative);
       }
     }
 
-    // The file system goes as the archive the device unpacks itself, which
-    // reads a name from the header's name field only, or one by one from
-    // its unpacked tree below "/filesys".
+    // The file system goes as the archive the device unpacks itself: it
+    // reads each header's name field and its own size field, nothing of
+    // GNU or POSIX extensions. The archive is read the same way here, and
+    // taken only when every reader reads it alike: plain files and
+    // folders, each named in full in its name field. Without "overwrite
+    // all" it is also unpacked here below "/filesys" and sent one by one.
     const QString archive = folder + QStringLiteral("/filesys.tar");
     if (!QFileInfo::exists(archive)) continue;
     const QString tree = folder + QStringLiteral("/filesys/");
-    int refusal = 0;
-    const int result = updOps.untarNames(archive, [&](const QString& name, bool plain) {
-      if (!devicePathValid(name))
-        refusal = updUntarDeviceName;
-      else if (!plain)
-        refusal = updUntarDeviceUnpack;
-      else if ((tree + name).size() >= kLocalPathMax)
-        refusal = updUntarTooLong;
-      if (refusal != 0) *refused = name;
-      return refusal;
-    });
-    if (result != 0) {
-      // The walk itself refused the archive (a name no file should have, an
-      // entry it does not read): the entry it stopped at.
-      if (refusal == 0) *refused = updOps.untarEntryName();
-      return result;
-    }
+    const int result = walkEnd(updOps.untarNames(archive, true, [&](const r7zzTarEntry& e) {
+      const QString longName = e.longName.isEmpty() ? e.name : e.longName;
+      if (extensionType(e.type)) return refuse(updUntarExtension, longName);
+      if (!plainType(e.type)) return refuse(updUntarNotPlain, e.name);
+      if (!e.plain) return refuse(updUntarDeviceUnpack, longName);
+      const bool folderEntry = e.type == '5';
+      QString path;
+      if (!deviceEntryPath(e.name, folderEntry, &path)) return refuse(updUntarDeviceName, e.name);
+      if ((tree + e.name).size() >= kLocalPathMax) return refuse(updUntarTooLong, e.name);
+      if (!paths.claim(path, folderEntry)) return refuse(updUntarTwice, e.name);
+      return 0;
+    }));
+    if (result != 0) return result;
   }
   refused->clear();
   return 0;

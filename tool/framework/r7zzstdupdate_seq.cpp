@@ -51,6 +51,9 @@ void untarError(int result, QString* text, int* code) {
     case updUntarTooLong:
     case updUntarDeviceName:
     case updUntarDeviceUnpack:
+    case updUntarExtension:
+    case updUntarNotPlain:
+    case updUntarTwice:
       *text = updRefusalText(result);
       *code = updCodeCorrupt;
       break;
@@ -168,6 +171,7 @@ bool r7zzStdUpdatePage::unpackPhase(Run& run) {
   const bool known = updVerKnown(run.sMainFrameType);
 
   QString refused;
+  QHash<QString, QString> unpackedFrom;
   for (int pass = 0; pass <= 2; ++pass) {
     folderRenew(qPanelPkgDir);
     run.iResUntarPckg = updOps.untar(source, qPanelPkgDir + QLatin1Char('/'));
@@ -175,6 +179,7 @@ bool r7zzStdUpdatePage::unpackPhase(Run& run) {
       refused = updOps.untarEntryName();
       break;
     }
+    unpackedFrom.insert(qPanelPkgDir, source);
     if (pass == 2) break;
     if (pass == 1 && known) break;
     if (pass == 0 && QFileInfo::exists(qPanelPkgDir + QStringLiteral("/filesys.tar"))) break;
@@ -195,10 +200,10 @@ bool r7zzStdUpdatePage::unpackPhase(Run& run) {
 
   // Before anything goes to the device: every name the package gives it
   // must be one the device takes as it is.
-  if (run.iResUntarPckg == 0) run.iResUntarPckg = packageNamesCheck(&refused);
+  if (run.iResUntarPckg == 0) run.iResUntarPckg = packageNamesCheck(unpackedFrom, &refused);
   if (run.iResUntarPckg != 0) {
     untarError(run.iResUntarPckg, &run.qErrInfo, &run.eErr);
-    if (updIsRefusal(run.iResUntarPckg)) run.qErrInfo += QStringLiteral(": ") + updNameShown(refused);
+    if (updNamesEntry(run.iResUntarPckg, refused)) run.qErrInfo += QStringLiteral(": ") + updNameShown(refused);
     run.bUpdatePanelFW = run.bUpdateMainfFW = run.bSkipPanelFW = run.bSkipMainfFW = false;
     run.eLoaderErr = 0;
     return true;
@@ -256,7 +261,8 @@ bool r7zzStdUpdatePage::fileSystemPhase(Run& run) {
     const int result = updOps.untar(archive, tree + QLatin1Char('/'));
     run.eErr = 0;
     if (result != 0) untarError(result, &run.qErrInfo, &run.eErr);
-    if (updIsRefusal(result)) run.qErrInfo += QStringLiteral(": ") + updNameShown(updOps.untarEntryName());
+    const QString entry = updOps.untarEntryName();
+    if (updNamesEntry(result, entry)) run.qErrInfo += QStringLiteral(": ") + updNameShown(entry);
   }
   return true;
 }

@@ -22,7 +22,10 @@ enum UpdUntarResultE {
   updUntarTooLong = 9,       // a path too long to unpack on the PC
   // The package checked against the device (packageNamesCheck):
   updUntarDeviceName = 10,   // a name the device's file system cannot hold
-  updUntarDeviceUnpack = 11  // a name the device's own unpacking cannot read (no plain tar name)
+  updUntarDeviceUnpack = 11,  // a name the device's own unpacking cannot read (no plain tar name)
+  updUntarExtension = 12,    // a long-name entry or extended header, which the device's unpacking does not read
+  updUntarNotPlain = 13,     // an entry that is neither a plain file nor a folder (a link, a device, ...)
+  updUntarTwice = 14         // a path the device is given twice, or two that differ only in case
 };
 
 // Console result codes the update itself sets.
@@ -114,7 +117,12 @@ QString updFirstLine(const QString& path);
 
 // An unpack result that refuses the package for one of its names or
 // entries (the message names it).
-inline bool updIsRefusal(int result) { return result >= updUntarName && result <= updUntarDeviceUnpack; }
+inline bool updIsRefusal(int result) { return result >= updUntarName && result <= updUntarTwice; }
+// An unpack result whose message names the entry `name`: a refusal (for
+// whatever name), or a file that could not be written (when it is known).
+inline bool updNamesEntry(int result, const QString& name) {
+  return updIsRefusal(result) || (result == updUntarWrite && !name.isEmpty());
+}
 // The message text of such a result (translated).
 QString updRefusalText(int result);
 // A name as a message shows it: in quotes, control characters as \xNN,

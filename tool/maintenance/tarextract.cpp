@@ -75,6 +75,34 @@ bool nameSafe(const std::string& sName) {
   return true;
 }
 
+// The end of the archive (a zero block), as entry readers return it.
+constexpr int kAtEnd = -1;
+
+// Reads one header block: UNTAR_END with it, kAtEnd at a zero block,
+// UNTAR_CORRUPT for a short block or a checksum mismatch.
+int headerRead(std::FILE* pArchive, unsigned char* abHeader) {
+  if (std::fread(abHeader, 1, kBlock, pArchive) != static_cast<std::size_t>(kBlock)) return UNTAR_CORRUPT;
+  if (allZero(abHeader)) return kAtEnd;
+  return checksumGood(abHeader) ? UNTAR_END : UNTAR_CORRUPT;
+}
+
+std::string nameField(const char* pHeader) { return std::string(pHeader + kNameOff, strnlen(pHeader + kNameOff, kNameLen)); }
+
+// POSIX ustar ("ustar" and a NUL): a name of more than 100 bytes is split
+// at a "/" into the prefix and the name field. GNU tar's own format keeps
+// other fields there. Empty when there is no prefix.
+std::string ustarPrefix(const char* pHeader) {
+  if (std::memcmp(pHeader + kMagicOff, "ustar\0", 6) != 0) return std::string();
+  return std::string(pHeader + kPrefixOff, strnlen(pHeader + kPrefixOff, kPrefixLen));
+}
+
+// A size in base 256 (GNU tar's form for files of 8 GiB and more) is no
+// octal text.
+bool binarySize(const unsigned char* abHeader) { return (abHeader[kSizeOff] & 0x80u) != 0; }
+
+// Entries that say something about the entry after them.
+bool extensionType(char cType) { return cType == 'L' || cType == 'K' || cType == 'x' || cType == 'X' || cType == 'g'; }
+
 // The entry's modification time as the file-time setter takes it.
 bool stampOf(unsigned long long ullMtime, FileStampRecord* pStamp) {
   if (ullMtime > 0x7FFFFFFFFFFFull) return false;
@@ -195,34 +223,33 @@ struct EntryS {
   char cType = '0';
   unsigned long long ullSize = 0;
   unsigned long long ullMtime = 0;
+  std::string sLongName;   // read as headers: see UntarEntryS
+  bool bDataRead = false;  // read as headers: the entry's data was read with its header
 };
 
 // Reads up to the next entry's header: GNU long names ('L', and 'K' for a
 // link's target, which nothing here uses), extended headers ('x' for the
 // next entry; 'g' global ones, whose records set nothing this reader uses)
 // and the ustar name prefix become the entry's name. UNTAR_END (0) with the
-// entry, -1 at the end of the archive, or a result code.
-constexpr int kAtEnd = -1;
+// entry, kAtEnd at the end of the archive, or a result code.
 int entryNext(std::FILE* pArchive, EntryS* pEntry) {
   PendingS sPending;
   bool bLongName = false;
   std::string sLongName;
   unsigned char abHeader[kBlock];
   for (;;) {
-    if (std::fread(abHeader, 1, kBlock, pArchive) != static_cast<std::size_t>(kBlock)) return UNTAR_CORRUPT;
+    const int iHeader = headerRead(pArchive, abHeader);
     // An extension entry with no entry behind it leaves its name unused.
-    if (allZero(abHeader)) return (sPending.bAny || bLongName) ? UNTAR_CORRUPT : kAtEnd;
-    if (!checksumGood(abHeader)) return UNTAR_CORRUPT;
+    if (iHeader == kAtEnd) return (sPending.bAny || bLongName) ? UNTAR_CORRUPT : kAtEnd;
+    if (iHeader != UNTAR_END) return iHeader;
     const char* pHeader = reinterpret_cast<const char*>(abHeader);
     const char cType = pHeader[kTypeOff];
-    // A size in base 256 (GNU tar's form for files of 8 GiB and more) is no
-    // octal text.
-    const bool bBinarySize = (abHeader[kSizeOff] & 0x80u) != 0;
+    const bool bBinarySize = binarySize(abHeader);
     const unsigned long long ullSize = Untar_OctalParse(pHeader + kSizeOff, kSizeLen);
-    const std::string sField(pHeader + kNameOff, strnlen(pHeader + kNameOff, kNameLen));
+    const std::string sField = nameField(pHeader);
     g_sLastName = sField;
 
-    if (cType == 'L' || cType == 'K' || cType == 'x' || cType == 'X' || cType == 'g') {
+    if (extensionType(cType)) {
       if (bBinarySize) return UNTAR_UNSUPPORTED;
       if (cType == 'L' && ullSize > kLongNameMax) return UNTAR_TOO_LONG;
       if (cType != 'L' && ullSize > kExtendedMax) return UNTAR_UNSUPPORTED;
@@ -247,13 +274,8 @@ int entryNext(std::FILE* pArchive, EntryS* pEntry) {
     if (bBinarySize && !sPending.bSize) return UNTAR_UNSUPPORTED;
 
     std::string sName = sField;
-    // POSIX ustar ("ustar" and a NUL): a name of more than 100 bytes is
-    // split at a "/" into the prefix and the name field. GNU tar's own
-    // format keeps other fields there.
-    if (std::memcmp(pHeader + kMagicOff, "ustar\0", 6) == 0) {
-      const std::string sPrefix(pHeader + kPrefixOff, strnlen(pHeader + kPrefixOff, kPrefixLen));
-      if (!sPrefix.empty()) sName = sPrefix + "/" + sField;
-    }
+    const std::string sPrefix = ustarPrefix(pHeader);
+    if (!sPrefix.empty()) sName = sPrefix + "/" + sField;
     if (bLongName) sName = sLongName;
     if (sPending.bPath) sName = sPending.sPath;
     pEntry->sName = sName;
@@ -265,6 +287,43 @@ int entryNext(std::FILE* pArchive, EntryS* pEntry) {
     g_sLastName = sName;
     return UNTAR_END;
   }
+}
+
+// Reads the next header as a reader that knows nothing of extension
+// entries reads it: named by its name field alone, followed by the data of
+// its own size field. What a reader of the extensions would take for a name
+// is noted beside it (an extension entry's data is read for that). UNTAR_END
+// (0) with the entry, kAtEnd at the end of the archive, or a result code.
+int headerNext(std::FILE* pArchive, EntryS* pEntry) {
+  unsigned char abHeader[kBlock];
+  const int iHeader = headerRead(pArchive, abHeader);
+  if (iHeader != UNTAR_END) return iHeader;
+  const char* pHeader = reinterpret_cast<const char*>(abHeader);
+  pEntry->sName = nameField(pHeader);
+  pEntry->cType = pHeader[kTypeOff];
+  pEntry->ullSize = Untar_OctalParse(pHeader + kSizeOff, kSizeLen);
+  pEntry->ullMtime = Untar_OctalParse(pHeader + kMtimeOff, kMtimeLen);
+  g_sLastName = pEntry->sName;
+  // Readers disagree on where the next header of such an entry is.
+  if (binarySize(abHeader)) return UNTAR_UNSUPPORTED;
+  const std::string sPrefix = ustarPrefix(pHeader);
+  pEntry->bPlain = sPrefix.empty();
+  if (!sPrefix.empty()) pEntry->sLongName = sPrefix + "/" + pEntry->sName;
+  const char cType = pEntry->cType;
+  if ((cType == 'L' || cType == 'x' || cType == 'X') && pEntry->ullSize <= kExtendedMax) {
+    std::string sData;
+    if (readData(pArchive, pEntry->ullSize, &sData) != UNTAR_END) return UNTAR_CORRUPT;
+    pEntry->bDataRead = true;
+    if (cType == 'L') {
+      pEntry->sLongName = sData.substr(0, sData.find('\0'));
+    } else {
+      // Only for the name: a malformed record still ends the records.
+      PendingS sPending;
+      paxParse(sData, &sPending);
+      if (sPending.bPath) pEntry->sLongName = sPending.sPath;
+    }
+  }
+  return UNTAR_END;
 }
 
 // Entries that make nothing: links, devices, FIFOs and a volume label.
@@ -361,28 +420,26 @@ int Untar_Extract(const wchar_t* pwszArchive, const wchar_t* pwszDest, int iFile
   }
 }
 
-int Untar_List(const wchar_t* pwszArchive, const std::function<int(const UntarEntryS&)>& visit) {
+int Untar_List(const wchar_t* pwszArchive, UntarListE how, const std::function<int(const UntarEntryS&)>& visit) {
   std::FILE* pArchive = wideFileOpen(pwszArchive, "rb");
   if (pArchive == nullptr) return UNTAR_OPEN;
   int iResult = UNTAR_END;
   for (;;) {
     EntryS sEntry;
-    const int iNext = entryNext(pArchive, &sEntry);
+    const int iNext = how == UNTAR_LIST_HEADERS ? headerNext(pArchive, &sEntry) : entryNext(pArchive, &sEntry);
     if (iNext != UNTAR_END) {
       iResult = iNext == kAtEnd ? UNTAR_END : iNext;
       break;
     }
-    if (!makesNothing(sEntry.cType)) {
-      if (!nameSafe(sEntry.sName)) {
-        iResult = UNTAR_NAME;
-        break;
-      }
-      const UntarEntryS sOut{sEntry.sName, sEntry.cType == '5', sEntry.bPlain};
-      iResult = visit ? visit(sOut) : UNTAR_END;
-      if (iResult != UNTAR_END) break;
+    if (!makesNothing(sEntry.cType) && !extensionType(sEntry.cType) && !nameSafe(sEntry.sName)) {
+      iResult = UNTAR_NAME;
+      break;
     }
+    const UntarEntryS sOut{sEntry.sName, sEntry.cType, sEntry.bPlain, sEntry.sLongName};
+    iResult = visit ? visit(sOut) : UNTAR_END;
+    if (iResult != UNTAR_END) break;
     // A folder's entry has no data (see Untar_Extract).
-    if (sEntry.cType != '5' && copyData(pArchive, sEntry.ullSize, nullptr) != UNTAR_END) {
+    if (sEntry.cType != '5' && !sEntry.bDataRead && copyData(pArchive, sEntry.ullSize, nullptr) != UNTAR_END) {
       iResult = UNTAR_CORRUPT;
       break;
     }

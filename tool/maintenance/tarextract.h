@@ -57,20 +57,39 @@ unsigned long long Untar_OctalParse(const char* pField, int iLen);
 
 // One entry as Untar_List reports it.
 struct UntarEntryS {
-  std::string name;  // long names, extended headers and the ustar prefix applied
-  bool folder;
+  std::string name;  // UNTAR_LIST_ENTRIES: long names, extended headers and the ustar prefix applied;
+                     // UNTAR_LIST_HEADERS: the header's name field alone
+  char type;         // the header's type flag
   // The whole name stands in the header's name field: a reader that knows
   // nothing of long names and prefixes reads the same name.
   bool plain;
+  // UNTAR_LIST_HEADERS: the name a reader of GNU and POSIX extensions
+  // takes from this header: for a long-name entry or an extended header the
+  // name it gives the entry after it, for a header with a ustar prefix the
+  // prefix + "/" + the name field; empty when there is none.
+  std::string longName;
+};
+
+// How Untar_List reads an archive.
+enum UntarListE : int {
+  // As Untar_Extract reads it: long names, extended headers and the ustar
+  // prefix are applied to the entry they belong to.
+  UNTAR_LIST_ENTRIES = 0,
+  // As a reader that knows nothing of them (the device's own unpacking):
+  // every header is an entry of its own, named by its name field and
+  // followed by the data of its own size field (none for a folder).
+  UNTAR_LIST_HEADERS = 1,
 };
 
 // Walks the entries of an archive without writing anything and without
-// touching a paused extraction: visit gets every entry that makes a folder
-// or a file (links, devices and FIFOs are left out) and returns 0 to go on
-// or a result that ends the walk. Names are checked as for Untar_Extract.
-// Result: 0 at the end of the archive, visit's result, or one of
-// UNTAR_OPEN, UNTAR_CORRUPT, UNTAR_NAME, UNTAR_UNSUPPORTED, UNTAR_TOO_LONG.
-int Untar_List(const wchar_t* pwszArchive, const std::function<int(const UntarEntryS&)>& visit);
+// touching a paused extraction: visit gets every entry, links, devices and
+// FIFOs included (and, reading headers, the extension entries), and returns
+// 0 to go on or a result that ends the walk. The names of entries that make
+// a file or a folder are checked as for Untar_Extract. Result: 0 at the end
+// of the archive, visit's result, or one of UNTAR_OPEN, UNTAR_CORRUPT,
+// UNTAR_NAME, UNTAR_UNSUPPORTED (also, reading headers, a size in base 256),
+// UNTAR_TOO_LONG.
+int Untar_List(const wchar_t* pwszArchive, UntarListE how, const std::function<int(const UntarEntryS&)>& visit);
 
 // The name (as read, long names applied) of the entry the last call of
 // Untar_Extract or Untar_List stopped at; it names the entry an archive was

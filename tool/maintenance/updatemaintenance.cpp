@@ -38,10 +38,15 @@ int packageUntar(const QString& archive, const QString& destFolder) {
   return Untar_Extract(source.c_str(), dest.c_str(), 0);
 }
 
-int packageNames(const QString& archive, const std::function<int(const QString&, bool)>& visit) {
+int packageNames(const QString& archive, bool asHeaders, const std::function<int(const r7zzTarEntry&)>& visit) {
   const std::wstring source = archive.toStdWString();
-  return Untar_List(source.c_str(), [&visit](const UntarEntryS& e) {
-    return visit(QFile::decodeName(QByteArray::fromStdString(e.name)), e.plain);
+  return Untar_List(source.c_str(), asHeaders ? UNTAR_LIST_HEADERS : UNTAR_LIST_ENTRIES, [&visit](const UntarEntryS& e) {
+    r7zzTarEntry t;
+    t.name = QFile::decodeName(QByteArray::fromStdString(e.name));
+    t.type = e.type;
+    t.plain = e.plain;
+    t.longName = QFile::decodeName(QByteArray::fromStdString(e.longName));
+    return visit(t);
   });
 }
 

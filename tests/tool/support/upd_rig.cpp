@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -26,16 +28,39 @@ bool writeFile(const QString& path, const QByteArray& data, qint64 mtime) {
   return f.setFileTime(QDateTime::fromSecsSinceEpoch(mtime, Qt::UTC), QFileDevice::FileModificationTime);
 }
 
-::testing::AssertionResult tarFolder(const QString& folder, const QString& archive, const QString& format) {
-  QFile::remove(archive);
-  QStringList args;
-  if (!format.isEmpty()) args << QStringLiteral("--format=") + format;
-  args << QStringLiteral("-cf") << archive << QStringLiteral("-C") << folder << QStringLiteral(".");
+namespace {
+
+::testing::AssertionResult tarRun(const QStringList& args) {
   QProcess tar;
   tar.start(QStringLiteral("tar"), args);
   if (!tar.waitForFinished(30000) || tar.exitStatus() != QProcess::NormalExit || tar.exitCode() != 0)
     return ::testing::AssertionFailure() << "tar failed: " << tar.readAllStandardError().toStdString();
   return ::testing::AssertionSuccess();
+}
+
+bool makeLinks(const QString& tree, const QList<PkgLink>& links) {
+  for (const PkgLink& l : links) {
+    const QString path = tree + QLatin1Char('/') + l.path;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray where = QFile::encodeName(path);
+    const QByteArray target = l.hard ? QFile::encodeName(tree + QLatin1Char('/') + l.target) : QFile::encodeName(l.target);
+    if ((l.hard ? ::link(target.constData(), where.constData()) : ::symlink(target.constData(), where.constData())) != 0)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+::testing::AssertionResult tarFolder(const QString& folder, const QString& archive, const QString& format) {
+  QFile::remove(archive);
+  QStringList args;
+  if (!format.isEmpty()) args << QStringLiteral("--format=") + format;
+  // In one order, whatever the file system's: which of two entries comes
+  // second (a hard link) does not change between runs.
+  args << QStringLiteral("--sort=name") << QStringLiteral("-cf") << archive << QStringLiteral("-C") << folder
+       << QStringLiteral(".");
+  return tarRun(args);
 }
 
 QByteArray imageBytes(const QString& name) {
@@ -65,9 +90,16 @@ QString buildPackage(const QString& work, const QString& name, const Package& p)
     QDir(fsTree).removeRecursively();
     QDir().mkpath(fsTree);
     for (const PkgFile& f : p.fs) writeFile(fsTree + QLatin1Char('/') + f.path, f.data, f.mtime);
-    if (!tarFolder(fsTree, tree + QStringLiteral("/filesys.tar"))) return QString();
+    if (!makeLinks(fsTree, p.fsLinks)) return QString();
+    if (!p.filesysTar.empty()) {
+      const QByteArray raw(reinterpret_cast<const char*>(p.filesysTar.data()), static_cast<int>(p.filesysTar.size()));
+      if (!writeFile(tree + QStringLiteral("/filesys.tar"), raw)) return QString();
+    } else if (!tarFolder(fsTree, tree + QStringLiteral("/filesys.tar"))) {
+      return QString();
+    }
   }
   for (const PkgFile& f : p.add) writeFile(tree + QStringLiteral("/addfiles/") + f.path, f.data, f.mtime);
+  if (!makeLinks(tree + QStringLiteral("/addfiles"), p.addLinks)) return QString();
   if (!p.panelVersion.isEmpty()) writeFile(tree + QStringLiteral("/fwpanel.lsf"), p.panelVersion.toLatin1() + "\r\n");
   if (!p.mainVersion.isEmpty()) {
     writeFile(tree + QStringLiteral("/fwmainc/fwmainc.lsf"), p.mainVersion.toLatin1() + "\n");
@@ -89,6 +121,16 @@ QString buildPackage(const QString& work, const QString& name, const Package& p)
   const QString archive = work + QLatin1Char('/') + name;
   QFile::remove(archive);
   if (!tarFolder(tree, archive)) return QString();
+  if (!p.appended.isEmpty()) {
+    const QString later = work + QLatin1Char('/') + name + QStringLiteral(".appended");
+    QDir(later).removeRecursively();
+    QStringList args{QStringLiteral("-rf"), archive, QStringLiteral("-C"), later};
+    for (const PkgFile& f : p.appended) {
+      if (!writeFile(later + QLatin1Char('/') + f.path, f.data, f.mtime)) return QString();
+      args << QStringLiteral("./") + f.path;
+    }
+    if (!tarRun(args)) return QString();
+  }
   return archive;
 }
 

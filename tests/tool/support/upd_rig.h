@@ -31,10 +31,24 @@ struct PkgFile {
   qint64 mtime = 1700000000;  // seconds since 1970 (UTC)
 };
 
+// A link in a package's tree, which GNU tar packs as a link entry.
+struct PkgLink {
+  QString path;    // relative, "/" between folders
+  QString target;  // symbolic: the text it points to; hard: the tree's file it is another name of
+  bool hard = false;
+};
+
 // What goes into an update package.
 struct Package {
   QList<PkgFile> fs;   // the device file system, packed as filesys.tar
   QList<PkgFile> add;  // addfiles/
+  QList<PkgLink> fsLinks;   // links in the file system's tree
+  QList<PkgLink> addLinks;  // links below addfiles/
+  // filesys.tar as it stands (in place of fs packed by GNU tar), when not empty.
+  std::vector<std::uint8_t> filesysTar;
+  // Files appended to the package after it was packed (GNU tar -r); paths
+  // from the package's top.
+  QList<PkgFile> appended;
   bool withFilesys = true;
   QString panelVersion = QStringLiteral("V1.2.0");  // fwpanel.lsf; empty: none
   QString mainVersion = QStringLiteral("V1.5.0");   // fwmainc.lsf and fwmainr.lsf; empty: none
@@ -47,8 +61,9 @@ struct Package {
 
 // Writes a file (folders made) with the modification time; false on failure.
 bool writeFile(const QString& path, const QByteArray& data, qint64 mtime = 1700000000);
-// Packs the contents of folder with GNU tar into archive ("./name" entries),
-// in the given format ("gnu", "ustar", "pax"; empty: tar's default).
+// Packs the contents of folder with GNU tar into archive ("./name" entries,
+// sorted by name), in the given format ("gnu", "ustar", "pax"; empty:
+// tar's default).
 ::testing::AssertionResult tarFolder(const QString& folder, const QString& archive, const QString& format = QString());
 // The package as work/<name>; its tree stays in work/<name>.tree.
 QString buildPackage(const QString& work, const QString& name, const Package& p);
