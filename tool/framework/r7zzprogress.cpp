@@ -40,9 +40,8 @@ void progressSet(int percent) {
   QProgressDialog* dialog = registeredProgressDialog.data();
   if (dialog == nullptr) return;
   if (percent < 0) {
-    // The run is over: the dialog goes, whatever its auto-close says.
+    // The run is over: the dialog goes.
     dialog->reset();
-    dialog->hide();
     waitCursorRelease();
     return;
   }
@@ -58,9 +57,6 @@ void progressSet(int percent) {
   } else {
     waitCursorRelease();
   }
-  // A run's first value above the start still shows the dialog at once (a
-  // reset dialog takes the end value as no change at all).
-  if (dialog->value() < dialog->minimum() && percent > dialog->minimum()) dialog->setValue(dialog->minimum());
   // The dialog stays up for the whole run: a run's steps (the loader's
   // erase, programming and check, the files of one send) each end at 100,
   // which must not reset and close it. Only -1 ends the run.
