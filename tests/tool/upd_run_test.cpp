@@ -630,6 +630,7 @@ TEST_F(UpdateRun, EachSendShowsOneProgressDialogFromItsFirstFileToItsLast) {
     rig.console().clearFaults();
     if (c.failingPut >= 0) rig.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, 5, "put", c.failingPut));
     progresstest::ProgressWatch watch(rig.director().progressDialog);
+    progresstest::ProgressWatch unpacking(rig.page->progressDialog());
     rig.run(package(c.package), c.overwriteAll);
     ASSERT_TRUE(closedWithBye());
     EXPECT_FALSE(rig.director().progressDialog->isVisible());
@@ -641,6 +642,12 @@ TEST_F(UpdateRun, EachSendShowsOneProgressDialogFromItsFirstFileToItsLast) {
       EXPECT_TRUE(r.paintedValues.contains(0)) << watch.describe();
     }
     EXPECT_TRUE(watch.unseenValues().isEmpty()) << watch.describe();
+    // The send is over before the device unpacks: the archive's dialog
+    // has gone when the unpacking's comes.
+    for (const progresstest::ProgressRun& u : unpacking.runs())
+      for (const progresstest::ProgressRun& r : runs)
+        EXPECT_TRUE(r.hiddenAt < u.shownAt || r.shownAt > u.hiddenAt) << watch.describe() << unpacking.describe();
+    EXPECT_EQ(unpacking.runs().size(), c.overwriteAll ? 1 : 0) << unpacking.describe();
     rig.takeJournal();
     rig.takeBoxes();
   }

@@ -6,6 +6,11 @@
 
 namespace progresstest {
 
+namespace {
+// Shows and hides of every watched dialog, counted.
+int g_events = 0;
+}  // namespace
+
 ProgressWatch::ProgressWatch(QProgressDialog* dialog) : dialog_(dialog) {
   if (dialog == nullptr) return;
   bar_ = dialog->findChild<QProgressBar*>();
@@ -62,6 +67,7 @@ bool ProgressWatch::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && !shown_) {
       shown_ = true;
       runs_ << ProgressRun();
+      runs_.last().shownAt = ++g_events;
       pending_ = -1;
       labelSeen();
       // The value it comes up with.
@@ -69,6 +75,7 @@ bool ProgressWatch::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::Hide && shown_) {
       shown_ = false;
       runs_.last().hidden = true;
+      runs_.last().hiddenAt = ++g_events;
     }
   } else if (watched == bar_ && event->type() == QEvent::Paint && shown_) {
     labelSeen();

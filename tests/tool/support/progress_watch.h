@@ -25,6 +25,10 @@ struct ProgressRun {
   QList<int> values;       // the values it took, in order
   QList<int> paintedValues;  // the bar's value at each paint of the bar
   bool hidden = false;     // hidden again (false: still shown)
+  // When it was shown and hidden, counted in the events of every watch, so
+  // that the runs of two dialogs can be put in order.
+  int shownAt = 0;
+  int hiddenAt = 0;
 };
 
 class ProgressWatch : public QObject {
