@@ -199,6 +199,27 @@ TEST_P(FilesysPage, UploadCopiesTheFileWithTheDevicesTime) {
   rig.takeBoxes();
 }
 
+// A file taken from the device closes its progress dialog when it is in,
+// also when the device sent less than its listing said (the file changed
+// since).
+TEST_P(FilesysPage, UploadClosesItsProgressWhenTheFileIsIn) {
+  const QString folder = QFileInfo(tempPath("up/x")).absolutePath();
+  QDir().mkpath(folder);
+  rig.answerDialogs(folder);
+  for (const std::size_t now : {std::size_t(3000), std::size_t(700)}) {
+    SCOPED_TRACE(now);
+    console().writeFile("B:\\DATA.BIN", mainttest::pattern(now, 5), kStamp);
+    progresstest::ProgressWatch watch(d().progressDialog);
+    ASSERT_TRUE(click(rowOf("DATA.BIN"), 1));
+    EXPECT_TRUE(QFile::exists(folder + "/DATA.BIN"));
+    EXPECT_FALSE(d().progressDialog->isVisible());
+    ASSERT_EQ(watch.runs().size(), 1) << watch.describe();
+    EXPECT_EQ(watch.runs().first().labels, QStringList({"ST_UPLOADING"}));
+    EXPECT_TRUE(watch.runs().first().hidden);
+    EXPECT_TRUE(rig.takeBoxes().isEmpty());
+  }
+}
+
 TEST_P(FilesysPage, UploadAsksToLowerAFastSerialLineOnly) {
   rig.setSetting(QStringLiteral("link/baudRate"), 921600);
   rig.boxAnswer = false;
