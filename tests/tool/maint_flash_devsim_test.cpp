@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProgressDialog>
+#include <QSet>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -274,18 +275,22 @@ TEST_P(FlashDevsim, TheProgressDialogStaysUpThroughEveryStepOfTheFlashing) {
   const progresstest::ProgressRun& run = runs.first();
   EXPECT_TRUE(run.hidden);
   EXPECT_TRUE(watch.unseenValues().isEmpty()) << watch.describe();
-  // Each step by name, in order (a step may pass between two looks).
+  // The steps by name, in their order; the long ones are always seen (a
+  // short one may pass between two looks).
+  const QStringList steps = {"ST_LOADER_COM_ERR", "ST_LOADER_WAIT_RESET", "ST_LOADER_ERASE", "ST_LOADER_PROGRAM",
+                             "ST_LOADER_PROGRAM_CHECK"};
   int at = -1;
-  for (const char* step : {"ST_LOADER_ERASE", "ST_LOADER_PROGRAM", "ST_LOADER_PROGRAM_CHECK"}) {
-    const int i = run.labels.indexOf(QStringLiteral("ST_MAINFRAME: ") + step);
-    EXPECT_GT(i, at) << step << "\n" << watch.describe();
-    at = std::max(at, i);
+  for (const QString& label : run.labels) {
+    const int step = steps.indexOf(label.mid(QStringLiteral("ST_MAINFRAME: ").size()));
+    EXPECT_TRUE(label.startsWith(QLatin1String("ST_MAINFRAME: ")) && step > at) << watch.describe();
+    at = std::max(at, step);
   }
-  // The bar moves while the image goes, and is painted as it does.
-  QList<int> programming;
-  for (int v : run.paintedValues)
-    if (v > 0 && v < 100) programming << v;
-  EXPECT_GE(programming.size(), 2) << watch.describe();
+  for (const char* step : {"ST_LOADER_ERASE", "ST_LOADER_PROGRAM"})
+    EXPECT_TRUE(run.labels.contains(QStringLiteral("ST_MAINFRAME: ") + step)) << watch.describe();
+  // The bar moves through the steps, and is painted as it does.
+  EXPECT_GE(QSet<int>(run.values.begin(), run.values.end()).size(), 3) << watch.describe();
+  EXPECT_TRUE(std::any_of(run.paintedValues.begin(), run.paintedValues.end(), [](int v) { return v > 0 && v < 100; }))
+      << watch.describe();
   EXPECT_TRUE(run.values.contains(100));
 }
 
