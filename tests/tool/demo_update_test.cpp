@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextStream>
 
 #include "../devsim/support/discnetns.h"
@@ -26,6 +28,7 @@
 #include "maint_console.h"
 #include "maint_session.h"
 #include "menutest.h"
+#include "progress_watch.h"
 #include "proglayout.h"
 #include "qvxmessagebox.h"
 #include "r7zzoplog.h"
@@ -196,6 +199,7 @@ TEST_F(DemoUpdate, PackageMadeByTheReadmeUpdatesTheDemosDevice) {
 
   // The first run flashes the main unit with the newer firmware and sends
   // the file system.
+  progresstest::ProgressWatch watch(d->progressDialog);
   ASSERT_NO_FATAL_FAILURE(updateFromTheMenu(package));
   const QStringList first = log();
   EXPECT_EQ(boxes(), QStringList{"ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED"}) << first.join('\n').toStdString();
@@ -207,6 +211,21 @@ TEST_F(DemoUpdate, PackageMadeByTheReadmeUpdatesTheDemosDevice) {
   // The tool's waits for the device over the network: before the flashing
   // and for the restarted device.
   EXPECT_EQ(waits, (QList<std::uint32_t>{9000, 9000}));
+  // The operator saw the flashing and the download: one progress dialog
+  // each, up from its start to its end, painted, its value moving.
+  EXPECT_FALSE(d->progressDialog->isVisible());
+  EXPECT_EQ(watch.runs().size(), 2) << watch.describe();
+  const QList<progresstest::ProgressRun> flashing = watch.runsLabelled(QStringLiteral("ST_MAINFRAME: "));
+  const QList<progresstest::ProgressRun> sending = watch.runsLabelled(QStringLiteral("ST_DOWNLOADING"));
+  ASSERT_EQ(flashing.size(), 1) << watch.describe();
+  ASSERT_EQ(sending.size(), 1) << watch.describe();
+  for (const progresstest::ProgressRun& r : {flashing.first(), sending.first()}) {
+    EXPECT_TRUE(r.hidden);
+    EXPECT_FALSE(r.paintedValues.isEmpty()) << watch.describe();
+    EXPECT_GE(QSet<int>(r.values.begin(), r.values.end()).size(), 2) << watch.describe();
+  }
+  EXPECT_TRUE(flashing.first().labels.contains(QStringLiteral("ST_MAINFRAME: ST_LOADER_ERASE"))) << watch.describe();
+  EXPECT_TRUE(watch.unseenValues().isEmpty()) << watch.describe();
 
   // The same package again: the device runs the package's firmware and
   // holds its files (same sizes and times), so nothing is flashed or sent.

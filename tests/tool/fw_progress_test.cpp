@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QProgressDialog>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "progress_watch.h"
 #include "r7zzprogress.h"
 #include "r7zzstyles.h"
 #include "widgetstyles.h"
@@ -29,6 +32,8 @@ class ProgressTest : public ::testing::Test {
     dialog = std::make_unique<QProgressDialog>();
     dialog->setRange(0, 100);
     dialog->setMinimumDuration(0);
+    // Shown by the progress only, as the controller's dialog is.
+    dialog->reset();
     progressDialogRegister(dialog.get());
     // A cursor of some other code, which the progress must leave alone.
     QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
@@ -104,6 +109,60 @@ TEST_F(ProgressTest, CancelAndReRegistration) {
   progressSet(0);
   EXPECT_FALSE(progressCanceled());
   EXPECT_EQ(cursorStack(), (Stack{Qt::CrossCursor}));
+}
+
+// One run of a long operation: the dialog comes up with its first value
+// and stays up, across steps that each end at 100, until progressSet(-1)
+// ends the run. Events are handled after every value, as the loader's
+// poll and the console's waits do.
+TEST_F(ProgressTest, TheDialogStaysUpFromItsFirstValueUntilTheRunEnds) {
+  const struct {
+    const char* what;
+    std::vector<int> values;
+  } runs[] = {
+      {"loader steps", {0, 0, 35, 100, 0, 40, 99, 100, 0, 100}},
+      {"small files, each a whole block", {0, 100, 100, 100}},
+      {"first value at the end", {100, 100}},
+      {"first value past the end", {150}},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.what);
+    progresstest::ProgressWatch watch(dialog.get());
+    for (int v : run.values) {
+      progressSet(v);
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(dialog->isVisible()) << "after " << v;
+    }
+    EXPECT_EQ(dialog->value(), std::min(run.values.back(), 100));
+    progressSet(-1);
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_EQ(watch.runs().size(), 1) << watch.describe();
+    EXPECT_TRUE(watch.runs()[0].hidden);
+    EXPECT_TRUE(watch.unseenValues().isEmpty()) << watch.describe();
+  }
+}
+
+// Abort pressed: the dialog goes and stays away, and the press is not
+// forgotten, whatever values still come, until the run ends; the next run
+// shows again.
+TEST_F(ProgressTest, AnAbortedRunStaysHiddenAndCanceledUntilItEnds) {
+  progressSet(0);
+  progressSet(30);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(dialog->isVisible());
+  dialog->cancel();
+  for (int v : {40, 100, 0, 100}) {
+    progressSet(v);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog->isVisible()) << v;
+    EXPECT_TRUE(progressCanceled()) << v;
+  }
+  progressSet(-1);
+  EXPECT_FALSE(progressCanceled());
+  progressSet(0);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(dialog->isVisible());
+  progressSet(-1);
 }
 
 TEST_F(ProgressTest, StyleSheetFromThePalette) {

@@ -8,8 +8,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstring>
 
 #include "buttonbar.h"
@@ -20,6 +23,7 @@
 #include "gumodeldlista.h"
 #include "gumodelglista.h"
 #include "maint_session.h"
+#include "progress_watch.h"
 #include "progrowmodel.h"
 #include "proglayout.h"
 #include "widgetutils.h"
@@ -195,6 +199,27 @@ TEST_P(FilesysPage, UploadCopiesTheFileWithTheDevicesTime) {
   rig.takeBoxes();
 }
 
+// A file taken from the device closes its progress dialog when it is in,
+// also when the device sent less than its listing said (the file changed
+// since).
+TEST_P(FilesysPage, UploadClosesItsProgressWhenTheFileIsIn) {
+  const QString folder = QFileInfo(tempPath("up/x")).absolutePath();
+  QDir().mkpath(folder);
+  rig.answerDialogs(folder);
+  for (const std::size_t now : {std::size_t(3000), std::size_t(700)}) {
+    SCOPED_TRACE(now);
+    console().writeFile("B:\\DATA.BIN", mainttest::pattern(now, 5), kStamp);
+    progresstest::ProgressWatch watch(d().progressDialog);
+    ASSERT_TRUE(click(rowOf("DATA.BIN"), 1));
+    EXPECT_TRUE(QFile::exists(folder + "/DATA.BIN"));
+    EXPECT_FALSE(d().progressDialog->isVisible());
+    ASSERT_EQ(watch.runs().size(), 1) << watch.describe();
+    EXPECT_EQ(watch.runs().first().labels, QStringList({"ST_UPLOADING"}));
+    EXPECT_TRUE(watch.runs().first().hidden);
+    EXPECT_TRUE(rig.takeBoxes().isEmpty());
+  }
+}
+
 TEST_P(FilesysPage, UploadAsksToLowerAFastSerialLineOnly) {
   rig.setSetting(QStringLiteral("link/baudRate"), 921600);
   rig.boxAnswer = false;
@@ -265,6 +290,56 @@ TEST_P(FilesysPage, DownloadSendsTheFileWithItsSizeAndTime) {
   EXPECT_EQ(rig.takeBoxes(), QStringList({"4|ST_COMMUNICATION_ERROR|7"}));
   EXPECT_FALSE(console().readFile("B:\\NEWFILE.BIN").has_value());
   EXPECT_FALSE(rig.takeJournal().contains("dir"));
+}
+
+// What the operator sees of a file sent to the device: the progress dialog
+// comes up while the device still gets ready for the first block, is
+// painted as the blocks go and goes when the file is through.
+TEST_P(FilesysPage, DownloadShowsItsProgressFromTheStartOfTheTransferToItsEnd) {
+  const QString local = tempPath("SEND.BIN");
+  mainttest::writeBytes(local.toStdString(), mainttest::pattern(5000, 3));
+  rig.answerDialogs(local);
+  progresstest::ProgressWatch watch(d().progressDialog);
+  press(kDownload);
+  ASSERT_TRUE(console().readFile("B:\\SEND.BIN").has_value());
+  EXPECT_FALSE(d().progressDialog->isVisible());
+  ASSERT_EQ(watch.runs().size(), 1) << watch.describe();
+  const progresstest::ProgressRun run = watch.runs().first();
+  EXPECT_EQ(run.labels, QStringList({"ST_DOWNLOADING"}));
+  EXPECT_TRUE(run.hidden);
+  EXPECT_TRUE(run.paintedValues.contains(0)) << "painted before the first block went\n" << watch.describe();
+  EXPECT_TRUE(std::any_of(run.paintedValues.begin(), run.paintedValues.end(), [](int v) { return v > 0 && v < 100; }))
+      << watch.describe();
+  EXPECT_EQ(run.values.value(run.values.size() - 1), 100);
+  EXPECT_TRUE(watch.unseenValues().isEmpty()) << watch.describe();
+  EXPECT_TRUE(rig.takeBoxes().isEmpty());
+}
+
+// Abort pressed as soon as the dialog shows, while the device still gets
+// ready: the transfer ends there, before any block went.
+TEST_P(FilesysPage, AbortPressedBeforeTheFirstBlockEndsTheTransfer) {
+  const QString local = tempPath("SEND.BIN");
+  mainttest::writeBytes(local.toStdString(), mainttest::pattern(5000, 3));
+  rig.answerDialogs(local);
+  QProgressDialog* dialog = d().progressDialog;
+  int valueAtAbort = -2;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    if (!dialog->isVisible() || dialog->wasCanceled()) return;
+    valueAtAbort = dialog->value();
+    dialog->cancel();
+  });
+  user.start(1);
+  progresstest::ProgressWatch watch(dialog);
+  press(kDownload);
+  user.stop();
+  EXPECT_EQ(valueAtAbort, 0);
+  EXPECT_EQ(DevCon_BlockCountGet(), 0);
+  EXPECT_FALSE(console().readFile("B:\\SEND.BIN").has_value());
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_FALSE(dialog->wasCanceled()) << "the next transfer starts afresh";
+  ASSERT_EQ(watch.runs().size(), 1) << watch.describe();
+  EXPECT_TRUE(rig.takeBoxes().isEmpty()) << "an abort is no error";
 }
 
 TEST_P(FilesysPage, UntarAsksFirstAndListsWhatCameOut) {

@@ -10,7 +10,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProgressDialog>
+#include <QSet>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -22,6 +24,7 @@
 #include "fwflash.h"
 #include "gumodeldlista.h"
 #include "maint_session.h"
+#include "progress_watch.h"
 #include "proglayout.h"
 #include "qvxmessagebox.h"
 #include "r7zzserveri.h"
@@ -257,6 +260,40 @@ TEST_P(FlashDevsim, FileChosenOnTheUpdateMenuIsFlashedAndTheDeviceRunsIt) {
   EXPECT_TRUE(linksClosed());
 }
 
+// What the operator sees of a flashing: one progress dialog from the first
+// step to the end of the run, naming each step and moving with it, and
+// gone once the run is over.
+TEST_P(FlashDevsim, TheProgressDialogStaysUpThroughEveryStepOfTheFlashing) {
+  const QString fw = firmwareFile("fw.bin", 64 * 1024, "V2.0.2");
+  progresstest::ProgressWatch watch(rig.d->progressDialog);
+  ASSERT_EQ(fwLoaderRun(*rig.d, true, true, true, 0, fw, fw, fw, fw, true, true, false), 0);
+  EXPECT_EQ(sim.bootLoader().flash(0), mainttest::fileBytes(fw.toStdString()));
+  EXPECT_FALSE(rig.d->progressDialog->isVisible());
+
+  const QList<progresstest::ProgressRun> runs = watch.runs();
+  ASSERT_EQ(runs.size(), 1) << watch.describe();
+  const progresstest::ProgressRun& run = runs.first();
+  EXPECT_TRUE(run.hidden);
+  EXPECT_TRUE(watch.unseenValues().isEmpty()) << watch.describe();
+  // The steps by name, in their order; the long ones are always seen (a
+  // short one may pass between two looks).
+  const QStringList steps = {"ST_LOADER_COM_ERR", "ST_LOADER_WAIT_RESET", "ST_LOADER_ERASE", "ST_LOADER_PROGRAM",
+                             "ST_LOADER_PROGRAM_CHECK"};
+  int at = -1;
+  for (const QString& label : run.labels) {
+    const int step = steps.indexOf(label.mid(QStringLiteral("ST_MAINFRAME: ").size()));
+    EXPECT_TRUE(label.startsWith(QLatin1String("ST_MAINFRAME: ")) && step > at) << watch.describe();
+    at = std::max(at, step);
+  }
+  for (const char* step : {"ST_LOADER_ERASE", "ST_LOADER_PROGRAM"})
+    EXPECT_TRUE(run.labels.contains(QStringLiteral("ST_MAINFRAME: ") + step)) << watch.describe();
+  // The bar moves through the steps, and is painted as it does.
+  EXPECT_GE(QSet<int>(run.values.begin(), run.values.end()).size(), 3) << watch.describe();
+  EXPECT_TRUE(std::any_of(run.paintedValues.begin(), run.paintedValues.end(), [](int v) { return v > 0 && v < 100; }))
+      << watch.describe();
+  EXPECT_TRUE(run.values.contains(100));
+}
+
 TEST_P(FlashDevsim, CancelDuringProgrammingAbortsOnceAndReturnsWithTheLinkClosed) {
   const QString fw = firmwareFile("big.bin", 3 * 1024 * 1024, "V9.9.9");
   std::uint64_t atStart = 0;
@@ -269,10 +306,15 @@ TEST_P(FlashDevsim, CancelDuringProgrammingAbortsOnceAndReturnsWithTheLinkClosed
       rig.d->progressDialog->cancel();
   });
   user.start(2);
+  progresstest::ProgressWatch watch(rig.d->progressDialog);
   const int result = fwLoaderRun(*rig.d, true, true, true, 0, fw, fw, fw, fw, true, true, false);
   user.stop();
   EXPECT_EQ(result, R7ZZLOADER_ERR_ABORTED);
   EXPECT_EQ(backend.aborts.load(), 1);
+  // The dialog went with the press and did not come back.
+  ASSERT_EQ(watch.runs().size(), 1) << watch.describe();
+  EXPECT_TRUE(watch.runs().first().hidden);
+  EXPECT_FALSE(rig.d->progressDialog->isVisible());
   const QStringList names = callNames();
   EXPECT_EQ(names.mid(names.indexOf("BlankChk") + 1), QStringList({"BootAbort", "FlashProg", "BootExit", "CloseLink"}))
       << "FlashProg is noted when it has returned";

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <algorithm>
 #include <vector>
 
 #include "filesyssession.h"
@@ -191,6 +192,57 @@ TEST_P(SessionCommand, TransferIsFollowedByAnEmptyLine) {
   EXPECT_TRUE(SessionRig::waitFor([this] { return rig.dev.console().journal().size() >= 2; }));
   EXPECT_EQ(rig.takeJournal(), QStringList({"get A:\\UP.BIN", ""}));
   EXPECT_EQ(mainttest::fileBytes(back.toStdString()), mainttest::pattern(300));
+}
+
+// The progress of transfers as the session hands it on: one run over the
+// files of a send, ended (-1) when its bytes have gone, when a file of it
+// fails, when the next run starts or when the session closes; a transfer
+// that would go on with no run open shows nothing.
+std::vector<int> g_progress;
+void progressRecord(int percent) { g_progress.push_back(percent); }
+int ends() { return static_cast<int>(std::count(g_progress.begin(), g_progress.end(), -1)); }
+
+TEST_P(SessionCommand, TransfersReportTheirProgressAsRuns) {
+  const QString local = tempPath("run.bin");
+  mainttest::writeBytes(local.toStdString(), mainttest::pattern(300));
+  // Eight files: the device gets ready for each at once.
+  devsim::XmodemPeer::Settings xs = rig.dev.console().xmodemSettings();
+  xs.startIntervalMs = 20;
+  rig.dev.console().setXmodemSettings(xs);
+  auto put = [&](const char* name, long total) {
+    return filesysCommand(*rig.d, QStringLiteral("put B:\\%1 300 1700000000").arg(name), nullptr, local, 300, total,
+                          progressRecord, nullptr, true);
+  };
+
+  g_progress.clear();
+  ASSERT_EQ(put("R1.BIN", 600), 0);
+  EXPECT_EQ(g_progress.front(), 0);
+  EXPECT_EQ(ends(), 0) << "one file of two is no whole send";
+  ASSERT_EQ(put("R2.BIN", 0), 0);
+  EXPECT_EQ(ends(), 1);
+  EXPECT_EQ(g_progress.back(), -1);
+
+  g_progress.clear();
+  ASSERT_EQ(put("R3.BIN", 0), 0);
+  EXPECT_TRUE(g_progress.empty()) << "no run to go on with";
+
+  ASSERT_EQ(put("R4.BIN", 900), 0);
+  g_progress.clear();
+  ASSERT_EQ(put("R5.BIN", 300), 0);
+  EXPECT_EQ(g_progress, (std::vector<int>{-1, 0, 50, 100, 150, -1})) << "the open run ends before the next starts";
+
+  ASSERT_EQ(put("R6.BIN", 900), 0);
+  rig.dev.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Verdict, "put", 7));
+  g_progress.clear();
+  EXPECT_EQ(put("R7.BIN", 0), 7);
+  EXPECT_EQ(ends(), 1) << "a file the device refused ends the send";
+  rig.dev.console().clearFaults();
+  rig.takeBoxes();
+
+  ASSERT_EQ(put("R8.BIN", 900), 0);
+  g_progress.clear();
+  filesysDisconnect(*rig.d, true);
+  EXPECT_EQ(g_progress, (std::vector<int>{-1})) << "no progress outlives the console";
 }
 
 TEST_P(SessionCommand, DriveAndCurrentFolder) {

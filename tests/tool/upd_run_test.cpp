@@ -8,11 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QRegularExpression>
 
 #include "devsimconsole.h"
 #include "devsimvfs.h"
 #include "gumodeldlista.h"
+#include "progress_watch.h"
 #include "r7zzuserlevel.h"
 #include "upd_rig.h"
 
@@ -601,6 +603,56 @@ TEST_F(UpdateRun, PutFailingOnFileKStopsTheDownload) {
   EXPECT_EQ(rig.takeBoxes(), (QStringList{"4|ST_COMMUNICATION_ERROR|5", "4|ST_ERROR_WHILE_DOWNLOADING_FILE F02.BIN|5"}));
   EXPECT_EQ(rig.log().last(), QStringLiteral("End eErr = 5"));
   EXPECT_FALSE(rig.logOpen());
+}
+
+// The files of one send (the differing files, the additional files, the
+// archive) go under one progress dialog, shown from the first file's start
+// to the last file's end, painted while the device still gets ready, and
+// closed when the send is over, also when it fails.
+TEST_F(UpdateRun, EachSendShowsOneProgressDialogFromItsFirstFileToItsLast) {
+  Package withAdd = basePackage();
+  withAdd.add << PkgFile{QStringLiteral("EXTRA/A1.BIN"), "first additional", 1700000900}
+              << PkgFile{QStringLiteral("EXTRA/A2.BIN"), QByteArray(3000, 'x'), 1700000901}
+              << PkgFile{QStringLiteral("A3.TXT"), "third", 1700000902};
+  Package more;
+  more.fs = numberedFiles(5, QStringLiteral("MORE"));
+  const struct {
+    const char* what;
+    Package package;
+    bool overwriteAll;
+    int failingPut;  // the put the device refuses (counted from 0), -1 none
+    int runs;
+  } cases[] = {
+      {"the differing files", basePackage(), false, -1, 1},
+      {"the additional files, then the archive", withAdd, true, -1, 2},
+      {"a file refused", more, false, 2, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    rig.console().clearFaults();
+    if (c.failingPut >= 0) rig.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, 5, "put", c.failingPut));
+    progresstest::ProgressWatch watch(rig.director().progressDialog);
+    progresstest::ProgressWatch unpacking(rig.page->progressDialog());
+    rig.run(package(c.package), c.overwriteAll);
+    ASSERT_TRUE(closedWithBye());
+    EXPECT_FALSE(rig.director().progressDialog->isVisible());
+    const QList<progresstest::ProgressRun> runs = watch.runs();
+    EXPECT_EQ(runs.size(), c.runs) << watch.describe();
+    EXPECT_EQ(watch.runsLabelled(QStringLiteral("ST_DOWNLOADING")).size(), runs.size()) << watch.describe();
+    for (const progresstest::ProgressRun& r : runs) {
+      EXPECT_TRUE(r.hidden);
+      EXPECT_TRUE(r.paintedValues.contains(0)) << watch.describe();
+    }
+    EXPECT_TRUE(watch.unseenValues().isEmpty()) << watch.describe();
+    // The send is over before the device unpacks: the archive's dialog
+    // has gone when the unpacking's comes.
+    for (const progresstest::ProgressRun& u : unpacking.runs())
+      for (const progresstest::ProgressRun& r : runs)
+        EXPECT_TRUE(r.hiddenAt < u.shownAt || r.shownAt > u.hiddenAt) << watch.describe() << unpacking.describe();
+    EXPECT_EQ(unpacking.runs().size(), c.overwriteAll ? 1 : 0) << unpacking.describe();
+    rig.takeJournal();
+    rig.takeBoxes();
+  }
 }
 
 TEST_F(UpdateRun, CalibrationThatCannotBeFetchedIsNeverFormattedAway) {

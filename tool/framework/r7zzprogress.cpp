@@ -40,10 +40,14 @@ void progressSet(int percent) {
   QProgressDialog* dialog = registeredProgressDialog.data();
   if (dialog == nullptr) return;
   if (percent < 0) {
+    // The run is over: the dialog goes.
     dialog->reset();
     waitCursorRelease();
     return;
   }
+  // Abort was pressed: the dialog stays away and the press stays noted
+  // until the run ends.
+  if (dialog->wasCanceled()) return;
   if (percent > 100) percent = 100;
   if (percent <= 1) {
     if (!progressWaitCursor) {
@@ -53,7 +57,13 @@ void progressSet(int percent) {
   } else {
     waitCursorRelease();
   }
+  // The dialog stays up for the whole run: a run's steps (the loader's
+  // erase, programming and check, the files of one send) each end at 100,
+  // which must not reset and close it. Only -1 ends the run.
+  const bool autoReset = dialog->autoReset();
+  dialog->setAutoReset(false);
   dialog->setValue(percent);
+  dialog->setAutoReset(autoReset);
 }
 
 bool progressCanceled() {

@@ -17,6 +17,11 @@ void progressDialogRegister(QProgressDialog* dialog);
 // cursor, 2 and more take it back; a negative percent resets (hides) the
 // dialog. Only the wait cursor pushed here is ever taken back: override
 // cursors of other code stay.
+//
+// The values from the first to a negative one are one run: the dialog
+// comes up with the first and stays up, also at 100 (each step of a run
+// may end there), until the negative one. Once its cancel button was
+// pressed it stays hidden, and progressCanceled stays true, until then.
 void progressSet(int percent);
 
 // Whether the cancel button of the current dialog was pressed; false when

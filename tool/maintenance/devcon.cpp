@@ -35,6 +35,10 @@ struct DevConStateS {
   CommDevCmdT* pLink = nullptr;
   DevCon_ProgressFnT pfnProgress = nullptr;
   DevCon_AbortFnT pfnAbort = nullptr;
+  // The idle callback of the running transfer and when it was last served.
+  DevCon_IdleFnT pfnTransferIdle = nullptr;
+  bool bIdleServed = false;
+  std::uint32_t uIdleLast = 0;
   int iBlockTotal = 0;
   int iBlockCount = 0;
   // A command or baud switch is running: the idle callback processes GUI
@@ -204,6 +208,15 @@ void DevCon_Progress() {
   g_sDevCon.pfnProgress(static_cast<int>(llPercent));
 }
 
+void DevCon_TransferIdle() {
+  if (g_sDevCon.pfnTransferIdle == nullptr) return;
+  const std::uint32_t uNow = DevCon_TickGet();
+  if (g_sDevCon.bIdleServed && uNow - g_sDevCon.uIdleLast < MAINT_TIM_XM_IDLE_MS) return;
+  g_sDevCon.bIdleServed = true;
+  g_sDevCon.uIdleLast = uNow;
+  g_sDevCon.pfnTransferIdle();
+}
+
 void DevCon_Delay400() {
   const std::uint32_t uStart = DevCon_TickGet();
   // Sleeps in short steps (not spinning), each at most what is left.
@@ -323,7 +336,11 @@ R7zzP_COM_ErrT DevCon_Command(const char* pCmd, std::uint16_t uLen, char* pReply
   if (Xmodem_BlockSizeSet(iBlockSize) != 0) {
     iRes = R7ZZP_COM_XM_FAIL;
   } else {
+    // The GUI goes on while the transfer waits, as it does for replies.
+    g_sDevCon.pfnTransferIdle = pfnIdle;
+    g_sDevCon.bIdleServed = false;
     int iXmodem = bPut ? Xmodem_FileSend(pwszLocal) : Xmodem_FileReceive(pwszLocal, lRxLimit);
+    g_sDevCon.pfnTransferIdle = nullptr;
     iRes = transferCode(iXmodem, bPut);
     if (iRes == R7ZZP_COM_OK) return iRes;
   }

@@ -88,6 +88,12 @@ int DevCon_AbortPoll();
 // One more block done: the progress callback gets count * 100 / total (or -1
 // when the total is 0); nothing without a callback.
 void DevCon_Progress();
+// Serves the idle callback of the running command while its transfer waits
+// (for the other side's start, an answer, the next bytes): the GUI paints
+// the transfer's progress and takes its Abort button meanwhile. At most once
+// every MAINT_TIM_XM_IDLE_MS, the first time at once; nothing outside a
+// transfer or without a callback.
+void DevCon_TransferIdle();
 // Spins on the millisecond tick for 400 ms (no sleeping, no event processing).
 void DevCon_Delay400();
 
@@ -114,7 +120,8 @@ bool DevCon_LastReplyLinkLost();
 // XMODEM transfer of pwszLocal after the device's "ready\r\n" (send,
 // respectively receive; lRxLimit bytes at most are written, negative: the
 // size is unknown; lFileSize sets the progress total in blocks of
-// iBlockSize, and 0 keeps the callbacks of the previous transfer).
+// iBlockSize, and 0 keeps the callbacks of the previous transfer). pfnIdle
+// is called while the reply is awaited and while the transfer waits.
 // The line end ("\r\n" or "\r") at the end is the command's only one: a CR,
 // LF or NUL before it would end the line early and let the device run what
 // follows as a command of its own, so such a command is not sent (62).

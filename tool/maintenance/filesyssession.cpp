@@ -1,6 +1,7 @@
 #include "filesyssession.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QObject>
 #include <QPointer>
@@ -87,6 +88,26 @@ struct Pending {
   bool closedUnderCommand = false;    // the session was closed that way; later commands are refused quietly
 };
 Pending g_pending;
+
+// The progress of transfers, as one run over several of them: a transfer
+// with a progress total starts a run over that many bytes, and later ones
+// with a total of 0 go on with it (the files of one send). The run is over
+// when its bytes have all gone, with the file received by a "get" (the
+// device decides how much comes), when a transfer of it fails, when the next
+// run starts or when the session closes; its progress callback then gets
+// -1 (the shared dialog closes and forgets an Abort).
+struct ProgressRun {
+  DevCon_ProgressFnT progress = nullptr;
+  qint64 total = 0;
+  qint64 done = 0;
+};
+ProgressRun g_run;
+
+void progressRunEnd() {
+  const DevCon_ProgressFnT progress = g_run.progress;
+  g_run = ProgressRun();
+  if (progress != nullptr) progress(-1);
+}
 
 FilesysServerOps g_ops;
 
@@ -246,6 +267,8 @@ r7zzDeviceIdentity deviceIdentity(std::uint32_t firstLatch) {
 // before "byebye", so it stays stopped.
 void closeNow(r7zzDirector& d, bool sayBye) {
   if (!d.connected) return;
+  // No transfer's progress outlives the console.
+  progressRunEnd();
   if (d.keepaliveTimer != nullptr) d.keepaliveTimer->stop();
   if (sayBye) filesysCommand(d, QStringLiteral("byebye"), nullptr, QString(), 0, 0, nullptr, nullptr, true);
   DevCon_LinkClose();
@@ -367,6 +390,20 @@ int filesysCommand(r7zzDirector& d, const QString& command, QString* reply, cons
   std::vector<char> buffer(static_cast<std::size_t>(kFilesysReplyBytes), '\0');
   const int blockSize = blockSizeOf(d);
 
+  const QString head = command.left(3);
+  const bool transfer = (head == QLatin1String("get") || head == QLatin1String("put")) && !localFile.isEmpty();
+  if (transfer) {
+    if (fileSize != 0) {
+      progressRunEnd();
+      if (progress != nullptr && fileSize > 0) g_run = ProgressRun{progress, fileSize, 0};
+    } else if (g_run.progress == nullptr) {
+      // Nothing to go on with: the transfer shows no progress.
+      fileSize = -1;
+      progress = nullptr;
+      abort = nullptr;
+    }
+  }
+
   ++g_pending.depth;
   int result = R7ZZP_COM_OK;
   const int attempts = repeatable(command) ? 2 : 1;
@@ -382,12 +419,15 @@ int filesysCommand(r7zzDirector& d, const QString& command, QString* reply, cons
   // A transfer is followed by an empty line. After a file sent to the
   // device, the answer to it is the device's verdict on the file: a
   // transfer that went through counts only when the device kept the file.
-  const QString head = command.left(3);
   if (head == QLatin1String("get") || head == QLatin1String("put")) {
     char verdict[kFilesysReplyBytes / 64] = {};
     const int kept = DevCon_Command("\r\n", 2, verdict, static_cast<int>(sizeof(verdict)), nullptr, 0, 0, blockSize,
                                     nullptr, nullptr, nullptr);
     if (head == QLatin1String("put") && result == R7ZZP_COM_OK) result = kept;
+  }
+  if (transfer && g_run.progress != nullptr) {
+    if (result == R7ZZP_COM_OK) g_run.done += QFileInfo(localFile).size();
+    if (result != R7ZZP_COM_OK || head == QLatin1String("get") || g_run.done >= g_run.total) progressRunEnd();
   }
 
   if (restartInterval >= 0 && timer != nullptr) timer->start(restartInterval);
@@ -504,4 +544,5 @@ void filesysServerOpsSet(const FilesysServerOps& ops) { g_ops = ops; }
 void filesysSessionReset() {
   g_ops = FilesysServerOps();
   g_pending = Pending();
+  g_run = ProgressRun();
 }

@@ -70,6 +70,14 @@ int filesysConnect(r7zzDirector& d, char* version, bool showErrors, bool force, 
 // result. With showErrors a failure is shown in an error box (never for
 // "keepalive"). A command text holding a CR, LF or NUL is not sent (62).
 // Returns the console result code.
+//
+// The progress of transfers goes as runs: a transfer with a fileSize above
+// 0 and a progress callback starts a run over fileSize bytes, transfers with
+// fileSize 0 go on with it (the files of one send under one progress
+// dialog; without a run they show nothing). The run ends, and its callback
+// gets -1, when its bytes have all gone, after the file a "get" received,
+// when a transfer of it fails, when the next run starts or when the session
+// closes.
 int filesysCommand(r7zzDirector& d, const QString& command, QString* reply, const QString& localFile, long rxLimit,
                    long fileSize, DevCon_ProgressFnT progress, DevCon_AbortFnT abort, bool showErrors);
 

@@ -57,6 +57,9 @@ inline constexpr int MAINT_XM_CRC_TRIES = 5;
 // empty read would otherwise never let a drain end.
 inline constexpr int MAINT_XM_DRAIN_MAX = 1001;
 inline constexpr std::uint32_t MAINT_TMO_XM_DRAIN_MS = 500u;
+// While a transfer waits, the GUI's events (the progress dialog's painting
+// and its Abort button) are handled at most this often.
+inline constexpr std::uint32_t MAINT_TIM_XM_IDLE_MS = 20u;
 
 // ---------------------------------------------------------------------------
 // Ethernet discovery, configuration and recovery

@@ -135,6 +135,7 @@ int Xmodem_Crc16(const std::uint8_t* pData, int iLen) {
 int Xmodem_RxStart() {
   std::uint32_t uStart = DevCon_TickGet();
   for (;;) {
+    DevCon_TransferIdle();
     if (DevCon_AbortPoll()) return 2;
     std::uint8_t b = 0;
     if (DevCon_RxByte(&b) != 0) {
@@ -163,6 +164,7 @@ int Xmodem_RxStart() {
 int Xmodem_BlockReceive() {
   std::uint32_t uLastByte = DevCon_TickGet();
   while (g_sXm.iRxCount < g_sXm.iPacketLen) {
+    DevCon_TransferIdle();
     if (DevCon_AbortPoll()) return 2;
     std::uint8_t b = 0;
     if (DevCon_RxByte(&b) != 0) {
@@ -267,6 +269,7 @@ int Xmodem_TxStartDrain() {
 int Xmodem_TxStartWait() {
   std::uint32_t uStart = DevCon_TickGet();
   for (;;) {
+    DevCon_TransferIdle();
     if (DevCon_AbortPoll()) return 2;
     std::uint8_t b = 0;
     if (DevCon_RxByte(&b) != 0) {
@@ -282,6 +285,7 @@ int Xmodem_TxStartWait() {
 int Xmodem_TxAckWait() {
   std::uint32_t uStart = DevCon_TickGet();
   for (;;) {
+    DevCon_TransferIdle();
     if (DevCon_AbortPoll()) return 2;
     std::uint8_t b = 0;
     if (DevCon_RxByte(&b) != 0) {
@@ -314,6 +318,7 @@ int Xmodem_BlockSend(std::FILE* pFile) {
   if (!send(XMODEM_EOT)) return XMODEM_LINK;
   std::uint32_t uStart = DevCon_TickGet();
   for (;;) {
+    DevCon_TransferIdle();
     if (DevCon_AbortPoll()) return 2;
     std::uint8_t b = 0;
     if (DevCon_RxByte(&b) != 0) {

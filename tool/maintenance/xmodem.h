@@ -12,7 +12,9 @@
 // the input and sends CAN twice (also after a received file).
 //
 // One transfer state for the program (plain global data, GUI thread only);
-// only the block size survives from one transfer to the next.
+// only the block size survives from one transfer to the next. Every wait
+// for the other side serves the console command's idle callback
+// (DevCon_TransferIdle) before it looks at the abort callback.
 #include <cstdint>
 #include <cstdio>
 

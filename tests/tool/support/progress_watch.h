@@ -1,0 +1,64 @@
+#pragma once
+// Watches a progress dialog as the operator sees it: every time it is shown
+// and hidden, every paint of its bar, and every value it takes, with the
+// label it had then and whether it was on the screen.
+//
+//   ProgressWatch watch(director.progressDialog);
+//   ... the operation ...
+//   ASSERT_EQ(watch.runs().size(), 1);
+//   EXPECT_TRUE(watch.unseenValues().isEmpty());
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <string>
+
+class QProgressBar;
+class QProgressDialog;
+
+namespace progresstest {
+
+// One showing of the dialog, from its show to its hide.
+struct ProgressRun {
+  QStringList labels;      // the labels it showed, in order, each once in a row
+  QList<int> values;       // the values it took, in order
+  QList<int> paintedValues;  // the bar's value at each paint of the bar
+  bool hidden = false;     // hidden again (false: still shown)
+  // When it was shown and hidden, counted in the events of every watch, so
+  // that the runs of two dialogs can be put in order.
+  int shownAt = 0;
+  int hiddenAt = 0;
+};
+
+class ProgressWatch : public QObject {
+ public:
+  explicit ProgressWatch(QProgressDialog* dialog);
+  ~ProgressWatch() override;
+
+  // The showings so far, oldest first.
+  QList<ProgressRun> runs() const { return runs_; }
+  // The values above the minimum the dialog took while it was not on the
+  // screen: progress no one saw.
+  QList<int> unseenValues() const;
+  // The runs whose labels all start with prefix.
+  QList<ProgressRun> runsLabelled(const QString& prefix) const;
+  // Readable account of the runs, for failure messages.
+  std::string describe() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void valueTaken(int value);
+  void labelSeen();
+
+  QPointer<QProgressDialog> dialog_;
+  QProgressBar* bar_ = nullptr;
+  QList<ProgressRun> runs_;
+  QList<int> unseen_;
+  int pending_ = -1;  // a value taken while hidden, seen if the dialog comes up with it
+  bool shown_ = false;
+};
+
+}  // namespace progresstest
