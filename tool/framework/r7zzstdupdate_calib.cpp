@@ -37,18 +37,6 @@ const char* const kCalibName = "TCALIB.BIN";
 const char* const kKeptName = "tcalib.bin";
 const char* const kNoteName = "device.txt";
 
-// " size mtime" behind the device path of a "put".
-QString putSuffix(const QFileInfo& file) {
-  return QStringLiteral(" %1 %2").arg(file.size()).arg(file.lastModified().toSecsSinceEpoch());
-}
-
-QStringList replyLines(const QString& reply) {
-  QStringList lines = reply.split(QLatin1Char('\n'));
-  for (QString& l : lines)
-    if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
-  return lines;
-}
-
 QByteArray fileBytes(const QString& path, bool* ok = nullptr) {
   QFile f(path);
   const bool opened = f.open(QIODevice::ReadOnly);
@@ -131,7 +119,7 @@ r7zzStdUpdatePage::CalibOnDevice r7zzStdUpdatePage::calibrationLook(updListingLi
   }
   QString listing;
   *code = updOps.command(*pDirector, QStringLiteral("dir"), &listing, QString(), 0, 0, false, false);
-  switch (calibListed(replyLines(listing), entry)) {
+  switch (calibListed(updReplyLines(listing), entry)) {
     case Listed::Found:
       return CalibOnDevice::Found;
     case Listed::Absent:
@@ -218,7 +206,7 @@ int r7zzStdUpdatePage::calibrationPut(const QString& copy, bool bRemotePanel) {
   const QByteArray bytes = fileBytes(copy, &ok);
   if (!ok || bytes.isEmpty()) return updCodeOpenFile;
   updOps.xmpack1024(*pDirector, true, bRemotePanel);
-  int r = updOps.command(*pDirector, QStringLiteral("put ") + QLatin1String(kCalibDevicePath) + putSuffix(info),
+  int r = updOps.command(*pDirector, QStringLiteral("put ") + QLatin1String(kCalibDevicePath) + updPutSuffix(info),
                          nullptr, copy, static_cast<long>(bytes.size()), 0, false, false);
   updOps.xmpack1024(*pDirector, false, bRemotePanel);
   if (r != 0) return r;

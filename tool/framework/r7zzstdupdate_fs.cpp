@@ -24,21 +24,6 @@ namespace {
 // More differing files than this go as the whole archive.
 constexpr int kFileByFileMax = 50;
 
-// " size mtime" behind the device path of a "put": the local file's byte
-// size and its modification time in seconds since 1970 (UTC).
-QString putSuffix(const QFileInfo& file) {
-  return QStringLiteral(" %1 %2").arg(file.size()).arg(file.lastModified().toSecsSinceEpoch());
-}
-
-// The lines of a console reply, without their line ends.
-QStringList replyLines(const QString& reply) {
-  QStringList lines = reply.split(QLatin1Char('\n'));
-  for (QString& l : lines)
-    if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
-}
-
 // Results for which the console shows no box of its own.
 bool consoleBoxSilent(int code) { return code == 19 || code == 49; }
 
@@ -51,6 +36,18 @@ qint64 unpackEstimate(qint64 bytes, bool lowerType, bool remotePanel) {
 }
 
 }  // namespace
+
+QString updPutSuffix(const QFileInfo& file) {
+  return QStringLiteral(" %1 %2").arg(file.size()).arg(file.lastModified().toSecsSinceEpoch());
+}
+
+QStringList updReplyLines(const QString& reply) {
+  QStringList lines = reply.split(QLatin1Char('\n'));
+  for (QString& l : lines)
+    if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
 
 void r7zzStdUpdatePage::sharedProgressLabel() {
   if (QProgressDialog* shared = pDirector->progressDialog) {
@@ -79,7 +76,7 @@ int r7zzStdUpdatePage::sendFiles(const QList<QFileInfo>& files, qint64 total, co
     const QString relative = base.relativeFilePath(file.filePath()).replace(QLatin1Char('/'), QLatin1Char('\\'));
     sharedProgressLabel();
     // One progress run covers the whole list.
-    int r = updOps.command(*pDirector, QStringLiteral("put B:\\") + relative + putSuffix(file), nullptr,
+    int r = updOps.command(*pDirector, QStringLiteral("put B:\\") + relative + updPutSuffix(file), nullptr,
                            file.filePath(), static_cast<long>(file.size()), i == 0 ? static_cast<long>(total) : 0,
                            true, true);
     if (logSteps) updLogWrite(QStringLiteral("Put %1 eErr = %2").arg(i).arg(r));
@@ -145,7 +142,7 @@ int r7zzStdUpdatePage::full_download(QString sMainfrType, bool bRemotePanel) {
 
     const QFileInfo tar(archive);
     sharedProgressLabel();
-    int step = updOps.command(*pDirector, QStringLiteral("put A:\\filesys.tar") + putSuffix(tar), nullptr, archive,
+    int step = updOps.command(*pDirector, QStringLiteral("put A:\\filesys.tar") + updPutSuffix(tar), nullptr, archive,
                               static_cast<long>(tar.size()), static_cast<long>(tar.size()), true, true);
     updLogWrite(QStringLiteral("Put tar eErr = %1").arg(step));
     if (step != 0 && consoleBoxSilent(step)) {
@@ -186,7 +183,7 @@ int r7zzStdUpdatePage::full_download(QString sMainfrType, bool bRemotePanel) {
 
 int r7zzStdUpdatePage::incrementalWalk(const QString& rootListing) {
   const QString tree = qPanelPkgDir + QStringLiteral("/filesys/");
-  const QStringList root = replyLines(rootListing);
+  const QStringList root = updReplyLines(rootListing);
   for (int i = 1; i < root.size(); ++i) {
     const updListingLine entry = updListingParse(root.at(i));
     if (entry.folder) {
@@ -199,7 +196,7 @@ int r7zzStdUpdatePage::incrementalWalk(const QString& rootListing) {
       int r = updOps.command(*pDirector, QStringLiteral("cd ") + entry.name, nullptr, QString(), 0, 0, false, true);
       if (r == 0) r = updOps.command(*pDirector, QStringLiteral("dir"), &listing, QString(), 0, 0, false, true);
       if (r != 0) return r;
-      const QStringList lines = replyLines(listing);
+      const QStringList lines = updReplyLines(listing);
       if (lines.isEmpty()) return updCodeOther;
       for (int k = 1; k < lines.size(); ++k) {
         const updListingLine file = updListingParse(lines.at(k));

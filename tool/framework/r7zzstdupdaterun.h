@@ -2,8 +2,10 @@
 // The state of one update run of the standard update page, shared by its
 // phases (r7zzstdupdate_seq.cpp, r7zzstdupdate_fw.cpp), and the run's wait
 // cursor. Internal to the page.
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 #include "r7zzsrvcli.h"
@@ -110,6 +112,12 @@ struct r7zzStdUpdatePage::Run {
   bool remotePanel() const { return iPanel == kUpdRemotePanelIndex; }
   bool ethernet() const { return connMode == 1; }
 };
+
+// " size mtime" behind the device path of a "put": the local file's byte
+// size and its modification time in seconds since 1970 (UTC).
+QString updPutSuffix(const QFileInfo& file);
+// The lines of a console reply, without their line ends.
+QStringList updReplyLines(const QString& reply);
 
 // The first line of a text file, without its line end and outer blanks;
 // empty when the file cannot be read.
