@@ -137,6 +137,16 @@ class UpdateCalibration : public ::testing::TestWithParam<mainttest::Medium> {
     goneAfter = 2;
   }
   std::optional<std::vector<std::uint8_t>> deviceCalib() { return rig.console().readFile(kCalib); }
+  // A run that loses the link during "check" on a device that does not
+  // come back: the device is left without its calibration, the operator
+  // told, and the copy is kept for it.
+  void runThatLosesTheDevice() {
+    rig.console().injectFault(consoleFault(ConsoleFaultKind::Disconnect, 0, "check"));
+    deviceGoneAfterCheck();
+    ASSERT_TRUE(told(run()));
+    ASSERT_FALSE(deviceCalib().has_value());
+    commands();
+  }
   // One overwrite-all run; its boxes.
   QStringList run() {
     consoleRequests = 0;
@@ -229,11 +239,7 @@ class UpdateCalibrationOneLink : public UpdateCalibration {};
 
 TEST_P(UpdateCalibrationOneLink, TheCopyOfOneDeviceNeverGoesToAnother) {
   // Device A loses its link during "check" and does not come back.
-  rig.console().injectFault(consoleFault(ConsoleFaultKind::Disconnect, 0, "check"));
-  deviceGoneAfterCheck();
-  ASSERT_TRUE(told(run()));
-  ASSERT_FALSE(deviceCalib().has_value());
-  commands();
+  ASSERT_NO_FATAL_FAILURE(runThatLosesTheDevice());
 
   // Device B, with a calibration of its own, is connected in its place;
   // then a device that reports no serial number. Neither gets A's copy.
@@ -323,11 +329,7 @@ TEST_P(UpdateCalibration, ADeviceWithoutSerialNumberLeftWithoutCalibrationIsNeve
 // might be one whose calibration is kept. The read is tried again; while
 // it fails, nothing is formatted.
 TEST_P(UpdateCalibration, ASerialNumberThatCannotBeReadStopsTheFormat) {
-  rig.console().injectFault(consoleFault(ConsoleFaultKind::Disconnect, 0, "check"));
-  deviceGoneAfterCheck();
-  ASSERT_TRUE(told(run()));
-  ASSERT_FALSE(deviceCalib().has_value());
-  commands();
+  ASSERT_NO_FATAL_FAILURE(runThatLosesTheDevice());
 
   rig.s.server.serialReadFailures = -1;
   EXPECT_EQ(run(), QStringList{"4|ST_UPDATE_ERROR - ST_DEVICE_IDENTITY_NOT_READ|"});
@@ -362,9 +364,7 @@ TEST_P(UpdateCalibrationOneLink, AKeptCopyNeverOverwritesACalibrationTheDeviceHo
     SCOPED_TRACE(c.what);
     QDir(folder).removeRecursively();
     ASSERT_TRUE(rig.console().writeFile(kCalib, calibA, 1600000000));
-    rig.console().injectFault(consoleFault(ConsoleFaultKind::Disconnect, 0, "check"));
-    deviceGoneAfterCheck();
-    ASSERT_TRUE(told(run()));
+    ASSERT_NO_FATAL_FAILURE(runThatLosesTheDevice());
     ASSERT_TRUE(rig.console().writeFile(kCalib, c.onDevice, 1700000000));
     if (c.question >= 0) rig.answerQuestions(c.question == 1);
     const QStringList boxes = run();
