@@ -160,8 +160,7 @@ TEST(DeviceUnpack, TheDeviceUnpacksWhatTheCheckReadsAndNoMore) {
       // Unpacked whole: the files the headers name, with their bytes.
       if (row.deviceResult == 0) EXPECT_EQ(device.files, read);
     } else {
-      ASSERT_FALSE(named.empty());
-      EXPECT_EQ(named.front(), row.field);
+      EXPECT_EQ(named.empty() ? std::string() : named.front(), row.field);
     }
   }
 }

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 #include "devsimconsole.h"
 #include "devsimvfs.h"
@@ -424,7 +425,7 @@ TEST_F(UpdateNames, ArchivesEveryReaderReadsAlikeAreUnpackedAsTheCheckReadThem) 
     // The files of filesys.tar as the check reads it, header by header.
     QStringList read;
     const std::wstring fsTar = (pkg + QStringLiteral(".tree/filesys.tar")).toStdWString();
-    ASSERT_EQ(Untar_List(fsTar.c_str(), UNTAR_LIST_HEADERS,
+    EXPECT_EQ(Untar_List(fsTar.c_str(), UNTAR_LIST_HEADERS,
                          [&read](const UntarEntryS& e) {
                            if (e.type != '5') read << QString::fromStdString(e.name).mid(2);
                            return 0;
@@ -434,7 +435,7 @@ TEST_F(UpdateNames, ArchivesEveryReaderReadsAlikeAreUnpackedAsTheCheckReadThem) 
     for (const PkgFile& f : row.files) given << f.path;
     read.sort();
     given.sort();
-    ASSERT_EQ(read, given);
+    EXPECT_EQ(read, given);
 
     rig.mainUnit(QStringLiteral("V1.5.0"), 'R');
     rig.run(pkg, true);
@@ -448,10 +449,10 @@ TEST_F(UpdateNames, ArchivesEveryReaderReadsAlikeAreUnpackedAsTheCheckReadThem) 
         const std::string path = devicePath(drive, f.path);
         expected.push_back(path);
         const auto bytes = rig.console().readFile(path);
-        ASSERT_TRUE(bytes.has_value()) << path;
+        if (!bytes) continue;  // missing from the list below
         EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<int>(bytes->size())), f.data)
             << path;
-        EXPECT_EQ(*rig.console().fileTime(path), f.mtime) << path;
+        EXPECT_EQ(rig.console().fileTime(path), std::optional<std::int64_t>(f.mtime)) << path;
       }
     }
     std::vector<std::string> files = rig.console().files();
