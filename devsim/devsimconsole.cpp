@@ -116,7 +116,7 @@ std::optional<unsigned long long> tarNumber(const uint8_t* p, std::size_t n) {
 }
 
 // The checksum of a tar header: its bytes with the checksum field counted
-// as blanks, taken as unsigned or as signed bytes (both are written).
+// as blanks, taken as unsigned or as signed bytes (common readers take both).
 bool tarChecksumGood(const uint8_t* h, unsigned long long field) {
   long long plain = 0, sign = 0;
   for (int i = 0; i < 512; ++i) {
@@ -124,7 +124,8 @@ bool tarChecksumGood(const uint8_t* h, unsigned long long field) {
     plain += sumField ? 0x20 : h[i];
     sign += sumField ? 0x20 : static_cast<int8_t>(h[i]);
   }
-  return static_cast<unsigned long long>(plain) == field || (sign >= 0 && static_cast<unsigned long long>(sign) == field);
+  return static_cast<unsigned long long>(plain) == field ||
+         (sign >= 0 && static_cast<unsigned long long>(sign) == field);
 }
 
 }  // namespace
@@ -445,7 +446,8 @@ bool Console::Impl::untar(const std::string& archive, int64_t now) {
     if (!tarChecksumGood(h, number[5])) return false;
     std::string name(reinterpret_cast<const char*>(h), strnlen(reinterpret_cast<const char*>(h), 100));
     // The name prefix is joined whatever the magic.
-    const std::string prefix(reinterpret_cast<const char*>(h) + 345, strnlen(reinterpret_cast<const char*>(h) + 345, 155));
+    const char* pre = reinterpret_cast<const char*>(h) + 345;
+    const std::string prefix(pre, strnlen(pre, 155));
     if (!prefix.empty()) name = prefix + "/" + name;
     const unsigned long long size = number[3];
     const int64_t mtime = static_cast<int64_t>(number[4]);

@@ -53,9 +53,9 @@ bool allZero(const unsigned char* p) {
 }
 
 // The sum of the header's bytes, the checksum field counted as spaces, taken
-// as unsigned bytes as the format says, or as signed bytes as some tar
-// programs wrote it: the two differ only for a header with bytes above 0x7F
-// (an owner's name, say), and common readers take either.
+// as unsigned bytes as the format says, or as signed bytes, which common
+// readers take as well: the two differ only for a header with bytes above
+// 0x7F (an owner's name, say).
 bool checksumGood(const unsigned char* p) {
   long long llUnsigned = 0, llSigned = 0;
   for (int i = 0; i < kBlock; ++i) {
@@ -258,7 +258,6 @@ struct EntryS {
   bool bDataRead = false;  // read as headers: the entry's data was read with its header
 };
 
-
 // The first field of the header that tar readers may read otherwise: a
 // numeric field that is not plain octal text, or a name prefix whatever
 // the magic (POSIX readers join it to the name under "ustar", others may
@@ -372,6 +371,16 @@ int headerNext(std::FILE* pArchive, EntryS* pEntry) {
   return UNTAR_END;
 }
 
+// The value of the octal digits from pField[i] on, up to the first other
+// byte or iLen; the index of that byte.
+int octalDigits(const char* pField, int i, int iLen, unsigned long long* pValue) {
+  unsigned long long ullValue = 0;
+  for (; i < iLen && pField[i] >= '0' && pField[i] <= '7'; ++i)
+    ullValue = ullValue * 8u + static_cast<unsigned>(pField[i] - '0');
+  *pValue = ullValue;
+  return i;
+}
+
 // Entries that make nothing: links, devices, FIFOs and a volume label.
 bool makesNothing(char cType) {
   return cType == '1' || cType == '2' || cType == '3' || cType == '4' || cType == '6' || cType == 'V';
@@ -382,10 +391,8 @@ bool makesNothing(char cType) {
 bool Untar_OctalPlain(const char* pField, int iLen, unsigned long long* pValue) {
   int i = 0;
   while (i < iLen && pField[i] == ' ') ++i;
-  unsigned long long ullValue = 0;
-  for (; i < iLen && pField[i] >= '0' && pField[i] <= '7'; ++i) ullValue = ullValue * 8u + static_cast<unsigned>(pField[i] - '0');
+  i = octalDigits(pField, i, iLen, pValue);
   while (i < iLen && (pField[i] == ' ' || pField[i] == '\0')) ++i;
-  *pValue = ullValue;
   return i == iLen;
 }
 
@@ -393,7 +400,7 @@ unsigned long long Untar_OctalParse(const char* pField, int iLen) {
   int i = 0;
   while (i < iLen && (pField[i] < '0' || pField[i] > '7')) ++i;
   unsigned long long ullValue = 0;
-  for (; i < iLen && pField[i] >= '0' && pField[i] <= '7'; ++i) ullValue = ullValue * 8u + static_cast<unsigned>(pField[i] - '0');
+  octalDigits(pField, i, iLen, &ullValue);
   return ullValue;
 }
 
