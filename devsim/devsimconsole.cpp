@@ -9,6 +9,8 @@
 #include <deque>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <utility>
 
 #include "devsimdevice.h"
 #include "devsimfault.h"
@@ -98,12 +100,32 @@ char driveLetter(const std::string& arg) {
   return root[0];
 }
 
-unsigned long long octal(const uint8_t* p, std::size_t n) {
+// A number of a tar header as a strict reader takes it: leading blanks,
+// then octal digits up to a NUL, a blank or the field's end; what follows
+// that end is not looked at (a field that begins with a NUL is 0). Any
+// other byte before it: the header cannot be read.
+std::optional<unsigned long long> tarNumber(const uint8_t* p, std::size_t n) {
   std::size_t i = 0;
-  while (i < n && (p[i] < '0' || p[i] > '7')) ++i;
+  while (i < n && p[i] == ' ') ++i;
   unsigned long long v = 0;
-  for (; i < n && p[i] >= '0' && p[i] <= '7'; ++i) v = v * 8 + (p[i] - '0');
+  for (; i < n && p[i] != 0 && p[i] != ' '; ++i) {
+    if (p[i] < '0' || p[i] > '7') return std::nullopt;
+    v = v * 8 + (p[i] - '0');
+  }
   return v;
+}
+
+// The checksum of a tar header: its bytes with the checksum field counted
+// as blanks, taken as unsigned or as signed bytes (common readers take both).
+bool tarChecksumGood(const uint8_t* h, unsigned long long field) {
+  long long plain = 0, sign = 0;
+  for (int i = 0; i < 512; ++i) {
+    const bool sumField = i >= 148 && i < 156;
+    plain += sumField ? 0x20 : h[i];
+    sign += sumField ? 0x20 : static_cast<int8_t>(h[i]);
+  }
+  return static_cast<unsigned long long>(plain) == field ||
+         (sign >= 0 && static_cast<unsigned long long>(sign) == field);
 }
 
 }  // namespace
@@ -407,28 +429,42 @@ bool Console::Impl::untar(const std::string& archive, int64_t now) {
   if (!data) return false;
   const std::string root = Vfs::driveOf(cwd);
   const std::vector<uint8_t>& a = *data;
+  // The numeric fields: mode, uid, gid, size, mtime, chksum, devmajor,
+  // devminor (offset, length).
+  static const std::pair<std::size_t, std::size_t> kNumbers[] = {{100, 8}, {108, 8}, {116, 8}, {124, 12},
+                                                                 {136, 12}, {148, 8}, {329, 8}, {337, 8}};
   std::size_t pos = 0;
   while (pos + 512 <= a.size()) {
     const uint8_t* h = a.data() + pos;
     if (std::all_of(h, h + 512, [](uint8_t b) { return b == 0; })) return true;
-    unsigned long long sum = 0;
-    for (int i = 0; i < 512; ++i) sum += (i >= 148 && i < 156) ? 0x20u : h[i];
-    if (sum != octal(h + 148, 8)) return false;
+    unsigned long long number[8] = {};
+    for (std::size_t f = 0; f < 8; ++f) {
+      const auto v = tarNumber(h + kNumbers[f].first, kNumbers[f].second);
+      if (!v) return false;
+      number[f] = *v;
+    }
+    if (!tarChecksumGood(h, number[5])) return false;
     std::string name(reinterpret_cast<const char*>(h), strnlen(reinterpret_cast<const char*>(h), 100));
-    const unsigned long long size = octal(h + 124, 12);
-    const int64_t mtime = static_cast<int64_t>(octal(h + 136, 12));
+    // The name prefix is joined whatever the magic.
+    const char* pre = reinterpret_cast<const char*>(h) + 345;
+    const std::string prefix(pre, strnlen(pre, 155));
+    if (!prefix.empty()) name = prefix + "/" + name;
+    const unsigned long long size = number[3];
+    const int64_t mtime = static_cast<int64_t>(number[4]);
     const char type = static_cast<char>(h[156]);
     pos += 512;
     const std::size_t blocks = static_cast<std::size_t>((size + 511) / 512);
-    if (type != '5' && pos + blocks * 512 > a.size()) return false;
+    if (type != '5' && (blocks > a.size() / 512 || pos + blocks * 512 > a.size())) return false;
     std::replace(name.begin(), name.end(), '/', '\\');
     const std::string path = Vfs::resolve(root, name);
     if (type == '5') {
-      vfs.makeDir(path, mtime != 0 ? mtime : now);
+      // A file of that name stays: the unpacking fails.
+      if (!vfs.makeDir(path, mtime != 0 ? mtime : now)) return false;
     } else if (type == '0' || type == '\0' || type == '7') {
       std::vector<uint8_t> content(a.begin() + static_cast<std::ptrdiff_t>(pos),
                                    a.begin() + static_cast<std::ptrdiff_t>(pos + size));
-      vfs.writeFile(path, content, mtime);
+      // Over a folder, or below a file: the unpacking fails.
+      if (!vfs.writeFile(path, content, mtime)) return false;
       pos += blocks * 512;
     } else {
       pos += blocks * 512;

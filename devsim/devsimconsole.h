@@ -28,7 +28,17 @@
 //                      else a full path (2 when SRC is missing)
 //   flush X:           0
 //   untar PATH         unpacks a tar file into the current drive's root (2
-//                      missing, 6 corrupt)
+//                      missing, 6 corrupt) as a strict reader that knows
+//                      nothing of tar's extensions: every header an entry
+//                      named by its name field, the prefix field joined in
+//                      front whenever it is not empty (whatever the magic);
+//                      numbers are leading blanks and octal digits up to a
+//                      NUL, a blank or the field's end, the rest of the field
+//                      unread; checksums over unsigned or signed bytes. A
+//                      header with another byte in a number, a checksum that
+//                      does not match, or a file over a folder (or a folder
+//                      over a file) ends it with 6, what was unpacked before
+//                      staying
 //   format X: | format *   empties one or every drive; dbstatus then
 //                      reports busy for the set number of queries
 //   time N             the device clock in seconds since 1970 (UTC)

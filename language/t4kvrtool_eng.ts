@@ -552,6 +552,14 @@
         <translation>The file-system archive of the package holds an extension entry of tar (a long name, an extended header or the like), which the device does not read: pack it with GNU tar's default format and 8.3 names</translation>
     </message>
     <message>
+        <source>ST_PACKAGE_FILE_AND_FOLDER</source>
+        <translation>The package gives the device one path both as a file and as a folder (in the file-system archive, or between it and the additional files), which the device cannot unpack</translation>
+    </message>
+    <message>
+        <source>ST_PACKAGE_HEADER_NUMBER_NOT_PLAIN</source>
+        <translation>The file-system archive of the package holds a tar header with a number (field named in brackets) that is not plain octal digits, which tar readers read differently: pack it with GNU tar's default format</translation>
+    </message>
+    <message>
         <source>ST_PACKAGE_NAME_NOT_ALLOWED</source>
         <translation>The package holds a name with a line end, a control character or a backslash, or one that leads out of its folder</translation>
     </message>
@@ -561,7 +569,7 @@
     </message>
     <message>
         <source>ST_PACKAGE_NAME_NOT_FOR_DEVICE_UNPACK</source>
-        <translation>The file-system archive of the package holds a path of more than 100 characters, which the device cannot unpack</translation>
+        <translation>The file-system archive of the package holds a tar header with a name prefix (a path of more than 100 characters, or a filled prefix field), which tar readers join to the name or not, so the device may unpack it under another name</translation>
     </message>
     <message>
         <source>ST_PACKAGE_NAME_TOO_LONG</source>

@@ -74,6 +74,41 @@ TEST(TarOctal, FieldsAreReadAsOctalDigits) {
   for (const Row& r : rows) EXPECT_EQ(Untar_OctalParse(r.field, r.len), r.value) << r.field;
 }
 
+TEST(TarOctal, PlainFieldsAreThoseEveryReaderReadsAlike) {
+  struct Row {
+    std::string field;
+    bool plain;
+    unsigned long long value;
+  } rows[] = {
+      // As tar programs write them.
+      {std::string("0000644\0", 8), true, 0644},
+      {std::string("00000001750\0", 12), true, 01750},
+      {std::string("012345\0 ", 8), true, 012345},
+      {"777777777777", true, 0777777777777ull},
+      {std::string("  1750 \0", 8), true, 01750},
+      {"     17 ", true, 017},
+      // Empty fields: GNU tar's devmajor and devminor.
+      {std::string(8, '\0'), true, 0},
+      {std::string(8, ' '), true, 0},
+      {std::string(" \0 \0\0\0\0\0", 8), true, 0},
+      // Read otherwise by one reader or another.
+      {std::string("\0000000002000\0", 12), false, 0},  // a NUL first: 0 for some, 1024 for others
+      {std::string("0001 750", 8), false, 0},
+      {std::string("0000648\0", 8), false, 0},
+      {std::string("00017x0\0", 8), false, 0},
+      {std::string("-000001\0", 8), false, 0},
+      {std::string("+000001\0", 8), false, 0},
+      {std::string("\t000644\0", 8), false, 0},
+      {std::string("0000644\n", 8), false, 0},
+      {std::string("\x80\0\0\0\0\0\0\x0a", 8), false, 0},  // base 256
+  };
+  for (const Row& r : rows) {
+    unsigned long long v = 99;
+    EXPECT_EQ(Untar_OctalPlain(r.field.data(), static_cast<int>(r.field.size()), &v), r.plain) << r.field;
+    if (r.plain) EXPECT_EQ(v, r.value) << r.field;
+  }
+}
+
 TEST_F(TarTest, ExtractsFilesAndFoldersWithTheirTimes) {
   std::vector<Entry> e = {
       {"pkg/", '5', {}, 1500000000},
@@ -124,6 +159,84 @@ TEST_F(TarTest, EveryHeaderByteIsCoveredByTheChecksum) {
     std::vector<std::uint8_t> tar = archive(e);
     tar[pos] ^= 0x01;
     EXPECT_EQ(extract(tar), UNTAR_CORRUPT) << "byte " << pos;
+  }
+}
+
+TEST_F(TarTest, AChecksumOverSignedBytesIsTakenToo) {
+  // An owner's name with bytes above 0x7F: the sums over unsigned and over
+  // signed bytes differ, and tar programs have written either.
+  Entry e{"owner.txt", '0', bytesOf("signed")};
+  e.raw = {{265, "j\xf6rg\xe9"}};
+  e.signedChecksum = true;
+  Entry asUnsigned = e;
+  asUnsigned.signedChecksum = false;
+  ASSERT_NE(tartest::tarHeader(e), tartest::tarHeader(asUnsigned));
+  for (const Entry& x : {e, asUnsigned}) {
+    SCOPED_TRACE(x.signedChecksum ? "signed" : "unsigned");
+    ASSERT_EQ(extract(archive({x})), UNTAR_END);
+    EXPECT_EQ(fileBytes(dest + "owner.txt"), bytesOf("signed"));
+    writeBytes(base + "/l.tar", archive({x}));
+    EXPECT_EQ(Untar_List(wide(base + "/l.tar").c_str(), UNTAR_LIST_HEADERS, nullptr), UNTAR_END);
+    // Still a checksum: one byte off matches neither sum.
+    std::vector<std::uint8_t> off = archive({x});
+    off[266] ^= 0x01;
+    EXPECT_EQ(extract(off), UNTAR_CORRUPT);
+  }
+}
+
+TEST_F(TarTest, HeadersNameTheFieldThatReadersMayReadOtherwise) {
+  // Each header field in a form that one reader reads otherwise than
+  // another, on the middle one of three entries.
+  struct Row {
+    const char* what;
+    std::vector<std::pair<std::size_t, std::string>> raw;
+    std::string chksumForm;
+    std::string field;
+  } rows[] = {
+      {"mode with an 8", {{100, "0000648"}}, "", "mode"},
+      {"uid with a blank between digits", {{108, "0001 75"}}, "", "uid"},
+      {"gid with a minus", {{116, "-000001"}}, "", "gid"},
+      {"size behind a NUL", {{124, std::string(1, '\0')}}, "", "size"},
+      {"size in base 256", {{124, std::string("\x80\0\0\0\0\0\0\0\0\0\0\x05", 12)}}, "", "size"},
+      {"mtime with a letter", {{136, "1470324753z"}}, "", "mtime"},
+      {"chksum with a letter", {}, "%06ox ", "chksum"},
+      {"devmajor after a tab", {{329, "\t000001"}}, "", "devmajor"},
+      {"devminor with a line end", {{337, std::string("000001\n\0", 8)}}, "", "devminor"},
+      {"prefix under POSIX ustar", {{345, "SUB"}}, "", "prefix"},
+      {"prefix under GNU tar's magic", {{257, std::string("ustar  \0", 8)}, {345, "SUB"}}, "", "prefix"},
+      {"prefix without a magic", {{257, std::string(8, '\0')}, {345, "SUB"}}, "", "prefix"},
+      {"the first of two", {{100, "0000648"}, {345, "SUB"}}, "", "mode"},
+      // Plain forms of other writers: nothing to name.
+      {"blanks around the numbers",
+       {{100, " 000644 "}, {108, "     0 "}, {124, "          5 "}, {329, "        "}},
+       " %06o ",
+       ""},
+      {"empty devmajor and devminor", {{329, std::string(16, '\0')}}, "", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Entry odd{"odd.txt", '0', bytesOf("abcde")};
+    odd.raw = r.raw;
+    odd.chksumForm = r.chksumForm;
+    writeBytes(base + "/f.tar", archive({{"a.txt", '0', bytesOf("a")}, odd, {"z.txt", '0', bytesOf("z")}}));
+    std::vector<std::string> names, fields, longNames;
+    const int result = Untar_List(wide(base + "/f.tar").c_str(), UNTAR_LIST_HEADERS, [&](const UntarEntryS& x) {
+      names.push_back(x.name);
+      fields.push_back(x.field);
+      longNames.push_back(x.longName);
+      return 0;
+    });
+    if (r.field == "size") {
+      // Where the next header lies is not known.
+      EXPECT_EQ(result, UNTAR_UNSUPPORTED);
+      EXPECT_EQ(Untar_EntryName(), "odd.txt");
+      EXPECT_EQ(fields, (std::vector<std::string>{"", "size"}));
+      continue;
+    }
+    EXPECT_EQ(result, UNTAR_END);
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "odd.txt", "z.txt"}));
+    EXPECT_EQ(fields, (std::vector<std::string>{"", r.field, ""}));
+    if (r.field == "prefix") EXPECT_EQ(longNames[1], "SUB/odd.txt");
   }
 }
 

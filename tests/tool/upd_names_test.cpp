@@ -15,11 +15,13 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 #include "devsimconsole.h"
 #include "devsimvfs.h"
 #include "r7zzstdupdaterun.h"
 #include "tarblocks.h"
+#include "tarextract.h"
 #include "upd_rig.h"
 
 using namespace updtest;
@@ -72,6 +74,12 @@ const QString kDeviceUnpack = QStringLiteral("ST_UNPACK_ERROR - ST_PACKAGE_NAME_
 const QString kExtension = QStringLiteral("ST_UNPACK_ERROR - ST_PACKAGE_EXTENSION_HEADER: ");
 const QString kNotPlain = QStringLiteral("ST_UNPACK_ERROR - ST_PACKAGE_ENTRY_NOT_PLAIN: ");
 const QString kTwice = QStringLiteral("ST_UNPACK_ERROR - ST_PACKAGE_NAME_TWICE: ");
+const QString kFileAndFolder = QStringLiteral("ST_UNPACK_ERROR - ST_PACKAGE_FILE_AND_FOLDER: ");
+// The box for a header whose numeric field `field` is not plain octal.
+QString numberBox(const char* field, const char* entry) {
+  return QStringLiteral("ST_UNPACK_ERROR - ST_PACKAGE_HEADER_NUMBER_NOT_PLAIN (%1): \"%2\"|47")
+      .arg(QLatin1String(field), QLatin1String(entry));
+}
 
 // A file-system archive built block by block: the root and DATA folders and
 // DATA/OK.BIN as GNU tar writes them, then the given entries.
@@ -273,12 +281,68 @@ TEST_F(UpdateNames, FileSystemArchivesTheDeviceReadsOtherwiseAreRefused) {
             kTwice + QStringLiteral("\"./data/\"|47")),
       rawFs("a file and a folder that differ only in case", {{"./data", '0', bytesOf("x")}},
             kTwice + QStringLiteral("\"./data\"|47")),
+      // No folder entry of its own: the folder is only in the file's path.
+      // The device's unpacking failed on it after the format.
+      rawFs("a file, then a file in a folder of its name",
+            {{"./WEB", '0', bytesOf("file")}, {"./WEB/INDEX.HTM", '0', bytesOf("page")}},
+            kFileAndFolder + QStringLiteral("\"./WEB/INDEX.HTM\"|47"), true),
+      rawFs("a file in a folder, then a file of the folder's name",
+            {{"./WEB/INDEX.HTM", '0', bytesOf("page")}, {"./WEB", '0', bytesOf("file")}},
+            kFileAndFolder + QStringLiteral("\"./WEB\"|47")),
   };
   Hostile symlink{"symbolic link", {kOk}, {}, kNotPlain + QStringLiteral("\"./DATA/LINK.BIN\"|47"), {}, true};
   symlink.fsLinks << PkgLink{QStringLiteral("DATA/LINK.BIN"), QStringLiteral("OK.BIN")};
   cases.push_back(symlink);
   cases.push_back({"files that differ only in case", {kOk, PkgFile{QStringLiteral("DATA/ok.bin"), "other"}}, {},
                    kTwice + QStringLiteral("\"./DATA/ok.bin\"|47"), {}, true});
+  refused(cases);
+}
+
+TEST_F(UpdateNames, HeaderFieldsThatReadersReadOtherwiseAreRefused) {
+  using tartest::bytesOf;
+  using Raw = std::vector<std::pair<std::size_t, std::string>>;
+  // A header of a file whose field holds raw bytes (the checksum computed
+  // over them).
+  auto odd = [](const char* name, Raw raw, const std::string& chksumForm = std::string()) {
+    tartest::TarEntry e{name, '0', bytesOf("odd")};
+    e.raw = std::move(raw);
+    e.chksumForm = chksumForm;
+    return e;
+  };
+  // The size field of A.TXT begins with a NUL: read from its first digit it
+  // covers the next header and its data, read up to the NUL it is 0 and
+  // that header writes EVIL.TXT.
+  tartest::TarEntry evil{"./EVIL.TXT", '0', bytesOf("evil")};
+  evil.gnuMagic = true;
+  std::vector<std::uint8_t> behind = tartest::tarHeader(evil);
+  behind.insert(behind.end(), evil.data.begin(), evil.data.end());
+  behind.resize(1024, 0);
+  tartest::TarEntry hiding{"./A.TXT", '0', behind};
+  hiding.raw = {{124, std::string(1, '\0')}};
+  // GNU tar's magic is that of every entry here; POSIX's and none in their
+  // rows.
+  const std::string posix = std::string("ustar") + '\0' + "00";
+  const std::string none(8, '\0');
+  std::vector<Hostile> cases = {
+      rawFs("size field that begins with a NUL", {hiding}, numberBox("size", "./A.TXT"), true),
+      rawFs("mode with an 8", {odd("./M.TXT", {{100, "0000648"}})}, numberBox("mode", "./M.TXT")),
+      rawFs("uid with a blank between digits", {odd("./U.TXT", {{108, "0001 75"}})}, numberBox("uid", "./U.TXT")),
+      rawFs("gid with a minus", {odd("./G.TXT", {{116, "-000001"}})}, numberBox("gid", "./G.TXT")),
+      rawFs("size in base 256", {odd("./S.TXT", {{124, std::string("\x80\0\0\0\0\0\0\0\0\0\0\x03", 12)}})},
+            numberBox("size", "./S.TXT")),
+      rawFs("mtime with a letter", {odd("./T.TXT", {{136, "1470324753z"}})}, numberBox("mtime", "./T.TXT")),
+      rawFs("chksum with a letter", {odd("./C.TXT", {}, "%06ox ")}, numberBox("chksum", "./C.TXT")),
+      rawFs("devmajor after a tab", {odd("./J.TXT", {{329, "\t000001"}})}, numberBox("devmajor", "./J.TXT")),
+      rawFs("devminor with a line end", {odd("./N.TXT", {{337, std::string("000001\n\0", 8)}})},
+            numberBox("devminor", "./N.TXT")),
+      // A reader may join the prefix whatever the magic: SUB/A.TXT.
+      rawFs("prefix under POSIX ustar's magic", {odd("A.TXT", {{257, posix}, {345, "SUB"}})},
+            kDeviceUnpack + QStringLiteral("\"SUB/A.TXT\"|47")),
+      rawFs("prefix under GNU tar's magic", {odd("A.TXT", {{345, "SUB"}})},
+            kDeviceUnpack + QStringLiteral("\"SUB/A.TXT\"|47"), true),
+      rawFs("prefix without a magic", {odd("A.TXT", {{257, none}, {345, "SUB"}})},
+            kDeviceUnpack + QStringLiteral("\"SUB/A.TXT\"|47")),
+  };
   refused(cases);
 }
 
@@ -292,6 +356,17 @@ TEST_F(UpdateNames, AdditionalFilesThatAreNoPlainFilesOrMeetTheArchiveAreRefused
       {"an additional folder that differs in case from the archive's", {kOk},
        {PkgFile{QStringLiteral("data/X.BIN"), "add"}}, kTwice + QStringLiteral("\"./DATA/\"|47")},
   };
+  // The archive without a folder entry for the file's folder.
+  Hostile fileAdded = rawFs("an additional file of the name of a folder of the archive",
+                            {{"./WEB/INDEX.HTM", '0', tartest::bytesOf("page")}},
+                            kFileAndFolder + QStringLiteral("\"./WEB/INDEX.HTM\"|47"), true);
+  fileAdded.add << PkgFile{QStringLiteral("WEB"), "file"};
+  cases.push_back(fileAdded);
+  Hostile folderAdded = rawFs("an additional folder of the name of a file of the archive",
+                              {{"./WEB", '0', tartest::bytesOf("file")}},
+                              kFileAndFolder + QStringLiteral("\"./WEB\"|47"));
+  folderAdded.add << PkgFile{QStringLiteral("WEB/INDEX.HTM"), "page"};
+  cases.push_back(folderAdded);
   Hostile symlink{"symbolic link in the additional files", {kOk}, {a},
                   kNotPlain + QStringLiteral("\"./addfiles/LINK.TXT\"|47"), {}, true};
   symlink.addLinks << PkgLink{QStringLiteral("LINK.TXT"), QStringLiteral("A.TXT")};
@@ -306,6 +381,85 @@ TEST_F(UpdateNames, AdditionalFilesThatAreNoPlainFilesOrMeetTheArchiveAreRefused
   unwritable.appended << PkgFile{QStringLiteral("addfiles/SUB"), "a file over the folder"};
   cases.push_back(unwritable);
   refused(cases);
+}
+
+TEST_F(UpdateNames, ArchivesEveryReaderReadsAlikeAreUnpackedAsTheCheckReadThem) {
+  using tartest::bytesOf;
+  // A file-system archive the check takes, and the files it holds.
+  struct Alike {
+    const char* what;
+    QList<PkgFile> files;
+    std::vector<tartest::TarEntry> entries{};  // built block by block (else files packed by GNU tar)
+  };
+  // An owner's name with bytes above 0x7F and the checksum over signed
+  // bytes, as some tar programs write it.
+  tartest::TarEntry owner{"./DATA/OWNER.TXT", '0', bytesOf("signed sum")};
+  owner.raw = {{265, "j\xf6rg\xe9"}};
+  owner.signedChecksum = true;
+  // Numbers with blanks around them, as other writers put them.
+  tartest::TarEntry blanks{"./BLANKS.TXT", '0', bytesOf("blanks")};
+  blanks.raw = {{100, " 000644 "}, {108, "     0 "}, {124, "          6 "}, {136, " 13727410000"}};
+  blanks.chksumForm = " %06o ";
+  const std::vector<Alike> rows = {
+      // As the README makes it: GNU tar's default format, "-C folder .".
+      {"the README's archive",
+       {PkgFile{QStringLiteral("DATA/HELLO.TXT"), "Hello from the update\n", 1700000100},
+        PkgFile{QStringLiteral("SETUP.INI"), "speed=1500\n", 1700000200}}},
+      {"a checksum over signed bytes",
+       {PkgFile{QStringLiteral("DATA/OWNER.TXT"), "signed sum", 1600000000}},
+       {{"./", '5'}, {"./DATA/", '5'}, owner}},
+      {"numbers between blanks", {PkgFile{QStringLiteral("BLANKS.TXT"), "blanks", 1600000000}}, {{"./", '5'}, blanks}},
+  };
+  for (const Alike& row : rows) {
+    SCOPED_TRACE(row.what);
+    Package p;
+    if (row.entries.empty()) {
+      p.fs = row.files;
+    } else {
+      std::vector<tartest::TarEntry> entries = row.entries;
+      for (tartest::TarEntry& e : entries) e.gnuMagic = true;
+      p.filesysTar = tartest::tarArchive(entries);
+    }
+    const QString pkg = packageAs(p, QString(), QString());
+    ASSERT_FALSE(pkg.isEmpty());
+    // The files of filesys.tar as the check reads it, header by header.
+    QStringList read;
+    const std::wstring fsTar = (pkg + QStringLiteral(".tree/filesys.tar")).toStdWString();
+    EXPECT_EQ(Untar_List(fsTar.c_str(), UNTAR_LIST_HEADERS,
+                         [&read](const UntarEntryS& e) {
+                           if (e.type != '5') read << QString::fromStdString(e.name).mid(2);
+                           return 0;
+                         }),
+              UNTAR_END);
+    QStringList given;
+    for (const PkgFile& f : row.files) given << f.path;
+    read.sort();
+    given.sort();
+    EXPECT_EQ(read, given);
+
+    rig.mainUnit(QStringLiteral("V1.5.0"), 'R');
+    rig.run(pkg, true);
+    ASSERT_TRUE(closedWithBye());
+    EXPECT_EQ(rig.takeBoxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"});
+    // The device holds those files, as they are, and nothing else beside
+    // its calibration.
+    std::vector<std::string> expected = {kCalib};
+    for (const PkgFile& f : row.files) {
+      for (const char* drive : {"A:\\", "B:\\"}) {
+        const std::string path = devicePath(drive, f.path);
+        expected.push_back(path);
+        const auto bytes = rig.console().readFile(path);
+        if (!bytes) continue;  // missing from the list below
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<int>(bytes->size())), f.data)
+            << path;
+        EXPECT_EQ(rig.console().fileTime(path), std::optional<std::int64_t>(f.mtime)) << path;
+      }
+    }
+    std::vector<std::string> files = rig.console().files();
+    std::sort(files.begin(), files.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected);
+  }
 }
 
 class UpdateLongNames : public UpdateNames, public ::testing::WithParamInterface<const char*> {};

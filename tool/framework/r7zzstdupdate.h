@@ -78,6 +78,11 @@ struct r7zzTarEntry {
   // from this header (a long-name entry's, an extended header's, or the
   // ustar prefix + "/" + name); empty when there is none.
   QString longName;
+  // Read as headers: the first header field that tar readers may read
+  // otherwise ("mode", "uid", "gid", "size", "mtime", "chksum",
+  // "devmajor", "devminor": not plain octal text; "prefix": a name
+  // prefix); empty when there is none.
+  QString field;
 };
 
 // What the update does on the device and on the package. Every member must

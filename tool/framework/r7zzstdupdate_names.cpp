@@ -62,21 +62,44 @@ bool inAddFiles(const QString& name) {
   return false;
 }
 
+// The numeric header fields by their names in the tar format, in the order
+// of their refusals (updUntarNumberMode on).
+const char* const kNumberFields[] = {"mode", "uid", "gid", "size", "mtime", "chksum", "devmajor", "devminor"};
+constexpr int kNumberFieldCount = static_cast<int>(sizeof kNumberFields / sizeof kNumberFields[0]);
+static_assert(updUntarNumberMode + kNumberFieldCount - 1 == updUntarNumberDevminor, "one refusal a field");
+
+// The refusal of a header whose numeric field `field` tar readers may read
+// otherwise; 0 for no such field.
+int numberRefusal(const QString& field) {
+  for (int i = 0; i < kNumberFieldCount; ++i)
+    if (field == QLatin1String(kNumberFields[i])) return updUntarNumberMode + i;
+  return 0;
+}
+
 // The paths the device is given, compared as its file system compares them
 // (without regard to case): a folder may be named again as it was (the
-// additional files go into the archive's folders), a file not, and no two
-// may differ only in case.
+// additional files go into the archive's folders), a file not, no two may
+// differ only in case, and no path may be a file and a folder: the
+// folders a path lies in count as named.
 class DevicePaths {
  public:
-  bool claim(const QString& path, bool folder) {
-    if (path.isEmpty()) return true;
+  // 0, or the refusal of the path.
+  int claim(const QString& path, bool folder) {
+    if (path.isEmpty()) return 0;
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0) {
+      const int parent = claim(path.left(slash), true);
+      if (parent != 0) return parent;
+    }
     const QString key = path.toUpper();
     const auto it = seen_.constFind(key);
     if (it == seen_.constEnd()) {
       seen_.insert(key, Seen{path, folder});
-      return true;
+      return 0;
     }
-    return folder && it->folder && it->path == path;
+    if (it->path != path) return updUntarTwice;
+    if (it->folder != folder) return updUntarFileAndFolder;
+    return folder ? 0 : updUntarTwice;
   }
 
  private:
@@ -118,7 +141,12 @@ QString updRefusalText(int result) {
       return r7zzStdUpdatePage::tr("ST_PACKAGE_ENTRY_NOT_PLAIN");
     case updUntarTwice:
       return r7zzStdUpdatePage::tr("ST_PACKAGE_NAME_TWICE");
+    case updUntarFileAndFolder:
+      return r7zzStdUpdatePage::tr("ST_PACKAGE_FILE_AND_FOLDER");
     default:
+      if (result >= updUntarNumberMode && result < updUntarNumberMode + kNumberFieldCount)
+        return r7zzStdUpdatePage::tr("ST_PACKAGE_HEADER_NUMBER_NOT_PLAIN") + QStringLiteral(" (") +
+               QLatin1String(kNumberFields[result - updUntarNumberMode]) + QLatin1Char(')');
       return QString();
   }
 }
@@ -185,29 +213,32 @@ int r7zzStdUpdatePage::packageNamesCheck(const QHash<QString, QString>& unpacked
         QString path;
         if (!folderEntry && (!info.isFile() || info.isSymLink())) return refuse(updUntarNotPlain, relative);
         if (!deviceEntryPath(relative, folderEntry, &path)) return refuse(updUntarDeviceName, relative);
-        if (!paths.claim(path, folderEntry)) return refuse(updUntarTwice, relative);
+        if (const int claimed = paths.claim(path, folderEntry)) return refuse(claimed, relative);
       }
     }
 
-    // The file system goes as the archive the device unpacks itself: it
-    // reads each header's name field and its own size field, nothing of
-    // GNU or POSIX extensions. The archive is read the same way here, and
-    // taken only when every reader reads it alike: plain files and
-    // folders, each named in full in its name field. Without "overwrite
-    // all" it is also unpacked here below "/filesys" and sent one by one.
+    // The file system goes as the archive the device unpacks itself with a
+    // reader this tool does not know: it reads each header's name field
+    // and its own size field, nothing of GNU or POSIX extensions. The
+    // archive is read the same way here, and taken only when every reader
+    // reads it alike: plain files and folders, each named in full in its
+    // name field (no prefix, whatever the magic), every number plain octal
+    // text. Without "overwrite all" it is also unpacked here below
+    // "/filesys" and sent one by one.
     const QString archive = folder + QStringLiteral("/filesys.tar");
     if (!QFileInfo::exists(archive)) continue;
     const QString tree = folder + QStringLiteral("/filesys/");
     const int result = walkEnd(updOps.untarNames(archive, true, [&](const r7zzTarEntry& e) {
       const QString longName = e.longName.isEmpty() ? e.name : e.longName;
       if (extensionType(e.type)) return refuse(updUntarExtension, longName);
+      if (const int number = numberRefusal(e.field)) return refuse(number, e.name);
       if (!plainType(e.type)) return refuse(updUntarNotPlain, e.name);
       if (!e.plain) return refuse(updUntarDeviceUnpack, longName);
       const bool folderEntry = e.type == '5';
       QString path;
       if (!deviceEntryPath(e.name, folderEntry, &path)) return refuse(updUntarDeviceName, e.name);
       if ((tree + e.name).size() >= kLocalPathMax) return refuse(updUntarTooLong, e.name);
-      if (!paths.claim(path, folderEntry)) return refuse(updUntarTwice, e.name);
+      if (const int claimed = paths.claim(path, folderEntry)) return refuse(claimed, e.name);
       return 0;
     }));
     if (result != 0) return result;

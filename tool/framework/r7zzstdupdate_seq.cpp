@@ -29,6 +29,11 @@ bool largeFontLanguage(const QByteArray& config) {
 
 // The error text and code of an unpack result.
 void untarError(int result, QString* text, int* code) {
+  if (updIsRefusal(result)) {
+    *text = updRefusalText(result);
+    *code = updCodeCorrupt;
+    return;
+  }
   switch (result) {
     case updUntarOpen:
       *text = r7zzStdUpdatePage::tr("ST_FAILED_TO_OPEN_FILE");
@@ -45,17 +50,6 @@ void untarError(int result, QString* text, int* code) {
     case updUntarTime:
       *text = r7zzStdUpdatePage::tr("ST_COULD_NOT_SET_FILE_TIME");
       *code = updCodeFileTime;
-      break;
-    case updUntarName:
-    case updUntarUnsupported:
-    case updUntarTooLong:
-    case updUntarDeviceName:
-    case updUntarDeviceUnpack:
-    case updUntarExtension:
-    case updUntarNotPlain:
-    case updUntarTwice:
-      *text = updRefusalText(result);
-      *code = updCodeCorrupt;
       break;
     default:
       *code = updCodeOther;

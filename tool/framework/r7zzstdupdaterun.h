@@ -24,10 +24,21 @@ enum UpdUntarResultE {
   updUntarTooLong = 9,       // a path too long to unpack on the PC
   // The package checked against the device (packageNamesCheck):
   updUntarDeviceName = 10,   // a name the device's file system cannot hold
-  updUntarDeviceUnpack = 11,  // a name the device's own unpacking cannot read (no plain tar name)
+  updUntarDeviceUnpack = 11,  // a name prefix, which tar readers join to the name or not (no plain tar name)
   updUntarExtension = 12,    // a long-name entry or extended header, which the device's unpacking does not read
   updUntarNotPlain = 13,     // an entry that is neither a plain file nor a folder (a link, a device, ...)
-  updUntarTwice = 14         // a path the device is given twice, or two that differ only in case
+  updUntarTwice = 14,        // a path the device is given twice, or two that differ only in case
+  updUntarFileAndFolder = 15,  // a path the device is given both as a file and as a folder
+  // A numeric header field that tar readers may read otherwise (not plain
+  // octal text), one code a field in the header's order:
+  updUntarNumberMode = 16,
+  updUntarNumberUid = 17,
+  updUntarNumberGid = 18,
+  updUntarNumberSize = 19,
+  updUntarNumberMtime = 20,
+  updUntarNumberChksum = 21,
+  updUntarNumberDevmajor = 22,
+  updUntarNumberDevminor = 23
 };
 
 // Console result codes the update itself sets.
@@ -125,7 +136,7 @@ QString updFirstLine(const QString& path);
 
 // An unpack result that refuses the package for one of its names or
 // entries (the message names it).
-inline bool updIsRefusal(int result) { return result >= updUntarName && result <= updUntarTwice; }
+inline bool updIsRefusal(int result) { return result >= updUntarName && result <= updUntarNumberDevminor; }
 // An unpack result whose message names the entry `name`: a refusal (for
 // whatever name), or a file that could not be written (when it is known).
 inline bool updNamesEntry(int result, const QString& name) {

@@ -20,6 +20,8 @@ constexpr int kMtimeOff = 136, kMtimeLen = 12;
 constexpr int kSumOff = 148, kSumLen = 8;
 constexpr int kTypeOff = 156;
 constexpr int kMagicOff = 257;
+constexpr int kModeOff = 100, kUidOff = 108, kGidOff = 116, kIdLen = 8;
+constexpr int kDevMajorOff = 329, kDevMinorOff = 337;
 constexpr int kPrefixOff = 345, kPrefixLen = 155;
 // The joined path, terminator included.
 constexpr std::size_t kPathMax = 256;
@@ -50,11 +52,33 @@ bool allZero(const unsigned char* p) {
   return true;
 }
 
+// The sum of the header's bytes, the checksum field counted as spaces, taken
+// as unsigned bytes as the format says, or as signed bytes, which common
+// readers take as well: the two differ only for a header with bytes above
+// 0x7F (an owner's name, say).
 bool checksumGood(const unsigned char* p) {
-  unsigned long long ullSum = 0;
-  for (int i = 0; i < kBlock; ++i) ullSum += (i >= kSumOff && i < kSumOff + kSumLen) ? 0x20u : p[i];
-  return ullSum == Untar_OctalParse(reinterpret_cast<const char*>(p) + kSumOff, kSumLen);
+  long long llUnsigned = 0, llSigned = 0;
+  for (int i = 0; i < kBlock; ++i) {
+    const bool bSumField = i >= kSumOff && i < kSumOff + kSumLen;
+    llUnsigned += bSumField ? 0x20 : p[i];
+    llSigned += bSumField ? 0x20 : static_cast<signed char>(p[i]);
+  }
+  const unsigned long long ullField = Untar_OctalParse(reinterpret_cast<const char*>(p) + kSumOff, kSumLen);
+  return static_cast<unsigned long long>(llUnsigned) == ullField ||
+         (llSigned >= 0 && static_cast<unsigned long long>(llSigned) == ullField);
 }
+
+// The numeric fields of a header, as the format names them.
+struct NumberFieldS {
+  const char* pszName;
+  int iOff;
+  int iLen;
+};
+constexpr NumberFieldS kNumberFields[] = {
+    {"mode", kModeOff, kIdLen},        {"uid", kUidOff, kIdLen},          {"gid", kGidOff, kIdLen},
+    {"size", kSizeOff, kSizeLen},      {"mtime", kMtimeOff, kMtimeLen},   {"chksum", kSumOff, kSumLen},
+    {"devmajor", kDevMajorOff, kIdLen}, {"devminor", kDevMinorOff, kIdLen},
+};
 
 // An entry name that stays below the destination and means the same on
 // every file system: relative, no part of it is "..", no backslash (a
@@ -88,12 +112,17 @@ int headerRead(std::FILE* pArchive, unsigned char* abHeader) {
 
 std::string nameField(const char* pHeader) { return std::string(pHeader + kNameOff, strnlen(pHeader + kNameOff, kNameLen)); }
 
+// The prefix field as a string: empty when its first byte is NUL.
+std::string prefixField(const char* pHeader) {
+  return std::string(pHeader + kPrefixOff, strnlen(pHeader + kPrefixOff, kPrefixLen));
+}
+
 // POSIX ustar ("ustar" and a NUL): a name of more than 100 bytes is split
 // at a "/" into the prefix and the name field. GNU tar's own format keeps
 // other fields there. Empty when there is no prefix.
 std::string ustarPrefix(const char* pHeader) {
   if (std::memcmp(pHeader + kMagicOff, "ustar\0", 6) != 0) return std::string();
-  return std::string(pHeader + kPrefixOff, strnlen(pHeader + kPrefixOff, kPrefixLen));
+  return prefixField(pHeader);
 }
 
 // A size in base 256 (GNU tar's form for files of 8 GiB and more) is no
@@ -224,8 +253,21 @@ struct EntryS {
   unsigned long long ullSize = 0;
   unsigned long long ullMtime = 0;
   std::string sLongName;   // read as headers: see UntarEntryS
+  std::string sField;      // read as headers: see UntarEntryS
+  bool bSizePlain = true;  // read as headers: every reader finds the next header at the same place
   bool bDataRead = false;  // read as headers: the entry's data was read with its header
 };
+
+// The first field of the header that tar readers may read otherwise: a
+// numeric field that is not plain octal text, or a name prefix whatever
+// the magic (POSIX readers join it to the name under "ustar", others may
+// do so under any magic or never). Empty when there is none.
+std::string fieldReadOtherwise(const char* pHeader) {
+  unsigned long long ullValue = 0;
+  for (const NumberFieldS& f : kNumberFields)
+    if (!Untar_OctalPlain(pHeader + f.iOff, f.iLen, &ullValue)) return f.pszName;
+  return prefixField(pHeader).empty() ? std::string() : std::string("prefix");
+}
 
 // Reads up to the next entry's header: GNU long names ('L', and 'K' for a
 // link's target, which nothing here uses), extended headers ('x' for the
@@ -304,13 +346,16 @@ int headerNext(std::FILE* pArchive, EntryS* pEntry) {
   pEntry->ullSize = Untar_OctalParse(pHeader + kSizeOff, kSizeLen);
   pEntry->ullMtime = Untar_OctalParse(pHeader + kMtimeOff, kMtimeLen);
   g_sLastName = pEntry->sName;
-  // Readers disagree on where the next header of such an entry is.
-  if (binarySize(abHeader)) return UNTAR_UNSUPPORTED;
-  const std::string sPrefix = ustarPrefix(pHeader);
+  pEntry->sField = fieldReadOtherwise(pHeader);
+  // Readers disagree on where the next header of such an entry is (a size
+  // in base 256 included).
+  unsigned long long ullSize = 0;
+  pEntry->bSizePlain = Untar_OctalPlain(pHeader + kSizeOff, kSizeLen, &ullSize);
+  const std::string sPrefix = prefixField(pHeader);
   pEntry->bPlain = sPrefix.empty();
   if (!sPrefix.empty()) pEntry->sLongName = sPrefix + "/" + pEntry->sName;
   const char cType = pEntry->cType;
-  if ((cType == 'L' || cType == 'x' || cType == 'X') && pEntry->ullSize <= kExtendedMax) {
+  if ((cType == 'L' || cType == 'x' || cType == 'X') && pEntry->bSizePlain && pEntry->ullSize <= kExtendedMax) {
     std::string sData;
     if (readData(pArchive, pEntry->ullSize, &sData) != UNTAR_END) return UNTAR_CORRUPT;
     pEntry->bDataRead = true;
@@ -326,6 +371,16 @@ int headerNext(std::FILE* pArchive, EntryS* pEntry) {
   return UNTAR_END;
 }
 
+// The value of the octal digits from pField[i] on, up to the first other
+// byte or iLen; the index of that byte.
+int octalDigits(const char* pField, int i, int iLen, unsigned long long* pValue) {
+  unsigned long long ullValue = 0;
+  for (; i < iLen && pField[i] >= '0' && pField[i] <= '7'; ++i)
+    ullValue = ullValue * 8u + static_cast<unsigned>(pField[i] - '0');
+  *pValue = ullValue;
+  return i;
+}
+
 // Entries that make nothing: links, devices, FIFOs and a volume label.
 bool makesNothing(char cType) {
   return cType == '1' || cType == '2' || cType == '3' || cType == '4' || cType == '6' || cType == 'V';
@@ -333,11 +388,19 @@ bool makesNothing(char cType) {
 
 }  // namespace
 
+bool Untar_OctalPlain(const char* pField, int iLen, unsigned long long* pValue) {
+  int i = 0;
+  while (i < iLen && pField[i] == ' ') ++i;
+  i = octalDigits(pField, i, iLen, pValue);
+  while (i < iLen && (pField[i] == ' ' || pField[i] == '\0')) ++i;
+  return i == iLen;
+}
+
 unsigned long long Untar_OctalParse(const char* pField, int iLen) {
   int i = 0;
   while (i < iLen && (pField[i] < '0' || pField[i] > '7')) ++i;
   unsigned long long ullValue = 0;
-  for (; i < iLen && pField[i] >= '0' && pField[i] <= '7'; ++i) ullValue = ullValue * 8u + static_cast<unsigned>(pField[i] - '0');
+  octalDigits(pField, i, iLen, &ullValue);
   return ullValue;
 }
 
@@ -435,9 +498,13 @@ int Untar_List(const wchar_t* pwszArchive, UntarListE how, const std::function<i
       iResult = UNTAR_NAME;
       break;
     }
-    const UntarEntryS sOut{sEntry.sName, sEntry.cType, sEntry.bPlain, sEntry.sLongName};
+    const UntarEntryS sOut{sEntry.sName, sEntry.cType, sEntry.bPlain, sEntry.sLongName, sEntry.sField};
     iResult = visit ? visit(sOut) : UNTAR_END;
     if (iResult != UNTAR_END) break;
+    if (!sEntry.bSizePlain) {
+      iResult = UNTAR_UNSUPPORTED;
+      break;
+    }
     // A folder's entry has no data (see Untar_Extract).
     if (sEntry.cType != '5' && !sEntry.bDataRead && copyData(pArchive, sEntry.ullSize, nullptr) != UNTAR_END) {
       iResult = UNTAR_CORRUPT;

@@ -12,7 +12,8 @@
 //
 // Header fields used (octal text): name 0/100 (up to its first NUL), size
 // 124/12, mtime 136/12, chksum 148/8, typeflag 156, and the ustar name prefix
-// 345/155. One zero block ends the archive.
+// 345/155. One zero block ends the archive. A checksum is taken over the
+// header's bytes as unsigned or as signed values.
 //
 // Names as GNU tar writes them: a name of more than 100 bytes comes from a
 // long-name entry ('L') before the entry, from the "path" record of an
@@ -52,8 +53,16 @@ int Untar_Extract(const wchar_t* pwszArchive, const wchar_t* pwszDest, int iFile
 
 // The value of the octal digits in a field: leading bytes that are not
 // octal digits are skipped, then digits are taken up to the first other byte
-// or the field's end. No digit gives 0.
+// or the field's end. No digit gives 0. This is how the PC reads the
+// archives it alone unpacks.
 unsigned long long Untar_OctalParse(const char* pField, int iLen);
+
+// A numeric field as every tar reader reads it alike: optional leading
+// blanks, octal digits, then only NULs or blanks up to the field's end (a
+// field of NULs and blanks alone is 0, as GNU tar leaves devmajor and
+// devminor). false for anything else: another byte, digits after a NUL or
+// a blank, a number in base 256. *pValue gets the digits' value.
+bool Untar_OctalPlain(const char* pField, int iLen, unsigned long long* pValue);
 
 // One entry as Untar_List reports it.
 struct UntarEntryS {
@@ -68,6 +77,12 @@ struct UntarEntryS {
   // name it gives the entry after it, for a header with a ustar prefix the
   // prefix + "/" + the name field; empty when there is none.
   std::string longName;
+  // UNTAR_LIST_HEADERS: the first field of the header that tar readers may
+  // read otherwise, by its name in the format: a numeric field that is not
+  // plain octal text (see Untar_OctalPlain: "mode", "uid", "gid", "size",
+  // "mtime", "chksum", "devmajor", "devminor"), else a name prefix under
+  // whatever magic ("prefix"); empty when there is none.
+  std::string field;
 };
 
 // How Untar_List reads an archive.
@@ -77,7 +92,10 @@ enum UntarListE : int {
   UNTAR_LIST_ENTRIES = 0,
   // As a reader that knows nothing of them (the device's own unpacking):
   // every header is an entry of its own, named by its name field and
-  // followed by the data of its own size field (none for a folder).
+  // followed by the data of its own size field (none for a folder). A size
+  // field that is not plain octal text ends the walk with UNTAR_UNSUPPORTED
+  // once visit has had the entry: readers disagree on where the next header
+  // is.
   UNTAR_LIST_HEADERS = 1,
 };
 
@@ -87,8 +105,8 @@ enum UntarListE : int {
 // 0 to go on or a result that ends the walk. The names of entries that make
 // a file or a folder are checked as for Untar_Extract. Result: 0 at the end
 // of the archive, visit's result, or one of UNTAR_OPEN, UNTAR_CORRUPT,
-// UNTAR_NAME, UNTAR_UNSUPPORTED (also, reading headers, a size in base 256),
-// UNTAR_TOO_LONG.
+// UNTAR_NAME, UNTAR_UNSUPPORTED (also, reading headers, a size that is not
+// plain octal text, base 256 included), UNTAR_TOO_LONG.
 int Untar_List(const wchar_t* pwszArchive, UntarListE how, const std::function<int(const UntarEntryS&)>& visit);
 
 // The name (as read, long names applied) of the entry the last call of

@@ -46,6 +46,7 @@ int packageNames(const QString& archive, bool asHeaders, const std::function<int
     t.type = e.type;
     t.plain = e.plain;
     t.longName = QFile::decodeName(QByteArray::fromStdString(e.longName));
+    t.field = QString::fromLatin1(e.field.c_str());
     return visit(t);
   });
 }

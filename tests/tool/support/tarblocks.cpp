@@ -34,14 +34,21 @@ std::vector<std::uint8_t> tarHeader(const TarEntry& e) {
   }
   std::memcpy(&h[345], e.prefix.data(), std::min<std::size_t>(e.prefix.size(), 155));
   std::memcpy(&h[345], e.at345.data(), std::min<std::size_t>(e.at345.size(), 155));
+  for (const auto& [offset, bytes] : e.raw) std::memcpy(&h[offset], bytes.data(), std::min(bytes.size(), 512 - offset));
   std::memset(&h[148], ' ', 8);
-  unsigned sum = 0;
-  for (std::uint8_t b : h) sum += b;
-  char field[8];
-  std::snprintf(field, sizeof field, "%06o", sum);
-  std::memcpy(&h[148], field, 6);
-  h[154] = 0;
-  h[155] = ' ';
+  int sum = 0;
+  for (std::uint8_t b : h) sum += e.signedChecksum ? static_cast<std::int8_t>(b) : b;
+  if (e.chksumForm.empty()) {
+    char field[8];
+    std::snprintf(field, sizeof field, "%06o", static_cast<unsigned>(sum));
+    std::memcpy(&h[148], field, 6);
+    h[154] = 0;
+    h[155] = ' ';
+  } else {
+    char field[9] = {};
+    std::snprintf(field, sizeof field, e.chksumForm.c_str(), static_cast<unsigned>(sum));
+    std::memcpy(&h[148], field, 8);
+  }
   return h;
 }
 

@@ -19,6 +19,13 @@ struct TarEntry {
   std::string prefix{};  // the ustar prefix field
   bool gnuMagic = false;  // "ustar  " as GNU tar's own format writes it (else POSIX "ustar" "00")
   std::string at345{};  // raw bytes at offset 345 (GNU format: times, not a prefix)
+  // Bytes put at header offsets over what the fields above wrote, before
+  // the checksum is computed (a field of another form, another magic).
+  std::vector<std::pair<std::size_t, std::string>> raw{};
+  bool signedChecksum = false;  // the checksum over the bytes taken as signed values
+  // The checksum field's text: a printf format for the sum, its output
+  // NUL-padded to 8 bytes (empty: "%06o", a NUL and a blank, as GNU tar).
+  std::string chksumForm{};
 };
 
 // The header block of the entry, its checksum computed.
