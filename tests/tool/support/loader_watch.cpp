@@ -67,24 +67,31 @@ QString WatchedLoaderBackend::stepOfCall(const std::string& call) {
   return QString();
 }
 
-void WatchedLoaderBackend::holdUntilPainted(const progresstest::ProgressWatch& watch, const QString& target) {
+void WatchedLoaderBackend::holdUntilShown(const QString& target, Shown shown) {
   {
     std::lock_guard<std::mutex> lock(mu_);
-    watch_ = &watch;
+    shown_ = std::move(shown);
     target_ = target;
     midSeen_ = false;
   }
   inner.setProgressHook([this](int percent) {
     std::unique_lock<std::mutex> lock(mu_);
-    if (!programming || midSeen_ || percent <= 0 || percent >= 100) return;
+    if (!programming || midSeen_ || percent <= 0 || percent >= 100 || !shown_) return;
     midSeen_ = true;
     const QString label = target_ + QStringLiteral(": ST_LOADER_PROGRAM");
-    const progresstest::ProgressWatch* w = watch_;
+    const Shown shown = shown_;
     lock.unlock();
-    if (!w->waitPainted([&](const QString& l, int v) { return l == label && v == percent; }, kPaintWaitMs)) {
+    if (!shown(label, percent)) {
       lock.lock();
       unseen_ << QStringLiteral("%1 at %2 %").arg(label).arg(percent);
     }
+  });
+}
+
+void WatchedLoaderBackend::holdUntilPainted(const progresstest::ProgressWatch& watch, const QString& target) {
+  holdUntilShown(target, [&watch](const QString& label, int percent) {
+    return watch.waitPainted([&](const QString& l, int v) { return l == label && (percent < 0 || v == percent); },
+                             kPaintWaitMs);
   });
 }
 
@@ -101,11 +108,11 @@ int WatchedLoaderBackend::note(const char* name, int result) {
 
 void WatchedLoaderBackend::before(const char* name) {
   std::unique_lock<std::mutex> lock(mu_);
-  const progresstest::ProgressWatch* w = watch_;
-  if (w == nullptr) return;
+  if (!shown_) return;
+  const Shown shown = shown_;
   const QString label = target_ + QStringLiteral(": ") + stepOfCall(name);
   lock.unlock();
-  if (!w->waitPainted([&](const QString& l, int) { return l == label; }, kPaintWaitMs)) {
+  if (!shown(label, -1)) {
     lock.lock();
     unseen_ << label;
   }

@@ -53,11 +53,14 @@ class WatchedLoaderBackend : public R7zzLoaderBackend {
   // run within a step already shown.
   static QString stepOfCall(const std::string& call);
   // From now on every call that begins a step waits, before it reaches the
-  // device, until the dialog's bar has been painted with the label
-  // target + ": " + that step; and the programming, at its first percent
-  // above 0, waits until that percent has been painted under its step.
-  // What was not painted within the wait bound is noted (unseen) and the
-  // run goes on.
+  // device, until shown(label, -1) tells that the operator has seen the
+  // label target + ": " + that step; and the programming, at its first
+  // percent above 0, waits until shown(its label, that percent). What
+  // shown answers false for is noted (unseen) and the run goes on.
+  using Shown = std::function<bool(const QString& label, int percent)>;
+  void holdUntilShown(const QString& target, Shown shown);
+  // The same, seen as the dialog painted (bar or label) with that label and
+  // percent since the watch began.
   void holdUntilPainted(const progresstest::ProgressWatch& watch, const QString& target);
   QStringList unseen() const;
 
@@ -73,7 +76,7 @@ class WatchedLoaderBackend : public R7zzLoaderBackend {
   mutable std::mutex mu_;
   QStringList log_;
   QStringList unseen_;
-  const progresstest::ProgressWatch* watch_ = nullptr;
+  Shown shown_;
   QString target_;
   bool midSeen_ = false;
 };
