@@ -16,6 +16,7 @@
 #include "devsimfault.h"
 #include "devsimmodel.h"
 #include "devsimoptions.h"
+#include "devsimtiming.h"
 
 namespace devsim {
 
@@ -346,6 +347,8 @@ struct Console::Impl {
 
   XmodemPeer peer;
   bool transfer = false;
+  std::function<bool(const std::string&)> transferGate;
+  bool transferBegun = false;  // the gate let the running transfer begin
   bool putting = false;
   std::string transferPath;
   long long putSize = -1;
@@ -493,6 +496,10 @@ void Console::Impl::endTransfer() {
 
 void Console::Impl::pumpTransfer(Clock::time_point now) {
   if (!transfer) return;
+  if (!transferBegun) {
+    if (transferGate && !transferGate(transferPath)) return;
+    transferBegun = true;
+  }
   peer.poll(now);
   std::vector<uint8_t> bytes = peer.takeOutput();
   if (!bytes.empty()) out.push_back({now, std::move(bytes), false});
@@ -730,6 +737,7 @@ void Console::Impl::execute(const std::string& text, Clock::time_point now) {
     std::vector<XmodemFault> xf;
     if (fault.kind == ConsoleFaultKind::Xmodem) xf.push_back(fault.xmodem);
     transfer = true;
+    transferBegun = false;
     transferRecord = journalList.size() - 1;
     if (putting)
       peer.startReceive(s, xf, now);
@@ -753,6 +761,11 @@ Console::~Console() = default;
 void Console::setBootHandler(std::function<void(int)> handler) {
   std::lock_guard<std::mutex> lock(impl_->mu);
   impl_->bootHandler = std::move(handler);
+}
+
+void Console::setTransferGate(std::function<bool(const std::string&)> gate) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->transferGate = std::move(gate);
 }
 
 bool Console::active() const {
@@ -979,6 +992,8 @@ int Console::msUntilDue(Clock::time_point now) const {
   }
   if (d.transfer) {
     int t = d.peer.msUntilDue(now);
+    // A held transfer asks its gate again soon.
+    if (!d.transferBegun && d.transferGate) t = t < 0 ? kTransferGatePollMs : std::min(t, kTransferGatePollMs);
     if (t >= 0) due = due < 0 ? t : std::min(due, t);
   }
   if (!d.log.empty()) due = 0;

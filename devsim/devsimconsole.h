@@ -194,6 +194,14 @@ class Console {
   // its answer may still be queued). Called with the console's lock held:
   // the handler must not call the console.
   void setBootHandler(std::function<void(int target)> handler);
+  // Asked, once a "put" or "get" has been answered with "ready" and before
+  // the device sends the first byte of its transfer, whether it may begin;
+  // while the answer is false the device holds the transfer (the program
+  // waits as for a slow device) and asks again every few milliseconds.
+  // Tests: to look at what the program shows of a send before it goes on.
+  // Called with the console's lock held: the gate must not call the
+  // console. Null: every transfer begins at once.
+  void setTransferGate(std::function<bool(const std::string& path)> gate);
 
   // --- The file system.
   std::optional<std::vector<uint8_t>> readFile(const std::string& path) const;

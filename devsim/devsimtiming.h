@@ -17,6 +17,9 @@ constexpr unsigned kHistorySize = 4096;
 // queued from outside the serving thread (stale bytes, a console switched
 // off).
 constexpr int kConsolePollMs = 10;
+// A transfer held by the console's gate (tests) asks the gate again this
+// often.
+constexpr int kTransferGatePollMs = 5;
 // A live device's AE scope rings take one pair per decimation step of this
 // length (the AE scope's time bases ask for decimation 2 to 40: one pair
 // per 10 to 200 ms); decimation 0 counts as 2.

@@ -412,6 +412,10 @@
         <translation>Communication error with the boot loader</translation>
     </message>
     <message>
+        <source>ST_LOADER_CONNECTING</source>
+        <translation>Connecting to the boot loader...</translation>
+    </message>
+    <message>
         <source>ST_LOADER_ERASE</source>
         <translation>Erasing...</translation>
     </message>

@@ -37,6 +37,10 @@ bool R7zzLoaderDeviceBackend::readFile(const std::string& path, std::vector<std:
   return static_cast<std::streamoff>(in.gcount()) == size;
 }
 
+void R7zzLoaderDeviceBackend::progressTo(int percent) {
+  if (percent_.exchange(percent) != percent && progressHook_) progressHook_(percent);
+}
+
 int R7zzLoaderDeviceBackend::sendRequest(std::uint8_t cmd, const std::vector<std::uint8_t>& payload,
                                          std::uint8_t* seq) {
   *seq = ++seq_;
@@ -70,7 +74,7 @@ int R7zzLoaderDeviceBackend::transact(std::uint8_t cmd, const std::vector<std::u
       if (a.payload.empty()) return R7ZZLOADER_ERR_PROTOCOL;
       if (a.payload[0] == kStatusProgress) {
         if (longRequest && a.payload.size() >= 2) {
-          percent_.store(std::min<int>(a.payload[1], 100));
+          progressTo(std::min<int>(a.payload[1], 100));
           deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         }
         continue;
@@ -208,7 +212,7 @@ int R7zzLoaderDeviceBackend::flashProg(const std::string& path, int, int) {
     r = transact(kCmdProgData, payload, nullptr, T4KZZ_TMO_ANSWER_MS);
     if (r != R7ZZLOADER_OK) return r;
     // 100 only once the device has taken the image as a whole.
-    percent_.store(static_cast<int>((offset + n) * 99u / image.size()));
+    progressTo(static_cast<int>((offset + n) * 99u / image.size()));
   }
   payload.assign(4, 0);
   putU32(payload.data(), crc32(image.data(), image.size()));

@@ -8,6 +8,7 @@
 // file that cannot be read, is empty or larger than 64 MiB 8; abort 9.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ class R7zzLoaderDeviceBackend : public R7zzLoaderBackend {
   // The TCP port the Ethernet link connects to (tests: a simulator on a
   // port of its own). Default T4KZZ_DEVICE_TCP_PORT.
   void setTcpPort(std::uint16_t port) { tcpPort_ = port; }
+  // Called on the calling thread with the new percent whenever a running
+  // erase, format or programming moves on (tests: to look at what the
+  // program shows of it before the device goes on). Set it only while no
+  // call runs.
+  void setProgressHook(std::function<void(int percent)> hook) { progressHook_ = std::move(hook); }
 
  private:
   // One request and its final answer; answer gets the payload behind the
@@ -47,6 +53,8 @@ class R7zzLoaderDeviceBackend : public R7zzLoaderBackend {
                int timeoutMs, bool longRequest = false);
   int sendRequest(std::uint8_t cmd, const std::vector<std::uint8_t>& payload, std::uint8_t* seq);
   static int statusResult(std::uint8_t status);
+  // A running call's progress moved on.
+  void progressTo(int percent);
   static bool readFile(const std::string& path, std::vector<std::uint8_t>& out);
 
   R7zzLoaderLink link_;
@@ -56,4 +64,5 @@ class R7zzLoaderDeviceBackend : public R7zzLoaderBackend {
   std::uint16_t tcpPort_ = T4KZZ_DEVICE_TCP_PORT;
   std::atomic<int> percent_{0};
   std::atomic<bool> abort_{false};
+  std::function<void(int)> progressHook_;
 };

@@ -24,6 +24,7 @@
 #include "filesyssession.h"
 #include "gumainstack.h"
 #include "gumodeldlista.h"
+#include "loader_watch.h"
 #include "loaderutil.h"
 #include "maint_console.h"
 #include "maint_session.h"
@@ -35,6 +36,7 @@
 #include "r7zzserveri.h"
 #include "r7zzsettings.h"
 #include "settingsxml.h"
+#include "t4kzzloaderbackend.h"
 #include "testenv.h"
 #include "updatemaintenance.h"
 #include "upd_tool.h"
@@ -120,6 +122,7 @@ class DemoUpdate : public ::testing::Test, protected updtest::UpdateTool {
     s.setValue(QStringLiteral("link/communicationIpAddr"), address);
   }
   void TearDown() override {
+    r7zzloaderBackendSet(nullptr);
     WidgetStyles::setFileDialogResponder(nullptr);
     drop();
     if (devsim.state() != QProcess::NotRunning) {
@@ -168,6 +171,8 @@ class DemoUpdate : public ::testing::Test, protected updtest::UpdateTool {
   }
 
   QProcess devsim;
+  // The boot-loader library's device backend, watched.
+  WatchedLoaderBackend loader;
   QStringList args;
   QString address;
 };
@@ -200,7 +205,12 @@ TEST_F(DemoUpdate, PackageMadeByTheReadmeUpdatesTheDemosDevice) {
   // The first run flashes the main unit with the newer firmware and sends
   // the file system.
   progresstest::ProgressWatch watch(d->progressDialog);
+  // Each step of the flashing waits until the dialog has shown it, so that
+  // the short ones are seen for certain (the demo's image is a few bytes).
+  r7zzloaderBackendSet(&loader);
+  loader.holdUntilPainted(watch, QStringLiteral("ST_MAINFRAME"));
   ASSERT_NO_FATAL_FAILURE(updateFromTheMenu(package));
+  EXPECT_TRUE(loader.unseen().isEmpty()) << loader.unseen().join('\n').toStdString() << "\n" << watch.describe();
   const QStringList first = log();
   EXPECT_EQ(boxes(), QStringList{"ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED"}) << first.join('\n').toStdString();
   EXPECT_TRUE(first.contains(QStringLiteral("iFileSystemAccess = 1")));

@@ -170,6 +170,33 @@ TEST_P(ConsoleLinkTest, TheTimeOutCoversTheWholeReply) {
   EXPECT_LT(ms, 3000);
 }
 
+// While a command waits for its reply the GUI's events are handled (the
+// idle callback) every few tens of milliseconds, on TCP as on the serial
+// line: an empty read of the link ends soon. A send's progress dialog is
+// shown and painted, and its Abort taken, between two of them.
+namespace {
+std::vector<long> g_idleAt;
+Clock::time_point g_idleStart;
+}  // namespace
+
+TEST_P(ConsoleLinkTest, AWaitForTheReplyHandlesTheGuiOften) {
+  devsim::ConsoleFault f;
+  f.kind = devsim::ConsoleFaultKind::Delay;
+  f.arg = 700;
+  dev.console().injectFault(f);
+  g_idleAt.clear();
+  g_idleStart = Clock::now();
+  char buf[64];
+  EXPECT_EQ(DevCon_Command("keepalive\r\n", 11, buf, sizeof buf, nullptr, 0, 0, 128, nullptr, nullptr,
+                           [] { g_idleAt.push_back(msSince(g_idleStart)); }),
+            0);
+  EXPECT_GE(msSince(g_idleStart), 650);
+  // In the first half second, while the device is silent: at least one
+  // every 100 ms however loaded the machine (a read of 500 ms gives none).
+  const long early = std::count_if(g_idleAt.begin(), g_idleAt.end(), [](long ms) { return ms < 500; });
+  EXPECT_GE(early, 5) << g_idleAt.size() << " in all";
+}
+
 TEST_P(ConsoleLinkTest, AcksAreSkippedForLongOperationsOnly) {
   // untar and copy replies start with the device's ACK bytes.
   Reply r = consoleCommand("untar B:\\NONE.TAR");

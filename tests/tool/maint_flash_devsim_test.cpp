@@ -13,8 +13,6 @@
 #include <QSet>
 #include <QTimer>
 #include <algorithm>
-#include <atomic>
-#include <mutex>
 
 #include "../devsim/support/discnetns.h"
 #include "devcon.h"
@@ -23,6 +21,7 @@
 #include "ethdisctransport.h"
 #include "fwflash.h"
 #include "gumodeldlista.h"
+#include "loader_watch.h"
 #include "maint_session.h"
 #include "progress_watch.h"
 #include "proglayout.h"
@@ -39,62 +38,6 @@ using mainttest::Medium;
 using sesstest::SessionRig;
 
 namespace {
-
-// The device backend, watched: every call in order, the aborts, and
-// whether a link is open.
-class WatchedBackend : public R7zzLoaderBackend {
- public:
-  int openLink(const R7ZZLoader_LnkDescrS& d) override {
-    const int r = note("OpenLink", inner.openLink(d));
-    open = r == 0;
-    return r;
-  }
-  int waitReset(unsigned long ms) override { return note("WaitReset", inner.waitReset(ms)); }
-  int bootEnter(int t, int* a) override { return note("BootEnter", inner.bootEnter(t, a)); }
-  int getType(int w, unsigned char* t) override { return note("GetType", inner.getType(w, t)); }
-  int setBaud(int b) override { return note("SetBaud", inner.setBaud(b)); }
-  int flashErase() override { return note("FlashErase", inner.flashErase()); }
-  int blankCheck() override { return note("BlankChk", inner.blankCheck()); }
-  int flashProg(const std::string& p, int a, int b) override {
-    programming = true;
-    const int r = note("FlashProg", inner.flashProg(p, a, b));
-    programming = false;
-    return r;
-  }
-  int flashCheck(const std::string& p) override { return note("FlashChk", inner.flashCheck(p)); }
-  int ffsFormat() override { return note("FFS_Fmt", inner.ffsFormat()); }
-  int bootExit(bool r, bool i) override { return note("BootExit", inner.bootExit(r, i)); }
-  int closeLink(const R7ZZLoader_LnkDescrS& d) override {
-    const int r = note("CloseLink", inner.closeLink(d));
-    open = false;
-    return r;
-  }
-  int percent() const override { return inner.percent(); }
-  void abort() override {
-    ++aborts;
-    note("BootAbort", 0);
-    inner.abort();
-  }
-
-  QStringList calls() const {
-    std::lock_guard<std::mutex> lock(mu);
-    return log;
-  }
-
-  R7zzLoaderDeviceBackend inner;
-  std::atomic<int> aborts{0};
-  std::atomic<bool> open{false};
-  std::atomic<bool> programming{false};
-
- private:
-  int note(const char* name, int result) {
-    std::lock_guard<std::mutex> lock(mu);
-    log << QStringLiteral("%1=%2").arg(name).arg(result);
-    return result;
-  }
-  mutable std::mutex mu;
-  QStringList log;
-};
 
 // A firmware image that names its version.
 QString firmwareFile(const QString& name, std::size_t size, const char* version) {
@@ -204,7 +147,7 @@ class FlashDevsim : public ::testing::TestWithParam<Medium> {
   SessionRig rig;
   devsim::Simulator sim;
   devsim::DiscoveryResponder discovery;
-  WatchedBackend backend;
+  WatchedLoaderBackend backend;
   QString logPath;
 };
 
@@ -262,33 +205,32 @@ TEST_P(FlashDevsim, FileChosenOnTheUpdateMenuIsFlashedAndTheDeviceRunsIt) {
 
 // What the operator sees of a flashing: one progress dialog from the first
 // step to the end of the run, naming each step and moving with it, and
-// gone once the run is over.
+// gone once the run is over. Each step is held until the dialog has been
+// painted showing it, so that even the short ones are seen for certain.
 TEST_P(FlashDevsim, TheProgressDialogStaysUpThroughEveryStepOfTheFlashing) {
   const QString fw = firmwareFile("fw.bin", 64 * 1024, "V2.0.2");
   progresstest::ProgressWatch watch(rig.d->progressDialog);
+  backend.holdUntilPainted(watch, QStringLiteral("ST_MAINFRAME"));
   ASSERT_EQ(fwLoaderRun(*rig.d, true, true, true, 0, fw, fw, fw, fw, true, true, false), 0);
   EXPECT_EQ(sim.bootLoader().flash(0), mainttest::fileBytes(fw.toStdString()));
   EXPECT_FALSE(rig.d->progressDialog->isVisible());
+  EXPECT_TRUE(backend.unseen().isEmpty()) << backend.unseen().join('\n').toStdString() << "\n" << watch.describe();
 
   const QList<progresstest::ProgressRun> runs = watch.runs();
   ASSERT_EQ(runs.size(), 1) << watch.describe();
   const progresstest::ProgressRun& run = runs.first();
   EXPECT_TRUE(run.hidden);
   EXPECT_TRUE(watch.unseenValues().isEmpty()) << watch.describe();
-  // The steps by name, in their order; the long ones are always seen (a
-  // short one may pass between two looks).
-  const QStringList steps = {"ST_LOADER_COM_ERR", "ST_LOADER_WAIT_RESET", "ST_LOADER_ERASE", "ST_LOADER_PROGRAM",
-                             "ST_LOADER_PROGRAM_CHECK"};
-  int at = -1;
-  for (const QString& label : run.labels) {
-    const int step = steps.indexOf(label.mid(QStringLiteral("ST_MAINFRAME: ").size()));
-    EXPECT_TRUE(label.startsWith(QLatin1String("ST_MAINFRAME: ")) && step > at) << watch.describe();
-    at = std::max(at, step);
-  }
-  for (const char* step : {"ST_LOADER_ERASE", "ST_LOADER_PROGRAM"})
-    EXPECT_TRUE(run.labels.contains(QStringLiteral("ST_MAINFRAME: ") + step)) << watch.describe();
-  // The bar moves through the steps, and is painted as it does.
-  EXPECT_GE(QSet<int>(run.values.begin(), run.values.end()).size(), 3) << watch.describe();
+  // Every step by name, in its order, and nothing else (no error while
+  // nothing has failed).
+  EXPECT_EQ(run.labels, QStringList({"ST_MAINFRAME: ST_LOADER_CONNECTING", "ST_MAINFRAME: ST_LOADER_WAIT_RESET",
+                                     "ST_MAINFRAME: ST_LOADER_ERASE", "ST_MAINFRAME: ST_LOADER_PROGRAM",
+                                     "ST_MAINFRAME: ST_LOADER_PROGRAM_CHECK"}))
+      << watch.describe();
+  // The bar starts at 0, moves through the programming, and is painted as
+  // it does.
+  ASSERT_FALSE(run.values.isEmpty());
+  EXPECT_EQ(run.values.first(), 0) << watch.describe();
   EXPECT_TRUE(std::any_of(run.paintedValues.begin(), run.paintedValues.end(), [](int v) { return v > 0 && v < 100; }))
       << watch.describe();
   EXPECT_TRUE(run.values.contains(100));

@@ -17,6 +17,7 @@
 #include "fwflash.h"
 #include "gumodeldlista.h"
 #include "maint_loader.h"
+#include "progress_watch.h"
 #include "proglayout.h"
 #include "qvxmessagebox.h"
 #include "r7zzdirector.h"
@@ -179,6 +180,53 @@ TEST(FwLoaderRun, ProgressShowsTargetAndStepAndCancelAbortsOnceAndWaitsForTheClo
   EXPECT_TRUE(rig.takeBoxes() == QStringList({kPowerCycleBox})) << "an abort is not an error";
   EXPECT_FALSE(rig.d->progressDialog->wasCanceled()) << "the dialog is reset for the next run";
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// While its link opens, a run shows that the boot loader is being reached,
+// from 0 %: not the link error its status starts with (that stays for the
+// message after a run that fails there), nor the 100 % the previous run's
+// last call left. The link's opening is held until the dialog has been
+// painted showing it.
+TEST(FwLoaderRun, WhileTheLinkOpensTheDialogSaysTheBootLoaderIsBeingReached) {
+  LoaderRig rig;
+  rig.serial();
+  const QString fw = LoaderRig::firmware("fw.bin");
+  ASSERT_EQ(flash(rig, fw), 0);
+  rig.takeBoxes();
+  const struct {
+    const char* what;
+    int openResult;
+    QStringList boxes;
+  } runs[] = {
+      {"a run that succeeds", 0, {kPowerCycleBox}},
+      {"a run whose link does not open", 1, {kPowerCycleBox, kComErrorBox}},
+  };
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.what);
+    ASSERT_EQ(r7zzloaderPercentGet(), 100) << "the previous run's last call left it there";
+    rig.fake.results("OpenLink", {r.openResult});
+    progresstest::ProgressWatch watch(rig.d->progressDialog);
+    std::atomic<bool> seen{false};
+    rig.fake.onCall([&](const std::string& name) {
+      if (name != "OpenLink") return;
+      seen = watch.waitPainted(
+          [](const QString& label, int value) {
+            return label == QLatin1String("ST_MAINFRAME: ST_LOADER_CONNECTING") && value == 0;
+          },
+          10000);
+    });
+    EXPECT_EQ(flash(rig, fw), r.openResult);
+    EXPECT_TRUE(seen) << watch.describe();
+    ASSERT_EQ(watch.runs().size(), 1) << watch.describe();
+    const progresstest::ProgressRun run = watch.runs().first();
+    ASSERT_FALSE(run.values.isEmpty()) << watch.describe();
+    EXPECT_EQ(run.values.first(), 0) << watch.describe();
+    EXPECT_EQ(run.labels.value(0), "ST_MAINFRAME: ST_LOADER_CONNECTING") << watch.describe();
+    EXPECT_TRUE(run.labels.filter("ST_LOADER_COM_ERR").isEmpty()) << watch.describe();
+    // The status field as the run left it, and the message after it.
+    EXPECT_EQ(rig.d->loaderTextGet(), r.openResult == 0 ? "ST_LOADER_PROGRAM_CHECK" : "ST_LOADER_COM_ERR");
+    EXPECT_EQ(rig.takeBoxes(), r.boxes);
+  }
 }
 
 TEST(FwLoaderRun, WaitingForTheRunLooksAtItsProgressWithoutSpinning) {

@@ -157,6 +157,10 @@ R7zzP_COM_ErrT DevCon_LinkOpen(R7ZZProt_LnkDescrT sDescr, int iBaudIdx) {
     pLink->CommDevSetStopBits(STOPBITS_ONE);
     pLink->CommDevSetRXQueueSize(kRxQueueSize);
   } else {
+    // Every read ends within the constant (the device class's own default
+    // is half a second), as every read of the serial line ends within its
+    // read time-out.
+    pLink->CommDevCmdPrgTimeOut(0, MAINT_CON_ETHERNET_RX_CONST_MS, 0, 0);
     int iOpen = pLink->CommDevOpen();
     if (iOpen != 1 && iOpen != 2) {
       delete pLink;

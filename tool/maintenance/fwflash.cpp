@@ -49,12 +49,17 @@ int fwLoaderRecover(r7zzDirector& director, bool force) {
 }
 
 void fwLoaderProgressShow(r7zzDirector& director, int target, const QString& statusKey, int percent) {
+  // The run's status starts as the link error, so that a run that fails
+  // before its first step still tells it afterwards; while the run goes on
+  // it has not failed but is still reaching the boot loader, and the
+  // library's percent is still the one its previous call left.
+  const bool connecting = statusKey == QLatin1String(kLoaderTextComErr);
+  const QString shown = connecting ? QString::fromLatin1(kLoaderTextConnecting) : statusKey;
   if (QProgressDialog* dialog = director.progressDialog) {
-    dialog->setLabelText(targetLabel(target) + QStringLiteral(": ") +
-                         r7zzDirector::tr(statusKey.toLatin1().constData()));
+    dialog->setLabelText(targetLabel(target) + QStringLiteral(": ") + r7zzDirector::tr(shown.toLatin1().constData()));
     dialog->setCancelButtonText(r7zzDirector::tr("ST_ABORT"));
   }
-  progressSet(percent);
+  progressSet(connecting ? 0 : percent);
 }
 
 int fwLoaderRun(r7zzDirector& director, bool bootFirst, bool exitFlag, bool reportErrors, int target,

@@ -47,7 +47,9 @@ void selFWUpdate(r7zzDirector& director, int& targetIndex);
 
 // The progress dialog's label while a run shows its step: the target's
 // name (tr("ST_PANEL") or tr("ST_MAINFRAME")), ": " and the translated
-// status key; the cancel button reads tr("ST_ABORT").
+// status key; the cancel button reads tr("ST_ABORT"). A run that goes on
+// with the status it starts with ("ST_LOADER_COM_ERR") is reaching the
+// boot loader: it shows tr("ST_LOADER_CONNECTING") at 0 %, never the error.
 void fwLoaderProgressShow(r7zzDirector& director, int target, const QString& statusKey, int percent);
 
 // The Ethernet recovery the run (and the forced format) uses before the

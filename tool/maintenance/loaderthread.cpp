@@ -45,10 +45,13 @@ void LoaderThread::run() {
   r7zzDirector& d = *director;
   const std::uint32_t baud = SettingsXml(settingsFilePath()).value(QStringLiteral("link/baudRate")).toUInt();
 
-  d.loaderBusySet(true);
+  // The status of this run is in place before the run shows itself as
+  // started: the dialog never takes the step of the previous run for this
+  // one's.
   if (target == R7ZZLOADER_TARG_MAIN) d.loaderArchSet(R7ZZLOADER_ARCH_UNKNOWN);
   d.loaderErrSet(R7ZZLOADER_OK);
   d.loaderTextSet(QString::fromLatin1(kLoaderTextComErr));
+  d.loaderBusySet(true);
 
   unsigned char connMode = 0;
   R7ZZProt_LnkDescrT descr{};

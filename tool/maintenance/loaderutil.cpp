@@ -11,6 +11,7 @@
 #include "r7zzguiutils.h"
 
 const char* const kLoaderTextComErr = "ST_LOADER_COM_ERR";
+const char* const kLoaderTextConnecting = "ST_LOADER_CONNECTING";
 const char* const kLoaderTextWaitReset = "ST_LOADER_WAIT_RESET";
 const char* const kLoaderTextErase = "ST_LOADER_ERASE";
 const char* const kLoaderTextProgram = "ST_LOADER_PROGRAM";

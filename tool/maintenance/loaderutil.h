@@ -20,6 +20,9 @@ class r7zzDirector;
 // The status-text keys of the loader run, in the order a run goes through
 // them.
 extern const char* const kLoaderTextComErr;     // "ST_LOADER_COM_ERR"
+// What the flashing dialog shows in place of kLoaderTextComErr while the run
+// goes on: it has not failed, it is still reaching the boot loader.
+extern const char* const kLoaderTextConnecting;  // "ST_LOADER_CONNECTING"
 extern const char* const kLoaderTextWaitReset;  // "ST_LOADER_WAIT_RESET"
 extern const char* const kLoaderTextErase;      // "ST_LOADER_ERASE"
 extern const char* const kLoaderTextProgram;    // "ST_LOADER_PROGRAM"

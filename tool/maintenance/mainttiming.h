@@ -25,6 +25,12 @@ inline constexpr std::uint32_t MAINT_CON_SERIAL_RX_CONST_MS = 200u;
 inline constexpr std::uint32_t MAINT_CON_SERIAL_TX_FACTOR = 0u;
 inline constexpr std::uint32_t MAINT_CON_SERIAL_TX_CONST_MS = 0u;
 
+// Ethernet console: a read of the link waits at most this long. The
+// console's waits (replies, XMODEM) handle the GUI's events between two
+// reads, so a longer read would keep a send's progress dialog from being
+// shown and painted, and its Abort from being taken, for as long.
+inline constexpr std::uint32_t MAINT_CON_ETHERNET_RX_CONST_MS = 20u;
+
 // Baud switch: the settle pause around every step (spent spinning on the
 // tick), the reply time-out of each "keepalive" probe and how many probes
 // are sent before the switch gives up.

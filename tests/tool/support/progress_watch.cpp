@@ -1,8 +1,12 @@
 #include "progress_watch.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <chrono>
+
+#include "testenv.h"
 
 namespace progresstest {
 
@@ -14,7 +18,9 @@ int g_events = 0;
 ProgressWatch::ProgressWatch(QProgressDialog* dialog) : dialog_(dialog) {
   if (dialog == nullptr) return;
   bar_ = dialog->findChild<QProgressBar*>();
+  label_ = dialog->findChild<QLabel*>();
   dialog->installEventFilter(this);
+  if (label_ != nullptr) label_->installEventFilter(this);
   if (bar_ != nullptr) {
     bar_->installEventFilter(this);
     connect(bar_, &QProgressBar::valueChanged, this, [this](int v) { valueTaken(v); });
@@ -26,6 +32,7 @@ ProgressWatch::ProgressWatch(QProgressDialog* dialog) : dialog_(dialog) {
 ProgressWatch::~ProgressWatch() {
   if (dialog_ != nullptr) dialog_->removeEventFilter(this);
   if (dialog_ != nullptr && bar_ != nullptr) bar_->removeEventFilter(this);
+  if (dialog_ != nullptr && label_ != nullptr) label_->removeEventFilter(this);
 }
 
 QList<int> ProgressWatch::unseenValues() const {
@@ -62,6 +69,17 @@ std::string ProgressWatch::describe() const {
   return s.toStdString();
 }
 
+bool ProgressWatch::waitPainted(const PaintMatch& match, int ms) const {
+  std::unique_lock<std::mutex> lock(paintedLock_);
+  std::size_t looked = 0;
+  auto found = [&] {
+    for (; looked < static_cast<std::size_t>(painted_.size()); ++looked)
+      if (match(painted_[static_cast<int>(looked)].first, painted_[static_cast<int>(looked)].second)) return true;
+    return false;
+  };
+  return paintedChanged_.wait_for(lock, std::chrono::milliseconds(t4kvrtest::scaledWaitMs(ms)), found);
+}
+
 bool ProgressWatch::eventFilter(QObject* watched, QEvent* event) {
   if (watched == dialog_.data()) {
     if (event->type() == QEvent::Show && !shown_) {
@@ -77,9 +95,12 @@ bool ProgressWatch::eventFilter(QObject* watched, QEvent* event) {
       runs_.last().hidden = true;
       runs_.last().hiddenAt = ++g_events;
     }
-  } else if (watched == bar_ && event->type() == QEvent::Paint && shown_) {
+  } else if ((watched == bar_ || watched == label_) && event->type() == QEvent::Paint && shown_) {
     labelSeen();
-    runs_.last().paintedValues << bar_->value();
+    if (watched == bar_) runs_.last().paintedValues << bar_->value();
+    std::lock_guard<std::mutex> lock(paintedLock_);
+    painted_ << qMakePair(dialog_->labelText(), bar_ != nullptr ? bar_->value() : -1);
+    paintedChanged_.notify_all();
   }
   return false;
 }

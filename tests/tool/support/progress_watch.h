@@ -9,11 +9,16 @@
 //   EXPECT_TRUE(watch.unseenValues().isEmpty());
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
 
+class QLabel;
 class QProgressBar;
 class QProgressDialog;
 
@@ -46,6 +51,14 @@ class ProgressWatch : public QObject {
   // Readable account of the runs, for failure messages.
   std::string describe() const;
 
+  // Any thread (a loader or device thread that holds its next step until
+  // the operator has seen the current one): waits until the label or the
+  // bar has been painted, since the watch began, while the label and the
+  // bar's value matched;
+  // false when none has after ms (scaled).
+  using PaintMatch = std::function<bool(const QString& label, int value)>;
+  bool waitPainted(const PaintMatch& match, int ms) const;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -53,8 +66,14 @@ class ProgressWatch : public QObject {
   void valueTaken(int value);
   void labelSeen();
 
+  // Every paint of the bar: the label and value it showed; for waitPainted.
+  mutable std::mutex paintedLock_;
+  mutable std::condition_variable paintedChanged_;
+  QList<QPair<QString, int>> painted_;
+
   QPointer<QProgressDialog> dialog_;
   QProgressBar* bar_ = nullptr;
+  QLabel* label_ = nullptr;
   QList<ProgressRun> runs_;
   QList<int> unseen_;
   int pending_ = -1;  // a value taken while hidden, seen if the dialog comes up with it
