@@ -19,6 +19,7 @@
 #include "maint_loader.h"
 #include "progress_watch.h"
 #include "proglayout.h"
+#include "qtwait.h"
 #include "qvxmessagebox.h"
 #include "r7zzdirector.h"
 #include "r7zzsettings.h"
@@ -226,6 +227,68 @@ TEST(FwLoaderRun, WhileTheLinkOpensTheDialogSaysTheBootLoaderIsBeingReached) {
     // The status field as the run left it, and the message after it.
     EXPECT_EQ(rig.d->loaderTextGet(), r.openResult == 0 ? "ST_LOADER_PROGRAM_CHECK" : "ST_LOADER_COM_ERR");
     EXPECT_EQ(rig.takeBoxes(), r.boxes);
+  }
+}
+
+// Over Ethernet the device is sent into its boot loader and found again
+// before the loader's first step, which takes seconds: the dialog is up
+// from then, naming the target over a busy bar, without Abort (none of
+// that can be stopped half way); the loader's steps then show their
+// percent and Abort. A failure there takes the dialog away before its
+// message.
+TEST(FwLoaderRun, OverEthernetTheDialogIsUpWhileTheBootLoaderIsReached) {
+  const struct {
+    const char* what;
+    int recoverResult;
+    int result;
+  } runs[] = {
+      {"a run that succeeds", 0, 0},
+      {"a run whose recovery fails", -1, 1},
+  };
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.what);
+    LoaderRig rig;
+    ASSERT_TRUE(rig.ethernet());
+    QProgressDialog* dialog = rig.d->progressDialog;
+    auto abortShown = [dialog] {
+      for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->isVisible()) return true;
+      return false;
+    };
+    bool busyAtRecovery = false;
+    QString labelAtRecovery;
+    fwLoaderRecoverSet([&](r7zzDirector&, bool) {
+      busyAtRecovery = t4kvrtest::qtWaitUntil([dialog] { return dialog->isVisible(); }, 10000) &&
+                       dialog->maximum() == 0 && !abortShown();
+      labelAtRecovery = dialog->labelText();
+      return r.recoverResult;
+    });
+    bool abortAtErase = false;
+    int maximumAtErase = -1;
+    rig.fake.onCall([&](const std::string& name) {
+      if (name != "FlashErase") return;
+      // The loader thread's call: the GUI is looked at from its own thread.
+      QMetaObject::invokeMethod(
+          dialog,
+          [&] {
+            abortAtErase = abortShown();
+            maximumAtErase = dialog->maximum();
+          },
+          Qt::BlockingQueuedConnection);
+    });
+    EXPECT_EQ(flash(rig, LoaderRig::firmware("fw.bin")), r.result);
+    fwLoaderRecoverSet(nullptr);
+    EXPECT_TRUE(busyAtRecovery);
+    EXPECT_EQ(labelAtRecovery, "ST_MAINFRAME: ST_LOADER_CONNECTING");
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->maximum(), 100) << "the next run has its percent range";
+    if (r.result == 0) {
+      EXPECT_TRUE(abortAtErase);
+      EXPECT_EQ(maximumAtErase, 100);
+      EXPECT_TRUE(rig.takeBoxes().isEmpty());
+    } else {
+      EXPECT_EQ(rig.takeBoxes(), QStringList({kComErrorBox}));
+    }
   }
 }
 

@@ -24,6 +24,12 @@ void progressDialogRegister(QProgressDialog* dialog);
 // pressed it stays hidden, and progressCanceled stays true, until then.
 void progressSet(int percent);
 
+// Starts a run as progressSet(0) does, with a busy bar in place of a
+// percent and no cancel button: a step whose length is not known and that
+// cannot be stopped. The next percent of the run gives the bar its range
+// back (a caller that wants Abort then sets the button's text again).
+void progressBusy();
+
 // Whether the cancel button of the current dialog was pressed; false when
 // none is registered.
 bool progressCanceled();

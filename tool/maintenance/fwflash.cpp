@@ -62,6 +62,12 @@ void fwLoaderProgressShow(r7zzDirector& director, int target, const QString& sta
   progressSet(connecting ? 0 : percent);
 }
 
+void fwLoaderProgressConnecting(r7zzDirector& director, int target) {
+  if (QProgressDialog* dialog = director.progressDialog)
+    dialog->setLabelText(targetLabel(target) + QStringLiteral(": ") + r7zzDirector::tr(kLoaderTextConnecting));
+  progressBusy();
+}
+
 int fwLoaderRun(r7zzDirector& director, bool bootFirst, bool exitFlag, bool reportErrors, int target,
                 const QString& first, const QString& second, const QString& third, const QString& fourth,
                 bool forceScan, bool reportConnErrors, bool quiet) {
@@ -100,10 +106,16 @@ int fwLoaderRun(r7zzDirector& d, const FwLoaderArgs& args) {
                      d.currentPage(), -1);
     }
   } else {
+    // Sending the device into its boot loader and finding it again takes
+    // seconds: the flashing's dialog is up from here, naming the target,
+    // with a busy bar and no Abort (nothing of this can be stopped half
+    // way; Abort comes with the loader's own steps).
+    fwLoaderProgressConnecting(d, args.target);
     if (args.bootFirst) {
       cursor.wait();
       loaderProcessEvents();
       if (loaderConsoleBoot(d, args.forceScan, args.forceScan, &panelIndex) != R7ZZP_COM_OK) {
+        progressSet(-1);
         cursor.restore();
         if (!args.quiet) loaderErrorText(d, R7ZZLOADER_ERR_LINK);
         return 1;
@@ -111,6 +123,7 @@ int fwLoaderRun(r7zzDirector& d, const FwLoaderArgs& args) {
     }
     // The device is looked for again: it may come up under another address.
     if (fwLoaderRecover(d, !args.bootFirst && args.forceScan) != 0) {
+      progressSet(-1);
       cursor.restore();
       if (!args.quiet) loaderErrorText(d, R7ZZLOADER_ERR_LINK);
       return 1;

@@ -51,6 +51,10 @@ void selFWUpdate(r7zzDirector& director, int& targetIndex);
 // with the status it starts with ("ST_LOADER_COM_ERR") is reaching the
 // boot loader: it shows tr("ST_LOADER_CONNECTING") at 0 %, never the error.
 void fwLoaderProgressShow(r7zzDirector& director, int target, const QString& statusKey, int percent);
+// The dialog while an Ethernet run sends the device into its boot loader
+// and finds it again, before the loader's first step: the target's name,
+// ": " and tr("ST_LOADER_CONNECTING") over a busy bar, without Abort.
+void fwLoaderProgressConnecting(r7zzDirector& director, int target);
 
 // The Ethernet recovery the run (and the forced format) uses before the
 // boot loader is reached: filesysRecover (filesyssession.h), which is
