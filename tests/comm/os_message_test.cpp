@@ -291,7 +291,8 @@ TEST(Message, FilesOfKilledProcessesAreSweptAway) {
 // Whoever ends last sweeps at any time, not only at its first endpoint: the
 // files of killed processes go, those of live threads stay (another thread
 // of this process too, not only its first). A killed process that its
-// parent has not reaped yet has ended all the same.
+// parent has not reaped yet has ended all the same. (Other test programs
+// sweep the same folder meanwhile: a dead file may go before this sweep.)
 TEST(Message, SweepRemovesTheFilesOfThreadsThatAreGone) {
   std::promise<std::string> started;
   std::promise<void> end;
@@ -312,7 +313,6 @@ TEST(Message, SweepRemovesTheFilesOfThreadsThatAreGone) {
       h.cmd("tid");
       deadPath = apiint::msgEndpointPath(static_cast<std::uint32_t>(h.pid()));
       h.killNow(reaped);
-      ASSERT_EQ(access(deadPath.c_str(), F_OK), 0);
       _APIThread_____MsgSweep(false);
       EXPECT_NE(access(deadPath.c_str(), F_OK), 0);
     }
