@@ -569,6 +569,8 @@ TEST_F(UpdateRun, FailuresOfTheFlashing) {
   } cases[] = {
       // The flashing dialog reports its own failure; the run ends quietly.
       {"main unit fails", 3, 0, 2, {0}, false},
+      // Abort in the flashing dialog: no error, and the run ends there.
+      {"main unit aborted", 9, 0, 2, {0}, false},
       {"panel fails", 0, 5, 2, {0, 1}, false},
       // A device without a panel of its own on architecture 4.
       {"panel fails on architecture 4", 0, 4, 4, {0, 1}, false},
@@ -583,6 +585,11 @@ TEST_F(UpdateRun, FailuresOfTheFlashing) {
     EXPECT_EQ(targets(), c.flashed);
     const QStringList journal = rig.takeJournal();
     EXPECT_EQ(journal.contains(QStringLiteral("format *")), c.downloaded);
+    EXPECT_TRUE(journal.filter(QStringLiteral("put ")).isEmpty());
+    // A run that ends on the flashing's result adds no box of its own (a
+    // forgiven panel goes on to the run's usual end).
+    const QStringList boxes = rig.takeBoxes();
+    if (c.arch != 4) EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(rig.logOpen());
     EXPECT_FALSE(rig.log().filter(QRegularExpression(QStringLiteral("^Done .*eLoaderErr = %1,").arg(c.arch == 4 ? 0 : c.mainResult + c.panelResult))).isEmpty());
   }
