@@ -27,6 +27,7 @@
 
 #include "apiipcname.h"
 #include "apimsgendpoint.h"
+#include "apinamedobj.h"
 #include "apithread.h"
 #include "apitstamp.h"
 #include "r7zztiming.h"
@@ -94,16 +95,18 @@ bool allDigits(const char* p) {
   return true;
 }
 
-// Removes the socket files of threads that no longer exist (their processes
-// were killed or ended at once).
+// Removes the socket files of threads that have ended (their processes were
+// killed or ended at once), also of those whose process is not reaped yet:
+// an ended thread never takes a message again, and its id is not given to a
+// new thread before the reap.
 void sweepDead(const std::string& dir) {
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return;
   while (dirent* e = readdir(d)) {
     const char* tq = std::strstr(e->d_name, "tq.");
     if (tq == nullptr || !allDigits(tq + 3)) continue;
-    std::string proc = std::string("/proc/") + (tq + 3);
-    if (access(proc.c_str(), F_OK) != 0 && errno == ENOENT) unlink((dir + "/" + e->d_name).c_str());
+    const unsigned long tid = std::strtoul(tq + 3, nullptr, 10);
+    if (!apiint::processAlive(static_cast<std::uint32_t>(tid))) unlink((dir + "/" + e->d_name).c_str());
   }
   closedir(d);
 }

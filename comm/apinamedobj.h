@@ -29,6 +29,7 @@ int namedObjOpenExistingLocked(const std::string& posixName, off_t* size);
 void namedObjUnlock(int fd);
 
 // Whether a process id belongs to a live process (a zombie counts as ended).
+// A thread id is taken the same way: what is read is that thread's state.
 bool processAlive(std::uint32_t pid);
 
 }  // namespace apiint

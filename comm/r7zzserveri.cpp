@@ -350,6 +350,15 @@ std::uint32_t r7zzServerI_Stop(bool bForce, bool bWait) {
           endServer();
         }
       }
+      if (bLost && bWait) {
+        // A killed server is seen gone once its main thread has ended, but
+        // its other threads may still be ending and, until it is reaped, its
+        // process entry is still there. A sweep meanwhile takes what the
+        // server held (its message endpoints, the device record, the mutexes)
+        // for still in use and leaves it for good, so the end of a server
+        // that this process started is waited for first.
+        waitServerEnd(R7ZZ_TMO_SERVER_EXIT_WAIT_MS);
+      }
     }
     detachAll();
     forgetServer();

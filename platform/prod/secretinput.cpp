@@ -23,11 +23,13 @@ bool readSecretLine(const char* prompt, std::string* out) {
   const bool tty = secretInputIsTerminal();
   termios saved{};
   if (tty) {
-    std::fprintf(stderr, "%s", prompt);
+    // Quiet before the prompt: what is typed once the prompt shows is
+    // neither echoed nor discarded by the switch.
     tcgetattr(STDIN_FILENO, &saved);
     termios quiet = saved;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    std::fprintf(stderr, "%s", prompt);
   }
   const bool got = readLine(out);
   if (tty) {

@@ -1,8 +1,8 @@
 // Sets the production password of the production library: reads the new
-// password from standard input (without echo on a terminal) and writes its
-// salted hash to the configuration file. The password is 4 to 32 decimal
-// digits, as the production login's keypad takes it; anything else is
-// refused and the stored password stays.
+// password from standard input (twice and without echo on a terminal) and
+// writes its salted hash to the configuration file. The password is 4 to 32
+// decimal digits, as the production login's keypad takes it; anything else,
+// or two entries that differ, is refused and the stored password stays.
 //
 //   t4kzzprod-passwd [--file PATH]
 //
@@ -15,8 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "keypadcode.h"
-#include "secretinput.h"
+#include "newkeypadcode.h"
 #include "t4kzzprodconf.h"
 
 int main(int argc, char** argv) {
@@ -34,17 +33,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string password;
-  const bool got = readSecretLine("New production password: ", &password);
-  if (!got || password.empty()) {
-    std::fprintf(stderr, "no password given\n");
-    return 1;
-  }
-  // The production login takes the password on its keypad.
-  if (!isKeypadCode(password)) {
-    std::fill(password.begin(), password.end(), '\0');
-    std::fprintf(stderr, "a password is 4 to 32 decimal digits; nothing was changed\n");
-    return 1;
-  }
+  if (!readNewKeypadCode({"New production password: ", "password"}, &password)) return 1;
   QByteArray pw(password.data(), static_cast<int>(password.size()));
   std::fill(password.begin(), password.end(), '\0');
   if (!t4kzzprod::writeConfig(path, pw)) {

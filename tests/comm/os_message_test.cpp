@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -288,24 +289,39 @@ TEST(Message, FilesOfKilledProcessesAreSweptAway) {
 }
 
 // Whoever ends last sweeps at any time, not only at its first endpoint: the
-// files of killed processes go, those of live threads stay.
+// files of killed processes go, those of live threads stay (another thread
+// of this process too, not only its first). A killed process that its
+// parent has not reaped yet has ended all the same. (Other test programs
+// sweep the same folder meanwhile: a dead file may go before this sweep.)
 TEST(Message, SweepRemovesTheFilesOfThreadsThatAreGone) {
-  const std::string own = apiint::msgEndpointPath(_APIThread_Thread_IdGet());
-  ostest::Helper live;
-  live.cmd("tid");
-  const std::string livePath = apiint::msgEndpointPath(static_cast<std::uint32_t>(live.pid()));
-  std::string deadPath;
-  {
-    ostest::Helper h;
-    h.cmd("tid");
-    deadPath = apiint::msgEndpointPath(static_cast<std::uint32_t>(h.pid()));
-    h.killNow();
+  std::promise<std::string> started;
+  std::promise<void> end;
+  std::thread other([&] {
+    started.set_value(apiint::msgEndpointPath(_APIThread_Thread_IdGet()));
+    end.get_future().wait();
+  });
+  const std::string otherPath = started.get_future().get();
+  for (bool reaped : {true, false}) {
+    SCOPED_TRACE(reaped ? "killed and reaped" : "killed, not reaped yet");
+    const std::string own = apiint::msgEndpointPath(_APIThread_Thread_IdGet());
+    ostest::Helper live;
+    live.cmd("tid");
+    const std::string livePath = apiint::msgEndpointPath(static_cast<std::uint32_t>(live.pid()));
+    std::string deadPath;
+    {
+      ostest::Helper h;
+      h.cmd("tid");
+      deadPath = apiint::msgEndpointPath(static_cast<std::uint32_t>(h.pid()));
+      h.killNow(reaped);
+      _APIThread_____MsgSweep(false);
+      EXPECT_NE(access(deadPath.c_str(), F_OK), 0);
+    }
+    EXPECT_EQ(access(livePath.c_str(), F_OK), 0);
+    EXPECT_EQ(access(own.c_str(), F_OK), 0);
+    EXPECT_EQ(access(otherPath.c_str(), F_OK), 0);
   }
-  ASSERT_EQ(access(deadPath.c_str(), F_OK), 0);
-  _APIThread_____MsgSweep(false);
-  EXPECT_NE(access(deadPath.c_str(), F_OK), 0);
-  EXPECT_EQ(access(livePath.c_str(), F_OK), 0);
-  EXPECT_EQ(access(own.c_str(), F_OK), 0);
+  end.set_value();
+  other.join();
 }
 
 }  // namespace

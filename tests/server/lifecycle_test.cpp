@@ -353,7 +353,10 @@ TEST_F(Lifecycle, ServerKilledWithItsLinkOpenLeavesNothingOnceItsClientStops) {
     ASSERT_TRUE(srvtest::waitGone(pid, 5000));
     EXPECT_EQ(r7zzServerI_Stop(false, true), 0u);
     std::vector<std::string> left;
-    EXPECT_TRUE(srvtest::waitNoIpcObjects(2000, &left)) << (left.empty() ? "" : left.front());
+    std::string names;
+    if (!srvtest::waitNoIpcObjects(2000, &left))
+      for (const std::string& o : left) names += o + " ";
+    EXPECT_TRUE(names.empty()) << "left behind by the stop: " << names;
     sim.stop();
     unsetenv("T4KVR_COM7");
   }

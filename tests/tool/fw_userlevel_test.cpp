@@ -1,12 +1,19 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "r7zzaccesscode.h"
@@ -29,6 +36,75 @@ void writeProdConfig(const QByteArray& password) {
   QFile f(prodConfigPath());
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write(text);
+}
+
+// A command run on a terminal (a pty), as an installer runs it by hand.
+// Each entry is typed, with the Enter key, once its prompt has shown: a
+// terminal takes what is typed only while the command waits for it.
+struct TerminalRun {
+  int exitCode = -1;  // -1: did not end in time
+  QString screen;     // everything the command wrote to the terminal
+};
+
+TerminalRun runOnTerminal(const QString& program, const QStringList& args,
+                          const QList<QPair<QString, QByteArray>>& entries) {
+  TerminalRun run;
+  std::vector<std::string> argStore{program.toStdString()};
+  for (const QString& a : args) argStore.push_back(a.toStdString());
+  std::vector<char*> argv;
+  for (std::string& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid < 0) return run;
+  if (pid == 0) {
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(t4kvrtest::scaledWaitMs(20000));
+  QByteArray screen;
+  // Reads what the command writes until want appears after from (empty:
+  // until it closes the terminal); false at the deadline or at its end.
+  auto readUntil = [&](const QByteArray& want, int from) {
+    for (;;) {
+      if (!want.isEmpty() && screen.indexOf(want, from) >= 0) return true;
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) return false;
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
+      if ((p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+      char buf[512];
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) return want.isEmpty();  // EIO once the command has closed the terminal
+      screen.append(buf, static_cast<int>(n));
+    }
+  };
+  bool typedAll = true;
+  int from = 0;
+  for (const auto& entry : entries) {
+    if (!readUntil(entry.first.toUtf8(), from)) {
+      typedAll = false;
+      break;
+    }
+    from = screen.size();
+    const QByteArray line = entry.second + "\r";
+    if (write(master, line.constData(), static_cast<size_t>(line.size())) != line.size()) typedAll = false;
+  }
+  if (typedAll) readUntil(QByteArray(), 0);
+  int status = 0;
+  pid_t r = 0;
+  while ((r = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+    usleep(5000);
+  if (r == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  } else if (r == pid && WIFEXITED(status) && typedAll) {
+    run.exitCode = WEXITSTATUS(status);
+  }
+  close(master);
+  run.screen = QString::fromLocal8Bit(screen);
+  return run;
 }
 
 class UserLevelTest : public ::testing::Test {
@@ -310,6 +386,75 @@ TEST_F(UserLevelTest, PasswordToolSetsTheProductionPassword) {
   ASSERT_EQ(run(longest + "\n"), 0) << errors.toStdString();
   EXPECT_FALSE(userLevelLogin(4, "2468"));
   EXPECT_TRUE(userLevelLogin(4, longest.constData()));
+}
+
+// On a terminal both commands that set a keypad code ask for it twice and
+// without echo: two entries that differ store nothing and say so, and an
+// empty or a wrong entry gets the rule. What was stored before stays.
+TEST_F(UserLevelTest, CodeCommandsAskTwiceOnATerminal) {
+  const QString dir = QString::fromStdString(t4kvrtest::programDir());
+  const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+  const struct {
+    const char* name;
+    QString path;
+    QStringList args;
+    QString prompt, again;
+    QString noun;
+    int level;  // the login choice the code opens
+    std::function<QByteArray()> stored;
+  } commands[] = {
+      {"t4kzzprod-passwd", dir + "/t4kzzprod-passwd", {}, "New production password: ", "The same password again: ",
+       "password", 4,
+       [] {
+         QFile conf(prodConfigPath());
+         return conf.open(QIODevice::ReadOnly) ? conf.readAll() : QByteArray();
+       }},
+      {"t4kvr-accesscode", dir + "/t4kvr-accesscode", {"service", "--program", program}, "New access code: ",
+       "The same code again: ", "code", 3,
+       [] { return SettingsXml(settingsFilePath()).value("security/serviceHash").toByteArray(); }},
+  };
+  const struct {
+    const char* what;
+    QByteArray first, second;
+    const char* says;  // with %1 the command's word for the code; null: stored
+  } cases[] = {
+      {"the same twice", "2468", "2468", nullptr},
+      {"a typo", "97531", "97532", "the two %1s differ; nothing was changed"},
+      {"empty twice", "", "", "a %1 is 4 to 32 decimal digits; nothing was changed"},
+      {"not digits twice", "12a4", "12a4", "a %1 is 4 to 32 decimal digits; nothing was changed"},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.name);
+    ASSERT_TRUE(QFile::exists(command.path)) << command.path.toStdString();
+    QByteArray current;  // the code that opens the level now
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      const QByteArray before = command.stored();
+      const TerminalRun run =
+          runOnTerminal(command.path, command.args, {{command.prompt, c.first}, {command.again, c.second}});
+      // Nothing but the line ends follows each prompt: the entries are not
+      // shown.
+      const int first = run.screen.indexOf(command.prompt), again = run.screen.indexOf(command.again);
+      ASSERT_GE(first, 0) << run.screen.toStdString();
+      ASSERT_GT(again, first) << run.screen.toStdString();
+      const int firstEnd = first + command.prompt.size(), againEnd = again + command.again.size();
+      EXPECT_TRUE(run.screen.mid(firstEnd, again - firstEnd).trimmed().isEmpty()) << run.screen.toStdString();
+      EXPECT_TRUE(run.screen.mid(againEnd).section(QLatin1Char('\n'), 0, 0).trimmed().isEmpty())
+          << run.screen.toStdString();
+      if (c.says == nullptr) {
+        EXPECT_EQ(run.exitCode, 0) << run.screen.toStdString();
+        EXPECT_NE(command.stored(), before);
+        current = c.first;
+      } else {
+        EXPECT_EQ(run.exitCode, 1) << run.screen.toStdString();
+        EXPECT_TRUE(run.screen.contains(QString::fromLatin1(c.says).arg(command.noun))) << run.screen.toStdString();
+        EXPECT_EQ(command.stored(), before) << "something was stored";
+        EXPECT_FALSE(userLevelLogin(command.level, c.first.constData()));
+        EXPECT_FALSE(userLevelLogin(command.level, c.second.constData()));
+      }
+      EXPECT_TRUE(userLevelLogin(command.level, current.constData()));
+    }
+  }
 }
 
 }  // namespace

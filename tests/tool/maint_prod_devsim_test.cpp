@@ -151,6 +151,72 @@ TEST_F(ProdDevice, EntriesReachTheDeviceWithOkOnly) {
   EXPECT_EQ(productionWrites(loggedRequests(log)), expected);
 }
 
+// Cancel drops what was entered: the page shows the device's values again at
+// once (not only when it is opened anew), the server's copy holds them, the
+// device received nothing, and the next entry starts from the device's
+// value. Each kind of entry on its own, then all of them before one Cancel.
+TEST_F(ProdDevice, CancelShowsTheDevicesValuesAgain) {
+  const QString log = path("device.jsonl");
+  connect(kProdDevice + QStringList{"--log", log});
+  writeProdFormat(kFormat);
+  menutest::loginAs(*d, 3);
+  guModelOptionsListA* page = openProduction();
+  ASSERT_NE(page, nullptr);
+  const QStringList device = {page->getValue(0), page->getValue(1), page->getValue(2)};
+  ASSERT_EQ(device[0], "DEVSIM00001");
+  ASSERT_EQ(device[2], "0B:0A:00:00:0F:0E");
+  const QStringList requestsBefore = productionWrites(loggedRequests(log));
+
+  const struct {
+    const char* what;
+    QList<int> rows;  // clicked in this order
+  } cases[] = {
+      {"product code", {0}},
+      {"serial number", {1}},
+      {"MAC address", {2}},
+      {"data-matrix code and serial number", {3}},
+      {"data-matrix MAC address", {4}},
+      {"every entry", {0, 1, 2, 3, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearBoxes();
+    answers({{"ST_PRODUCT_CODE", "ABCDEFGHIJK"},
+             {"ST_SERIAL_NUMBER", "0123456789"},
+             {"ST_MAC_ADDRESS", "01:23:45:67:89:AB"},
+             {"ST_DATAMATRIX_CODESN", "KJIHGFEDCBA9876543210"},
+             {"ST_DATAMATRIX_MACADD", "001122aabbcc"}});
+    for (int row : c.rows) ASSERT_TRUE(page->progLayout()->clickCell(row, guModelOptionsListA::ColAction));
+    ASSERT_TRUE(boxes().isEmpty()) << boxes().join(' ').toStdString();
+    ASSERT_TRUE(page->progLayout()->okcancIsVisible());
+    ASSERT_NE(QStringList({page->getValue(0), page->getValue(1), page->getValue(2)}), device);
+
+    ASSERT_TRUE(page->progLayout()->clickCancel());
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(' ').toStdString();
+    EXPECT_FALSE(page->progLayout()->okcancIsVisible());
+    EXPECT_EQ(QStringList({page->getValue(0), page->getValue(1), page->getValue(2)}), device);
+    EXPECT_EQ(page->getValue(3), QString());
+    EXPECT_EQ(page->getValue(4), QString());
+    ASSERT_EQ(r7zzServerI_Request(20), 0u);  // the client copy into view
+    std::uint32_t c0 = 0;
+    r7zzServerI_DataGet(131, 0, 0, 0, 0, &c0);
+    EXPECT_EQ(c0, std::uint32_t('D'));
+    ASSERT_EQ(r7zzServerI_Request(19), 0u);
+
+    // The next entry's keyboard starts from the device's value.
+    QStringList initial;
+    keyboard([&initial](const QvxKeyboardRequest& r) {
+      initial << r.initialText;
+      return QvxKeyboardAnswer{QString(), false};
+    });
+    for (int row : {0, 1, 2}) ASSERT_TRUE(page->progLayout()->clickCell(row, guModelOptionsListA::ColAction));
+    EXPECT_EQ(initial, device);
+    EXPECT_FALSE(page->progLayout()->okcancIsVisible());
+  }
+  // Nothing was stored in the device.
+  EXPECT_EQ(productionWrites(loggedRequests(log)), requestsBefore);
+}
+
 TEST_F(ProdDevice, AStoreTheDeviceDoesNotCarryOutIsReported) {
   // The device refuses every save.
   connect(kProdDevice + QStringList{"--fault", "error-word#0x00200003@always"});

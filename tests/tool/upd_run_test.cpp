@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include "devsimconsole.h"
 #include "devsimvfs.h"
@@ -568,6 +569,8 @@ TEST_F(UpdateRun, FailuresOfTheFlashing) {
   } cases[] = {
       // The flashing dialog reports its own failure; the run ends quietly.
       {"main unit fails", 3, 0, 2, {0}, false},
+      // Abort in the flashing dialog: no error, and the run ends there.
+      {"main unit aborted", 9, 0, 2, {0}, false},
       {"panel fails", 0, 5, 2, {0, 1}, false},
       // A device without a panel of its own on architecture 4.
       {"panel fails on architecture 4", 0, 4, 4, {0, 1}, false},
@@ -582,6 +585,11 @@ TEST_F(UpdateRun, FailuresOfTheFlashing) {
     EXPECT_EQ(targets(), c.flashed);
     const QStringList journal = rig.takeJournal();
     EXPECT_EQ(journal.contains(QStringLiteral("format *")), c.downloaded);
+    EXPECT_TRUE(journal.filter(QStringLiteral("put ")).isEmpty());
+    // A run that ends on the flashing's result adds no box of its own (a
+    // forgiven panel goes on to the run's usual end).
+    const QStringList boxes = rig.takeBoxes();
+    if (c.arch != 4) EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(rig.logOpen());
     EXPECT_FALSE(rig.log().filter(QRegularExpression(QStringLiteral("^Done .*eLoaderErr = %1,").arg(c.arch == 4 ? 0 : c.mainResult + c.panelResult))).isEmpty());
   }
@@ -652,6 +660,55 @@ TEST_F(UpdateRun, EachSendShowsOneProgressDialogFromItsFirstFileToItsLast) {
     EXPECT_EQ(unpacking.runs().size(), c.overwriteAll ? 1 : 0) << unpacking.describe();
     rig.takeJournal();
     rig.takeBoxes();
+  }
+}
+
+// The operator presses Abort while a send runs: the transfer stops, the box
+// names the file with code 49 (no success box follows), nothing more goes
+// to the device, and the device keeps its calibration: with Overwrite All
+// it was put back right after the format, before the archive went.
+TEST_F(UpdateRun, AbortInTheDownloadEndsItWithCode49AndKeepsTheCalibration) {
+  const struct {
+    const char* what;
+    bool overwriteAll;
+    const char* box;  // without the file's name when null
+  } cases[] = {
+      {"the differing files", false, nullptr},
+      {"the archive", true, "4|ST_ERROR_WHILE_DOWNLOADING_FILE filesys.tar|49"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    rig.mainUnit(QStringLiteral("V1.5.0"), 'R');
+    QProgressDialog* dialog = rig.director().progressDialog;
+    QTimer user;
+    int aborts = 0;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      if (!dialog->isVisible() || dialog->wasCanceled()) return;
+      ++aborts;
+      dialog->cancel();
+    });
+    user.start(1);
+    rig.run(package(basePackage()), c.overwriteAll);
+    user.stop();
+    ASSERT_TRUE(closedWithBye());
+    EXPECT_EQ(aborts, 1);
+    const QStringList boxes = rig.takeBoxes();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char(' ')).toStdString();
+    if (c.box != nullptr) {
+      EXPECT_EQ(boxes.first(), QLatin1String(c.box));
+    } else {
+      EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("4|ST_ERROR_WHILE_DOWNLOADING_FILE ")));
+      EXPECT_TRUE(boxes.first().endsWith(QStringLiteral("|49"))) << boxes.first().toStdString();
+    }
+    const QStringList journal = rig.takeJournal();
+    EXPECT_EQ(journal.filter(QRegularExpression(QStringLiteral("^put B:|^put A:\\\\filesys"))).size(), 1)
+        << journal.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(journal.filter(QRegularExpression(QStringLiteral("^(copy|flush|untar)"))).isEmpty())
+        << journal.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(journal.contains(QStringLiteral("format *")), c.overwriteAll);
+    EXPECT_TRUE(rig.log().last().endsWith(QStringLiteral("eErr = 49"))) << rig.log().last().toStdString();
+    EXPECT_FALSE(dialog->isVisible());
+    calibrationIntact();
   }
 }
 

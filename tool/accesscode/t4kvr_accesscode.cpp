@@ -14,10 +14,9 @@
 #include <cstring>
 #include <string>
 
-#include "keypadcode.h"
+#include "newkeypadcode.h"
 #include "r7zzaccesscode.h"
 #include "r7zzsettings.h"
-#include "secretinput.h"
 #include "settingsxml.h"
 
 namespace {
@@ -41,24 +40,11 @@ int main(int argc, char** argv) {
   }
   if (level == 0 || program.isEmpty() || program.contains(QLatin1Char('/'))) return usage(argv[0]);
 
-  const bool tty = secretInputIsTerminal();
-  std::string code, again;
-  if (!readSecretLine("New access code: ", &code)) {
-    std::fprintf(stderr, "no code given\n");
-    return 1;
-  }
-  if (tty && (!readSecretLine("The same code again: ", &again) || again != code)) {
-    std::fprintf(stderr, "the two codes differ; nothing was changed\n");
-    return 1;
-  }
-  if (!isKeypadCode(code)) {
-    std::fprintf(stderr, "a code is 4 to 32 decimal digits; nothing was changed\n");
-    return 1;
-  }
+  std::string code;
+  if (!readNewKeypadCode({"New access code: ", "code"}, &code)) return 1;
   const QString path = settingsFilePathFor(program);
   const bool stored = accessCodeSet(level, QByteArray::fromStdString(code), path);
   std::fill(code.begin(), code.end(), '\0');
-  std::fill(again.begin(), again.end(), '\0');
   // A settings file that could not be read as it stood was kept aside
   // before the write: say so, the other settings it held are in that copy.
   for (const QString& kept : SettingsXml::takeKeptAside())

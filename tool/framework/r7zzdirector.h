@@ -310,6 +310,14 @@ class r7zzDirector : public QObject {
   // --- command-line batch mode (r7zzbatch.cpp) ---
   void cmdLineBatch(bool bRun);
 
+  // --- production page (r7zzmenus_info.cpp) ---
+  // Shows the device's product code, serial number and MAC address, as the
+  // server's client copy of the device data holds them, in rows 0 to 2 of
+  // the production page (none: nothing). The page is built with them, and
+  // its Cancel shows them again once the latch has put the device's values
+  // back into that copy.
+  void productionValuesShow();
+
   // --- maintenance (r7zzmaintseam.cpp): handed on to `maintenance` ---
   int filesysConnect(QString* mainVersion, bool showErrors, int param, bool allowEthRecovery, int* extra);
   void filesysDisconnect(bool farewell);

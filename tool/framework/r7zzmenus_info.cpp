@@ -75,12 +75,9 @@ void r7zzDirector::selInfoUpdate(const QModelIndex& index) {
   guPlainPagesContainer* container = menuContainer(*this);
   if (!container) return;
   r7zzServerI_Request(19);  // latch the device data image
-  const QString productCode = deviceChars(131, 11);
-  const QString serialNumber = deviceChars(132, 10);
   std::uint32_t item138 = 0;
   r7zzServerI_StatGet(138, &item138);
   if (!productionAllowed(item138)) return;
-  const QString mac = deviceMacText();
 
   guModelOptionsListA* old = productionPage;
   auto* page = new guModelOptionsListA(mainStack);
@@ -88,11 +85,12 @@ void r7zzDirector::selInfoUpdate(const QModelIndex& index) {
   // Each opening makes the page anew; the one before goes.
   menuDiscardPage(*this, old, page);
   const QString none;
-  page->addRow(QStringLiteral("XT_PRODUCT_CODE"), none, productCode, guModelOptionsListA::KindTyped);
-  page->addRow(QStringLiteral("XT_SERIAL_NUMBER"), none, serialNumber, guModelOptionsListA::KindTyped);
-  page->addRow(QStringLiteral("XT_MAC_ADDRESS"), none, mac, guModelOptionsListA::KindTyped);
+  page->addRow(QStringLiteral("XT_PRODUCT_CODE"), none, none, guModelOptionsListA::KindTyped);
+  page->addRow(QStringLiteral("XT_SERIAL_NUMBER"), none, none, guModelOptionsListA::KindTyped);
+  page->addRow(QStringLiteral("XT_MAC_ADDRESS"), none, none, guModelOptionsListA::KindTyped);
   page->addRow(QStringLiteral("XT_DATAMATRIX_CODESN"), none, none, guModelOptionsListA::KindEmptyEntry);
   page->addRow(QStringLiteral("XT_DATAMATRIX_MACADD"), none, none, guModelOptionsListA::KindEmptyEntry);
+  productionValuesShow();
   container->addPage(page, QStringLiteral("XT_PRODUCTION"), QStringLiteral("XT_PRODUCTION"));
 
   connect(page->progLayout()->viewPtr(), SIGNAL(clicked(QModelIndex)), this, SLOT(selProd(QModelIndex)));
@@ -100,6 +98,13 @@ void r7zzDirector::selInfoUpdate(const QModelIndex& index) {
   connect(page->progLayout(), SIGNAL(okcancCancelClicked()), this, SLOT(SetProdParamsAbort()));
   menuConnectHomeBack(*this, page);
   showPage(page, true);
+}
+
+void r7zzDirector::productionValuesShow() {
+  if (productionPage == nullptr) return;
+  productionPage->setValue(0, deviceChars(131, 11));
+  productionPage->setValue(1, deviceChars(132, 10));
+  productionPage->setValue(2, deviceMacText());
 }
 
 void r7zzDirector::selUpdate(const QModelIndex& index) {

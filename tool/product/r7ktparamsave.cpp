@@ -327,5 +327,8 @@ void r7ktDirector::SetProdParamsAbort() {
     reportFailure(*this, result);
     return;
   }
+  // The latch has put the device's values back into the server's copy; the
+  // page shows them, not the entries just dropped.
+  productionValuesShow();
   endProductionEdit(*this);
 }
