@@ -23,18 +23,25 @@ class ScriptConsole {
   // stay); the waits are recorded.
   void install(r7zzStdUpdatePage& page);
   // The answers to commands that start with `prefix` (the longest prefix
-  // that fits wins), used in order, the last one again and again.
+  // that fits wins), used in order, the last one again and again. A "dir"
+  // sent in the calibration's folder (after "cd C:\CALIB") takes the
+  // answers of kCalibDir when there are any.
   void answer(const QString& prefix, const QList<Answer>& answers);
+  static const char* const kCalibDir;
   // A root listing: a summary line, then the lines.
   static QString listing(const QStringList& lines);
 
   QStringList commands;  // every command, and "xmpack256 1" / "xmpack1024 0 reduced"... switches
   QList<std::uint32_t> waits;
   int connectResult = 1;  // what opening the console returns
+  // The device the console reaches (by default one without serial number).
+  r7zzDeviceIdentity identity = defaultIdentity();
+  static r7zzDeviceIdentity defaultIdentity();
 
  private:
   Answer take(const QString& command);
   QMap<QString, QList<Answer>> answers_;
+  QString folder_;  // where the last "cd" went
 };
 
 }  // namespace updtest
