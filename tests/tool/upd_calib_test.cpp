@@ -553,6 +553,8 @@ TEST_P(UpdateCalibrationOneLink, ACalibrationGoesBackOnlyAsItWasFetched) {
   const QByteArray blankSerial = "A0000001 ";
   const QString legacy = rig.page->updFolderGet() + QStringLiteral("/tcalibcopy/dev_") +
                          QString::fromLatin1(QByteArray("SN=A0000001 ;HW=18").toHex());
+  const QString legacyToo = rig.page->updFolderGet() + QStringLiteral("/tcalibcopy/dev_") +
+                            QString::fromLatin1(QByteArray("SN=A000000001;HW=17").toHex());
   const QString lastCopy = rig.page->updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.bin");
   QByteArray changed = fetched;
   changed[100] = static_cast<char>(changed[100] ^ 0x5A);
@@ -585,6 +587,10 @@ TEST_P(UpdateCalibrationOneLink, ACalibrationGoesBackOnlyAsItWasFetched) {
          writeFile(legacy + QStringLiteral("/tcalib.bin"), fetched, 1600000000);
        },
        notSent(legacy, "ST_CALIBRATION_COPY_WITHOUT_RECORD")},
+      // Every copy kept for the device counts, not only the first found.
+      {"a previous version's folder besides the device's own",
+       [&] { writeFile(legacyToo + QStringLiteral("/tcalib.bin"), fetched, 1600000000); },
+       notSent(legacyToo, "ST_CALIBRATION_COPY_WITHOUT_RECORD")},
       {"a calibration longer on the device than its listing",
        [&] {
          rig.s.server.serial = blankSerial;
@@ -608,6 +614,7 @@ TEST_P(UpdateCalibrationOneLink, ACalibrationGoesBackOnlyAsItWasFetched) {
     rig.s.server.serial = "A000000001";
     const QStringList sent = commands();
     QDir(legacy).removeRecursively();
+    QDir(legacyToo).removeRecursively();
     if (c.box.isEmpty()) {
       EXPECT_EQ(boxes, QStringList{kSuccess});
       EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));

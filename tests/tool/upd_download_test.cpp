@@ -301,7 +301,8 @@ TEST_F(UpdateDownload, ACalibrationThatMayBeThereButWasNotFetchedStopsBeforeTheF
 }
 
 // A device formatted before has no calibration to lose: the format goes
-// ahead, and the console is restarted after it.
+// ahead, and the console is restarted after it; a device other than the
+// one formatted that answers then gets nothing more.
 TEST_F(UpdateDownload, ADeviceWithoutCalibrationFolderIsFormattedAndReconnected) {
   archive();
   page.bOvwAll = true;
@@ -312,12 +313,16 @@ TEST_F(UpdateDownload, ADeviceWithoutCalibrationFolderIsFormattedAndReconnected)
     int code;
     int connectResult;
     bool goesOn;
+    bool otherDevice = false;  // another device answers after the restart
   } cases[] = {
       {"no calibration folder", "cd C:\\CALIB", 3, 1, true},
       {"no drive C:", "drive C:", 4, 1, true},
       {"console reached but not opened", "cd C:\\CALIB", 3, 0, true},
       {"reconnect fails", "cd C:\\CALIB", 3, -1, false},
+      {"another device answers", "cd C:\\CALIB", 3, 1, false, true},
   };
+  r7zzDeviceIdentity other = ScriptConsole::defaultIdentity();
+  other.mac = QStringLiteral("00:11:22:33:44:66");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(writeFile(calibCopy(), "earlier copy", kT - 100));
@@ -327,9 +332,11 @@ TEST_F(UpdateDownload, ADeviceWithoutCalibrationFolderIsFormattedAndReconnected)
     script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({calibLine}), {}}});
     script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
     script.answer(QString::fromLatin1(c.failing), {Answer{c.code, {}, {}}});
+    if (c.otherDevice) script.nextIdentity = other;
     QDir(logFolder()).removeRecursively();
     page.download(false, QStringLiteral("R"), false);
     script.answer(QString::fromLatin1(c.failing), {Answer{}});
+    script.identity = ScriptConsole::defaultIdentity();
 
     const int format = script.commands.indexOf(QStringLiteral("format *"));
     ASSERT_GE(format, 0);
@@ -341,11 +348,22 @@ TEST_F(UpdateDownload, ADeviceWithoutCalibrationFolderIsFormattedAndReconnected)
     EXPECT_TRUE(script.commands.filter(QStringLiteral("TCALIB")).isEmpty());
     EXPECT_EQ(script.commands.contains(QStringLiteral("drive B:")), c.goesOn);
     const QStringList l = log();
+    const bool reopened = c.goesOn || c.otherDevice;
     EXPECT_EQ(l.mid(1, 3), (QStringList{QStringLiteral("eErrGetCal = %1").arg(c.code), "format all eErr = 0",
-                                        QStringLiteral("wait after format all eErr = %1").arg(c.goesOn ? 0 : 12)}));
+                                        QStringLiteral("wait after format all eErr = %1").arg(reopened ? 0 : 12)}));
+    const QStringList b = boxes();
+    if (c.otherDevice) {
+      // The box names both; nothing more was sent.
+      ASSERT_EQ(b.size(), 1);
+      EXPECT_EQ(b.first(), QStringLiteral("4|ST_UPDATE_ERROR - ST_ANOTHER_DEVICE_ANSWERED\n"
+                                          "ST_DEVICE_OF_THIS_UPDATE SN=;HW=17;PC=T4KVR-S1;MAC=00:11:22:33:44:55\n"
+                                          "ST_DEVICE_ANSWERING SN=;HW=17;PC=T4KVR-S1;MAC=00:11:22:33:44:66|"));
+      EXPECT_EQ(l.mid(4), QStringList{"Reconnect - not the device of this run: SN=;HW=17;PC=T4KVR-S1;MAC=00:11:22:33:44:66"});
+      continue;
+    }
     // The device had no calibration, and has none now.
-    EXPECT_EQ(boxes(), c.goesOn ? QStringList{"2|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\nST_DEVICE_HOLDS_NO_CALIBRATION|"}
-                                : QStringList{});
+    EXPECT_EQ(b, c.goesOn ? QStringList{"2|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\nST_DEVICE_HOLDS_NO_CALIBRATION|"}
+                          : QStringList{});
     if (!c.goesOn) {
       EXPECT_EQ(l.size(), 4);
     }

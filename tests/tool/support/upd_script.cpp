@@ -8,6 +8,8 @@ void ScriptConsole::install(r7zzStdUpdatePage& page) {
   r7zzUpdateOps& ops = page.ops();
   ops.connect = [this](r7zzDirector&, QString*, bool, bool, bool, int*) {
     commands << QStringLiteral("[connect]");
+    if (nextIdentity) identity = *nextIdentity;
+    nextIdentity.reset();
     return connectResult;
   };
   ops.disconnect = [this](r7zzDirector&, bool bye) { commands << (bye ? QStringLiteral("byebye") : QStringLiteral("[close]")); };

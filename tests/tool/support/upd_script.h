@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "r7zzstdupdate.h"
 
@@ -34,8 +35,10 @@ class ScriptConsole {
   QStringList commands;  // every command, and "xmpack256 1" / "xmpack1024 0 reduced"... switches
   QList<std::uint32_t> waits;
   int connectResult = 1;  // what opening the console returns
-  // The device the console reaches (by default one without serial number).
+  // The device the console reaches (by default one without serial number),
+  // and, when set, the one it reaches from the next opening on.
   r7zzDeviceIdentity identity = defaultIdentity();
+  std::optional<r7zzDeviceIdentity> nextIdentity;
   static r7zzDeviceIdentity defaultIdentity();
 
  private:
