@@ -52,6 +52,7 @@ const KindName kKinds[] = {
     {"prefix", ConsoleFaultKind::Prefix, XmodemFaultKind::None, false},
     {"disconnect", ConsoleFaultKind::Disconnect, XmodemFaultKind::None, true},
     {"verdict", ConsoleFaultKind::Verdict, XmodemFaultKind::None, true},
+    {"understate", ConsoleFaultKind::Understate, XmodemFaultKind::None, true},
     {"xm-nak-block", ConsoleFaultKind::Xmodem, XmodemFaultKind::NakBlock, true},
     {"xm-nak-eot", ConsoleFaultKind::Xmodem, XmodemFaultKind::NakEot, false},
     {"xm-cancel", ConsoleFaultKind::Xmodem, XmodemFaultKind::Cancel, true},
@@ -230,6 +231,8 @@ const char* consoleOptionsUsage() {
          "                                     TCP link is closed\n"
          "                       verdict:N     a put's file is not kept: the line\n"
          "                                     after the transfer answers N\n"
+         "                       understate:N  dir lists each file N bytes\n"
+         "                                     shorter than it is\n"
          "                       xm-nak-block:K xm-nak-eot xm-cancel:K xm-repeat:K\n"
          "                       xm-skip:K xm-bad-check:K xm-silent xm-stall:K\n"
          "                       xm-nak-start xm-block:N xm-ignore-c:N\n"
@@ -600,7 +603,8 @@ void Console::Impl::execute(const std::string& text, Clock::time_point now) {
   } else if (cmd == "dir") {
     std::string p = w.size() > 1 ? Vfs::resolve(cwd, arg(1)) : cwd;
     if (!p.empty() && vfs.isDir(p)) {
-      for (const std::string& l : vfs.dirLines(p)) reply += l + "\r\n";
+      const uint64_t shortBy = fault.kind == ConsoleFaultKind::Understate ? static_cast<uint64_t>(fault.arg) : 0;
+      for (const std::string& l : vfs.dirLines(p, shortBy)) reply += l + "\r\n";
     } else {
       result = kConsoleNoPath;
     }

@@ -110,6 +110,7 @@ enum class ConsoleFaultKind {
   Xmodem,      // an XMODEM fault for the transfer of this command
   Verdict,     // "put": the file arrives but is not kept; the empty line after
                // the transfer is answered with result ARG
+  Understate,  // "dir": each file is listed ARG bytes shorter than it is (at least 0)
 };
 
 struct ConsoleFault {
@@ -128,7 +129,7 @@ struct ConsoleFault {
 const char* consoleFaultName(ConsoleFaultKind kind);
 // [run+]KIND[:ARG][#WORD[+SKIP]][@WHEN]: kinds result:N, silence, delay:MS, trickle:MS,
 // malformed, negative, no-number, oversize:N, acks:N, prefix:TEXT,
-// disconnect:N, verdict:N and the XMODEM faults xm-nak-block:K, xm-nak-eot,
+// disconnect:N, verdict:N, understate:N and the XMODEM faults xm-nak-block:K, xm-nak-eot,
 // xm-cancel:K, xm-repeat:K, xm-skip:K, xm-bad-check:K, xm-silent,
 // xm-stall:K, xm-nak-start, xm-block:N, xm-ignore-c:N. WORD binds the fault
 // to commands with that first word (#put), and SKIP lets that many of them

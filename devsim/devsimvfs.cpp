@@ -211,7 +211,7 @@ std::string Vfs::listingLine(const std::string& name, uint64_t size, int64_t mti
   return line;
 }
 
-std::vector<std::string> Vfs::dirLines(const std::string& dir) const {
+std::vector<std::string> Vfs::dirLines(const std::string& dir, uint64_t shortBy) const {
   std::vector<std::string> lines;
   const std::vector<std::string> names = list(dir);
   const std::string prefix = isRoot(dir) ? dir : dir + "\\";
@@ -234,7 +234,8 @@ std::vector<std::string> Vfs::dirLines(const std::string& dir) const {
   for (const std::string& n : names) {
     const Node* node = find(prefix + n);
     if (node == nullptr) continue;
-    lines.push_back(listingLine(n, node->folder ? 0 : node->data.size(), node->mtime, node->folder,
+    const uint64_t size = node->data.size();
+    lines.push_back(listingLine(n, node->folder ? 0 : size - std::min(size, shortBy), node->mtime, node->folder,
                                 !node->folder && node->archive));
   }
   return lines;

@@ -53,7 +53,9 @@ class Vfs {
   std::vector<std::string> list(const std::string& dir) const;
   // The "dir" reply lines of a folder (see devsimconsole.h): a summary line,
   // then "." and ".." below a drive's root, then one line per entry.
-  std::vector<std::string> dirLines(const std::string& dir) const;
+  // shortBy: each file's line gives that many bytes fewer than it holds
+  // (a listing that understates; at least 0).
+  std::vector<std::string> dirLines(const std::string& dir, uint64_t shortBy = 0) const;
   // Every file, absolute paths in order.
   std::vector<std::string> files() const;
 

@@ -24,6 +24,10 @@
         <translation>Algorithm Threshold LF</translation>
     </message>
     <message>
+        <source>ST_ANOTHER_DEVICE_ANSWERED</source>
+        <translation>After the connection was made again, another device answered, or its identity could not be read. Nothing more was sent to it; the update was ended.</translation>
+    </message>
+    <message>
         <source>ST_AUTOMAN_FAIL</source>
         <translation>The device did not change between automatic and manual mode.</translation>
     </message>
@@ -64,6 +68,26 @@
         <translation>The device did not store the trial. Run the step again.</translation>
     </message>
     <message>
+        <source>ST_CALIBRATION_COPIES_MAY_BE_ITS_OWN</source>
+        <translation>Copies of calibrations that may be its own are kept on this computer in:</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_COPY_CHANGED</source>
+        <translation>The copy is not what was fetched from the device: its length or its bytes differ from the record kept with it.</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_COPY_NOT_SENT</source>
+        <translation>A copy of the calibration of this device is kept on this computer, but it was not put on the device, and the update was ended. The copy stays in:</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_COPY_OF_ANOTHER_DEVICE</source>
+        <translation>The record kept with the copy names another device.</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_COPY_WITHOUT_RECORD</source>
+        <translation>The copy has no record of what was fetched from the device (it was kept by an earlier version of this tool), so it cannot be checked.</translation>
+    </message>
+    <message>
         <source>ST_CALIBRATION_DIFFERS_KEEP_DEVICE</source>
         <translation>The device holds a calibration that differs from the copy of its calibration kept on this computer. Yes: the device keeps its own. No: the copy from this computer goes on the device. The other one stays on this computer.</translation>
     </message>
@@ -80,8 +104,20 @@
         <translation>On the device, of:</translation>
     </message>
     <message>
+        <source>ST_CALIBRATION_ON_DEVICE_NOT_READ</source>
+        <translation>Whether the device holds a calibration could not be read.</translation>
+    </message>
+    <message>
         <source>ST_CALIBRATION_ON_PC</source>
         <translation>On this computer, of:</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_QUESTION_NOT_ANSWERED</source>
+        <translation>The question which calibration the device keeps was not answered: nothing was changed, the device keeps its calibration and the copy stays on this computer. The update was ended. The copy is in:</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_READBACK_NOT_STORED</source>
+        <translation>The calibration was put back on the device, but this computer could not store what the device sent back to confirm it (is the folder read-only or the disk full?). The copy stays on this computer until a later update confirms it:</translation>
     </message>
     <message>
         <source>ST_CANCEL</source>
@@ -236,8 +272,16 @@
         <translation>Delete this parameter set?</translation>
     </message>
     <message>
+        <source>ST_DEVICE_ANSWERING</source>
+        <translation>Device that answered:</translation>
+    </message>
+    <message>
         <source>ST_DEVICE_HAS_NO_CALIBRATION</source>
         <translation>The device has no calibration now. The copy of its calibration is kept on this computer in:</translation>
+    </message>
+    <message>
+        <source>ST_DEVICE_HOLDS_NO_CALIBRATION</source>
+        <translation>The device holds no calibration.</translation>
     </message>
     <message>
         <source>ST_DEVICE_IDENTITY_NOT_READ</source>
@@ -252,8 +296,8 @@
         <translation>The device did not become ready on the network. Check its address under Connection Parameters and that it is switched on.</translation>
     </message>
     <message>
-        <source>ST_DEVICE_WITHOUT_CALIBRATION_COPIES</source>
-        <translation>The device has no calibration. Copies of calibrations of devices that cannot be told apart are kept on this computer in:</translation>
+        <source>ST_DEVICE_OF_THIS_UPDATE</source>
+        <translation>Device of this update:</translation>
     </message>
     <message>
         <source>ST_DOWNLOAD</source>

@@ -138,7 +138,8 @@ QvxMessageBox::QvxMessageBox(int boxType, int sizeClass, QWidget* parent, Qt::Wi
     m_right = new QPushButton(WidgetUtils::trIdOr(QStringLiteral("ST_YES"), QStringLiteral("Yes")), this);
     m_left->setStyleSheet(buttonStyle(white, primary, primary));
     m_right->setStyleSheet(buttonStyle(primary, white, primary));
-    connect(m_left, &QPushButton::clicked, this, &QDialog::reject);
+    // No is an answer; Escape or closing the window is none (reject()).
+    connect(m_left, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(m_right, &QPushButton::clicked, this, &QDialog::accept);
   } else {
     m_right = new QPushButton(WidgetUtils::trIdOr(QStringLiteral("ST_OK"), QStringLiteral("OK")), this);
@@ -210,6 +211,7 @@ int QvxMessageBox::exec() {
     const int answer = responder()(req);
     if (!self) return QDialog::Rejected;
     int result = answer == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected;
+    if (answer == AnswerClosed && m_type == Question) result = AnswerClosed;
     if (answer == AnswerCustomLeft && hasCustomButtons()) {
       emit customLeftClicked();
       result = QDialog::Rejected;
@@ -225,6 +227,14 @@ int QvxMessageBox::exec() {
   const int r = QDialog::exec();
   if (self) m_inExec = false;
   return r;
+}
+
+void QvxMessageBox::reject() {
+  if (m_type == Question) {
+    done(AnswerClosed);
+    return;
+  }
+  QDialog::reject();
 }
 
 void QvxMessageBox::finishCustom(int result) {

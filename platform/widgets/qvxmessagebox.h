@@ -2,7 +2,9 @@
 // The program's one message box: a coloured title bar, the message, an
 // optional code line and large buttons.
 //
-// Box types: 0 information (OK), 1 question (Yes = accepted, No = rejected),
+// Box types: 0 information (OK), 1 question (Yes = accepted, No = rejected,
+// closed without an answer - Escape, the window's close button - =
+// AnswerClosed),
 // 2 warning (OK), 4 error (OK); 3 warning and 6 alarm (the device's alarm
 // and warning boxes) carry two custom buttons, Hide on the left and
 // Acknowledge on the right: each emits its signal and closes the box. A box
@@ -36,8 +38,9 @@ class QvxMessageBox : public QDialog {
  public:
   enum BoxTypeE { Information = 0, Question = 1, Warning = 2, WarningAck = 3, Error = 4, Alarm = 6 };
   // Answers a responder may give besides QDialog::Accepted and Rejected:
-  // a touch on the left or right custom button.
-  enum ResponderAnswerE { AnswerCustomLeft = 2, AnswerCustomRight = 3 };
+  // a touch on the left or right custom button; a question closed without
+  // an answer (what exec() then returns).
+  enum ResponderAnswerE { AnswerCustomLeft = 2, AnswerCustomRight = 3, AnswerClosed = 4 };
   using Responder = std::function<int(const QvxMessageBoxRequest&)>;
 
   // sizeClass: 1 narrow, 2 normal (what the program passes), 3 wide.
@@ -59,6 +62,9 @@ class QvxMessageBox : public QDialog {
   bool hasCustomButtons() const { return m_type == WarningAck || m_type == Alarm; }
 
   int exec() override;
+  // Escape and the window's close button: a question is left without an
+  // answer (AnswerClosed), any other box as with No/OK.
+  void reject() override;
 
   // Test seam (see above). Pass an empty function to go back to real dialogs.
   static void setResponder(Responder responder);

@@ -236,6 +236,12 @@ TEST_F(ConsoleDeviceTest, FaultsOnTheWire) {
   EXPECT_EQ(ask(*client, "keepalive"), "#00000>");  // nothing of the cd came before it
   EXPECT_EQ(sim.console().currentDir(), "C:\\");
   EXPECT_EQ(ask(*client, "drive B:"), "#00000>");
+  // A listing that understates: the file holds more than its line says
+  // ("get" still sends all of it).
+  ASSERT_TRUE(sim.console().writeFile("B:\\LONG.BIN", std::vector<uint8_t>(700, 7), 1600000000));
+  sim.console().injectFault(fault(ConsoleFaultKind::Understate, 100, "dir"));
+  EXPECT_NE(ask(*client, "dir").find(Vfs::listingLine("LONG.BIN", 600, 1600000000, false, true)), std::string::npos);
+  EXPECT_NE(ask(*client, "dir").find(Vfs::listingLine("LONG.BIN", 700, 1600000000, false, true)), std::string::npos);
   sim.console().injectFault(fault(ConsoleFaultKind::Malformed));
   EXPECT_EQ(ask(*client, "keepalive"), "=00000>");
   sim.console().injectFault(fault(ConsoleFaultKind::Negative));

@@ -307,6 +307,7 @@ TEST(ConsoleFaults, TextsParse) {
       {"oversize:20000", ConsoleFaultKind::Oversize, 20000, "", 1},
       {"acks:3@next", ConsoleFaultKind::Acks, 3, "", 1},
       {"disconnect:5", ConsoleFaultKind::Disconnect, 5, "", 1},
+      {"understate:300#dir", ConsoleFaultKind::Understate, 300, "dir", 1},
       {"xm-cancel:2#put", ConsoleFaultKind::Xmodem, 2, "put", 1},
       {"xm-nak-eot", ConsoleFaultKind::Xmodem, 0, "", 1},
       {"result:5#put+2@always", ConsoleFaultKind::Result, 5, "put", kFaultAlways},

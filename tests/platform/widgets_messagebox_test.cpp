@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -56,20 +57,35 @@ TEST_F(MessageBoxTest, ResponderAnswersExecAndRequestIsRecorded) {
 TEST_F(MessageBoxTest, RealButtonsDecideTheResult) {
   struct Case {
     int type;
-    const char* button;
+    const char* button;  // "Escape": the key; "close": the window closed
     int result;
   };
   const Case cases[] = {{0, "OK", QDialog::Accepted},
                         {2, "OK", QDialog::Accepted},
                         {4, "OK", QDialog::Accepted},
                         {1, "Yes", QDialog::Accepted},
-                        {1, "No", QDialog::Rejected}};
+                        {1, "No", QDialog::Rejected},
+                        // A question left without an answer is not No.
+                        {1, "Escape", QvxMessageBox::AnswerClosed},
+                        {1, "close", QvxMessageBox::AnswerClosed},
+                        {0, "Escape", QDialog::Rejected},
+                        {4, "close", QDialog::Rejected}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.type) + c.button);
     QvxMessageBox box(c.type, 2, nullptr);
     box.setBoxText("text");
     QTimer::singleShot(0, &box, [&box, &c] {
-      QPushButton* b = buttonWithText(&box, QString::fromLatin1(c.button));
+      const QString how = QString::fromLatin1(c.button);
+      if (how == QLatin1String("Escape")) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&box, &escape);
+        return;
+      }
+      if (how == QLatin1String("close")) {
+        box.close();
+        return;
+      }
+      QPushButton* b = buttonWithText(&box, how);
       ASSERT_NE(b, nullptr);
       b->click();
     });

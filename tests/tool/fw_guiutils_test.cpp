@@ -157,6 +157,28 @@ TEST_F(MessageBoxTest, CodeTextAndAnswer) {
   EXPECT_TRUE(QvxMessageBox::visibleBoxes().isEmpty());
 }
 
+// A question tells Yes, No and no answer (the box closed) apart; to a
+// caller that only asks for Yes, no answer is not Yes.
+TEST_F(MessageBoxTest, AQuestionClosedWithoutAnAnswerIsNeitherYesNorNo) {
+  const struct {
+    int answer;
+    QuestionAnswerE question;
+    bool accepted;
+  } cases[] = {{QDialog::Accepted, answerYes, true},
+               {QDialog::Rejected, answerNo, false},
+               {QvxMessageBox::AnswerClosed, answerNone, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    answer = c.answer;
+    QvxMessageBox::clearRequests();
+    EXPECT_EQ(showQuestionBox("ST_DELETESET", nullptr, 7), c.question);
+    ASSERT_EQ(QvxMessageBox::requests().size(), 1);
+    EXPECT_EQ(QvxMessageBox::requests()[0].boxType, int(QvxMessageBox::Question));
+    EXPECT_EQ(QvxMessageBox::requests()[0].code, QStringLiteral("7"));
+    EXPECT_EQ(showMessageBox(0, "ST_DELETESET", nullptr, -1), c.accepted);
+  }
+}
+
 TEST(FileDialogStyle, HomeFolderListViewAndOwnDialog) {
   QFileDialog dialog;
   fileDialogStyle(&dialog);

@@ -1,22 +1,27 @@
 // The device's calibration across an overwrite-all update that fails after
 // "format *": the calibration is put back before the run ends, or the
 // operator is told that the device has none and where its copy is; the copy
-// belongs to its device and goes back on that device's next update. Also
-// how the calibration is found in its folder's listing, the box of an
-// archive the device cancels, and the cursor over the update's boxes.
+// belongs to its device and goes back on that device's next update, and
+// only as it was fetched; a reconnect that reaches another device ends the
+// run. Also how the calibration is found in its folder's listing, the box
+// of an archive the device cancels, and the cursor over the update's boxes.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "ctl_devsim.h"
 #include "devsimconsole.h"
 #include "devsimfault.h"
 #include "devsimvfs.h"
+#include "maint_console.h"
 #include "qvxmessagebox.h"
 #include "r7zzdirector.h"
 #include "r7zzoplog.h"
@@ -33,8 +38,17 @@ namespace {
 const std::string kCalib = devsim::Vfs::kCalibPath;
 const char* const kNoCalibration = "ST_DEVICE_HAS_NO_CALIBRATION";
 const char* const kSuccess = "0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|";
+const char* const kOtherDevice = "4|ST_UPDATE_ERROR - ST_ANOTHER_DEVICE_ANSWERED\n";
 
 std::vector<std::uint8_t> bytesOf(const QByteArray& b) { return std::vector<std::uint8_t>(b.begin(), b.end()); }
+QByteArray bytesOf(const std::vector<std::uint8_t>& b) {
+  return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size()));
+}
+
+QByteArray fileContent(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
 
 // The index of the first line that the pattern finds something in; -1: none.
 int firstMatch(const QStringList& lines, const QString& pattern) {
@@ -81,8 +95,10 @@ class UpdateCalibration : public ::testing::TestWithParam<mainttest::Medium> {
       if (code != 7) return;
       ++consoleRequests;
       if (consoleRequests == goneAfter) rig.s.server.connectOnResult = 14;
-      // From then on another device answers at the address.
+      // From then on another device answers at the address (its identity
+      // is read before this request to switch to the console).
       if (consoleRequests + 1 == otherDeviceFrom) rig.s.server.serial = "B000000002";
+      if (consoleRequests == otherDeviceFrom) rig.console().writeFile(kCalib, otherCalib, 1650000000);
       // The device answers on its console again.
       if (consoleRequests == reviveAt) rig.console().clearFaults();
       sesstest::SessionRig::waitFor([this] { return !rig.console().active(); }, 1000);
@@ -108,7 +124,7 @@ class UpdateCalibration : public ::testing::TestWithParam<mainttest::Medium> {
   // opened again (its first line after the last `word`: "baud ...").
   int putBacksAfterReconnect(const char* word) {
     const QStringList sent = commands();
-    const int lost = sent.lastIndexOf(QString::fromLatin1(word));
+    const int lost = sent.indexOf(QString::fromLatin1(word), sent.indexOf(QStringLiteral("format *")));
     const int opened = lost < 0 ? -1 : sent.indexOf(QRegularExpression(QStringLiteral("baud .*")), lost);
     if (opened < 0) return -1;
     return sent.mid(opened + 1).filter(QRegularExpression(QStringLiteral("^put C:\\\\CALIB"))).size();
@@ -120,6 +136,10 @@ class UpdateCalibration : public ::testing::TestWithParam<mainttest::Medium> {
     rig.s.server.product = "T4KVR-P1";
     rig.s.server.mac[0] = 0x00112233;
     rig.s.server.mac[1] = 0x44550000;
+  }
+  // The folder that keeps the copy of the device with that serial number.
+  QString deviceFolder(const QByteArray& serial) const {
+    return rig.page->updFolderGet() + QStringLiteral("/tcalibcopy/dev_") + QString::fromLatin1(serial.toHex());
   }
   // The copies kept for devices that cannot be told apart.
   QStringList unidentifiedCopies() const {
@@ -175,8 +195,9 @@ class UpdateCalibration : public ::testing::TestWithParam<mainttest::Medium> {
   // console requests of a run (0: always reached).
   int goneAfter = 0;
   // From this console request of a run on (counted from 1), the server
-  // reaches another device (0: never).
+  // reaches another device (0: never), which holds this calibration.
   int otherDeviceFrom = 0;
+  std::vector<std::uint8_t> otherCalib = bytesOf("calibration of device B, a file of its own");
   // At this console request of a run the device's console faults end.
   int reviveAt = 0;
 };
@@ -270,7 +291,9 @@ TEST_P(UpdateCalibrationOneLink, TheCopyOfOneDeviceNeverGoesToAnother) {
 
 // A device that has not been through production has no serial number; it
 // is still the device of the run when it answers again at its address with
-// the hardware word, product code and MAC address it had at the start.
+// the hardware word, product code and MAC address it had at the start. The
+// link lost and regained on the way shows no box: the run ends with its
+// one success box, and the log keeps what was lost.
 TEST_P(UpdateCalibration, ADeviceWithoutSerialNumberGetsItsCalibrationBackWithinTheRun) {
   withoutSerialNumber();
   for (const char* word : {"dbstatus", "check"}) {
@@ -279,8 +302,9 @@ TEST_P(UpdateCalibration, ADeviceWithoutSerialNumberGetsItsCalibrationBackWithin
     linkLostUntilReconnect(word);
     const QStringList boxes = run();
     EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
-    EXPECT_FALSE(told(boxes)) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(boxes, QStringList{kSuccess});
     EXPECT_EQ(putBacksAfterReconnect(word), 1);
+    EXPECT_GE(firstMatch(rig.log(), QStringLiteral("^Calibration reconnect 0 eErr = 1$")), 0);
     // Back on the device, the copy is no longer kept.
     EXPECT_TRUE(unidentifiedCopies().isEmpty());
   }
@@ -292,15 +316,19 @@ TEST_P(UpdateCalibration, ADeviceWithoutSerialNumberGetsItsCalibrationBackWithin
     if (code == 7 && consoleRequests == 2) rig.s.server.mac[1] = 0x44560000;
   };
   const QStringList boxes = run();
-  EXPECT_TRUE(told(boxes)) << boxes.join(QLatin1Char('\n')).toStdString();
+  ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(boxes.first().startsWith(QLatin1String(kOtherDevice))) << boxes.first().toStdString();
+  EXPECT_TRUE(boxes.first().contains(QLatin1String("MAC=00:11:22:33:44:55")));
+  EXPECT_TRUE(boxes.first().contains(QLatin1String("MAC=00:11:22:33:44:56")));
   EXPECT_EQ(putBacksAfterReconnect("check"), 0);
   EXPECT_EQ(unidentifiedCopies().size(), 1);
 }
 
 // A copy of a device without serial number is never put back by a later
 // run (it cannot be told apart from another device's), but no later run
-// reports success on a device that has no calibration while such copies
-// are kept: it says where they are.
+// reports plain success on a device that has no calibration while such
+// copies are kept: it says where they are, also once the device has a
+// serial number (production may have given it one since).
 TEST_P(UpdateCalibration, ADeviceWithoutSerialNumberLeftWithoutCalibrationIsNeverReportedUpdated) {
   withoutSerialNumber();
   rig.console().injectFault(consoleFault(ConsoleFaultKind::Result, 5, "put"));
@@ -309,16 +337,25 @@ TEST_P(UpdateCalibration, ADeviceWithoutSerialNumberLeftWithoutCalibrationIsNeve
   const QStringList kept = unidentifiedCopies();
   ASSERT_EQ(kept.size(), 1);
   commands();
-  for (bool overwriteAll : {true, false}) {
-    SCOPED_TRACE(overwriteAll ? "overwrite all" : "incremental");
-    rig.run(pkg, overwriteAll);
+  const QRegularExpression box(QStringLiteral("^2\\|ST_UPDATE_SUCCESS - [A-Z_]+\nST_DEVICE_HOLDS_NO_CALIBRATION\n"
+                                              "ST_CALIBRATION_COPIES_MAY_BE_ITS_OWN [^\n]*%1\\|$")
+                                   .arg(kept.first()));
+  struct Case {
+    const char* what;
+    bool overwriteAll;
+    QByteArray serial;
+  } cases[] = {{"overwrite all", true, {}}, {"incremental", false, {}}, {"a serial number now", true, "C000000003"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rig.s.server.serial = c.serial;
+    rig.run(pkg, c.overwriteAll);
     const QStringList boxes = rig.takeBoxes();
     ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(boxes.first().startsWith(QLatin1String("4|ST_UPDATE_ERROR - ST_DEVICE_WITHOUT_CALIBRATION_COPIES ")));
-    EXPECT_TRUE(boxes.first().contains(kept.first())) << boxes.first().toStdString();
+    EXPECT_TRUE(box.match(boxes.first()).hasMatch()) << boxes.first().toStdString();
     EXPECT_FALSE(deviceCalib().has_value());
     EXPECT_EQ(commands().filter(QStringLiteral("put C:\\CALIB")).size(), 0);
   }
+  rig.s.server.serial.clear();
   // A device with a calibration of its own is updated as usual.
   ASSERT_TRUE(rig.console().writeFile(kCalib, calibA, 1600000000));
   EXPECT_EQ(run(), QStringList{kSuccess});
@@ -347,32 +384,67 @@ TEST_P(UpdateCalibration, ASerialNumberThatCannotBeReadStopsTheFormat) {
 // chooses and the other one stays on the PC.
 TEST_P(UpdateCalibrationOneLink, AKeptCopyNeverOverwritesACalibrationTheDeviceHoldsAgain) {
   const std::vector<std::uint8_t> calibA2 = bytesOf("calibration of device A, made again after the update");
+  constexpr int kNone = -1, kNo = QDialog::Rejected, kYes = QDialog::Accepted, kClosed = QvxMessageBox::AnswerClosed;
   struct Case {
     const char* what;
     std::vector<std::uint8_t> onDevice;
-    int question;  // -1: none asked; 1 yes (the device keeps its own), 0 no
+    int question;  // the answer to the question; kNone: none asked
     std::vector<std::uint8_t> after;
     const char* setAside;  // the file name the other one stays in
   } cases[] = {
-      {"the same calibration", calibA, -1, calibA, nullptr},
-      {"another one, the device keeps it", calibA2, 1, calibA2, "tcalib_notchosen_"},
-      {"another one, the copy goes back", calibA2, 0, calibA, "tcalib_device_"},
+      {"the same calibration", calibA, kNone, calibA, nullptr},
+      {"another one, the device keeps it", calibA2, kYes, calibA2, "tcalib_notchosen_"},
+      {"another one, the copy goes back", calibA2, kNo, calibA, "tcalib_device_"},
+      // Escape, or the window closed: both stay as they are.
+      {"another one, the question closed", calibA2, kClosed, calibA2, nullptr},
   };
-  const QString folder = rig.page->updFolderGet() + QStringLiteral("/tcalibcopy/dev_") +
-                         QString::fromLatin1(QByteArray("A000000001").toHex());
+  const QString folder = deviceFolder("A000000001");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     QDir(folder).removeRecursively();
     ASSERT_TRUE(rig.console().writeFile(kCalib, calibA, 1600000000));
+    const qint64 fetchedFrom = QDateTime::currentSecsSinceEpoch();
     ASSERT_NO_FATAL_FAILURE(runThatLosesTheDevice());
+    const qint64 fetchedTo = QDateTime::currentSecsSinceEpoch();
     ASSERT_TRUE(rig.console().writeFile(kCalib, c.onDevice, 1700000000));
-    if (c.question >= 0) rig.answerQuestions(c.question == 1);
+    if (c.question != kNone) rig.answerQuestions(c.question);
     const QStringList boxes = run();
     rig.answerQuestions(true);
-    EXPECT_EQ(boxes.filter(QRegularExpression(QStringLiteral("^[04]"))), QStringList{kSuccess});
-    EXPECT_EQ(rig.questions.size(), c.question >= 0 ? 1 : 0);
-    if (!rig.questions.isEmpty()) EXPECT_TRUE(rig.questions.first().startsWith(QLatin1String("ST_CALIBRATION_DIFFERS")));
+    EXPECT_EQ(rig.questions.size(), c.question != kNone ? 1 : 0);
+    const QStringList sent = commands();
+    if (!rig.questions.isEmpty()) {
+      // Each calibration with its size and the time it was made: the
+      // device's from its listing, the copy's from its fetch.
+      auto at = [](qint64 t) {
+        return QDateTime::fromSecsSinceEpoch(t, Qt::UTC).toLocalTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+      };
+      const QStringList lines = rig.questions.first().split(QLatin1Char('\n'));
+      ASSERT_EQ(lines.size(), 3) << rig.questions.first().toStdString();
+      EXPECT_EQ(lines[0], QStringLiteral("ST_CALIBRATION_DIFFERS_KEEP_DEVICE"));
+      EXPECT_EQ(lines[1], QStringLiteral("ST_CALIBRATION_ON_DEVICE %1, XT_SIZE_BYTES: %2").arg(at(1700000000)).arg(calibA2.size()));
+      const QRegularExpressionMatch pc =
+          QRegularExpression(QStringLiteral("^ST_CALIBRATION_ON_PC (.*), XT_SIZE_BYTES: (\\d+)$")).match(lines[2]);
+      ASSERT_TRUE(pc.hasMatch()) << lines[2].toStdString();
+      const qint64 fetched =
+          QDateTime::fromString(pc.captured(1), QStringLiteral("dd.MM.yyyy hh:mm:ss")).toSecsSinceEpoch();
+      EXPECT_GE(fetched, fetchedFrom);
+      EXPECT_LE(fetched, fetchedTo);
+      EXPECT_EQ(pc.captured(2).toULongLong(), calibA.size());
+    }
     EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(c.after));
+    if (c.question == kClosed) {
+      // Nothing sent after the question, nothing set aside, the run ended
+      // with a box that says so.
+      EXPECT_EQ(boxes.filter(QRegularExpression(QStringLiteral("^[0234]"))),
+                QStringList{QStringLiteral("2|ST_CALIBRATION_QUESTION_NOT_ANSWERED %1|").arg(folder)});
+      EXPECT_TRUE(sent.filter(QRegularExpression(QStringLiteral("^(put|format|del|untar)"))).isEmpty())
+          << sent.join(QLatin1Char('\n')).toStdString();
+      EXPECT_EQ(fileContent(folder + QStringLiteral("/tcalib.bin")), bytesOf(calibA));
+      EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("tcalib_*")}, QDir::Files).isEmpty());
+      EXPECT_TRUE(rig.flashes.isEmpty());
+      continue;
+    }
+    EXPECT_EQ(boxes.filter(QRegularExpression(QStringLiteral("^[04]"))), QStringList{kSuccess});
     // Nothing waits for the device any more; what was not chosen stays.
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/tcalib.bin")));
     const QStringList aside = QDir(folder).entryList({QStringLiteral("tcalib_*")}, QDir::Files);
@@ -387,44 +459,182 @@ TEST_P(UpdateCalibrationOneLink, AKeptCopyNeverOverwritesACalibrationTheDeviceHo
       EXPECT_EQ(std::vector<std::uint8_t>(otherBytes.begin(), otherBytes.end()),
                 c.after == calibA ? calibA2 : calibA);
     }
-    commands();
   }
 }
 
-// Reopened after a lost link, the console reaches another device: the run
-// ends there, and nothing of the update goes to that device.
-TEST_P(UpdateCalibrationOneLink, AReconnectThatReachesAnotherDeviceEndsTheRun) {
-  linkLostUntilReconnect("check");
-  otherDeviceFrom = 3;  // the start, after flashing, the reconnect
-  const QStringList boxes = run();
-  EXPECT_TRUE(told(boxes)) << boxes.join(QLatin1Char('\n')).toStdString();
-  EXPECT_FALSE(boxes.contains(QLatin1String(kSuccess)));
-  const QStringList sent = commands();
-  const int check = sent.lastIndexOf(QStringLiteral("check"));
-  ASSERT_GE(check, 0);
-  const int reconnect = sent.indexOf(QRegularExpression(QStringLiteral("baud .*")), check);
-  ASSERT_GE(reconnect, 0);
-  const QStringList afterCheck = sent.mid(reconnect + 1);
-  EXPECT_TRUE(afterCheck.filter(QRegularExpression(QStringLiteral("^(put|drive|untar|copy|del|format)"))).isEmpty())
-      << afterCheck.join(QLatin1Char('\n')).toStdString();
+// Reopened after the flashing or after a lost link, the console reaches
+// another device (or one whose identity cannot be read): the run ends
+// there, its box names both devices, nothing more goes to that device, its
+// calibration stays as it was, and nothing of it lands in the folder of
+// the device the run started on.
+TEST_P(UpdateCalibrationOneLink, AnotherDeviceAfterAReconnectGetsNothing) {
+  const QString folderA = deviceFolder("A000000001");
+  const QString lastCopy = rig.page->updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.bin");
+  struct Case {
+    const char* what;
+    bool afterFlashing;  // else after the link was lost at "check"
+    bool unreadable;     // the identity of the device that answers cannot be read
+    const char* answering;
+  } cases[] = {
+      {"after the flashing", true, false, "SN=B000000002;"},
+      {"after the flashing, its identity not read", true, true, "not read"},
+      {"after a lost link", false, false, "SN=B000000002;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(rig.page->updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+    ASSERT_TRUE(rig.console().writeFile(kCalib, calibA, 1600000000));
+    if (c.afterFlashing) {
+      // The device that restarts after the flashing is another one.
+      rig.onFlash = [this, &c](const r7zzFwFlashRequest& r) {
+        if (r.target == 1) {
+          if (c.unreadable)
+            rig.s.server.serialReadFailures = -1;
+          else
+            rig.s.server.serial = "B000000002";
+          rig.console().writeFile(kCalib, otherCalib, 1650000000);
+        }
+        return 0;
+      };
+    } else {
+      linkLostUntilReconnect("check");
+      otherDeviceFrom = 3;  // the start, after flashing, the reconnect
+    }
+    const QStringList boxes = run();
+    rig.onFlash = nullptr;
+    rig.s.server.serialReadFailures = 0;
+    rig.s.server.serial = "A000000001";
+
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(boxes.first().startsWith(QLatin1String(kOtherDevice) + "ST_DEVICE_OF_THIS_UPDATE SN=A000000001;"))
+        << boxes.first().toStdString();
+    EXPECT_TRUE(boxes.first().contains(QStringLiteral("\nST_DEVICE_ANSWERING %1").arg(QLatin1String(c.answering))))
+        << boxes.first().toStdString();
+    // After the console was opened on the other device: its "byebye" alone.
+    const QStringList sent = commands();
+    const int reached = sent.lastIndexOf(QRegularExpression(QStringLiteral("baud .*")));
+    ASSERT_GE(reached, 0) << sent.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(sent.mid(reached + 1), QStringList{"byebye"}) << sent.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(otherCalib));
+    EXPECT_FALSE(QFileInfo::exists(deviceFolder("B000000002")));
+    if (c.afterFlashing) {
+      // Nothing was fetched: not into the device's folder, not as the last copy.
+      EXPECT_FALSE(QFileInfo::exists(folderA));
+      EXPECT_FALSE(QFileInfo::exists(lastCopy));
+    } else {
+      // The run's copy stays for its device, and it alone.
+      EXPECT_TRUE(boxes.first().endsWith(QStringLiteral("\n%1 %2/tcalib.bin|").arg(QLatin1String(kNoCalibration), folderA)))
+          << boxes.first().toStdString();
+      EXPECT_EQ(QDir(folderA).entryList(QDir::Files), (QStringList{"device.txt", "tcalib.bin"}));
+      EXPECT_EQ(fileContent(folderA + QStringLiteral("/tcalib.bin")), bytesOf(calibA));
+      EXPECT_EQ(fileContent(lastCopy), bytesOf(calibA));
+    }
+  }
   // A's copy waits for A.
-  rig.s.server.serial = "A000000001";
+  ASSERT_TRUE(rig.console().removeFile(kCalib));
   EXPECT_EQ(run(), QStringList{kSuccess});
   EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
 }
 
-// The copy belongs to the device by its serial number alone: a hardware
-// word that reads differently (after its firmware changed) does not hide
-// it, nor does a folder named the way earlier versions named it.
-TEST_P(UpdateCalibrationOneLink, AKeptCopyIsFoundByTheSerialNumberAlone) {
+// A kept copy goes on its device only as it was fetched from that device:
+// its bytes as its record says, the record its device's. Any other copy
+// stays where it is and the run ends before anything is sent; the copy
+// that is as it was fetched still goes back. Nor is a calibration kept
+// that the device holds longer than its listing says: the run ends before
+// the format.
+TEST_P(UpdateCalibrationOneLink, ACalibrationGoesBackOnlyAsItWasFetched) {
+  ASSERT_NO_FATAL_FAILURE(runThatLosesTheDevice());
+  const QString folder = deviceFolder("A000000001");
+  const QString copy = folder + QStringLiteral("/tcalib.bin"), note = folder + QStringLiteral("/device.txt");
+  const QByteArray fetched = fileContent(copy), record = fileContent(note);
+  ASSERT_EQ(fetched, bytesOf(calibA));
+  // What an earlier version left: a folder named after "SN=<serial as the
+  // device reports it>;HW=<n>", blanks and all, with no record.
+  const QByteArray blankSerial = "A0000001 ";
   const QString legacy = rig.page->updFolderGet() + QStringLiteral("/tcalibcopy/dev_") +
-                         QString::fromLatin1(QByteArray("SN=A000000001;HW=18").toHex());
-  ASSERT_TRUE(writeFile(legacy + QStringLiteral("/tcalib.bin"),
-                        QByteArray(reinterpret_cast<const char*>(calibA.data()), int(calibA.size())), 1600000000));
-  ASSERT_TRUE(rig.console().removeFile(kCalib));
-  EXPECT_EQ(run(), QStringList{kSuccess});
-  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
-  EXPECT_FALSE(QFileInfo::exists(legacy));
+                         QString::fromLatin1(QByteArray("SN=A0000001 ;HW=18").toHex());
+  const QString legacyToo = rig.page->updFolderGet() + QStringLiteral("/tcalibcopy/dev_") +
+                            QString::fromLatin1(QByteArray("SN=A000000001;HW=17").toHex());
+  const QString lastCopy = rig.page->updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.bin");
+  QByteArray changed = fetched;
+  changed[100] = static_cast<char>(changed[100] ^ 0x5A);
+  const std::vector<std::uint8_t> longer = mainttest::pattern(700, 3);
+  auto notSent = [](const QString& where, const char* why) {
+    return QStringLiteral("ST_CALIBRATION_COPY_NOT_SENT %1\n%2|").arg(where, QLatin1String(why));
+  };
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    QString box;  // behind "ST_UPDATE_ERROR - "; empty: the copy goes back
+  } cases[] = {
+      {"cut short", [&] { writeFile(copy, fetched.left(100), 1600000000); },
+       notSent(folder, "ST_CALIBRATION_COPY_CHANGED")},
+      {"other bytes of the same length", [&] { writeFile(copy, changed, 1600000000); },
+       notSent(folder, "ST_CALIBRATION_COPY_CHANGED")},
+      {"another device's calibration", [&] { writeFile(copy, bytesOf(otherCalib), 1600000000); },
+       notSent(folder, "ST_CALIBRATION_COPY_CHANGED")},
+      {"a record of another device",
+       [&] {
+         writeFile(note, QByteArray(record).replace(QByteArray("A000000001").toHex(), QByteArray("B000000002").toHex()));
+       },
+       notSent(folder, "ST_CALIBRATION_COPY_OF_ANOTHER_DEVICE")},
+      {"no record (kept by the previous version)", [&] { writeFile(note, record.left(record.indexOf('\n') + 1)); },
+       notSent(folder, "ST_CALIBRATION_COPY_WITHOUT_RECORD")},
+      {"a previous version's folder",
+       [&] {
+         rig.s.server.serial = blankSerial;
+         writeFile(legacy + QStringLiteral("/tcalib.bin"), fetched, 1600000000);
+       },
+       notSent(legacy, "ST_CALIBRATION_COPY_WITHOUT_RECORD")},
+      // Every copy kept for the device counts, not only the first found.
+      {"a previous version's folder besides the device's own",
+       [&] { writeFile(legacyToo + QStringLiteral("/tcalib.bin"), fetched, 1600000000); },
+       notSent(legacyToo, "ST_CALIBRATION_COPY_WITHOUT_RECORD")},
+      {"a calibration longer on the device than its listing",
+       [&] {
+         rig.s.server.serial = blankSerial;
+         rig.console().writeFile(kCalib, longer, 1600000000);
+         // The first "dir" is that of the calibration's folder, before the format.
+         rig.console().injectFault(consoleFault(ConsoleFaultKind::Understate, 1, "dir"));
+         writeFile(lastCopy, "the last complete copy", 1600000000);
+       },
+       QStringLiteral("ST_CALIBRATION_NOT_SAVED|61")},
+      {"as it was fetched", [] {}, QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(writeFile(copy, fetched, 1600000000));
+    ASSERT_TRUE(writeFile(note, record));
+    rig.console().removeFile(kCalib);
+    c.change();
+    const QByteArray copyBefore = fileContent(copy), lastBefore = fileContent(lastCopy);
+    const std::optional<std::vector<std::uint8_t>> deviceBefore = deviceCalib();
+    const QStringList boxes = run();
+    rig.s.server.serial = "A000000001";
+    const QStringList sent = commands();
+    QDir(legacy).removeRecursively();
+    QDir(legacyToo).removeRecursively();
+    if (c.box.isEmpty()) {
+      EXPECT_EQ(boxes, QStringList{kSuccess});
+      EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+      continue;
+    }
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("4|ST_UPDATE_ERROR - ") + c.box});
+    if (c.box.endsWith(QLatin1String("|61"))) {
+      // The last complete copy stays; nothing is kept for the device.
+      EXPECT_EQ(fileContent(lastCopy), lastBefore);
+      EXPECT_FALSE(QFileInfo::exists(deviceFolder("A0000001")));
+    } else {
+      // Nothing after the console was opened but its closing.
+      EXPECT_EQ(sent, (QStringList{"baud 115200", "byebye"}));
+      EXPECT_TRUE(rig.flashes.isEmpty());
+    }
+    EXPECT_FALSE(sent.contains(QStringLiteral("format *")));
+    EXPECT_TRUE(sent.filter(QStringLiteral("put C:\\CALIB")).isEmpty());
+    EXPECT_EQ(deviceCalib(), deviceBefore);
+    EXPECT_EQ(fileContent(copy), copyBefore);
+  }
 }
 
 TEST_P(UpdateCalibration, AnArchiveTheDeviceCancelsEndsWithAFailureMessage) {
@@ -556,8 +766,10 @@ TEST_F(UpdateCalibrationListing, NamesCompareWithoutCaseAndAListingThatCannotBeR
     EXPECT_EQ(sent.filter(QStringLiteral("get C:\\CALIB\\TCALIB.BIN")).size(), c.fetched ? 2 : 0);
     EXPECT_EQ(sent.filter(QStringLiteral("put C:\\CALIB\\TCALIB.BIN")).size(), c.fetched ? 1 : 0);
     const QStringList b = boxes();
-    if (c.formatted)
+    if (c.fetched)
       EXPECT_EQ(b, QStringList{kSuccess});
+    else if (c.formatted)  // a device without calibration file
+      EXPECT_EQ(b, QStringList{"2|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\nST_DEVICE_HOLDS_NO_CALIBRATION|"});
     else
       EXPECT_EQ(b, QStringList{"4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED|61"});
     page.updLogClose();

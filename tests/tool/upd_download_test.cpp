@@ -16,6 +16,7 @@
 #include "devsimvfs.h"
 #include "qvxmessagebox.h"
 #include "r7zzdirector.h"
+#include "r7zzfileutils.h"
 #include "r7zzoplog.h"
 #include "r7zzstdupdate.h"
 #include "testenv.h"
@@ -30,6 +31,8 @@ namespace {
 QString line(const char* name, qint64 size, qint64 mtime, bool folder = false) {
   return QString::fromStdString(devsim::Vfs::listingLine(name, static_cast<std::uint64_t>(size), mtime, folder, !folder));
 }
+
+const qint64 kT = 1700000000;
 
 class UpdateDownload : public ::testing::Test {
  protected:
@@ -69,6 +72,11 @@ class UpdateDownload : public ::testing::Test {
   void emptyDevice() {
     script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({}), {}}});
   }
+  // A device that holds its calibration (as its folder lists it).
+  void calibratedDevice() {
+    script.answer(QLatin1String(ScriptConsole::kCalibDir),
+                  {Answer{0, QStringLiteral("C:\\CALIB\\  1 file(s)  300 bytes\r\n") + line("TCALIB.BIN", 300, kT) + "\r\n", {}}});
+  }
 
   r7zzDirector director{nullptr, QStringLiteral("T4kVRTool"), QPixmap(), QStringLiteral("t4kvrtool")};
   r7zzStdUpdatePage page{nullptr, &director};
@@ -76,7 +84,6 @@ class UpdateDownload : public ::testing::Test {
   QString folder;
 };
 
-const qint64 kT = 1700000000;
 
 TEST_F(UpdateDownload, FullDownloadWithoutTheArchiveSendsNothing) {
   EXPECT_EQ(page.full_download(QStringLiteral("R"), false), 42);
@@ -166,7 +173,8 @@ TEST_F(UpdateDownload, OverwriteAllKeepsTheCalibrationAcrossTheFormat) {
   page.bOvwAll = true;
   const QByteArray calib(300, 'k');
   script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({line("TCALIB.BIN", 300, kT)}), {}}});
-  script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, calib}});
+  // As XMODEM brings it: its last block filled up with zeros.
+  script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, calib + QByteArray(212, '\0')}});
   script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("1"), {}}, Answer{0, QStringLiteral("0"), {}}});
   page.download(true, QStringLiteral("R"), false);
   const qint64 tarTime = QFileInfo(page.qPanelPkgDir + QStringLiteral("/filesys.tar")).lastModified().toSecsSinceEpoch();
@@ -250,6 +258,7 @@ TEST_F(UpdateDownload, ACalibrationThatMayBeThereButWasNotFetchedStopsBeforeTheF
     Answer answer;
     QString listing;
     int code;
+    bool longer;  // the log says the device's file is longer than listed
   } cases[] = {
       // A link that fails before the listing tells nothing of the calibration.
       {"drive C: not sent", "drive C:", Answer{50, {}, {}}, calibLine, 50},
@@ -261,6 +270,11 @@ TEST_F(UpdateDownload, ACalibrationThatMayBeThereButWasNotFetchedStopsBeforeTheF
       {"dir fails without the file", "dir", Answer{58, {}, {}}, line("OTHER.BIN", 3, kT), 58},
       {"get fails", "get C:\\CALIB", Answer{49, {}, QByteArray(100, 'p')}, calibLine, 49},
       {"get brings too little", "get C:\\CALIB", Answer{0, {}, QByteArray(299, 'p')}, calibLine, 61},
+      // More than listed is a file the listing does not describe: a byte
+      // beyond it that is no padding, or a further block.
+      {"get brings a byte more", "get C:\\CALIB", Answer{0, {}, QByteArray(301, 'p')}, calibLine, 61, true},
+      {"get brings a block more", "get C:\\CALIB", Answer{0, {}, QByteArray(300, 'p') + QByteArray(256, '\0')},
+       calibLine, 61, true},
       {"size unreadable", "get C:\\CALIB", Answer{0, {}, QByteArray(300, 'p')}, badSize, 61},
   };
   for (const Case& c : cases) {
@@ -279,13 +293,16 @@ TEST_F(UpdateDownload, ACalibrationThatMayBeThereButWasNotFetchedStopsBeforeTheF
     QFile copy(calibCopy());
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("earlier copy"));
-    EXPECT_EQ(log(), (QStringList{"download start - bOverWrite = 1", QStringLiteral("eErrGetCal = %1").arg(c.code),
-                                  "Calibration not saved - format skipped"}));
+    QStringList logged{"download start - bOverWrite = 1", QStringLiteral("eErrGetCal = %1").arg(c.code),
+                       "Calibration not saved - format skipped"};
+    if (c.longer) logged.insert(1, QStringLiteral("Calibration on the device longer than its listing (300 bytes)"));
+    EXPECT_EQ(log(), logged);
   }
 }
 
 // A device formatted before has no calibration to lose: the format goes
-// ahead, and the console is restarted after it.
+// ahead, and the console is restarted after it; a device other than the
+// one formatted that answers then gets nothing more.
 TEST_F(UpdateDownload, ADeviceWithoutCalibrationFolderIsFormattedAndReconnected) {
   archive();
   page.bOvwAll = true;
@@ -296,12 +313,16 @@ TEST_F(UpdateDownload, ADeviceWithoutCalibrationFolderIsFormattedAndReconnected)
     int code;
     int connectResult;
     bool goesOn;
+    bool otherDevice = false;  // another device answers after the restart
   } cases[] = {
       {"no calibration folder", "cd C:\\CALIB", 3, 1, true},
       {"no drive C:", "drive C:", 4, 1, true},
       {"console reached but not opened", "cd C:\\CALIB", 3, 0, true},
       {"reconnect fails", "cd C:\\CALIB", 3, -1, false},
+      {"another device answers", "cd C:\\CALIB", 3, 1, false, true},
   };
+  r7zzDeviceIdentity other = ScriptConsole::defaultIdentity();
+  other.mac = QStringLiteral("00:11:22:33:44:66");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(writeFile(calibCopy(), "earlier copy", kT - 100));
@@ -311,9 +332,11 @@ TEST_F(UpdateDownload, ADeviceWithoutCalibrationFolderIsFormattedAndReconnected)
     script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({calibLine}), {}}});
     script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
     script.answer(QString::fromLatin1(c.failing), {Answer{c.code, {}, {}}});
+    if (c.otherDevice) script.nextIdentity = other;
     QDir(logFolder()).removeRecursively();
     page.download(false, QStringLiteral("R"), false);
     script.answer(QString::fromLatin1(c.failing), {Answer{}});
+    script.identity = ScriptConsole::defaultIdentity();
 
     const int format = script.commands.indexOf(QStringLiteral("format *"));
     ASSERT_GE(format, 0);
@@ -325,9 +348,22 @@ TEST_F(UpdateDownload, ADeviceWithoutCalibrationFolderIsFormattedAndReconnected)
     EXPECT_TRUE(script.commands.filter(QStringLiteral("TCALIB")).isEmpty());
     EXPECT_EQ(script.commands.contains(QStringLiteral("drive B:")), c.goesOn);
     const QStringList l = log();
+    const bool reopened = c.goesOn || c.otherDevice;
     EXPECT_EQ(l.mid(1, 3), (QStringList{QStringLiteral("eErrGetCal = %1").arg(c.code), "format all eErr = 0",
-                                        QStringLiteral("wait after format all eErr = %1").arg(c.goesOn ? 0 : 12)}));
-    EXPECT_EQ(boxes(), c.goesOn ? QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"} : QStringList{});
+                                        QStringLiteral("wait after format all eErr = %1").arg(reopened ? 0 : 12)}));
+    const QStringList b = boxes();
+    if (c.otherDevice) {
+      // The box names both; nothing more was sent.
+      ASSERT_EQ(b.size(), 1);
+      EXPECT_EQ(b.first(), QStringLiteral("4|ST_UPDATE_ERROR - ST_ANOTHER_DEVICE_ANSWERED\n"
+                                          "ST_DEVICE_OF_THIS_UPDATE SN=;HW=17;PC=T4KVR-S1;MAC=00:11:22:33:44:55\n"
+                                          "ST_DEVICE_ANSWERING SN=;HW=17;PC=T4KVR-S1;MAC=00:11:22:33:44:66|"));
+      EXPECT_EQ(l.mid(4), QStringList{"Reconnect - not the device of this run: SN=;HW=17;PC=T4KVR-S1;MAC=00:11:22:33:44:66"});
+      continue;
+    }
+    // The device had no calibration, and has none now.
+    EXPECT_EQ(b, c.goesOn ? QStringList{"2|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\nST_DEVICE_HOLDS_NO_CALIBRATION|"}
+                          : QStringList{});
     if (!c.goesOn) {
       EXPECT_EQ(l.size(), 4);
     }
@@ -346,7 +382,7 @@ TEST_F(UpdateDownload, OnlyTheCalibrationFetchedNowIsPutBack) {
   page.download(false, QStringLiteral("R"), false);
   EXPECT_TRUE(script.commands.contains(QStringLiteral("format *")));
   EXPECT_TRUE(script.commands.filter(QStringLiteral("TCALIB")).isEmpty());
-  EXPECT_EQ(boxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"});
+  EXPECT_EQ(boxes(), QStringList{"2|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\nST_DEVICE_HOLDS_NO_CALIBRATION|"});
   EXPECT_EQ(log().mid(1, 1), QStringList{"eErrGetCal = 0"});
 }
 
@@ -377,6 +413,116 @@ TEST_F(UpdateDownload, ACalibrationThatDoesNotReadBackTheSameIsReported) {
   QFile copy(calibCopy());
   ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
   EXPECT_EQ(copy.readAll(), QByteArray("cal1"));
+}
+
+// The last box of a run that went through: plain success only while the
+// device holds its calibration. A device without one is told so, with the
+// copies that may be its own (those of devices without serial number, also
+// once the device has one); a put-back whose read-back this computer could
+// not store says that, and its copy stays.
+TEST_F(UpdateDownload, TheLastBoxSaysWhetherTheDeviceHoldsItsCalibration) {
+  archive();
+  const QString calibLine = line("TCALIB.BIN", 300, kT);
+  const QString kept = page.updFolderGet() + QStringLiteral("/tcalibcopy/unidentified_20240101_000000000");
+  const QString completed = QStringLiteral("ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED");
+  const QString upToDate = QStringLiteral("ST_UPDATE_SUCCESS - ST_DEVICE_IS_ALREADY_UP_TO_DATE");
+  const QString none = QStringLiteral("\nST_DEVICE_HOLDS_NO_CALIBRATION");
+  const QString copies = QStringLiteral("\nST_CALIBRATION_COPIES_MAY_BE_ITS_OWN ") + kept;
+  struct Case {
+    const char* what;
+    bool overwriteAll;
+    const char* serial;
+    bool calibrated;      // the device holds TCALIB.BIN (else its folder is missing)
+    bool copyKept;        // a copy of a device without serial number is kept
+    bool listingFails;    // the calibration's folder cannot be listed at the end
+    bool readBackLost;    // this computer cannot store the put-back's read-back
+    QString box;          // a regular expression
+  } cases[] = {
+      {"overwrite all, calibration put back", true, "", true, true, false, false, "0\\|" + completed + "\\|"},
+      {"overwrite all, no calibration", true, "", false, false, false, false, "2\\|" + completed + none + "\\|"},
+      {"overwrite all, no calibration, copies kept", true, "", false, true, false, false,
+       "2\\|" + completed + none + copies + "\\|"},
+      {"overwrite all, no calibration, copies kept, a serial number now", true, "S0001", false, true, false, false,
+       "2\\|" + completed + none + copies + "\\|"},
+      {"incremental, calibration there", false, "S0001", true, true, false, false, "0\\|" + upToDate + "\\|"},
+      {"incremental, no calibration", false, "S0001", false, false, false, false, "2\\|" + upToDate + none + "\\|"},
+      {"incremental, no calibration, copies kept", false, "S0001", false, true, false, false,
+       "2\\|" + upToDate + none + copies + "\\|"},
+      {"incremental, the calibration's folder not listed", false, "S0001", true, false, true, false,
+       "2\\|" + upToDate + "\\nST_CALIBRATION_ON_DEVICE_NOT_READ\\|"},
+      {"overwrite all, read-back not stored here", true, "", true, false, false, true,
+       "2\\|" + completed + "\\nST_CALIBRATION_READBACK_NOT_STORED (.*/tcalibcopy/unidentified_[0-9_]+)\\|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+    if (c.copyKept) ASSERT_TRUE(writeFile(kept + QStringLiteral("/tcalib.bin"), "calibration of some device"));
+    // What the read-back would be written to cannot be made.
+    if (c.readBackLost) ASSERT_TRUE(QDir().mkpath(page.updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.check.part")));
+    script.identity.serial = QString::fromLatin1(c.serial);
+    page.bOvwAll = c.overwriteAll;
+    script.commands.clear();
+    script.answer(QStringLiteral("cd C:\\CALIB"), {Answer{c.calibrated ? 0 : 3, {}, {}}});
+    script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({calibLine}), {}}});
+    script.answer(QLatin1String(ScriptConsole::kCalibDir),
+                  {c.listingFails ? Answer{58, {}, {}} : Answer{0, ScriptConsole::listing({calibLine}), {}}});
+    script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
+    script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+    page.download(false, QStringLiteral("R"), false);
+    const QStringList b = boxes();
+    ASSERT_EQ(b.size(), 1) << b.join(QLatin1Char('\n')).toStdString();
+    const QRegularExpressionMatch m = QRegularExpression(QLatin1Char('^') + c.box + QLatin1Char('$')).match(b.first());
+    EXPECT_TRUE(m.hasMatch()) << b.first().toStdString();
+    if (c.readBackLost && m.hasMatch()) {
+      // The copy stays until a later update finds it on the device.
+      QFile copy(m.captured(1) + QStringLiteral("/tcalib.bin"));
+      ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+      EXPECT_EQ(copy.readAll(), QByteArray(300, 'k'));
+    }
+    page.updLogClose();
+  }
+  script.identity = ScriptConsole::defaultIdentity();
+}
+
+// The copy kept for the device is on the disk before "format *" is sent:
+// its bytes and its record flushed, renamed into place, the folder that
+// holds them flushed, and every folder on their way (the update folder,
+// tcalibcopy, the device's) flushed into its parent, also one that was
+// made before by code that did not flush it (the log's).
+TEST_F(UpdateDownload, TheKeptCopyIsOnTheDiskBeforeTheFormat) {
+  archive();
+  page.bOvwAll = true;
+  script.identity.serial = QStringLiteral("S0001");
+  const QString base = page.updFolderGet();
+  page.updLogClose();
+  QDir(base).removeRecursively();
+  // The durable writes' steps go into the console's journal, in order.
+  durableObserverSet([&](DurableStep step, const QString& path) {
+    QString where = path == base ? QStringLiteral(".") : QDir(base).relativeFilePath(path);
+    if (where.endsWith(QLatin1Char('/'))) where.chop(1);
+    where.replace(QStringLiteral("dev_") + QString::fromLatin1(QByteArray("S0001").toHex()), QStringLiteral("DEV"));
+    const char* what = step == DurableStep::FileSynced ? "synced" : step == DurableStep::Renamed ? "renamed" : "folder";
+    script.commands << QStringLiteral("[%1 %2]").arg(QLatin1String(what), where);
+  });
+  script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({line("TCALIB.BIN", 300, kT)}), {}}});
+  script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
+  script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+  page.download(false, QStringLiteral("R"), false);
+  durableObserverSet({});
+  script.identity = ScriptConsole::defaultIdentity();
+  const int format = script.commands.indexOf(QStringLiteral("format *"));
+  ASSERT_GE(format, 0);
+  EXPECT_EQ(script.commands.mid(0, format + 1),
+            (QStringList{"drive C:", "cd C:\\CALIB", "dir",
+                         // The fetch's folder, the update folder in its parent first.
+                         "[folder ..]", "[folder .]", "[xmpack256 1]", "get C:\\CALIB\\TCALIB.BIN", "[xmpack256 0]",
+                         // The device's folder, each level in its parent.
+                         "[folder ..]", "[folder .]", "[folder tcalibcopy]",
+                         // The record, then the copy, each renamed into place and its folder flushed.
+                         "[synced tcalibcopy/DEV/device.txt]", "[renamed tcalibcopy/DEV/device.txt]",
+                         "[folder tcalibcopy/DEV]", "[synced tcalibcopy/DEV/tcalib.bin]",
+                         "[renamed tcalibcopy/DEV/tcalib.bin]", "[folder tcalibcopy/DEV]", "format *"}));
+  boxes();
 }
 
 TEST_F(UpdateDownload, FileSystemStatusAndCheck) {
@@ -455,6 +601,7 @@ TEST_F(UpdateDownload, NamesFromTheDeviceNeverReachOutsideTheUnpackedTree) {
   const QString beside = page.qPanelPkgDir + QStringLiteral("/A/X.BIN");
   ASSERT_TRUE(writeFile(above, "ee", kT));
   ASSERT_TRUE(writeFile(beside, "xx", kT));
+  calibratedDevice();
   script.answer(QStringLiteral("dir"),
                 {Answer{0, ScriptConsole::listing({line("../EVIL.BIN", 2, kT), line("..", 0, kT, true), line("../A", 0, kT, true),
                                                     line("A", 0, kT, true)}),
@@ -477,6 +624,7 @@ TEST_F(UpdateDownload, FiftyDifferingFilesGoOneByOneFiftyOneAsTheArchive) {
     archive();
     for (const PkgFile& f : numberedFiles(n)) ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/filesys/") + f.path, f.data, f.mtime));
     emptyDevice();
+    calibratedDevice();
     script.commands.clear();
     page.download(false, QStringLiteral("R"), false);
     const int single = script.commands.filter(QRegularExpression(QStringLiteral("^put B:\\\\DATA\\\\F\\d\\d\\.BIN "))).size();
@@ -488,7 +636,9 @@ TEST_F(UpdateDownload, FiftyDifferingFilesGoOneByOneFiftyOneAsTheArchive) {
       EXPECT_EQ(script.commands.count(QStringLiteral("drive B:")), 2);
     } else {
       EXPECT_EQ(script.commands.count(QStringLiteral("copy B:\\DATA\\F49.BIN A: 0")), 1);
-      EXPECT_EQ(script.commands.last(), QStringLiteral("flush A:"));
+      // The flush last, before the calibration's folder is looked at.
+      EXPECT_EQ(script.commands.mid(script.commands.size() - 4),
+                (QStringList{"flush A:", "drive C:", "cd C:\\CALIB", "dir"}));
     }
     EXPECT_EQ(boxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"});
   }

@@ -10,7 +10,10 @@ struct r7zzDeviceIdentity {
   // Every read was answered. A read that failed is not an empty serial
   // number: such a device is not known at all.
   bool read = false;
-  QString serial;           // data item 132; empty: the device reports none
+  QString serial;           // data item 132 without outer blanks; empty: the device reports none
+  // The serial number's characters as the device reports them, blanks
+  // included: what an earlier version named a device's folder after.
+  QByteArray serialAsRead;
   std::uint32_t hardware = 0;  // status item 60
   QString product;          // data item 131
   QString mac;              // data item 133, "XX:XX:XX:XX:XX:XX"

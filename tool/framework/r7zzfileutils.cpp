@@ -109,15 +109,30 @@ bool fileTimesSet(const wchar_t* path, const FileStampRecord* creation, const Fi
 
 namespace {
 
+DurableObserver& durableObserver() {
+  static DurableObserver observer;
+  return observer;
+}
+
+void durableReport(DurableStep step, const QString& path) {
+  if (durableObserver()) durableObserver()(step, path);
+}
+
+// Flushes the folder that holds path, so that path's name in it is on the
+// disk.
 bool folderSync(const QString& path) {
-  const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const QString folder = QFileInfo(path).absolutePath();
+  const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return false;
   const bool ok = ::fsync(dir) == 0;
   ::close(dir);
+  if (ok) durableReport(DurableStep::FolderSynced, folder);
   return ok;
 }
 
 }  // namespace
+
+void durableObserverSet(DurableObserver observer) { durableObserver() = std::move(observer); }
 
 bool fileWriteDurable(const QString& path, const QByteArray& data, qint64 mtime) {
   const QByteArray target = QFile::encodeName(path);
@@ -141,24 +156,32 @@ bool fileWriteDurable(const QString& path, const QByteArray& data, qint64 mtime)
   }
   if (ok) ok = ::fsync(fd) == 0;
   if (::close(fd) != 0) ok = false;
+  if (ok) durableReport(DurableStep::FileSynced, path);
   if (ok) ok = ::rename(temp.constData(), target.constData()) == 0;
   if (!ok) {
     ::unlink(temp.constData());
     return false;
   }
+  durableReport(DurableStep::Renamed, path);
   return folderSync(path);
 }
 
-bool dirMakeDurable(const QString& path) {
+bool dirMakeDurable(const QString& path, const QString& base) {
   const QString target = QFileInfo(path).absoluteFilePath();
-  if (QFileInfo(target).isDir()) return true;
+  const QString top = base.isEmpty() ? QString() : QFileInfo(base).absoluteFilePath();
+  // Within base, a level that is there is flushed into its parent all the
+  // same: whoever made it may not have.
+  const bool within = !top.isEmpty() && (target == top || target.startsWith(top + QLatin1Char('/')));
+  if (QFileInfo(target).isDir() && !within) return true;
   const QString parent = QFileInfo(target).absolutePath();
-  if (parent == target || !dirMakeDurable(parent)) return false;
+  if (parent == target) return QFileInfo(target).isDir();
+  if (!dirMakeDurable(parent, target == top ? QString() : base)) return false;
   if (::mkdir(QFile::encodeName(target).constData(), 0755) != 0 && errno != EEXIST) return false;
-  return folderSync(target);
+  return QFileInfo(target).isDir() && folderSync(target);
 }
 
 bool fileRenameDurable(const QString& from, const QString& to) {
   if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) return false;
+  durableReport(DurableStep::Renamed, to);
   return folderSync(to);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 
 // A calendar time in UTC, as the file-time setter takes it.
 struct FileStampRecord {
@@ -46,15 +47,28 @@ bool fileTimeFromRecord(const FileStampRecord* record, struct timespec* out);
 bool fileTimesSet(const wchar_t* path, const FileStampRecord* creation, const FileStampRecord* lastAccess,
                   const FileStampRecord* lastWrite);
 
-// Writes data to path so that a crash or a power cut at any moment leaves
-// either the old file or the whole new one: written to path + ".new",
-// dated mtime (seconds since 1970, UTC; negative: now), flushed to the
-// disk, renamed over path, and the folder flushed. The folder must exist.
-// False when any step failed (the old file is then left as it was).
+// Writes data to path through a file of its own, so that path holds either
+// the old file or the whole new one: written to path + ".new", dated mtime
+// (seconds since 1970, UTC; negative: now), flushed to the disk (fsync),
+// renamed over path, and the folder flushed. The folder must exist. False
+// when any step failed (the old file is then left as it was).
 bool fileWriteDurable(const QString& path, const QByteArray& data, qint64 mtime = -1);
 // Makes a folder and every missing parent, each flushed into its parent:
-// the folder is on the disk when the call returns true.
-bool dirMakeDurable(const QString& path);
+// the folder is on the disk when the call returns true. base: a folder
+// that path lies in; every level from base down to path is flushed into
+// its parent, also one that was there already (made by code that did not
+// flush it).
+bool dirMakeDurable(const QString& path, const QString& base = QString());
 // Renames a file within its folder and flushes the folder: the new name
 // is on the disk when the call returns true.
 bool fileRenameDurable(const QString& from, const QString& to);
+
+// The steps of the durable writes above as they are done, for a test that
+// checks their order against what else happens: FileSynced (path: the
+// file's final name; its bytes are on the disk under the temporary name),
+// Renamed (path: the new name), FolderSynced (path: the folder flushed,
+// which now holds the names made in it).
+enum class DurableStep { FileSynced, Renamed, FolderSynced };
+using DurableObserver = std::function<void(DurableStep step, const QString& path)>;
+// Sets the observer (an empty one: none).
+void durableObserverSet(DurableObserver observer);

@@ -64,9 +64,8 @@ void valueToText(int raw, int scale, uint8_t decimals, QString& text, bool dashe
   text = QString::number(shown, 'f', decimals);
 }
 
-}  // namespace
-
-bool showMessageBox(int kind, const QString& text, QWidget* parent, int code) {
+// Runs the program's message box; what its exec() returned.
+int messageBoxRun(int kind, const QString& text, QWidget* parent, int code) {
   QColor color;
   int style;
   switch (kind) {
@@ -92,10 +91,27 @@ bool showMessageBox(int kind, const QString& text, QWidget* parent, int code) {
   box->setBoxTitleColor(color);
   box->setBoxText(text);
   box->setBoxCode(codeText);
-  const bool accepted = box->exec() == QDialog::Accepted;
+  const int result = box->exec();
   // The parent may have gone while the box ran, taking the box with it.
   delete box.data();
-  return accepted;
+  return result;
+}
+
+}  // namespace
+
+bool showMessageBox(int kind, const QString& text, QWidget* parent, int code) {
+  return messageBoxRun(kind, text, parent, code) == QDialog::Accepted;
+}
+
+QuestionAnswerE showQuestionBox(const QString& text, QWidget* parent, int code) {
+  switch (messageBoxRun(messageQuestion, text, parent, code)) {
+    case QDialog::Accepted:
+      return answerYes;
+    case QvxMessageBox::AnswerClosed:
+      return answerNone;
+    default:
+      return answerNo;
+  }
 }
 
 void valueFormat(int raw, int scale, uint8_t decimals, QString& text) { valueToText(raw, scale, decimals, text, false); }

@@ -25,6 +25,13 @@ constexpr int32_t rawOverRange = INT32_MAX;       // 0x7FFFFFFF: "+OVR+"
 // the user accepted the box.
 bool showMessageBox(int kind, const QString& text, QWidget* parent = nullptr, int code = -1);
 
+// The answer to a question box.
+enum QuestionAnswerE { answerNo = 0, answerYes = 1, answerNone = 2 };
+// Shows the program's question box (as showMessageBox with kind
+// messageQuestion) and tells Yes, No, and a box closed without an answer
+// (Escape, the window's close button) apart.
+QuestionAnswerE showQuestionBox(const QString& text, QWidget* parent = nullptr, int code = -1);
+
 // Text of a raw device value: raw / scale shown with `decimals` digits after
 // the point, rounded half away from zero to the last digit shown. The
 // reserved raw values show as " INV ", "-OVR-" and "+OVR+". A scale too

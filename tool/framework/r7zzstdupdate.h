@@ -27,14 +27,21 @@
 //   package_s0, package_s1, package_s2  the unpacked package (and variants)
 //   tcalibcopy/tcalib.bin             the last calibration fetched completely
 //   tcalibcopy/dev_<hex serial>/tcalib.bin  the calibration of a device, kept
-//                                     durably before its format and dropped
-//                                     once it is back on the device; a
-//                                     copy left by a run that ended early
-//                                     goes back on the next update of that
-//                                     device; device.txt names the device,
-//                                     tcalib_notchosen_<time>.bin and
-//                                     tcalib_device_<time>.bin are the ones
-//                                     the operator did not choose
+//                                     before its format and dropped once
+//                                     it is back on the device; a copy
+//                                     left by a run that ended early goes
+//                                     back on the next update of that
+//                                     device, and only while it matches
+//                                     its record; tcalib_notchosen_<time>.bin
+//                                     and tcalib_device_<time>.bin are the
+//                                     ones the operator did not choose
+//   tcalibcopy/dev_<hex serial>/device.txt  the device (a line for the
+//                                     operator) and the copy's record:
+//                                     "serial=" (hexadecimal), "length=",
+//                                     "sha256=", "fetched=" (seconds since
+//                                     1970, UTC); copy and note are each
+//                                     flushed, renamed into place and their
+//                                     folder flushed before "format *"
 //   tcalibcopy/unidentified_<time>/   the same for a device without serial
 //                                     number: never put back by a later run
 #include <QFile>
@@ -48,6 +55,7 @@
 
 #include "plainpage.h"
 #include "r7zzdeviceidentity.h"
+#include "r7zzguiutils.h"
 
 class ModelOptions;
 class ProgLayout;
@@ -251,11 +259,12 @@ class r7zzStdUpdatePage : public PlainPage {
   // from.
   int packageNamesCheck(const QHash<QString, QString>& unpackedFrom, QString* refused);
   bool fileSystemPhase(Run& run);
-  // At the start of a run: a calibration kept for this device by an
-  // earlier run goes back before anything else (or is dropped, or set
-  // aside, when the device holds one again); for a device that cannot be
-  // told apart, notes whether it lacks a calibration while copies are kept.
-  // false: the run ends (the operator was told).
+  // At the start of a run: every calibration kept for this device by an
+  // earlier run (in its folder, or in a folder of an earlier version's
+  // naming) goes back before anything else, or is dropped, or set aside,
+  // when the device holds one again. A copy that does not match its record
+  // ends the run before anything is sent. false: the run ends (the
+  // operator was told).
   bool calibrationPending(Run& run);
   bool calibrationPendingResolve(Run& run, const QString& pending);
   void finalReport(Run& run);
@@ -263,6 +272,11 @@ class r7zzStdUpdatePage : public PlainPage {
   // The file-system download (r7zzstdupdate_fs.cpp).
   int sendFiles(const QList<QFileInfo>& files, qint64 total, const QString& baseDir, bool logSteps);
   int flushA(bool logStep);
+  // "dbstatus" until the device is ready, then "check" (its bad sectors,
+  // 19, are no failure): check's code. A link that fails shows no box (the
+  // run tells at its end what came of it); any other failure shows the
+  // console's box.
+  int formatSettle();
   // The device's calibration (r7zzstdupdate_calib.cpp). What it allows
   // before "format *": fetched (and kept for the device on the PC), none
   // (the device has no calibration file) or neither (no format).
@@ -272,36 +286,56 @@ class r7zzStdUpdatePage : public PlainPage {
   // listing ("drive C:", "cd C:\CALIB", "dir"); *code: the console's.
   enum class CalibOnDevice { Found, Absent, Unknown };
   CalibOnDevice calibrationLook(updListingLine* entry, int* code);
-  // Fetches the listed calibration into `into`, whole or not at all.
+  // Fetches the listed calibration into `into`, whole or not at all: a file
+  // shorter or longer than listed is refused (61); 42 or 43 when this PC
+  // cannot store it.
   int calibrationFetch(const updListingLine& entry, const QString& into);
-  // Writes the copy durably into the folder (with a note naming the
-  // device); it becomes calibKept.
-  bool calibrationKeep(const QString& copy, const QString& folder);
-  // Puts the calibration file `copy` on the device and reads it back whole:
-  // 0 when the device holds those very bytes.
-  int calibrationPut(const QString& copy, bool bRemotePanel);
+  // Writes the copy durably into the folder with its note (the device and
+  // the record: length, SHA-256, fetch time); it becomes calibKept.
+  bool calibrationKeep(const QString& copy, qint64 fetched, const QString& folder);
+  // A kept copy against its record: Good when its bytes are those the
+  // record describes and the record names the device of this run.
+  enum class CopyCheck { Good, NoRecord, Changed, OtherDevice };
+  CopyCheck calibCopyCheck(const QString& copy, QByteArray* bytes) const;
+  // Puts the calibration file `copy` on the device and reads it back whole.
+  // Held: the device holds those very bytes; NotSent: the copy failed its
+  // check (*check), nothing was sent; Failed: *code; NotConfirmed: put, its
+  // read-back could not be stored on this PC.
+  enum class Put { Held, NotSent, Failed, NotConfirmed };
+  Put calibrationPut(const QString& copy, bool bRemotePanel, int* code, CopyCheck* check);
   // Once "format *" has run: puts back the calibration kept in this run,
   // reopening the console when the link was lost. Done: the device holds
-  // it, the copy is gone; Refused: the device did not take it; Lost: the
-  // device of the run is not reached (nothing more may be sent). Unless
-  // done the copy stays and the operator is told.
+  // it (the copy is gone, or kept in calibUnconfirmed); Refused: the device
+  // did not take it, or the copy failed its check; Lost: the device of the
+  // run is not reached (nothing more may be sent). Unless done the copy
+  // stays and the operator is told.
   enum class Restored { Done, Refused, Lost };
   Restored calibrationRestore(bool bRemotePanel);
   // Reopens the console after a lost link: the device of the run, another
-  // one, or none.
+  // one (or one that cannot be identified), or none.
   enum class Reached { Same, Other, None };
-  Reached calibrationReconnect();
+  Reached linkRegain();
+  // After a reconnect: the device that answers (reachedDevice) is the one
+  // the run started on.
+  bool sameDeviceAgain();
   // Tells the operator, with `code`, that the device has no calibration and
   // where its copy is.
   void calibrationMissingTell(const QString& kept, int code);
-  // Tells the operator that the device has no calibration and where the
-  // copies of devices that cannot be told apart are (calibAbsentCopies).
-  void calibrationCopiesTell();
+  // Tells the operator that a kept copy was not sent and why (formatted:
+  // the device lacks its calibration now).
+  void calibrationCopyRefusedTell(const QString& copy, CopyCheck why, bool formatted);
+  // Tells the operator that another device answered after a reconnect,
+  // naming both, and where the run's copy is (when there is one).
+  void otherDeviceTell(const QString& kept);
+  // The run's last box once the download went through: plain success only
+  // while the device holds its calibration (downloaded: files were sent).
+  void successReport(bool downloaded);
   // The folder that keeps the calibration of the device with that serial
-  // number while the device may lack it, and the copy waiting there (also
-  // in a folder of an earlier version's naming); empty: none.
+  // number while the device may lack it.
   QString calibPendingFolder(const QString& serial) const;
-  QString calibPendingFind(const QString& serial) const;
+  // Every copy kept for the device of this run: its folder's, then those
+  // of folders an earlier version named after it.
+  QStringList calibPendingCopies() const;
   // The copies kept for devices without serial number (identifiedToo:
   // and those of every other device).
   QStringList calibKeptCopies(bool identifiedToo) const;
@@ -315,6 +349,8 @@ class r7zzStdUpdatePage : public PlainPage {
   // A message box of the update, shown with the normal cursor: the wait
   // cursors are taken back for it and set again after it.
   bool updBox(int kind, const QString& text, int code);
+  // The same for a question that may be left without an answer.
+  QuestionAnswerE updQuestion(const QString& text);
 
   bool bUpdLogOpen = false;
   QFile qUpdLogFile;
@@ -329,11 +365,15 @@ class r7zzStdUpdatePage : public PlainPage {
   // The device of this run lacks its calibration (the operator was told):
   // no box of this run says the update succeeded.
   bool calibMissing = false;
-  // The device of this run, as the console's first opening read it.
+  // The device of this run, as the console's first opening read it, and
+  // the one the last reconnect reached.
   r7zzDeviceIdentity runDevice;
+  r7zzDeviceIdentity reachedDevice;
   // The calibration copy this run kept before the format (empty: none).
   QString calibKept;
-  // The device lacks a calibration while copies of devices that cannot be
-  // told apart are kept: these; the run does not end in plain success.
-  QStringList calibAbsentCopies;
+  // What an overwrite-all run left on the device: its calibration put back
+  // (Found) or none to put back (Absent).
+  CalibOnDevice calibHeld = CalibOnDevice::Unknown;
+  // The copy put back whose read-back this PC could not store (empty: none).
+  QString calibUnconfirmed;
 };

@@ -2,22 +2,37 @@
 // download formats the device's whole file system, calibration included;
 // the calibration cannot be made again in the field, so:
 //
-// - before "format *" the calibration is fetched whole and kept for its
-//   device on this PC, written durably (a crash or a power cut at any
-//   later moment leaves the copy);
+// - before "format *" the calibration is fetched whole (a file longer than
+//   the device's listing says is refused, not cut) and kept for its device
+//   on this PC with a record of its length, its SHA-256 digest, the device
+//   and the time it was fetched; copy and record are each flushed to the
+//   disk, renamed into place and their folder flushed, and every folder on
+//   their way flushed into its parent, before "format *" is sent;
 // - after the format it is put back and read back whole; only a copy the
-//   device holds byte for byte is dropped from the PC;
-// - a copy left by a run that ended early (failure, crash) goes back at the
-//   start of the next update of that device, unless the device holds a
-//   calibration again, in which case equal copies are dropped and the
-//   operator chooses between differing ones.
+//   device holds byte for byte is dropped from the PC (one whose read-back
+//   this PC could not store stays until a later update confirms it);
+// - a copy left by a run that ended early (failure, the program ended)
+//   goes back at the start of the next update of that device, unless the
+//   device holds a calibration again, in which case equal copies are
+//   dropped and the operator chooses between differing ones (a question
+//   left without an answer keeps both and ends the run);
+// - a copy goes on a device only while its bytes match its record and the
+//   record names that device: one changed on the PC, one of another
+//   device, or one kept by an earlier version (no record) is never sent;
+//   the run ends, says why, and leaves the copy where it is;
+// - after every reconnect within a run the device is identified again; a
+//   device other than the one the run started on (or one that cannot be
+//   identified) ends the run before anything more is fetched, formatted
+//   or put.
 //
 // A copy belongs to its device by the serial number. A device without one
 // (not through production yet) gets its copy back within the run only:
 // across runs it cannot be told apart from another, so its copy is never
-// put back by itself, and a run on a device without calibration tells the
-// operator where such copies are instead of reporting success.
+// put back by itself, and a run that leaves a device without calibration
+// says so and names the copies that may be its own instead of reporting
+// plain success.
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -37,6 +52,53 @@ const char* const kCalibName = "TCALIB.BIN";
 const char* const kKeptName = "tcalib.bin";
 const char* const kNoteName = "device.txt";
 
+// The fetch runs with the session's 256-byte XMODEM blocks (xmpack256), or
+// its 128-byte ones: beyond the listed length only the zero padding of the
+// last block may arrive.
+constexpr qint64 kFetchBlockMax = 256;
+
+// The record kept beside a copy (in its note, after the line that names the
+// device for the operator): what the copy must still be when it goes back.
+struct KeptRecord {
+  bool complete = false;  // length and digest were both written
+  QByteArray serial;      // the device's serial number, hexadecimal (empty: none)
+  qint64 length = -1;
+  QByteArray sha256;      // hexadecimal
+  qint64 fetched = -1;    // seconds since 1970 (UTC)
+};
+
+QByteArray digestOf(const QByteArray& bytes) {
+  return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray serialHex(const r7zzDeviceIdentity& device) { return device.serial.toUtf8().toHex(); }
+
+QByteArray noteText(const r7zzDeviceIdentity& device, const QByteArray& bytes, qint64 fetched) {
+  return device.describe().toUtf8() + "\nserial=" + serialHex(device) + "\nlength=" + QByteArray::number(bytes.size()) +
+         "\nsha256=" + digestOf(bytes) + "\nfetched=" + QByteArray::number(fetched) + '\n';
+}
+
+KeptRecord recordOf(const QString& copy) {
+  KeptRecord rec;
+  QFile note(QFileInfo(copy).absolutePath() + QLatin1Char('/') + QLatin1String(kNoteName));
+  if (!note.open(QIODevice::ReadOnly)) return rec;
+  const QList<QByteArray> lines = note.readAll().split('\n');
+  bool length = false, digest = false;
+  // The first line names the device for the operator; the record follows.
+  for (int i = 1; i < lines.size(); ++i) {
+    const QByteArray& l = lines.at(i);
+    const int eq = l.indexOf('=');
+    if (eq <= 0) continue;
+    const QByteArray key = l.left(eq), value = l.mid(eq + 1).trimmed();
+    if (key == "serial") rec.serial = value;
+    if (key == "length") rec.length = value.toLongLong(&length);
+    if (key == "sha256") digest = (rec.sha256 = value).size() == 64;
+    if (key == "fetched") rec.fetched = value.toLongLong();
+  }
+  rec.complete = length && digest;
+  return rec;
+}
+
 QByteArray fileBytes(const QString& path, bool* ok = nullptr) {
   QFile f(path);
   const bool opened = f.open(QIODevice::ReadOnly);
@@ -47,8 +109,13 @@ QByteArray fileBytes(const QString& path, bool* ok = nullptr) {
 // A time stamp for file names: sortable, the same on every file system.
 QString stamp() { return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd_hhmmsszzz")); }
 
-// A file's time as the operator reads it.
-QString shownTime(const QDateTime& t) { return t.toLocalTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")); }
+// A time as the operator reads it.
+QString shownTime(qint64 secs) {
+  if (secs < 0) return QStringLiteral("?");
+  return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toLocalTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+}
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // Where the calibration file stands in the reply to "dir" in its folder.
 // The device's file system compares names without regard to case, and so
@@ -70,6 +137,29 @@ Listed calibListed(const QStringList& lines, updListingLine* entry) {
   return anyLine ? Listed::Absent : Listed::Unknown;
 }
 
+// The fetched file cut to the listed length. Fewer bytes than listed, or
+// more than the zero padding of its last block (a further block, or a byte
+// that is not 0), is a file that is not as the listing says: updCodeOther.
+// (A file longer only by zero bytes within its last block cannot be told
+// from the padding.)
+int fetchedAsListed(const QString& path, qint64 listed, bool* longer) {
+  *longer = false;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadWrite)) return updCodeOpenFile;
+  const qint64 got = f.size();
+  if (got < listed) return updCodeOther;
+  if (!f.seek(listed)) return updCodeOpenFile;
+  const QByteArray tail = f.read(kFetchBlockMax);
+  if (got - listed >= kFetchBlockMax || tail.count('\0') != tail.size()) {
+    *longer = true;
+    return updCodeOther;
+  }
+  return f.resize(listed) ? 0 : updCodeWriteFile;
+}
+
+// A local file that could not be made or written: the failure is this PC's.
+bool localFailure(int code) { return code == updCodeOpenFile || code == updCodeWriteFile; }
+
 }  // namespace
 
 QString r7zzStdUpdatePage::calibCopyPath() const { return updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.bin"); }
@@ -80,19 +170,21 @@ QString r7zzStdUpdatePage::calibPendingFolder(const QString& serial) const {
   return updFolderGet() + QStringLiteral("/tcalibcopy/dev_") + QString::fromLatin1(serial.toUtf8().toHex());
 }
 
-QString r7zzStdUpdatePage::calibPendingFind(const QString& serial) const {
-  const QString own = calibPendingFolder(serial) + QLatin1Char('/') + QLatin1String(kKeptName);
-  if (QFileInfo::exists(own)) return own;
-  // Copies kept before the hardware word was left out of the folder name
-  // ("SN=<serial>;HW=<n>" in hexadecimal) are this device's too.
-  const QByteArray legacy = "SN=" + serial.toUtf8() + ";HW=";
+QStringList r7zzStdUpdatePage::calibPendingCopies() const {
+  QStringList out;
+  const QString own = calibPendingFolder(runDevice.serial) + QLatin1Char('/') + QLatin1String(kKeptName);
+  if (QFileInfo::exists(own)) out << own;
+  // An earlier version named the folder "SN=<serial>;HW=<n>" in
+  // hexadecimal, the serial number as the device reported it, blanks and
+  // all; the hardware word does not matter.
+  const QByteArray legacy = "SN=" + QString::fromLatin1(runDevice.serialAsRead).toUtf8() + ";HW=";
   const QDir base(updFolderGet() + QStringLiteral("/tcalibcopy"));
-  for (const QString& folder : base.entryList({QStringLiteral("dev_*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+  for (const QString& folder : base.entryList({QStringLiteral("dev_*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
     if (!QByteArray::fromHex(folder.mid(4).toLatin1()).startsWith(legacy)) continue;
     const QString kept = base.filePath(folder) + QLatin1Char('/') + QLatin1String(kKeptName);
-    if (QFileInfo::exists(kept)) return kept;
+    if (QFileInfo::exists(kept) && !out.contains(kept)) out << kept;
   }
-  return QString();
+  return out;
 }
 
 QStringList r7zzStdUpdatePage::calibKeptCopies(bool identifiedToo) const {
@@ -105,6 +197,17 @@ QStringList r7zzStdUpdatePage::calibKeptCopies(bool identifiedToo) const {
     if (QFileInfo::exists(kept)) out << kept;
   }
   return out;
+}
+
+r7zzStdUpdatePage::CopyCheck r7zzStdUpdatePage::calibCopyCheck(const QString& copy, QByteArray* bytes) const {
+  const KeptRecord rec = recordOf(copy);
+  if (!rec.complete) return CopyCheck::NoRecord;
+  if (rec.serial != serialHex(runDevice)) return CopyCheck::OtherDevice;
+  bool ok = false;
+  const QByteArray data = fileBytes(copy, &ok);
+  if (!ok || data.size() != rec.length || digestOf(data) != rec.sha256) return CopyCheck::Changed;
+  if (bytes != nullptr) *bytes = data;
+  return CopyCheck::Good;
 }
 
 r7zzStdUpdatePage::CalibOnDevice r7zzStdUpdatePage::calibrationLook(updListingLine* entry, int* code) {
@@ -136,14 +239,24 @@ int r7zzStdUpdatePage::calibrationFetch(const updListingLine& entry, const QStri
   // Fetched into a file of its own: what stands at `into` is replaced only
   // by a copy that arrived whole.
   const QString fresh = into + QStringLiteral(".part");
-  QDir().mkpath(QFileInfo(into).absolutePath());
+  if (!dirMakeDurable(QFileInfo(into).absolutePath(), updFolderGet())) return updCodeWriteFile;
   QFile::remove(fresh);
+  {
+    // This PC must be able to take the file before the device is asked.
+    QFile probe(fresh);
+    if (!probe.open(QIODevice::WriteOnly)) return updCodeWriteFile;
+  }
   updOps.xmpack256(*pDirector, true);
-  int r = updOps.command(*pDirector, QStringLiteral("get ") + QLatin1String(kCalibDevicePath), nullptr, fresh,
-                         static_cast<long>(entry.size), 0, false, false);
+  // Every block is taken whole (no receive limit): what the device sends
+  // beyond the listed length is seen, not dropped.
+  int r = updOps.command(*pDirector, QStringLiteral("get ") + QLatin1String(kCalibDevicePath), nullptr, fresh, -1, 0,
+                         false, false);
   updOps.xmpack256(*pDirector, false);
-  // Never an empty or a short copy: it must be as long as the listing says.
-  if (r == 0 && QFileInfo(fresh).size() != entry.size) r = updCodeOther;
+  if (r == 0) {
+    bool longer = false;
+    r = fetchedAsListed(fresh, entry.size, &longer);
+    if (longer) updLogWrite(QStringLiteral("Calibration on the device longer than its listing (%1 bytes)").arg(entry.size));
+  }
   if (r == 0 && entry.timeValid) {
     QFile f(fresh);
     if (f.open(QIODevice::ReadWrite))
@@ -157,13 +270,16 @@ int r7zzStdUpdatePage::calibrationFetch(const updListingLine& entry, const QStri
   return r;
 }
 
-bool r7zzStdUpdatePage::calibrationKeep(const QString& copy, const QString& folder) {
+bool r7zzStdUpdatePage::calibrationKeep(const QString& copy, qint64 fetched, const QString& folder) {
   bool ok = false;
   const QByteArray bytes = fileBytes(copy, &ok);
-  if (!ok || !dirMakeDurable(folder)) return false;
-  // The note first: a copy is never on the disk without it.
-  const QByteArray note = runDevice.describe().toUtf8() + '\n';
-  if (!fileWriteDurable(folder + QLatin1Char('/') + QLatin1String(kNoteName), note)) return false;
+  // Every folder on the way (the update folder too, which the log may
+  // have made) is flushed into its parent.
+  if (!ok || !dirMakeDurable(folder, updFolderGet())) return false;
+  // The note with the record first: a copy is never on the disk without
+  // it (a record without its copy names nothing).
+  const QString note = folder + QLatin1Char('/') + QLatin1String(kNoteName);
+  if (!fileWriteDurable(note, noteText(runDevice, bytes, fetched))) return false;
   const QString kept = folder + QLatin1Char('/') + QLatin1String(kKeptName);
   if (!fileWriteDurable(kept, bytes, QFileInfo(copy).lastModified().toSecsSinceEpoch())) return false;
   calibKept = kept;
@@ -184,48 +300,68 @@ int r7zzStdUpdatePage::calibrationSave(CalibState* state) {
     case CalibOnDevice::Found:
       break;
   }
+  const qint64 fetched = QDateTime::currentSecsSinceEpoch();
   code = calibrationFetch(entry, calibCopyPath());
   if (code != 0) return code;
-  // The device has its calibration: nothing told at the start about copies
-  // of other devices applies to it.
-  calibAbsentCopies.clear();
   // Kept for this device before anything can destroy the original; a
   // device without serial number gets a folder of its own that no later
   // update puts back by itself.
   const QString folder = runDevice.hasSerial()
                              ? calibPendingFolder(runDevice.serial)
                              : updFolderGet() + QStringLiteral("/tcalibcopy/unidentified_") + stamp();
-  if (!calibrationKeep(calibCopyPath(), folder)) return updCodeWriteFile;
+  if (!calibrationKeep(calibCopyPath(), fetched, folder)) return updCodeWriteFile;
   *state = CalibState::Fetched;
   return 0;
 }
 
-int r7zzStdUpdatePage::calibrationPut(const QString& copy, bool bRemotePanel) {
+r7zzStdUpdatePage::Put r7zzStdUpdatePage::calibrationPut(const QString& copy, bool bRemotePanel, int* code,
+                                                         CopyCheck* check) {
+  QByteArray bytes;
+  *check = calibCopyCheck(copy, &bytes);
+  if (*check != CopyCheck::Good) {
+    *code = updCodeCorrupt;
+    return Put::NotSent;
+  }
   const QFileInfo info(copy);
-  bool ok = false;
-  const QByteArray bytes = fileBytes(copy, &ok);
-  if (!ok || bytes.isEmpty()) return updCodeOpenFile;
   updOps.xmpack1024(*pDirector, true, bRemotePanel);
-  int r = updOps.command(*pDirector, QStringLiteral("put ") + QLatin1String(kCalibDevicePath) + updPutSuffix(info),
+  *code = updOps.command(*pDirector, QStringLiteral("put ") + QLatin1String(kCalibDevicePath) + updPutSuffix(info),
                          nullptr, copy, static_cast<long>(bytes.size()), 0, false, false);
   updOps.xmpack1024(*pDirector, false, bRemotePanel);
-  if (r != 0) return r;
+  if (*code != 0) return Put::Failed;
   // What the device keeps is read back whole: the calibration must be the
   // very bytes it had, no more (the device's listing gives its length) and
   // no fewer.
   updListingLine entry;
-  const CalibOnDevice on = calibrationLook(&entry, &r);
-  if (on != CalibOnDevice::Found) return r != 0 ? r : updCodeCorrupt;
-  if (entry.size != bytes.size()) return updCodeCorrupt;
-  const QString check = updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.check");
-  r = calibrationFetch(entry, check);
-  if (r == 0 && fileBytes(check) != bytes) r = updCodeCorrupt;
-  QFile::remove(check);
-  return r;
+  const CalibOnDevice on = calibrationLook(&entry, code);
+  if (on != CalibOnDevice::Found || entry.size != bytes.size()) {
+    if (*code == 0 || on == CalibOnDevice::Found) *code = updCodeCorrupt;
+    return Put::Failed;
+  }
+  const QString readBack = updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.check");
+  *code = calibrationFetch(entry, readBack);
+  const bool same = *code == 0 && fileBytes(readBack) == bytes;
+  QFile::remove(readBack);
+  if (localFailure(*code)) return Put::NotConfirmed;
+  if (*code == 0 && !same) *code = updCodeCorrupt;
+  return *code == 0 ? Put::Held : Put::Failed;
 }
 
-r7zzStdUpdatePage::Reached r7zzStdUpdatePage::calibrationReconnect() {
-  updOps.disconnect(*pDirector, true);
+bool r7zzStdUpdatePage::sameDeviceAgain() {
+  reachedDevice = deviceIdentity();
+  // A run that could not identify its device at the start is an
+  // incremental one (an overwrite-all run ends there), which puts no
+  // calibration on the device: there is nothing to compare, and it goes on.
+  if (!runDevice.read) return !bOvwAll;
+  if (runDevice.sameDevice(reachedDevice)) return true;
+  updLogWrite(QStringLiteral("Reconnect - not the device of this run: ") + reachedDevice.describe());
+  return false;
+}
+
+r7zzStdUpdatePage::Reached r7zzStdUpdatePage::linkRegain() {
+  // The link is lost: its "byebye" fails unseen (the run says at its end
+  // what came of it), and the console is opened anew.
+  updOps.command(*pDirector, QStringLiteral("byebye"), nullptr, QString(), 0, 0, false, false);
+  updOps.disconnect(*pDirector, false);
   for (int attempt = 0; attempt < r7zzfw::kUpdCalibReconnectAttempts; ++attempt) {
     // The device needs its time to come back (a link dropped, a device
     // restarting its console after the format).
@@ -240,62 +376,134 @@ r7zzStdUpdatePage::Reached r7zzStdUpdatePage::calibrationReconnect() {
     }
     // Only the device the calibration came from gets it: one that cannot
     // be told apart from another gets nothing, and nothing more is sent.
-    const r7zzDeviceIdentity now = deviceIdentity();
-    if (!runDevice.sameDevice(now)) {
-      updLogWrite(QStringLiteral("Calibration reconnect - not the device of this run: ") + now.describe());
-      return Reached::Other;
-    }
-    return Reached::Same;
+    return sameDeviceAgain() ? Reached::Same : Reached::Other;
   }
   return Reached::None;
 }
 
 r7zzStdUpdatePage::Restored r7zzStdUpdatePage::calibrationRestore(bool bRemotePanel) {
   const QString copy = calibKept;
-  int r = calibrationPut(copy, bRemotePanel);
-  Restored end = Restored::Done;
+  int r = 0;
+  CopyCheck check = CopyCheck::Good;
+  Put put = calibrationPut(copy, bRemotePanel, &r, &check);
+  Reached reached = Reached::Same;
   // A lost link is waited for; a device that refused the file is not asked
   // again.
-  if (updCodeIsLinkFailure(r)) {
-    switch (calibrationReconnect()) {
-      case Reached::Same:
-        r = calibrationPut(copy, bRemotePanel);
-        if (updCodeIsLinkFailure(r)) end = Restored::Lost;
-        break;
-      case Reached::Other:
-      case Reached::None:
-        end = Restored::Lost;
-        break;
-    }
+  if (put == Put::Failed && updCodeIsLinkFailure(r)) {
+    reached = linkRegain();
+    if (reached == Reached::Same) put = calibrationPut(copy, bRemotePanel, &r, &check);
   }
   updLogWrite(QStringLiteral("Calibration restore eErr = %1").arg(r));
-  if (r == 0 && end == Restored::Done) {
-    // The device holds it again: the copy kept for it goes.
-    calibKeptDrop(copy);
-    calibKept.clear();
-    return Restored::Done;
+  switch (put) {
+    case Put::Held:
+      // The device holds it again: the copy kept for it goes.
+      calibKeptDrop(copy);
+      calibKept.clear();
+      return Restored::Done;
+    case Put::NotConfirmed:
+      // Put back, but its read-back could not be stored here: the copy
+      // stays until a later update finds it on the device.
+      updLogWrite(QStringLiteral("Calibration put back, its read-back not stored on this computer"));
+      calibUnconfirmed = copy;
+      return Restored::Done;
+    case Put::NotSent:
+      calibMissing = true;
+      calibrationCopyRefusedTell(copy, check, true);
+      return Restored::Refused;
+    case Put::Failed:
+      break;
   }
   calibMissing = true;
+  if (reached == Reached::Other) {
+    otherDeviceTell(copy);
+    return Restored::Lost;
+  }
   calibrationMissingTell(copy, r != 0 ? r : updCodeNoConsole);
-  return end == Restored::Done ? Restored::Refused : end;
+  return updCodeIsLinkFailure(r) || reached == Reached::None ? Restored::Lost : Restored::Refused;
 }
 
 void r7zzStdUpdatePage::calibrationMissingTell(const QString& kept, int code) {
-  updLogWrite(QStringLiteral("Calibration copy kept in ") + QDir::toNativeSeparators(kept));
+  updLogWrite(QStringLiteral("Calibration copy kept in ") + shown(kept));
   updBox(messageError,
-         tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_DEVICE_HAS_NO_CALIBRATION") + QLatin1Char(' ') +
-             QDir::toNativeSeparators(kept),
+         tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_DEVICE_HAS_NO_CALIBRATION") + QLatin1Char(' ') + shown(kept),
          code);
 }
 
-void r7zzStdUpdatePage::calibrationCopiesTell() {
-  QStringList shown;
-  for (const QString& c : calibAbsentCopies) shown << QDir::toNativeSeparators(c);
-  updLogWrite(QStringLiteral("Update end - device without calibration, copies kept: ") + shown.join(QStringLiteral("; ")));
+void r7zzStdUpdatePage::calibrationCopyRefusedTell(const QString& copy, CopyCheck why, bool formatted) {
+  const char* reason = "ST_CALIBRATION_COPY_CHANGED";
+  const char* logged = "changed";
+  if (why == CopyCheck::NoRecord) {
+    reason = "ST_CALIBRATION_COPY_WITHOUT_RECORD";
+    logged = "without record";
+  } else if (why == CopyCheck::OtherDevice) {
+    reason = "ST_CALIBRATION_COPY_OF_ANOTHER_DEVICE";
+    logged = "of another device";
+  }
+  const QString folder = shown(QFileInfo(copy).absolutePath());
+  updLogWrite(QStringLiteral("Calibration copy not sent (%1): ").arg(QLatin1String(logged)) + folder);
+  // Once formatted, the device lacks its calibration: that comes first.
+  const char* lead = formatted ? "ST_DEVICE_HAS_NO_CALIBRATION" : "ST_CALIBRATION_COPY_NOT_SENT";
   updBox(messageError,
-         tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_DEVICE_WITHOUT_CALIBRATION_COPIES") + QLatin1Char(' ') +
-             shown.join(QStringLiteral("; ")),
+         tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr(lead) + QLatin1Char(' ') + folder + QLatin1Char('\n') +
+             tr(reason),
          -1);
+}
+
+void r7zzStdUpdatePage::otherDeviceTell(const QString& kept) {
+  QString text = tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_ANOTHER_DEVICE_ANSWERED") + QLatin1Char('\n') +
+                 tr("ST_DEVICE_OF_THIS_UPDATE") + QLatin1Char(' ') + runDevice.describe() + QLatin1Char('\n') +
+                 tr("ST_DEVICE_ANSWERING") + QLatin1Char(' ') + reachedDevice.describe();
+  if (!kept.isEmpty()) {
+    updLogWrite(QStringLiteral("Calibration copy kept in ") + shown(kept));
+    text += QLatin1Char('\n') + tr("ST_DEVICE_HAS_NO_CALIBRATION") + QLatin1Char(' ') + shown(kept);
+  }
+  updBox(messageError, text, -1);
+}
+
+void r7zzStdUpdatePage::successReport(bool downloaded) {
+  if (calibMissing) {
+    // Its error box was shown; no success box contradicts it.
+    updLogWrite(QStringLiteral("Update end - calibration not restored"));
+    return;
+  }
+  const QString success = tr("ST_UPDATE_SUCCESS") + QStringLiteral(" - ") +
+                          (downloaded ? tr("ST_DOWNLOAD_COMPLETED") : tr("ST_DEVICE_IS_ALREADY_UP_TO_DATE"));
+  const QString logged = downloaded ? QStringLiteral("Update success - Download completed")
+                                    : QStringLiteral("Update success - Device is already up to date");
+  // An overwrite-all run knows what the device holds now; an incremental
+  // one, which leaves drive C: alone, looks.
+  CalibOnDevice held = calibHeld;
+  if (!bOvwAll) {
+    updListingLine entry;
+    int code = 0;
+    held = calibrationLook(&entry, &code);
+  }
+  if (!calibUnconfirmed.isEmpty()) {
+    updLogWrite(logged + QStringLiteral(" - calibration read-back not stored, copy kept in ") + shown(calibUnconfirmed));
+    updBox(messageWarning,
+           success + QLatin1Char('\n') + tr("ST_CALIBRATION_READBACK_NOT_STORED") + QLatin1Char(' ') +
+               shown(QFileInfo(calibUnconfirmed).absolutePath()),
+           -1);
+  } else if (held == CalibOnDevice::Absent) {
+    // Copies of devices that cannot be told apart may be this one's (also
+    // when it has a serial number now: production may have given it one
+    // since); when it is not known which device this is, any copy may.
+    QStringList copies;
+    for (const QString& c : calibKeptCopies(!runDevice.read)) copies << shown(QFileInfo(c).absolutePath());
+    updLogWrite(logged + QStringLiteral(" - device without calibration; copies kept: ") +
+                copies.join(QStringLiteral("; ")));
+    QString text = success + QLatin1Char('\n') + tr("ST_DEVICE_HOLDS_NO_CALIBRATION");
+    if (!copies.isEmpty())
+      text += QLatin1Char('\n') + tr("ST_CALIBRATION_COPIES_MAY_BE_ITS_OWN") + QLatin1Char(' ') +
+              copies.join(QStringLiteral("; "));
+    updBox(messageWarning, text, -1);
+  } else if (held == CalibOnDevice::Unknown) {
+    updLogWrite(logged + QStringLiteral(" - calibration on the device not read"));
+    updBox(messageWarning, success + QLatin1Char('\n') + tr("ST_CALIBRATION_ON_DEVICE_NOT_READ"), -1);
+  } else {
+    updLogWrite(logged);
+    updBox(messageInformation, success, -1);
+  }
 }
 
 r7zzDeviceIdentity r7zzStdUpdatePage::deviceIdentity() {
@@ -303,7 +511,6 @@ r7zzDeviceIdentity r7zzStdUpdatePage::deviceIdentity() {
 }
 
 bool r7zzStdUpdatePage::calibrationPending(Run& run) {
-  calibAbsentCopies.clear();
   const bool console = run.iFileSystemAccess > 0;
   // The operator was told why: nothing else is done to the device.
   auto endRun = [&] {
@@ -323,32 +530,32 @@ bool r7zzStdUpdatePage::calibrationPending(Run& run) {
       return endRun();
     }
   }
-  if (runDevice.hasSerial()) {
-    const QString pending = calibPendingFind(runDevice.serial);
-    if (pending.isEmpty()) return true;
-    // An earlier run formatted this device, or was ended before it knew,
-    // and kept its calibration: that comes before anything else.
-    updLogWrite(QStringLiteral("Calibration kept for this device: ") + QDir::toNativeSeparators(pending));
-    if (!console) {
-      calibMissing = true;
-      run.cursor.restore();
-      calibrationMissingTell(pending, updCodeNoConsole);
-      return endRun();
-    }
-    return calibrationPendingResolve(run, pending) || endRun();
+  // A device without serial number gets nothing back across runs; the
+  // run's last box names the copies that may be its own when it ends
+  // without calibration.
+  if (!runDevice.hasSerial()) return true;
+  const QStringList pending = calibPendingCopies();
+  if (pending.isEmpty()) return true;
+  // An earlier run formatted this device, or was ended before it knew,
+  // and kept its calibration: that comes before anything else.
+  for (const QString& p : pending) updLogWrite(QStringLiteral("Calibration kept for this device: ") + shown(p));
+  if (!console) {
+    calibMissing = true;
+    run.cursor.restore();
+    calibrationMissingTell(pending.first(), updCodeNoConsole);
+    return endRun();
   }
-  // No serial number, or none read: copies kept for devices that cannot be
-  // told apart (and, when it is not known which device this is, any copy)
-  // may be this device's. They are not put back by themselves, but a device
-  // without calibration is not reported as updated successfully.
-  const QStringList copies = calibKeptCopies(!runDevice.read);
-  if (copies.isEmpty() || !console) return true;
-  updListingLine entry;
-  int code = 0;
-  if (calibrationLook(&entry, &code) == CalibOnDevice::Absent) {
-    updLogWrite(QStringLiteral("Device without calibration; calibration copies are kept"));
-    calibAbsentCopies = copies;
+  // Each copy is checked before anything is sent: one that is not what
+  // was fetched from this device stops the run where it stands.
+  for (const QString& p : pending) {
+    const CopyCheck check = calibCopyCheck(p, nullptr);
+    if (check == CopyCheck::Good) continue;
+    run.cursor.restore();
+    calibrationCopyRefusedTell(p, check, false);
+    return endRun();
   }
+  for (const QString& p : pending)
+    if (!calibrationPendingResolve(run, p)) return endRun();
   return true;
 }
 
@@ -365,9 +572,7 @@ bool r7zzStdUpdatePage::calibrationPendingResolve(Run& run, const QString& pendi
   auto fail = [&](const char* log, const char* text, const QString& path, int code) {
     updLogWrite(QString::fromLatin1(log).arg(code));
     run.cursor.restore();
-    updBox(messageError,
-           tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr(text) + QLatin1Char(' ') + QDir::toNativeSeparators(path),
-           code);
+    updBox(messageError, tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr(text) + QLatin1Char(' ') + shown(path), code);
     return false;
   };
   updListingLine entry;
@@ -384,8 +589,6 @@ bool r7zzStdUpdatePage::calibrationPendingResolve(Run& run, const QString& pendi
     if (r != 0)
       return fail("Calibration on the device not read eErr = %1", "ST_CALIBRATION_NOT_CHECKED", pending, r);
     const QByteArray onDevice = fileBytes(current);
-    const qint64 deviceTime = QFileInfo(current).lastModified().toSecsSinceEpoch();
-    const QString deviceShown = shownTime(QFileInfo(current).lastModified());
     QFile::remove(current);
     if (onDevice == fileBytes(pending)) {
       updLogWrite(QStringLiteral("Calibration on the device equals the kept copy - copy dropped"));
@@ -393,16 +596,27 @@ bool r7zzStdUpdatePage::calibrationPendingResolve(Run& run, const QString& pendi
       return true;
     }
     // Two calibrations: the operator chooses the one the device keeps; the
-    // other one stays on the PC in the device's folder.
+    // other one stays on the PC in the device's folder. Each is shown with
+    // its size and the time it was made: the device's from its listing,
+    // the copy's from its fetch.
+    const KeptRecord rec = recordOf(pending);
+    auto described = [](const QString& where, qint64 time, qint64 size) {
+      return where + QLatin1Char(' ') + shownTime(time) + QStringLiteral(", ") + tr("XT_SIZE_BYTES") +
+             QStringLiteral(": ") + QString::number(size);
+    };
     run.cursor.restore();
-    const bool keepDevice = updBox(messageQuestion,
-                                   tr("ST_CALIBRATION_DIFFERS_KEEP_DEVICE") + QLatin1Char('\n') +
-                                       tr("ST_CALIBRATION_ON_DEVICE") + QLatin1Char(' ') + deviceShown +
-                                       QLatin1Char('\n') + tr("ST_CALIBRATION_ON_PC") + QLatin1Char(' ') +
-                                       shownTime(QFileInfo(pending).lastModified()),
-                                   -1);
+    const QuestionAnswerE answer =
+        updQuestion(tr("ST_CALIBRATION_DIFFERS_KEEP_DEVICE") + QLatin1Char('\n') +
+                    described(tr("ST_CALIBRATION_ON_DEVICE"), entry.timeValid ? entry.time : -1, entry.size) +
+                    QLatin1Char('\n') + described(tr("ST_CALIBRATION_ON_PC"), rec.fetched, rec.length));
+    if (answer == answerNone) {
+      // Not answered: both stay as they are, and the run ends.
+      updLogWrite(QStringLiteral("Calibration question not answered - both kept"));
+      updBox(messageWarning, tr("ST_CALIBRATION_QUESTION_NOT_ANSWERED") + QLatin1Char(' ') + shown(folder), -1);
+      return false;
+    }
     run.cursor.wait();
-    if (keepDevice) {
+    if (answer == answerYes) {
       const QString aside = folder + QStringLiteral("/tcalib_notchosen_") + stamp() + QStringLiteral(".bin");
       if (!fileRenameDurable(pending, aside))
         return fail("Kept copy could not be set aside eErr = %1", "ST_FAILED_TO_WRITE_FILE", aside, updCodeWriteFile);
@@ -410,20 +624,35 @@ bool r7zzStdUpdatePage::calibrationPendingResolve(Run& run, const QString& pendi
       return true;
     }
     const QString aside = folder + QStringLiteral("/tcalib_device_") + stamp() + QStringLiteral(".bin");
-    if (!fileWriteDurable(aside, onDevice, deviceTime))
+    if (!fileWriteDurable(aside, onDevice, entry.timeValid ? entry.time : -1))
       return fail("Calibration of the device could not be kept eErr = %1", "ST_FAILED_TO_WRITE_FILE", aside,
                   updCodeWriteFile);
     updLogWrite(QStringLiteral("Calibration of the device set aside - kept copy put back"));
   }
 
-  r = calibrationPut(pending, run.remotePanel());
+  CopyCheck check = CopyCheck::Good;
+  const Put put = calibrationPut(pending, run.remotePanel(), &r, &check);
   updLogWrite(QStringLiteral("Calibration put back eErr = %1").arg(r));
-  if (r != 0) {
-    calibMissing = true;
-    run.cursor.restore();
-    calibrationMissingTell(pending, r);
-    return false;
+  switch (put) {
+    case Put::Held:
+      calibKeptDrop(pending);
+      return true;
+    case Put::NotConfirmed:
+      // The device holds it; this PC could not store its read-back, so the
+      // copy stays until a later update confirms it.
+      updLogWrite(QStringLiteral("Calibration put back, its read-back not stored on this computer"));
+      run.cursor.restore();
+      updBox(messageWarning, tr("ST_CALIBRATION_READBACK_NOT_STORED") + QLatin1Char(' ') + shown(folder), -1);
+      return false;
+    case Put::NotSent:
+      run.cursor.restore();
+      calibrationCopyRefusedTell(pending, check, false);
+      return false;
+    case Put::Failed:
+      break;
   }
-  calibKeptDrop(pending);
-  return true;
+  calibMissing = true;
+  run.cursor.restore();
+  calibrationMissingTell(pending, r);
+  return false;
 }

@@ -56,17 +56,36 @@ void r7zzStdUpdatePage::sharedProgressLabel() {
   }
 }
 
-bool r7zzStdUpdatePage::updBox(int kind, const QString& text, int code) {
-  // The run's wait cursors (and any other) go for the box and come back
-  // after it, in their order, for the rest of the run.
-  QList<QCursor> cursors;
-  while (const QCursor* c = QGuiApplication::overrideCursor()) {
-    cursors.prepend(*c);
-    QGuiApplication::restoreOverrideCursor();
+namespace {
+
+// The run's wait cursors (and any other) go for a box and come back after
+// it, in their order, for the rest of the run.
+class CursorsAside {
+ public:
+  CursorsAside() {
+    while (const QCursor* c = QGuiApplication::overrideCursor()) {
+      cursors_.prepend(*c);
+      QGuiApplication::restoreOverrideCursor();
+    }
   }
-  const bool answer = showMessageBox(kind, text, pDirector->currentPage(), code);
-  for (const QCursor& c : cursors) QGuiApplication::setOverrideCursor(c);
-  return answer;
+  ~CursorsAside() {
+    for (const QCursor& c : cursors_) QGuiApplication::setOverrideCursor(c);
+  }
+
+ private:
+  QList<QCursor> cursors_;
+};
+
+}  // namespace
+
+bool r7zzStdUpdatePage::updBox(int kind, const QString& text, int code) {
+  CursorsAside aside;
+  return showMessageBox(kind, text, pDirector->currentPage(), code);
+}
+
+QuestionAnswerE r7zzStdUpdatePage::updQuestion(const QString& text) {
+  CursorsAside aside;
+  return showQuestionBox(text, pDirector->currentPage(), -1);
 }
 
 int r7zzStdUpdatePage::sendFiles(const QList<QFileInfo>& files, qint64 total, const QString& baseDir, bool logSteps) {
@@ -212,9 +231,28 @@ int r7zzStdUpdatePage::incrementalWalk(const QString& rootListing) {
   return 0;
 }
 
+int r7zzStdUpdatePage::formatSettle() {
+  for (int iDBTest = 0; iDBTest < r7zzfw::kUpdDbstatusPolls; ++iDBTest) {
+    QString out;
+    const int r = updOps.command(*pDirector, QStringLiteral("dbstatus"), &out, QString(), 0, 0, false, false);
+    updLogWrite(QStringLiteral("iDBTest = %1, eErr = %2, sOut = %3").arg(iDBTest).arg(r).arg(out));
+    if (r != 0 || out == QLatin1String("0")) break;
+    updOps.wait(r7zzfw::kUpdDbstatusPauseMs);
+  }
+  int r = updOps.command(*pDirector, QStringLiteral("check"), nullptr, QString(), 0, 0, false, false);
+  if (r == updCodeCheckSectors) r = 0;
+  updLogWrite(QStringLiteral("FS check eErr = %1").arg(r));
+  if (r != 0 && !updCodeIsLinkFailure(r)) updBox(messageError, tr("ST_COMMUNICATION_ERROR"), r);
+  return r;
+}
+
 void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRemotePanel) {
   updLogWrite(QStringLiteral("download start - bOverWrite = %1").arg(bOvwAll ? 1 : 0));
   calibMissing = false;
+  calibHeld = CalibOnDevice::Unknown;
+  calibUnconfirmed.clear();
+  // Called outside a run, the device of the open console is the run's.
+  if (!running) runDevice = deviceIdentity();
 
   if (bOvwAll) {
     CalibState calib = CalibState::Unsafe;
@@ -228,6 +266,7 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
              eErrGetCal);
       return;
     }
+    calibHeld = calib == CalibState::Fetched ? CalibOnDevice::Found : CalibOnDevice::Absent;
     // From the format on, every way out puts the calibration fetched now
     // back first (only that copy: an older one may be another device's).
     // Lost: the device of the run is gone, another one may be there.
@@ -249,21 +288,41 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
       r = updOps.connect(*pDirector, nullptr, true, false, false, nullptr) < 0 ? updCodeReconnect : 0;
       updLogWrite(QStringLiteral("wait after format all eErr = %1").arg(r));
       if (r != 0) return;
+      if (!sameDeviceAgain()) {
+        otherDeviceTell(QString());
+        return;
+      }
     }
 
-    for (int iDBTest = 0; iDBTest < r7zzfw::kUpdDbstatusPolls; ++iDBTest) {
-      QString out;
-      r = updOps.command(*pDirector, QStringLiteral("dbstatus"), &out, QString(), 0, 0, false, false);
-      updLogWrite(QStringLiteral("iDBTest = %1, eErr = %2, sOut = %3").arg(iDBTest).arg(r).arg(out));
-      if (r != 0 || out == QLatin1String("0")) break;
-      updOps.wait(r7zzfw::kUpdDbstatusPauseMs);
+    r = formatSettle();
+    if (updCodeIsLinkFailure(r)) {
+      // The link went during the check: the device of the run is waited
+      // for and checked anew; the log keeps what was lost.
+      updLogWrite(QStringLiteral("Link lost after the format eErr = %1").arg(r));
+      switch (linkRegain()) {
+        case Reached::Same:
+          r = formatSettle();
+          break;
+        case Reached::Other:
+          calibMissing = calib == CalibState::Fetched;
+          otherDeviceTell(calibKept);
+          return;
+        case Reached::None:
+          if (calib == CalibState::Fetched) {
+            calibMissing = true;
+            calibrationMissingTell(calibKept, r);
+          } else {
+            updBox(messageError, tr("ST_COMMUNICATION_ERROR"), r);
+          }
+          return;
+      }
     }
-
-    r = updOps.command(*pDirector, QStringLiteral("check"), nullptr, QString(), 0, 0, false, true);
-    if (r == updCodeCheckSectors) r = 0;
-    updLogWrite(QStringLiteral("FS check eErr = %1").arg(r));
     if (calibrationBack() == Restored::Lost) return;
-    if (r != 0) return;
+    if (r != 0) {
+      // Lost again: the run ends here, and says so.
+      if (updCodeIsLinkFailure(r)) updBox(messageError, tr("ST_COMMUNICATION_ERROR"), r);
+      return;
+    }
   }
 
   int code = updOps.command(*pDirector, QStringLiteral("drive B:"), nullptr, QString(), 0, 0, false, true);
@@ -323,17 +382,5 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
   updLogWrite(QStringLiteral("End eErr = %1").arg(code));
   if (code != 0) return;
   progressSet(-1);
-  if (calibMissing) {
-    // Its error box was shown; no success box contradicts it.
-    updLogWrite(QStringLiteral("Update end - calibration not restored"));
-  } else if (!calibAbsentCopies.isEmpty()) {
-    calibrationCopiesTell();
-  } else if (bOvwAll || bFWwasUpdated || differing) {
-    updLogWrite(QStringLiteral("Update success - Download completed"));
-    updBox(messageInformation, tr("ST_UPDATE_SUCCESS") + QStringLiteral(" - ") + tr("ST_DOWNLOAD_COMPLETED"), -1);
-  } else {
-    updLogWrite(QStringLiteral("Update success - Device is already up to date"));
-    updBox(messageInformation, tr("ST_UPDATE_SUCCESS") + QStringLiteral(" - ") + tr("ST_DEVICE_IS_ALREADY_UP_TO_DATE"),
-           -1);
-  }
+  successReport(bOvwAll || bFWwasUpdated || differing);
 }

@@ -79,8 +79,9 @@ void r7zzStdUpdatePage::updateStart() {
   running = true;
   calibMissing = false;
   runDevice = r7zzDeviceIdentity();
+  reachedDevice = r7zzDeviceIdentity();
   calibKept.clear();
-  calibAbsentCopies.clear();
+  calibUnconfirmed.clear();
   Run run;
   if (startPhase(run)) {
     if (unpackPhase(run)) {
@@ -233,6 +234,16 @@ bool r7zzStdUpdatePage::fileSystemPhase(Run& run) {
                     .arg(run.WaitAfterSWResetForFilesystemDownload_ms));
     if (updOps.connect(*pDirector, nullptr, true, false, false, nullptr) < 0) {
       updLogWrite(QStringLiteral("FileSysOpen FAIL 1"));
+      run.cursor.restore();
+      return false;
+    }
+    // The flashing restarted the device: the one that answers now must be
+    // the one the run started on before anything of it is read or changed.
+    if (!sameDeviceAgain()) {
+      run.cursor.restore();
+      otherDeviceTell(QString());
+      run.cursor.wait();
+      updOps.disconnect(*pDirector, true);
       run.cursor.restore();
       return false;
     }

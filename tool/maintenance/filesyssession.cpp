@@ -213,8 +213,9 @@ void versionFill(char* version, std::uint32_t lowerCase) {
 }
 
 // Up to `count` characters of a data item, one per index (bits 24-31),
-// ending at the first zero; false when a read failed.
-bool dataText(std::int32_t item, int count, QString* out) {
+// ending at the first zero, without outer blanks; false when a read failed.
+// asRead: the characters as they came, blanks included.
+bool dataText(std::int32_t item, int count, QString* out, QByteArray* asRead = nullptr) {
   QByteArray text;
   for (int i = 0; i < count; ++i) {
     std::uint32_t v = 0;
@@ -224,6 +225,7 @@ bool dataText(std::int32_t item, int count, QString* out) {
     text.append(c);
   }
   *out = QString::fromLatin1(text.trimmed());
+  if (asRead != nullptr) *asRead = text;
   return true;
 }
 
@@ -232,7 +234,7 @@ bool dataText(std::int32_t item, int count, QString* out) {
 bool identityReadOnce(r7zzDeviceIdentity* id) {
   std::uint32_t mac[2] = {0, 0};
   std::uint32_t hwResult = 0;
-  if (!dataText(kDataSerial, kSerialChars, &id->serial) || !dataText(kDataProduct, kProductChars, &id->product) ||
+  if (!dataText(kDataSerial, kSerialChars, &id->serial, &id->serialAsRead) || !dataText(kDataProduct, kProductChars, &id->product) ||
       !opData(kDataMac, 0, &mac[0]) || !opData(kDataMac, 1u << 24, &mac[1]))
     return false;
   id->hardware = opStat(kItemHwType, &hwResult);

@@ -298,11 +298,11 @@ QStringList UpdateRig::takeJournal() {
   return out;
 }
 
-void UpdateRig::answerQuestions(bool answer) {
+void UpdateRig::answerQuestions(int answer) {
   QvxMessageBox::setResponder([this, answer](const QvxMessageBoxRequest& r) {
     if (r.boxType == QvxMessageBox::Question) {
       questions << r.text;
-      return answer ? int(QDialog::Accepted) : int(QDialog::Rejected);
+      return answer;
     }
     return int(QDialog::Accepted);
   });

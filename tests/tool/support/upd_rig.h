@@ -127,8 +127,10 @@ class UpdateRig {
   QStringList takeJournal();
   // Message boxes since the last call ("type|text|code", see SessionRig).
   QStringList takeBoxes() { return s.takeBoxes(); }
-  // Questions are answered with answer (yes: true); other boxes accepted.
-  void answerQuestions(bool answer);
+  // Questions are answered with answer (true or QDialog::Accepted: yes;
+  // false or QDialog::Rejected: no; QvxMessageBox::AnswerClosed: closed
+  // without an answer); other boxes accepted.
+  void answerQuestions(int answer);
 
   devsim::Console& console() { return s.dev.console(); }
   r7zzDirector& director() { return *s.d; }

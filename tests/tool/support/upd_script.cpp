@@ -8,6 +8,8 @@ void ScriptConsole::install(r7zzStdUpdatePage& page) {
   r7zzUpdateOps& ops = page.ops();
   ops.connect = [this](r7zzDirector&, QString*, bool, bool, bool, int*) {
     commands << QStringLiteral("[connect]");
+    if (nextIdentity) identity = *nextIdentity;
+    nextIdentity.reset();
     return connectResult;
   };
   ops.disconnect = [this](r7zzDirector&, bool bye) { commands << (bye ? QStringLiteral("byebye") : QStringLiteral("[close]")); };
@@ -31,6 +33,18 @@ void ScriptConsole::install(r7zzStdUpdatePage& page) {
     return 0;
   };
   ops.wait = [this](std::uint32_t ms) { waits << ms; };
+  ops.identity = [this](r7zzDirector&) { return identity; };
+}
+
+const char* const ScriptConsole::kCalibDir = "dir C:\\CALIB";
+
+r7zzDeviceIdentity ScriptConsole::defaultIdentity() {
+  r7zzDeviceIdentity id;
+  id.read = true;
+  id.hardware = 17;
+  id.product = QStringLiteral("T4KVR-S1");
+  id.mac = QStringLiteral("00:11:22:33:44:55");
+  return id;
 }
 
 void ScriptConsole::answer(const QString& prefix, const QList<Answer>& answers) { answers_[prefix] = answers; }
@@ -42,6 +56,12 @@ QString ScriptConsole::listing(const QStringList& lines) {
 }
 
 ScriptConsole::Answer ScriptConsole::take(const QString& command) {
+  if (command.startsWith(QLatin1String("cd "))) folder_ = command.mid(3);
+  if (command == QLatin1String("dir") && folder_ == QLatin1String("C:\\CALIB") &&
+      !answers_.value(QLatin1String(kCalibDir)).isEmpty()) {
+    QList<Answer>& list = answers_[QLatin1String(kCalibDir)];
+    return list.size() > 1 ? list.takeFirst() : list.first();
+  }
   QString best;
   bool found = false;
   for (auto it = answers_.cbegin(); it != answers_.cend(); ++it)

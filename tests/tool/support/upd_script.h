@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "r7zzstdupdate.h"
 
@@ -23,18 +24,27 @@ class ScriptConsole {
   // stay); the waits are recorded.
   void install(r7zzStdUpdatePage& page);
   // The answers to commands that start with `prefix` (the longest prefix
-  // that fits wins), used in order, the last one again and again.
+  // that fits wins), used in order, the last one again and again. A "dir"
+  // sent in the calibration's folder (after "cd C:\CALIB") takes the
+  // answers of kCalibDir when there are any.
   void answer(const QString& prefix, const QList<Answer>& answers);
+  static const char* const kCalibDir;
   // A root listing: a summary line, then the lines.
   static QString listing(const QStringList& lines);
 
   QStringList commands;  // every command, and "xmpack256 1" / "xmpack1024 0 reduced"... switches
   QList<std::uint32_t> waits;
   int connectResult = 1;  // what opening the console returns
+  // The device the console reaches (by default one without serial number),
+  // and, when set, the one it reaches from the next opening on.
+  r7zzDeviceIdentity identity = defaultIdentity();
+  std::optional<r7zzDeviceIdentity> nextIdentity;
+  static r7zzDeviceIdentity defaultIdentity();
 
  private:
   Answer take(const QString& command);
   QMap<QString, QList<Answer>> answers_;
+  QString folder_;  // where the last "cd" went
 };
 
 }  // namespace updtest
