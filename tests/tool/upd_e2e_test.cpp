@@ -182,14 +182,15 @@ TEST_F(UpdateEndToEnd, OverwriteAllFlashesMainUnitThenPanelAndRestoresTheCalibra
 
 // A device whose file system was formatted whole has no calibration left to
 // keep: an overwrite-all update formats it again, restarts its console and
-// brings the package.
+// brings the package, and its last box says that the device holds no
+// calibration.
 TEST_F(UpdateEndToEnd, OverwriteAllRunsOnADeviceFormattedBefore) {
   sim.console().format('*');
   Package p;
   p.fs = numberedFiles(3);
   run(buildPackage(work(), QStringLiteral("pkg.tar"), p), true);
 
-  EXPECT_EQ(boxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"});
+  EXPECT_EQ(boxes(), QStringList{"2|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\nST_DEVICE_HOLDS_NO_CALIBRATION|"});
   deviceHas(p.fs);
   EXPECT_FALSE(sim.console().readFile(kCalib).has_value());
   const QStringList sent = journal();
@@ -202,7 +203,7 @@ TEST_F(UpdateEndToEnd, OverwriteAllRunsOnADeviceFormattedBefore) {
   ASSERT_GE(formatLine, 1);
   EXPECT_EQ(l.value(formatLine - 1), QStringLiteral("eErrGetCal = 3"));
   EXPECT_EQ(l.value(formatLine + 1), QStringLiteral("wait after format all eErr = 0"));
-  EXPECT_EQ(l.last(), QStringLiteral("Update success - Download completed"));
+  EXPECT_EQ(l.last(), QStringLiteral("Update success - Download completed - device without calibration; copies kept: "));
   // The 15 s for the restarting device on the test clock, after the wait
   // that follows the flashing.
   ASSERT_GE(waits.size(), 2);
