@@ -282,7 +282,8 @@ TEST(Message, FilesOfKilledProcessesAreSweptAway) {
   const std::string peer = apiint::msgEndpointPath(static_cast<std::uint32_t>(h.pid()));
   EXPECT_EQ(access(peer.c_str(), F_OK), 0);
   h.killNow();
-  EXPECT_EQ(access(peer.c_str(), F_OK), 0) << "a killed process cannot clean up";
+  // (Other test programs sweep the same folder meanwhile: the file may go
+  // before the next process of this test opens its endpoint.)
   ostest::Helper next;
   next.cmd("tid");
   EXPECT_NE(access(peer.c_str(), F_OK), 0);
