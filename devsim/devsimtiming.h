@@ -17,6 +17,9 @@ constexpr unsigned kHistorySize = 4096;
 // queued from outside the serving thread (stale bytes, a console switched
 // off).
 constexpr int kConsolePollMs = 10;
+// How long past the end of its wait the serving thread may be before
+// Simulator::anyBehind() counts it as not scheduled.
+constexpr int kBehindSlackMs = 5;
 // A transfer held by the console's gate (tests) asks the gate again this
 // often.
 constexpr int kTransferGatePollMs = 5;

@@ -1,6 +1,7 @@
 #include "devsimulator.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <mutex>
+#include <vector>
 
 #include "devsimbasicmodel.h"
 #include "devsimboot.h"
@@ -94,6 +97,16 @@ struct Simulator::Impl {
   int wake = -1;
   std::atomic<bool> stopping{false};
   std::thread thread;
+  // What anyBehind() looks at from other threads: the serving thread is
+  // working (not in its wait), the input it waits on, and when its wait
+  // ends by itself (steady clock, ns; -1 none).
+  std::atomic<bool> working{false};
+  std::atomic<int> waitFd{-1};
+  std::atomic<int64_t> waitEndNs{-1};
+  bool behind() const;
+  // The simulators serving in this process, for anyBehind().
+  static std::mutex servingLock;
+  static std::vector<const Impl*> serving;
 
   std::vector<uint8_t> rx;
   Clock::time_point lastByte;
@@ -107,6 +120,7 @@ struct Simulator::Impl {
 
   // --- serving thread ---
   void run();
+  void runServing();
   int dataFd() const { return transport == "pty" ? pty.fd() : conn; }
   void readInput(int fd);
   void handleRequest(const uint8_t* bytes);
@@ -446,7 +460,43 @@ void Simulator::Impl::serveBoot() {
   if (o.drop && transport == "tcp") dropConnection(false, "boot loader restart");
 }
 
+std::mutex Simulator::Impl::servingLock;
+std::vector<const Simulator::Impl*> Simulator::Impl::serving;
+
+bool Simulator::Impl::behind() const {
+  if (working.load()) return true;
+  const int64_t end = waitEndNs.load();
+  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+  // A wait that should have ended a little while ago: the thread is not
+  // being scheduled.
+  if (end >= 0 && now - end > int64_t(kBehindSlackMs) * 1000000) return true;
+  int pending = 0;
+  const int fd = waitFd.load();
+  return fd >= 0 && ::ioctl(fd, FIONREAD, &pending) == 0 && pending > 0;
+}
+
+bool Simulator::anyBehind() {
+  std::lock_guard<std::mutex> lock(Impl::servingLock);
+  for (const Impl* d : Impl::serving)
+    if (d->behind()) return true;
+  return false;
+}
+
 void Simulator::Impl::run() {
+  {
+    std::lock_guard<std::mutex> lock(servingLock);
+    serving.push_back(this);
+  }
+  working = true;
+  runServing();
+  working = false;
+  waitFd = -1;
+  waitEndNs = -1;
+  std::lock_guard<std::mutex> lock(servingLock);
+  serving.erase(std::remove(serving.begin(), serving.end(), this), serving.end());
+}
+
+void Simulator::Impl::runServing() {
   const bool isPty = transport == "pty";
   while (!stopping.load()) {
     if (isPty) checkHangup();
@@ -484,7 +534,14 @@ void Simulator::Impl::run() {
     int bootDue = boot->msUntilDue(Clock::now());
     if (boot->active()) bootDue = bootDue < 0 ? kConsolePollMs : std::min(bootDue, kConsolePollMs);
     if (bootDue >= 0) timeout = timeout < 0 ? bootDue : std::min(timeout, bootDue);
+    waitFd = dataIdx >= 0 ? fds[dataIdx].fd : -1;
+    waitEndNs = timeout < 0 ? -1
+                            : std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  (Clock::now() + std::chrono::milliseconds(timeout)).time_since_epoch())
+                                  .count();
+    working = false;
     int r = ::poll(fds, n, timeout);
+    working = true;
     if (r < 0 && errno != EINTR) break;
     if (stopping.load()) break;
     if ((fds[0].revents & POLLIN) != 0) {

@@ -57,6 +57,13 @@ class Simulator {
   void stop();
   bool running() const;
 
+  // Whether a running simulator of this process owes its peer something
+  // now: input it has not read yet, a step it is working on, or a wake-up
+  // that is overdue (its thread not scheduled). A test's sped-up clock runs
+  // at real speed while it does, so that a loaded machine makes the device
+  // late, never timed out.
+  static bool anyBehind();
+
   // Pty: the slave path ("/dev/pts/N"); empty otherwise. It changes when a
   // Close fault hangs the line up.
   std::string slavePath() const;

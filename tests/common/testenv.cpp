@@ -55,7 +55,15 @@ std::string programDir() {
 
 void setUpProcessEnvironment() {
   if (std::getenv("T4KVR_IPC_PREFIX") == nullptr) {
-    std::string prefix = "t4kt" + std::to_string(getpid()) + "_";
+    // The process id alone may come again (ids wrap) while objects of an
+    // earlier test program that died with that id are still there: the
+    // start time makes the prefix this run's own.
+    const auto started = std::chrono::steady_clock::now().time_since_epoch();
+    const auto stamp = static_cast<unsigned long long>(
+        std::chrono::duration_cast<std::chrono::microseconds>(started).count() & 0xFFFFFFFFull);
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "%08llx", stamp);
+    std::string prefix = "t4kt" + std::to_string(getpid()) + "x" + tail + "_";
     setenv("T4KVR_IPC_PREFIX", prefix.c_str(), 1);
   }
   const std::string& t = tempDir();

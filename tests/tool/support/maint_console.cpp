@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <algorithm>
 
 #include "tarextract.h"
 #include "testenv.h"
@@ -17,16 +19,33 @@ const char* mediumName(Medium m) { return m == Medium::Pty ? "pty" : "tcp"; }
 
 // --- Clocks -----------------------------------------------------------------
 
-namespace {
-std::uint32_t scaledTick(std::uint32_t factor) {
-  static const auto t0 = std::chrono::steady_clock::now();
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms) * factor);
-}
-}  // namespace
+SpedUpClock::SpedUpClock(std::uint32_t factor) : factor_(factor), last_(std::chrono::steady_clock::now()) {}
 
-std::uint32_t fastTick() { return scaledTick(kFastFactor); }
-std::uint32_t fasterTick() { return scaledTick(kFasterFactor); }
+std::uint32_t SpedUpClock::tick() {
+  std::lock_guard<std::mutex> lock(mu_);
+  const auto now = std::chrono::steady_clock::now();
+  const std::uint64_t real =
+      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now - last_).count());
+  last_ = now;
+  if (devsim::Simulator::anyBehind()) {
+    fakeUs_ += real;
+  } else {
+    // A long gap between two looks is a thread that was not scheduled: only
+    // its start counts sped up.
+    const std::uint64_t gapUs = std::uint64_t(kSpedUpGapMs) * 1000u;
+    fakeUs_ += std::min(real, gapUs) * factor_ + (real > gapUs ? real - gapUs : 0);
+  }
+  return static_cast<std::uint32_t>(fakeUs_ / 1000u);
+}
+
+std::uint32_t fastTick() {
+  static SpedUpClock clock(kFastFactor);
+  return clock.tick();
+}
+std::uint32_t fasterTick() {
+  static SpedUpClock clock(kFasterFactor);
+  return clock.tick();
+}
 
 namespace {
 std::uint32_t g_virtual = 0;

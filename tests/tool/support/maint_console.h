@@ -5,9 +5,11 @@
 // the console's waits.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -27,8 +29,27 @@ inline void PrintTo(Medium m, std::ostream* os) { *os << mediumName(m); }
 
 // --- Clocks for DevCon_TickSourceSet --------------------------------------
 
-// The real millisecond tick sped up: kFastFactor tick milliseconds pass per
-// real one, so a 3000 ms retry period takes 150 ms.
+// The real millisecond tick sped up by a factor, but never so that a device
+// that is merely late on a loaded machine seems to have timed out: while a
+// simulated device of this process is behind (devsim::Simulator::anyBehind)
+// the clock runs at real speed, and a gap between two looks longer than
+// kSpedUpGapMs (the looking thread was not scheduled) counts sped up only
+// for its first kSpedUpGapMs.
+constexpr std::uint32_t kSpedUpGapMs = 100;
+class SpedUpClock {
+ public:
+  explicit SpedUpClock(std::uint32_t factor);
+  std::uint32_t tick();  // any thread
+
+ private:
+  const std::uint32_t factor_;
+  std::mutex mu_;
+  std::chrono::steady_clock::time_point last_;
+  std::uint64_t fakeUs_ = 0;
+};
+
+// kFastFactor tick milliseconds pass per real one, so a 3000 ms retry period
+// takes 150 ms.
 constexpr std::uint32_t kFastFactor = 20;
 std::uint32_t fastTick();
 // Faster still, for waits in which nothing but silence is expected.

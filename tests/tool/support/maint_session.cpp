@@ -22,10 +22,8 @@
 namespace sesstest {
 
 std::uint32_t scaledTick() {
-  static const auto t0 = std::chrono::steady_clock::now();
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms) * kScaledFactor);
+  static mainttest::SpedUpClock clock(kScaledFactor);
+  return clock.tick();
 }
 
 QStringList FakeServer::steps() const {

@@ -24,8 +24,9 @@
 
 namespace sesstest {
 
-// A millisecond tick running kScaledFactor times as fast as the real one:
-// the console's fixed pauses of a baud switch (400 ms each) take 100 ms.
+// A millisecond tick running kScaledFactor times as fast as the real one
+// (a mainttest::SpedUpClock): the console's fixed pauses of a baud switch
+// (400 ms each) take 100 ms.
 constexpr std::uint32_t kScaledFactor = 4;
 std::uint32_t scaledTick();
 
