@@ -364,6 +364,17 @@ TEST_P(FilesysPage, UntarAsksFirstAndListsWhatCameOut) {
 }
 
 TEST_P(FilesysPage, FormatSetsTheClockFirstAndTakesTheDriveOfTheFolder) {
+  // A refused question sends nothing: the next command is the first one the
+  // device gets (the link keeps the order of what is sent).
+  rig.boxAnswer = false;
+  press(kFormat);
+  press(kFormatAll);
+  rig.boxAnswer = true;
+  press(kCheck);
+  EXPECT_EQ(rig.takeJournal(), QStringList({"check"}));
+  EXPECT_EQ(rig.takeBoxes(), QStringList({"1|ST_FORMAT_CONFIRM_QUESTION|", "1|ST_FORMAT_ALL_CONFIRM_QUESTION|",
+                                          "0|ST_BAD_SECTORS/ST_TOTAL_SECTORS = 0/2048|"}));
+
   ASSERT_TRUE(click(rowOf("SUB"), 0));
   rig.takeJournal();
   const qint64 before = QDateTime::currentSecsSinceEpoch();
@@ -386,12 +397,6 @@ TEST_P(FilesysPage, FormatSetsTheClockFirstAndTakesTheDriveOfTheFolder) {
   press(kFormatAll);
   EXPECT_EQ(rig.takeJournal().filter("format"), QStringList({"format *"}));
   EXPECT_FALSE(console().readFile("A:\\KEEP.TXT").has_value());
-
-  // A refused question sends nothing.
-  rig.boxAnswer = false;
-  press(kFormat);
-  const QStringList afterRefusal = rig.takeJournal();
-  EXPECT_TRUE(afterRefusal.isEmpty()) << afterRefusal.join(", ").toStdString();
 }
 
 TEST_P(FilesysPage, CheckShowsTheDevicesCountsAndEraseFlashEndsTheSession) {
