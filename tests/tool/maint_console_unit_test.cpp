@@ -234,6 +234,22 @@ TEST_F(ConsoleUnitTest, ACommandStartedFromTheIdleCallbackIsRefused) {
   EXPECT_EQ(consoleCommand("keepalive").code, 0);
 }
 
+// The device's reply may come in just as a read of the link gives up; the
+// next read takes it.
+TEST_F(ConsoleUnitTest, AReplyComingInJustAsAReadGivesUpIsTaken) {
+  FakeLink* link = openFakeLink();
+  ASSERT_NE(link, nullptr);
+  int empties = 0;
+  link->afterEmpty = [&empties](FakeLink& l) {
+    if (++empties == 3) l.feed("late\r\n#00000>");
+  };
+  const Reply r = consoleCommand("dir");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.text, "late");
+  EXPECT_EQ(empties, 3);
+  link->afterEmpty = nullptr;
+}
+
 TEST_F(ConsoleUnitTest, ByebyeAndResetReadNoReply) {
   FakeLink* link = openFakeLink();
   ASSERT_NE(link, nullptr);

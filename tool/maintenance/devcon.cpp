@@ -196,7 +196,12 @@ R7zzP_COM_ErrT DevCon_TxBuf(const void* pData, std::uint16_t uLen) { return DevC
 int DevCon_RxByte(std::uint8_t* pByte) {
   CommDevCmdT* pLink = g_sDevCon.pLink;
   if (pLink == nullptr || pByte == nullptr) return 0;
-  return pLink->CommDevCmdRxCmd(pByte, 1) ? 1 : 0;
+  // A block read that comes back short clears the receive queue, so that the
+  // rest of a cut answer is not taken for the next one. A single byte cannot
+  // be cut, and the clear after a read that found nothing would throw away a
+  // reply that came in just after that read gave up: the byte is read
+  // without it.
+  return pLink->CommDevReceiveBlock(pByte, 1) == 1 ? 1 : 0;
 }
 
 int DevCon_AbortPoll() { return g_sDevCon.pfnAbort != nullptr && g_sDevCon.pfnAbort() != 0 ? 1 : 0; }

@@ -191,6 +191,7 @@ int FakeLink::CommDevReceiveBlock(void* pBuf, std::uint16_t uLen) {
   if (rx.empty() && onEmpty) onEmpty(*this);
   if (rx.empty()) {
     virtualAdvance(readTimeoutMs);
+    if (afterEmpty) afterEmpty(*this);
     return 0;
   }
   std::uint8_t* p = static_cast<std::uint8_t*>(pBuf);

@@ -153,6 +153,9 @@ class FakeLink : public CommDevCmdT {
   std::function<void(FakeLink&, const std::vector<std::uint8_t>&)> responder;
   // Called by a read that finds the queue empty, before it gives up.
   std::function<void(FakeLink&)> onEmpty;
+  // Called by a read that found nothing, once it has given up: what it feeds
+  // comes in between two reads.
+  std::function<void(FakeLink&)> afterEmpty;
 
  private:
   bool* destroyed_;
