@@ -160,6 +160,14 @@ int fetchedAsListed(const QString& path, qint64 listed, bool* longer) {
 // A local file that could not be made or written: the failure is this PC's.
 bool localFailure(int code) { return code == updCodeOpenFile || code == updCodeWriteFile; }
 
+// The text of an update's error box: what went wrong, and the file or
+// folder on this PC it concerns (empty: none).
+QString errorText(const char* what, const QString& path = QString()) {
+  QString text = r7zzStdUpdatePage::tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + r7zzStdUpdatePage::tr(what);
+  if (!path.isEmpty()) text += QLatin1Char(' ') + shown(path);
+  return text;
+}
+
 }  // namespace
 
 QString r7zzStdUpdatePage::calibCopyPath() const { return updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.bin"); }
@@ -424,9 +432,7 @@ r7zzStdUpdatePage::Restored r7zzStdUpdatePage::calibrationRestore(bool bRemotePa
 
 void r7zzStdUpdatePage::calibrationMissingTell(const QString& kept, int code) {
   updLogWrite(QStringLiteral("Calibration copy kept in ") + shown(kept));
-  updBox(messageError,
-         tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_DEVICE_HAS_NO_CALIBRATION") + QLatin1Char(' ') + shown(kept),
-         code);
+  updBox(messageError, errorText("ST_DEVICE_HAS_NO_CALIBRATION", kept), code);
 }
 
 void r7zzStdUpdatePage::calibrationCopyRefusedTell(const QString& copy, CopyCheck why, bool formatted) {
@@ -439,18 +445,15 @@ void r7zzStdUpdatePage::calibrationCopyRefusedTell(const QString& copy, CopyChec
     reason = "ST_CALIBRATION_COPY_OF_ANOTHER_DEVICE";
     logged = "of another device";
   }
-  const QString folder = shown(QFileInfo(copy).absolutePath());
-  updLogWrite(QStringLiteral("Calibration copy not sent (%1): ").arg(QLatin1String(logged)) + folder);
+  const QString folder = QFileInfo(copy).absolutePath();
+  updLogWrite(QStringLiteral("Calibration copy not sent (%1): ").arg(QLatin1String(logged)) + shown(folder));
   // Once formatted, the device lacks its calibration: that comes first.
   const char* lead = formatted ? "ST_DEVICE_HAS_NO_CALIBRATION" : "ST_CALIBRATION_COPY_NOT_SENT";
-  updBox(messageError,
-         tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr(lead) + QLatin1Char(' ') + folder + QLatin1Char('\n') +
-             tr(reason),
-         -1);
+  updBox(messageError, errorText(lead, folder) + QLatin1Char('\n') + tr(reason), -1);
 }
 
 void r7zzStdUpdatePage::otherDeviceTell(const QString& kept) {
-  QString text = tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_ANOTHER_DEVICE_ANSWERED") + QLatin1Char('\n') +
+  QString text = errorText("ST_ANOTHER_DEVICE_ANSWERED") + QLatin1Char('\n') +
                  tr("ST_DEVICE_OF_THIS_UPDATE") + QLatin1Char(' ') + runDevice.describe() + QLatin1Char('\n') +
                  tr("ST_DEVICE_ANSWERING") + QLatin1Char(' ') + reachedDevice.describe();
   if (!kept.isEmpty()) {
@@ -526,7 +529,7 @@ bool r7zzStdUpdatePage::calibrationPending(Run& run) {
     if (console && bOvwAll) {
       // No copy could be tied to this device: the format must not run.
       run.cursor.restore();
-      updBox(messageError, tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_DEVICE_IDENTITY_NOT_READ"), -1);
+      updBox(messageError, errorText("ST_DEVICE_IDENTITY_NOT_READ"), -1);
       return endRun();
     }
   }
@@ -572,7 +575,7 @@ bool r7zzStdUpdatePage::calibrationPendingResolve(Run& run, const QString& pendi
   auto fail = [&](const char* log, const char* text, const QString& path, int code) {
     updLogWrite(QString::fromLatin1(log).arg(code));
     run.cursor.restore();
-    updBox(messageError, tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr(text) + QLatin1Char(' ') + shown(path), code);
+    updBox(messageError, errorText(text, path), code);
     return false;
   };
   updListingLine entry;

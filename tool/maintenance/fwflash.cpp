@@ -23,8 +23,10 @@ FwRecoverFn& recoverFn() {
   return fn;
 }
 
-QString targetLabel(int target) {
-  return target == 1 ? r7zzDirector::tr("ST_PANEL") : r7zzDirector::tr("ST_MAINFRAME");
+// The dialog's label during a run: the target's name, ": " and the step.
+void stepLabelSet(QProgressDialog* dialog, int target, const char* stepKey) {
+  const QString name = target == 1 ? r7zzDirector::tr("ST_PANEL") : r7zzDirector::tr("ST_MAINFRAME");
+  dialog->setLabelText(name + QStringLiteral(": ") + r7zzDirector::tr(stepKey));
 }
 
 // The message after a run. A failure is always told (the caller's quiet
@@ -56,15 +58,14 @@ void fwLoaderProgressShow(r7zzDirector& director, int target, const QString& sta
   const bool connecting = statusKey == QLatin1String(kLoaderTextComErr);
   const QString shown = connecting ? QString::fromLatin1(kLoaderTextConnecting) : statusKey;
   if (QProgressDialog* dialog = director.progressDialog) {
-    dialog->setLabelText(targetLabel(target) + QStringLiteral(": ") + r7zzDirector::tr(shown.toLatin1().constData()));
+    stepLabelSet(dialog, target, shown.toLatin1().constData());
     dialog->setCancelButtonText(r7zzDirector::tr("ST_ABORT"));
   }
   progressSet(connecting ? 0 : percent);
 }
 
 void fwLoaderProgressConnecting(r7zzDirector& director, int target) {
-  if (QProgressDialog* dialog = director.progressDialog)
-    dialog->setLabelText(targetLabel(target) + QStringLiteral(": ") + r7zzDirector::tr(kLoaderTextConnecting));
+  if (QProgressDialog* dialog = director.progressDialog) stepLabelSet(dialog, target, kLoaderTextConnecting);
   progressBusy();
 }
 
