@@ -292,6 +292,10 @@
         <translation>The device is already up to date.</translation>
     </message>
     <message>
+        <source>ST_DEVICE_NOT_COMPARED</source>
+        <translation>The device that answered after it was reached again could not be compared with the device this update started on (the identity of one of them could not be read). Nothing more was sent to it. Run the update again.</translation>
+    </message>
+    <message>
         <source>ST_DEVICE_NOT_READY_ON_NETWORK</source>
         <translation>The device did not become ready on the network. Check its address under Connection Parameters and that it is switched on.</translation>
     </message>
@@ -310,6 +314,10 @@
     <message>
         <source>ST_DOWNLOAD_COMPLETED</source>
         <translation>Download completed.</translation>
+    </message>
+    <message>
+        <source>ST_DRIVE_C_NOT_TAKEN</source>
+        <translation>The device did not take drive C:, so it could not be seen whether it holds a calibration. On the file-system page, choose drive C: and save CALIB\TCALIB.BIN to this computer if it is there. A device that really has no drive C: any more is formatted on that page (Format All); then run the update again.</translation>
     </message>
     <message>
         <source>ST_DUPLICATED_IP_ADDRESS_WARNING</source>

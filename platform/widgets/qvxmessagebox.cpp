@@ -205,11 +205,14 @@ QvxMessageBoxRequest QvxMessageBox::request(bool modal) const {
 int QvxMessageBox::exec() {
   const QvxMessageBoxRequest req = request(true);
   requestLog().append(req);
+  // A question that goes away unanswered (with its parent, or hidden) got
+  // no answer: only its Yes and No buttons answer it.
+  const int unanswered = m_type == Question ? int(AnswerClosed) : int(QDialog::Rejected);
   if (responder()) {
     // As with a real dialog, the box may go with its parent while it is open.
     QPointer<QvxMessageBox> self(this);
     const int answer = responder()(req);
-    if (!self) return QDialog::Rejected;
+    if (!self) return unanswered;
     int result = answer == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected;
     if (answer == AnswerClosed && m_type == Question) result = AnswerClosed;
     if (answer == AnswerCustomLeft && hasCustomButtons()) {
@@ -223,10 +226,18 @@ int QvxMessageBox::exec() {
     return result;
   }
   m_inExec = true;
+  m_done = false;
   QPointer<QvxMessageBox> self(this);
   const int r = QDialog::exec();
-  if (self) m_inExec = false;
-  return r;
+  if (!self) return unanswered;
+  m_inExec = false;
+  // Hidden without done() (its window went away): no button was touched.
+  return m_done ? r : unanswered;
+}
+
+void QvxMessageBox::done(int r) {
+  m_done = true;
+  QDialog::done(r);
 }
 
 void QvxMessageBox::reject() {

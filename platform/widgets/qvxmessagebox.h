@@ -3,8 +3,8 @@
 // optional code line and large buttons.
 //
 // Box types: 0 information (OK), 1 question (Yes = accepted, No = rejected,
-// closed without an answer - Escape, the window's close button - =
-// AnswerClosed),
+// closed without an answer - Escape, the window's close button, the box
+// gone with its parent - = AnswerClosed),
 // 2 warning (OK), 4 error (OK); 3 warning and 6 alarm (the device's alarm
 // and warning boxes) carry two custom buttons, Hide on the left and
 // Acknowledge on the right: each emits its signal and closes the box. A box
@@ -61,7 +61,12 @@ class QvxMessageBox : public QDialog {
   void setCustomButtonTexts(const QString& left, const QString& right);
   bool hasCustomButtons() const { return m_type == WarningAck || m_type == Alarm; }
 
+  // What the box was closed with. A question that is left without an
+  // answer - Escape, its window closed, the box gone with its parent or
+  // hidden while it runs - gives AnswerClosed; any other box so left gives
+  // Rejected.
   int exec() override;
+  void done(int r) override;
   // Escape and the window's close button: a question is left without an
   // answer (AnswerClosed), any other box as with No/OK.
   void reject() override;
@@ -102,6 +107,7 @@ class QvxMessageBox : public QDialog {
   QString m_title, m_text, m_code;
   QColor m_titleColor;
   bool m_inExec = false;
+  bool m_done = false;  // done() ended the running exec()
   QFrame* m_titleBar = nullptr;
   QLabel* m_icon = nullptr;
   QLabel* m_titleLabel = nullptr;

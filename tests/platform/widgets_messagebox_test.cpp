@@ -93,6 +93,47 @@ TEST_F(MessageBoxTest, RealButtonsDecideTheResult) {
   }
 }
 
+// A box that goes away while it runs, with its parent or hidden with its
+// window, was not answered: a question gives AnswerClosed, never No; any
+// other box Rejected, as before.
+TEST_F(MessageBoxTest, ABoxThatGoesAwayWhileItRunsWasNotAnswered) {
+  struct Case {
+    int type;
+    const char* how;  // "parent deleted" or "hidden"
+    bool responder;   // through the responder seam, else a real dialog
+    int result;
+  };
+  const Case cases[] = {{1, "parent deleted", false, QvxMessageBox::AnswerClosed},
+                        {1, "hidden", false, QvxMessageBox::AnswerClosed},
+                        {1, "parent deleted", true, QvxMessageBox::AnswerClosed},
+                        {0, "parent deleted", false, QDialog::Rejected},
+                        {4, "hidden", false, QDialog::Rejected},
+                        {0, "parent deleted", true, QDialog::Rejected}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + c.how + (c.responder ? " (responder)" : ""));
+    QPointer<QWidget> page = new QWidget;
+    QPointer<QvxMessageBox> box = new QvxMessageBox(c.type, 2, page);
+    const bool deleteParent = QString::fromLatin1(c.how) == QLatin1String("parent deleted");
+    auto goAway = [&] {
+      if (deleteParent)
+        delete page.data();
+      else
+        box->hide();
+    };
+    if (c.responder)
+      QvxMessageBox::setResponder([&](const QvxMessageBoxRequest&) {
+        goAway();
+        return int(QDialog::Rejected);
+      });
+    else
+      QTimer::singleShot(0, box.data(), goAway);
+    EXPECT_EQ(box->exec(), c.result);
+    QvxMessageBox::setResponder({});
+    EXPECT_EQ(box.isNull(), deleteParent);
+    delete page.data();
+  }
+}
+
 TEST_F(MessageBoxTest, CodeLineShownOnlyWithACode) {
   QvxMessageBox box(4, 2, nullptr);
   box.setBoxCode("3");

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QPointer>
 #include <QUrl>
 #include <climits>
 #include <memory>
@@ -177,6 +178,14 @@ TEST_F(MessageBoxTest, AQuestionClosedWithoutAnAnswerIsNeitherYesNorNo) {
     EXPECT_EQ(QvxMessageBox::requests()[0].code, QStringLiteral("7"));
     EXPECT_EQ(showMessageBox(0, "ST_DELETESET", nullptr, -1), c.accepted);
   }
+  // A question that goes with its page while it is open got no answer.
+  QPointer<QWidget> page = new QWidget;
+  QvxMessageBox::setResponder([&](const QvxMessageBoxRequest&) {
+    delete page.data();
+    return int(QDialog::Rejected);
+  });
+  EXPECT_EQ(showQuestionBox("ST_DELETESET", page, -1), answerNone);
+  EXPECT_TRUE(page.isNull());
 }
 
 TEST(FileDialogStyle, HomeFolderListViewAndOwnDialog) {

@@ -39,6 +39,7 @@ const std::string kCalib = devsim::Vfs::kCalibPath;
 const char* const kNoCalibration = "ST_DEVICE_HAS_NO_CALIBRATION";
 const char* const kSuccess = "0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|";
 const char* const kOtherDevice = "4|ST_UPDATE_ERROR - ST_ANOTHER_DEVICE_ANSWERED\n";
+const char* const kNotCompared = "4|ST_UPDATE_ERROR - ST_DEVICE_NOT_COMPARED\n";
 
 std::vector<std::uint8_t> bytesOf(const QByteArray& b) { return std::vector<std::uint8_t>(b.begin(), b.end()); }
 QByteArray bytesOf(const std::vector<std::uint8_t>& b) {
@@ -167,10 +168,11 @@ class UpdateCalibration : public ::testing::TestWithParam<mainttest::Medium> {
     ASSERT_FALSE(deviceCalib().has_value());
     commands();
   }
-  // One overwrite-all run; its boxes.
-  QStringList run() {
+  // One run (overwrite all unless said, of the fixture's package unless
+  // another is given); its boxes.
+  QStringList run(bool overwriteAll = true, const QString& package = QString()) {
     consoleRequests = 0;
-    rig.run(pkg, true);
+    rig.run(package.isEmpty() ? pkg : package, overwriteAll);
     // The console's last "byebye" may still be on its way.
     sesstest::SessionRig::waitFor([this] { return !rig.console().active(); }, 1000);
     rig.s.server.connectOnResult = 0;
@@ -252,6 +254,38 @@ TEST_P(UpdateCalibration, ALinkLostAfterTheFormatLeavesTheCalibrationOnTheDevice
       {"link dropped during check, device gone", consoleFault(ConsoleFaultKind::Disconnect, 0, "check"), true},
   };
   for (const CalibFaultCase& c : cases) failThenClean(c);
+}
+
+// A device whose file system struggles answers the way to its calibration
+// oddly while the calibration is there: no such answer is taken for a
+// device without calibration, nothing is formatted, and the next run keeps
+// the calibration as usual.
+TEST_P(UpdateCalibration, AnOddAnswerOnTheWayToTheCalibrationNeverFormats) {
+  const struct {
+    const char* what;
+    const char* word;
+    int code;
+    const char* box;
+  } cases[] = {
+      {"cd C:\\CALIB answered 6", "cd", 6, "4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED|6"},
+      {"cd C:\\CALIB answered 4", "cd", 4, "4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED|4"},
+      {"drive C: answered 6", "drive", 6, "4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_DRIVE_C_NOT_TAKEN|6"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(rig.console().writeFile(kCalib, calibA, 1600000000));
+    // The first of these commands in a run is the one on the way to the
+    // calibration.
+    rig.console().injectFault(consoleFault(ConsoleFaultKind::Result, c.code, c.word));
+    EXPECT_EQ(run(), QStringList{QString::fromLatin1(c.box)});
+    const QStringList sent = commands();
+    EXPECT_FALSE(sent.contains(QStringLiteral("format *"))) << sent.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+    EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(1600000000));
+    EXPECT_EQ(run(), QStringList{kSuccess});
+    EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+    commands();
+  }
 }
 
 // Which device gets a copy does not depend on the link: the pseudo-terminal
@@ -463,35 +497,47 @@ TEST_P(UpdateCalibrationOneLink, AKeptCopyNeverOverwritesACalibrationTheDeviceHo
 }
 
 // Reopened after the flashing or after a lost link, the console reaches
-// another device (or one whose identity cannot be read): the run ends
-// there, its box names both devices, nothing more goes to that device, its
-// calibration stays as it was, and nothing of it lands in the folder of
-// the device the run started on.
+// another device (or one that cannot be compared with the device of the
+// run: its identity, or the run's, not read): the run ends there, its box
+// names both devices, nothing more goes to that device, its calibration
+// stays as it was, and nothing of it lands in the folder of the device the
+// run started on.
 TEST_P(UpdateCalibrationOneLink, AnotherDeviceAfterAReconnectGetsNothing) {
   const QString folderA = deviceFolder("A000000001");
   const QString lastCopy = rig.page->updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.bin");
+  // A newer main unit, which an update without Overwrite All flashes too.
+  Package newer;
+  newer.fs = numberedFiles(2);
+  newer.mainVersion = QStringLiteral("V1.6.0");
+  const QString newerPkg = buildPackage(rig.work(QStringLiteral("newer")), QStringLiteral("pkg.tar"), newer);
+  ASSERT_FALSE(newerPkg.isEmpty());
   struct Case {
     const char* what;
     bool afterFlashing;  // else after the link was lost at "check"
     bool unreadable;     // the identity of the device that answers cannot be read
     const char* answering;
+    bool startUnread = false;  // the run's identity cannot be read at its start (then without Overwrite All)
   } cases[] = {
       {"after the flashing", true, false, "SN=B000000002;"},
       {"after the flashing, its identity not read", true, true, "not read"},
+      // Such a run goes on without Overwrite All, but what answers after
+      // the flashing cannot be told to be its device.
+      {"after the flashing, the run's device not identified at its start", true, false, "SN=B000000002;", true},
+      // Last: it leaves a copy for A.
       {"after a lost link", false, false, "SN=B000000002;"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     QDir(rig.page->updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
     ASSERT_TRUE(rig.console().writeFile(kCalib, calibA, 1600000000));
+    if (c.startUnread) rig.s.server.serialReadFailures = -1;
     if (c.afterFlashing) {
       // The device that restarts after the flashing is another one.
       rig.onFlash = [this, &c](const r7zzFwFlashRequest& r) {
-        if (r.target == 1) {
-          if (c.unreadable)
-            rig.s.server.serialReadFailures = -1;
-          else
-            rig.s.server.serial = "B000000002";
+        // The last flashing of the run: the panel, or the main unit alone.
+        if (r.target == 1 || c.startUnread) {
+          rig.s.server.serialReadFailures = c.unreadable ? -1 : 0;
+          if (!c.unreadable) rig.s.server.serial = "B000000002";
           rig.console().writeFile(kCalib, otherCalib, 1650000000);
         }
         return 0;
@@ -500,13 +546,16 @@ TEST_P(UpdateCalibrationOneLink, AnotherDeviceAfterAReconnectGetsNothing) {
       linkLostUntilReconnect("check");
       otherDeviceFrom = 3;  // the start, after flashing, the reconnect
     }
-    const QStringList boxes = run();
+    const QStringList boxes = c.startUnread ? run(false, newerPkg) : run();
     rig.onFlash = nullptr;
     rig.s.server.serialReadFailures = 0;
     rig.s.server.serial = "A000000001";
 
     ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(boxes.first().startsWith(QLatin1String(kOtherDevice) + "ST_DEVICE_OF_THIS_UPDATE SN=A000000001;"))
+    const bool compared = !c.unreadable && !c.startUnread;
+    EXPECT_TRUE(boxes.first().startsWith(QLatin1String(compared ? kOtherDevice : kNotCompared) +
+                                         (c.startUnread ? "ST_DEVICE_OF_THIS_UPDATE not read\n"
+                                                        : "ST_DEVICE_OF_THIS_UPDATE SN=A000000001;")))
         << boxes.first().toStdString();
     EXPECT_TRUE(boxes.first().contains(QStringLiteral("\nST_DEVICE_ANSWERING %1").arg(QLatin1String(c.answering))))
         << boxes.first().toStdString();
@@ -537,12 +586,15 @@ TEST_P(UpdateCalibrationOneLink, AnotherDeviceAfterAReconnectGetsNothing) {
 }
 
 // A kept copy goes on its device only as it was fetched from that device:
-// its bytes as its record says, the record its device's. Any other copy
-// stays where it is and the run ends before anything is sent; the copy
-// that is as it was fetched still goes back. Nor is a calibration kept
-// that the device holds longer than its listing says: the run ends before
-// the format.
+// its bytes as its record says, the record its device's, and with the time
+// the device listed it with, whatever its file's time on this PC. Any
+// other copy stays where it is and the run ends before anything is sent
+// (the device is only looked at: its box says whether it holds a
+// calibration); the copy that is as it was fetched still goes back. Nor is
+// a calibration kept that the device holds longer than its listing says:
+// the run ends before the format.
 TEST_P(UpdateCalibrationOneLink, ACalibrationGoesBackOnlyAsItWasFetched) {
+  const std::int64_t listedTime = *rig.console().fileTime(kCalib);
   ASSERT_NO_FATAL_FAILURE(runThatLosesTheDevice());
   const QString folder = deviceFolder("A000000001");
   const QString copy = folder + QStringLiteral("/tcalib.bin"), note = folder + QStringLiteral("/device.txt");
@@ -559,14 +611,16 @@ TEST_P(UpdateCalibrationOneLink, ACalibrationGoesBackOnlyAsItWasFetched) {
   QByteArray changed = fetched;
   changed[100] = static_cast<char>(changed[100] ^ 0x5A);
   const std::vector<std::uint8_t> longer = mainttest::pattern(700, 3);
-  auto notSent = [](const QString& where, const char* why) {
-    return QStringLiteral("ST_CALIBRATION_COPY_NOT_SENT %1\n%2|").arg(where, QLatin1String(why));
+  // The device of these rows holds no calibration, unless a row gives it one.
+  auto notSent = [](const QString& where, const char* why, const char* held = "\nST_DEVICE_HOLDS_NO_CALIBRATION") {
+    return QStringLiteral("ST_CALIBRATION_COPY_NOT_SENT %1\n%2%3|").arg(where, QLatin1String(why), QLatin1String(held));
   };
 
   struct Case {
     const char* what;
     std::function<void()> change;
     QString box;  // behind "ST_UPDATE_ERROR - "; empty: the copy goes back
+    std::int64_t putTime = -1;  // the time the copy goes back with (-1: the one the device listed)
   } cases[] = {
       {"cut short", [&] { writeFile(copy, fetched.left(100), 1600000000); },
        notSent(folder, "ST_CALIBRATION_COPY_CHANGED")},
@@ -574,6 +628,12 @@ TEST_P(UpdateCalibrationOneLink, ACalibrationGoesBackOnlyAsItWasFetched) {
        notSent(folder, "ST_CALIBRATION_COPY_CHANGED")},
       {"another device's calibration", [&] { writeFile(copy, bytesOf(otherCalib), 1600000000); },
        notSent(folder, "ST_CALIBRATION_COPY_CHANGED")},
+      {"changed, on a device that holds a calibration",
+       [&] {
+         writeFile(copy, changed, 1600000000);
+         rig.console().writeFile(kCalib, otherCalib, 1650000000);
+       },
+       notSent(folder, "ST_CALIBRATION_COPY_CHANGED", "")},
       {"a record of another device",
        [&] {
          writeFile(note, QByteArray(record).replace(QByteArray("A000000001").toHex(), QByteArray("B000000002").toHex()));
@@ -601,6 +661,19 @@ TEST_P(UpdateCalibrationOneLink, ACalibrationGoesBackOnlyAsItWasFetched) {
        },
        QStringLiteral("ST_CALIBRATION_NOT_SAVED|61")},
       {"as it was fetched", [] {}, QString()},
+      {"its file's time changed on this PC",
+       [&] { writeFile(copy, fetched, QDateTime::currentSecsSinceEpoch()); }, QString()},
+      // An earlier version's record keeps no time: the copy's own is all
+      // there is.
+      {"a record without the device's time",
+       [&] {
+         QByteArray older = record;
+         const int at = older.indexOf("listed=");
+         ASSERT_GE(at, 0);
+         older.remove(at, older.indexOf('\n', at) - at + 1);
+         writeFile(note, older);
+       },
+       QString(), 1600000000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -618,6 +691,7 @@ TEST_P(UpdateCalibrationOneLink, ACalibrationGoesBackOnlyAsItWasFetched) {
     if (c.box.isEmpty()) {
       EXPECT_EQ(boxes, QStringList{kSuccess});
       EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+      EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(c.putTime >= 0 ? c.putTime : listedTime));
       continue;
     }
     EXPECT_EQ(boxes, QStringList{QStringLiteral("4|ST_UPDATE_ERROR - ") + c.box});
@@ -626,8 +700,15 @@ TEST_P(UpdateCalibrationOneLink, ACalibrationGoesBackOnlyAsItWasFetched) {
       EXPECT_EQ(fileContent(lastCopy), lastBefore);
       EXPECT_FALSE(QFileInfo::exists(deviceFolder("A0000001")));
     } else {
-      // Nothing after the console was opened but its closing.
-      EXPECT_EQ(sent, (QStringList{"baud 115200", "byebye"}));
+      // Nothing after the console was opened but a look at the
+      // calibration (C:\ listed too where the folder is missing) and its
+      // closing.
+      const QStringList look{"drive C:", "cd C:\\CALIB", "cd C:\\", "dir"};
+      ASSERT_GE(sent.size(), 5) << sent.join(QLatin1Char('\n')).toStdString();
+      EXPECT_EQ(sent.first(), QStringLiteral("baud 115200"));
+      EXPECT_EQ(sent.mid(1, 2), look.mid(0, 2));
+      for (const QString& command : sent.mid(3, sent.size() - 4)) EXPECT_TRUE(look.contains(command)) << command.toStdString();
+      EXPECT_EQ(sent.last(), QStringLiteral("byebye"));
       EXPECT_TRUE(rig.flashes.isEmpty());
     }
     EXPECT_FALSE(sent.contains(QStringLiteral("format *")));

@@ -252,19 +252,42 @@ TEST_F(UpdateDownload, ACalibrationThatMayBeThereButWasNotFetchedStopsBeforeTheF
   const QString calibLine = line("TCALIB.BIN", 300, kT);
   QString badSize = calibLine;
   badSize.replace(19, 2, QStringLiteral("?x"));
+  // C:\ as the device lists it with its calibration's folder, and with a
+  // line that holds the folder's name where no entry can be read.
+  const QString rootWithCalib = QStringLiteral("C:\\  0 file(s)  0 bytes\r\n") + line("CALIB", 0, kT, true) + "\r\n" +
+                                line("CONFIG", 0, kT, true) + "\r\n";
+  const QString rootUnreadable = QStringLiteral("C:\\  0 file(s)  0 bytes\r\n  calib  <DIR>\r\n");
   struct Case {
     const char* what;
     const char* failing;
     Answer answer;
     QString listing;
     int code;
-    bool longer;  // the log says the device's file is longer than listed
+    bool longer = false;           // the log says the device's file is longer than listed
+    QString root = QString();      // the listing of C:\ (asked when the folder is refused)
+    const char* second = nullptr;  // a second command that fails, and its answer
+    Answer secondAnswer = Answer();
+    bool driveRefused = false;  // the box says how to go on without drive C:
   } cases[] = {
       // A link that fails before the listing tells nothing of the calibration.
       {"drive C: not sent", "drive C:", Answer{50, {}, {}}, calibLine, 50},
       {"cd not answered", "cd C:\\CALIB", Answer{58, {}, {}}, calibLine, 58},
       // A device that asks to try again was busy, not without the folder.
       {"cd busy twice", "cd C:\\CALIB", Answer{1, {}, {}}, calibLine, 1},
+      // A refused drive C: cannot be told from a device without it: no
+      // command lists the drives.
+      {"drive C: answered 6", "drive C:", Answer{6, {}, {}}, calibLine, 6, false, QString(), nullptr, Answer(), true},
+      {"drive C: answered 4", "drive C:", Answer{4, {}, {}}, calibLine, 4, false, QString(), nullptr, Answer(), true},
+      // A refused folder is a missing one only when C:\ is listed without it.
+      {"cd answered 6, C:\\ lists the folder", "cd C:\\CALIB", Answer{6, {}, {}}, calibLine, 6, false, rootWithCalib},
+      {"cd answered 4, C:\\ lists the folder", "cd C:\\CALIB", Answer{4, {}, {}}, calibLine, 4, false, rootWithCalib},
+      {"cd refused, C:\\ lists a line that may be the folder", "cd C:\\CALIB", Answer{3, {}, {}}, calibLine, 3, false,
+       rootUnreadable},
+      {"cd refused, C:\\ lists nothing", "cd C:\\CALIB", Answer{3, {}, {}}, calibLine, 3, false, QString()},
+      {"cd refused, C:\\ not taken", "cd C:\\CALIB", Answer{3, {}, {}}, calibLine, 5, false, QString(), "cd C:\\",
+       Answer{5, {}, {}}},
+      {"cd refused, C:\\ not listed", "cd C:\\CALIB", Answer{3, {}, {}}, calibLine, 58, false, QString(), "dir C:\\",
+       Answer{58, {}, {}}},
       // A listing cut short may hide the file behind the cut.
       {"dir fails", "dir", Answer{53, {}, {}}, calibLine, 53},
       {"dir fails without the file", "dir", Answer{58, {}, {}}, line("OTHER.BIN", 3, kT), 58},
@@ -283,13 +306,18 @@ TEST_F(UpdateDownload, ACalibrationThatMayBeThereButWasNotFetchedStopsBeforeTheF
     ASSERT_TRUE(writeFile(calibCopy(), "earlier copy", kT - 100));
     script.commands.clear();
     script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({c.listing}), {}}});
+    script.answer(QLatin1String(ScriptConsole::kRootC), {Answer{0, c.root, {}}});
     script.answer(QString::fromLatin1(c.failing), {c.answer});
+    if (c.second != nullptr) script.answer(QString::fromLatin1(c.second), {c.secondAnswer});
     QDir(logFolder()).removeRecursively();
     page.download(false, QStringLiteral("R"), false);
     script.answer(QString::fromLatin1(c.failing), {Answer{}});
+    if (c.second != nullptr) script.answer(QString::fromLatin1(c.second), {Answer{}});
     EXPECT_FALSE(script.commands.contains(QStringLiteral("format *")));
     EXPECT_FALSE(script.commands.contains(QStringLiteral("drive B:")));
-    EXPECT_EQ(boxes(), QStringList{QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED|%1").arg(c.code)});
+    QString box = QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED");
+    if (c.driveRefused) box += QStringLiteral("\nST_DRIVE_C_NOT_TAKEN");
+    EXPECT_EQ(boxes(), QStringList{box + QStringLiteral("|%1").arg(c.code)});
     QFile copy(calibCopy());
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("earlier copy"));
@@ -298,6 +326,7 @@ TEST_F(UpdateDownload, ACalibrationThatMayBeThereButWasNotFetchedStopsBeforeTheF
     if (c.longer) logged.insert(1, QStringLiteral("Calibration on the device longer than its listing (300 bytes)"));
     EXPECT_EQ(log(), logged);
   }
+  script.answer(QLatin1String(ScriptConsole::kRootC), {});
 }
 
 // A device formatted before has no calibration to lose: the format goes
@@ -316,7 +345,8 @@ TEST_F(UpdateDownload, ADeviceWithoutCalibrationFolderIsFormattedAndReconnected)
     bool otherDevice = false;  // another device answers after the restart
   } cases[] = {
       {"no calibration folder", "cd C:\\CALIB", 3, 1, true},
-      {"no drive C:", "drive C:", 4, 1, true},
+      // Refused with another code: C:'s listing without the folder tells.
+      {"no calibration folder, cd answered 6", "cd C:\\CALIB", 6, 1, true},
       {"console reached but not opened", "cd C:\\CALIB", 3, 0, true},
       {"reconnect fails", "cd C:\\CALIB", 3, -1, false},
       {"another device answers", "cd C:\\CALIB", 3, 1, false, true},
@@ -330,12 +360,15 @@ TEST_F(UpdateDownload, ADeviceWithoutCalibrationFolderIsFormattedAndReconnected)
     script.waits.clear();
     script.connectResult = c.connectResult;
     script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({calibLine}), {}}});
+    script.answer(QLatin1String(ScriptConsole::kRootC),
+                  {Answer{0, QStringLiteral("C:\\  0 file(s)  0 bytes\r\n") + line("CONFIG", 0, kT, true) + "\r\n", {}}});
     script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
     script.answer(QString::fromLatin1(c.failing), {Answer{c.code, {}, {}}});
     if (c.otherDevice) script.nextIdentity = other;
     QDir(logFolder()).removeRecursively();
     page.download(false, QStringLiteral("R"), false);
     script.answer(QString::fromLatin1(c.failing), {Answer{}});
+    script.answer(QLatin1String(ScriptConsole::kRootC), {});
     script.identity = ScriptConsole::defaultIdentity();
 
     const int format = script.commands.indexOf(QStringLiteral("format *"));
@@ -344,6 +377,8 @@ TEST_F(UpdateDownload, ADeviceWithoutCalibrationFolderIsFormattedAndReconnected)
     if (c.goesOn) after << "dbstatus";
     // A failed reopening ends the download there.
     EXPECT_EQ(script.commands.mid(format, c.goesOn ? after.size() : -1), after);
+    // The folder's refusal was confirmed by the listing of C:\ before.
+    EXPECT_EQ(script.commands.mid(0, format), (QStringList{"drive C:", "cd C:\\CALIB", "cd C:\\", "dir"}));
     EXPECT_EQ(script.waits.value(0), 15000u);
     EXPECT_TRUE(script.commands.filter(QStringLiteral("TCALIB")).isEmpty());
     EXPECT_EQ(script.commands.contains(QStringLiteral("drive B:")), c.goesOn);

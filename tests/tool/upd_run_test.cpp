@@ -393,6 +393,10 @@ TEST_F(UpdateRun, DecliningAnOlderPanelLeavesTheFileSystemAndSaysSo) {
 }
 
 TEST_F(UpdateRun, WithoutConsole) {
+  // A copy kept for a device without serial number, which may be this
+  // device's: a run that cannot look at the calibration names it.
+  const QString kept = rig.page->updFolderGet() + QStringLiteral("/tcalibcopy/unidentified_20240101_000000000");
+  const QString unseen = QStringLiteral("\nST_CALIBRATION_ON_DEVICE_NOT_READ\nST_CALIBRATION_COPIES_MAY_BE_ITS_OWN ") + kept;
   struct Case {
     const char* what;
     QList<int> opens;  // results of the console openings, in order
@@ -403,6 +407,7 @@ TEST_F(UpdateRun, WithoutConsole) {
     QList<std::uint32_t> waits;
     QString box;
     bool logOpen;
+    bool copyKept = false;
   } cases[] = {
       {"reached without console twice", {0, 0}, false, "V1.5.0", true, {}, {3000, 3000},
        QStringLiteral("0|ST_UPDATE_SUCCESS - ST_DEVICE_IS_ALREADY_UP_TO_DATE|"), false},
@@ -417,9 +422,18 @@ TEST_F(UpdateRun, WithoutConsole) {
       {"failure, overwrite all on: goes on", {-1, -1}, true, "V1.6.0", true, {0, 1}, {9000}, QString(), true},
       {"recovery failure even with overwrite all", {-2}, true, "V1.6.0", true, {}, {},
        QStringLiteral("4|ST_UPDATE_ERROR - ST_CONNECTION_FAILED|"), true},
+      {"up to date, a copy kept", {0, 0}, false, "V1.5.0", true, {}, {3000, 3000},
+       QStringLiteral("2|ST_UPDATE_SUCCESS - ST_DEVICE_IS_ALREADY_UP_TO_DATE") + unseen + "|", false, true},
+      {"main unit flashed, a copy kept", {0, 0}, false, "V1.6.0", true, {0}, {3000, 3000},
+       QStringLiteral("2|ST_UPDATE_SUCCESS - ST_FIRMWARE_UPDATED - ST_FILESYSTEM_NOT_UPDATED") + unseen + "|", false,
+       true},
+      {"older main unit declined, a copy kept", {0, 0}, false, "V1.4.0", false, {}, {3000, 3000},
+       QStringLiteral("2|ST_NOTHING_WAS_UPDATED") + unseen + "|", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    QDir(rig.page->updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+    if (c.copyKept) ASSERT_TRUE(writeFile(kept + QStringLiteral("/tcalib.bin"), "calibration of some device"));
     QList<int> opens = c.opens;
     int calls = 0;
     rig.page->ops().connect = [&](r7zzDirector&, QString* version, bool, bool, bool, int* state) {

@@ -39,7 +39,11 @@
 //                                     operator) and the copy's record:
 //                                     "serial=" (hexadecimal), "length=",
 //                                     "sha256=", "fetched=" (seconds since
-//                                     1970, UTC); copy and note are each
+//                                     1970, UTC), "listed=" (the file's
+//                                     time in the device's listing, the
+//                                     time it goes back with; missing
+//                                     when the listing gave none); copy
+//                                     and note are each
 //                                     flushed, renamed into place and their
 //                                     folder flushed before "format *"
 //   tcalibcopy/unidentified_<time>/   the same for a device without serial
@@ -280,23 +284,32 @@ class r7zzStdUpdatePage : public PlainPage {
   // The device's calibration (r7zzstdupdate_calib.cpp). What it allows
   // before "format *": fetched (and kept for the device on the PC), none
   // (the device has no calibration file) or neither (no format).
+  // *driveRefused: the device refused drive C:, which nothing can tell from
+  // a device without that drive.
   enum class CalibState { Fetched, None, Unsafe };
-  int calibrationSave(CalibState* state);
+  int calibrationSave(CalibState* state, bool* driveRefused);
   // Where the calibration file stands on the device, from its folder's
-  // listing ("drive C:", "cd C:\CALIB", "dir"); *code: the console's.
+  // listing ("drive C:", "cd C:\CALIB", "dir"); *code: the console's. The
+  // device holds none only when a complete listing says so: that of its
+  // folder without the file, or, when the folder was refused, that of C:\
+  // without the folder. Any other answer leaves it unknown (*driveRefused:
+  // "drive C:" was refused).
   enum class CalibOnDevice { Found, Absent, Unknown };
-  CalibOnDevice calibrationLook(updListingLine* entry, int* code);
+  CalibOnDevice calibrationLook(updListingLine* entry, int* code, bool* driveRefused = nullptr);
   // Fetches the listed calibration into `into`, whole or not at all: a file
   // shorter or longer than listed is refused (61); 42 or 43 when this PC
   // cannot store it.
   int calibrationFetch(const updListingLine& entry, const QString& into);
   // Writes the copy durably into the folder with its note (the device and
   // the record: length, SHA-256, fetch time); it becomes calibKept.
-  bool calibrationKeep(const QString& copy, qint64 fetched, const QString& folder);
+  // listed: the file's time in the device's listing (-1: none).
+  bool calibrationKeep(const QString& copy, qint64 fetched, qint64 listed, const QString& folder);
   // A kept copy against its record: Good when its bytes are those the
   // record describes and the record names the device of this run.
   enum class CopyCheck { Good, NoRecord, Changed, OtherDevice };
-  CopyCheck calibCopyCheck(const QString& copy, QByteArray* bytes) const;
+  // *listed: the file's time on the device as the record keeps it (-1:
+  // not known).
+  CopyCheck calibCopyCheck(const QString& copy, QByteArray* bytes, qint64* listed) const;
   // Puts the calibration file `copy` on the device and reads it back whole.
   // Held: the device holds those very bytes; NotSent: the copy failed its
   // check (*check), nothing was sent; Failed: *code; NotConfirmed: put, its
@@ -315,17 +328,21 @@ class r7zzStdUpdatePage : public PlainPage {
   // one (or one that cannot be identified), or none.
   enum class Reached { Same, Other, None };
   Reached linkRegain();
-  // After a reconnect: the device that answers (reachedDevice) is the one
-  // the run started on.
+  // After a reconnect: the device that answers (reachedDevice) is known to
+  // be the one the run started on (false also when either of the two was
+  // not identified).
   bool sameDeviceAgain();
   // Tells the operator, with `code`, that the device has no calibration and
   // where its copy is.
   void calibrationMissingTell(const QString& kept, int code);
   // Tells the operator that a kept copy was not sent and why (formatted:
-  // the device lacks its calibration now).
-  void calibrationCopyRefusedTell(const QString& copy, CopyCheck why, bool formatted);
-  // Tells the operator that another device answered after a reconnect,
-  // naming both, and where the run's copy is (when there is one).
+  // the device lacks its calibration now; else held: what the device was
+  // seen to hold, which the box adds unless it is Found).
+  void calibrationCopyRefusedTell(const QString& copy, CopyCheck why, bool formatted,
+                                  CalibOnDevice held = CalibOnDevice::Found);
+  // Tells the operator that another device answered after a reconnect (or
+  // one that could not be compared with the run's), naming both, and
+  // where the run's copy is (when there is one).
   void otherDeviceTell(const QString& kept);
   // The run's last box once the download went through: plain success only
   // while the device holds its calibration (downloaded: files were sent).
@@ -339,6 +356,11 @@ class r7zzStdUpdatePage : public PlainPage {
   // The copies kept for devices without serial number (identifiedToo:
   // and those of every other device).
   QStringList calibKeptCopies(bool identifiedToo) const;
+  // The folders of the kept copies that may be the calibration of the
+  // device of this run, as the operator reads them; and the line of a box
+  // that names them (empty: none).
+  QStringList calibMaybeOwnCopies() const;
+  static QString calibCopiesNamed(const QStringList& folders);
   // Drops a kept copy once the device holds it (its folder too when
   // nothing else of the device is left in it).
   void calibKeptDrop(const QString& kept);

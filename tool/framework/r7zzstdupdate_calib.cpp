@@ -4,8 +4,8 @@
 //
 // - before "format *" the calibration is fetched whole (a file longer than
 //   the device's listing says is refused, not cut) and kept for its device
-//   on this PC with a record of its length, its SHA-256 digest, the device
-//   and the time it was fetched; copy and record are each flushed to the
+//   on this PC with a record of its length, its SHA-256 digest, the device,
+//   the time it was fetched and the file's time on the device; copy and record are each flushed to the
 //   disk, renamed into place and their folder flushed, and every folder on
 //   their way flushed into its parent, before "format *" is sent;
 // - after the format it is put back and read back whole; only a copy the
@@ -65,6 +65,9 @@ struct KeptRecord {
   qint64 length = -1;
   QByteArray sha256;      // hexadecimal
   qint64 fetched = -1;    // seconds since 1970 (UTC)
+  // The file's time as the device listed it, seconds since 1970 (UTC); -1:
+  // not known (its listing gave none, or an earlier version kept no time).
+  qint64 listed = -1;
 };
 
 QByteArray digestOf(const QByteArray& bytes) {
@@ -73,9 +76,12 @@ QByteArray digestOf(const QByteArray& bytes) {
 
 QByteArray serialHex(const r7zzDeviceIdentity& device) { return device.serial.toUtf8().toHex(); }
 
-QByteArray noteText(const r7zzDeviceIdentity& device, const QByteArray& bytes, qint64 fetched) {
-  return device.describe().toUtf8() + "\nserial=" + serialHex(device) + "\nlength=" + QByteArray::number(bytes.size()) +
-         "\nsha256=" + digestOf(bytes) + "\nfetched=" + QByteArray::number(fetched) + '\n';
+QByteArray noteText(const r7zzDeviceIdentity& device, const QByteArray& bytes, qint64 fetched, qint64 listed) {
+  QByteArray text = device.describe().toUtf8() + "\nserial=" + serialHex(device) +
+                    "\nlength=" + QByteArray::number(bytes.size()) + "\nsha256=" + digestOf(bytes) +
+                    "\nfetched=" + QByteArray::number(fetched) + '\n';
+  if (listed >= 0) text += "listed=" + QByteArray::number(listed) + '\n';
+  return text;
 }
 
 KeptRecord recordOf(const QString& copy) {
@@ -94,6 +100,11 @@ KeptRecord recordOf(const QString& copy) {
     if (key == "length") rec.length = value.toLongLong(&length);
     if (key == "sha256") digest = (rec.sha256 = value).size() == 64;
     if (key == "fetched") rec.fetched = value.toLongLong();
+    if (key == "listed") {
+      bool ok = false;
+      const qint64 t = value.toLongLong(&ok);
+      if (ok && t >= 0) rec.listed = t;
+    }
   }
   rec.complete = length && digest;
   return rec;
@@ -157,6 +168,23 @@ int fetchedAsListed(const QString& path, qint64 listed, bool* longer) {
   return f.resize(listed) ? 0 : updCodeWriteFile;
 }
 
+// Whether the listing of C:\ holds the calibration's folder. Only a line
+// that reads as the entry of another name lets the folder's name pass: a
+// line that holds the name but cannot be read as an entry, or a reply
+// without any line, tells nothing.
+Listed folderListed(const QStringList& lines, const QString& name) {
+  bool anyLine = false;
+  for (const QString& line : lines) {
+    if (line.trimmed().isEmpty()) continue;
+    anyLine = true;
+    if (!line.contains(name, Qt::CaseInsensitive)) continue;
+    const updListingLine entry = updListingParse(line);
+    if (entry.name.compare(name, Qt::CaseInsensitive) == 0) return Listed::Found;
+    if (!updDeviceNameValid(entry.name) || !entry.timeValid) return Listed::Unknown;
+  }
+  return anyLine ? Listed::Absent : Listed::Unknown;
+}
+
 // A local file that could not be made or written: the failure is this PC's.
 bool localFailure(int code) { return code == updCodeOpenFile || code == updCodeWriteFile; }
 
@@ -207,7 +235,8 @@ QStringList r7zzStdUpdatePage::calibKeptCopies(bool identifiedToo) const {
   return out;
 }
 
-r7zzStdUpdatePage::CopyCheck r7zzStdUpdatePage::calibCopyCheck(const QString& copy, QByteArray* bytes) const {
+r7zzStdUpdatePage::CopyCheck r7zzStdUpdatePage::calibCopyCheck(const QString& copy, QByteArray* bytes,
+                                                                qint64* listed) const {
   const KeptRecord rec = recordOf(copy);
   if (!rec.complete) return CopyCheck::NoRecord;
   if (rec.serial != serialHex(runDevice)) return CopyCheck::OtherDevice;
@@ -215,21 +244,43 @@ r7zzStdUpdatePage::CopyCheck r7zzStdUpdatePage::calibCopyCheck(const QString& co
   const QByteArray data = fileBytes(copy, &ok);
   if (!ok || data.size() != rec.length || digestOf(data) != rec.sha256) return CopyCheck::Changed;
   if (bytes != nullptr) *bytes = data;
+  if (listed != nullptr) *listed = rec.listed;
   return CopyCheck::Good;
 }
 
-r7zzStdUpdatePage::CalibOnDevice r7zzStdUpdatePage::calibrationLook(updListingLine* entry, int* code) {
-  *code = updOps.command(*pDirector, QStringLiteral("drive C:"), nullptr, QString(), 0, 0, false, false);
-  if (*code == 0)
-    *code = updOps.command(*pDirector, QStringLiteral("cd C:\\CALIB"), nullptr, QString(), 0, 0, false, false);
+r7zzStdUpdatePage::CalibOnDevice r7zzStdUpdatePage::calibrationLook(updListingLine* entry, int* code,
+                                                                    bool* driveRefused) {
+  if (driveRefused != nullptr) *driveRefused = false;
+  auto send = [&](const char* command, QString* reply = nullptr) {
+    return updOps.command(*pDirector, QString::fromLatin1(command), reply, QString(), 0, 0, false, false);
+  };
+  // A link that failed says nothing of the calibration, nor does a device
+  // that asked to try again (result 1): it was busy.
+  auto tellsNothing = [](int c) { return updCodeIsLinkFailure(c) || c == updCodeTryAgain; };
+  *code = send("drive C:");
   if (*code != 0) {
-    // The device refused the drive or the folder: it holds no calibration
-    // (a device formatted before). A link that failed says nothing about it,
-    // nor does a device that asked to try again (result 1): it was busy.
-    return updCodeIsLinkFailure(*code) || *code == updCodeTryAgain ? CalibOnDevice::Unknown : CalibOnDevice::Absent;
+    // No command lists the device's drives: a refused drive C: cannot be
+    // told from a device that struggles with its file system.
+    if (driveRefused != nullptr) *driveRefused = !tellsNothing(*code);
+    return CalibOnDevice::Unknown;
+  }
+  *code = send("cd C:\\CALIB");
+  if (*code != 0) {
+    if (tellsNothing(*code)) return CalibOnDevice::Unknown;
+    // A refused folder is a missing one (a device formatted before) only
+    // when the listing of C:\ says so; the refusal's code stays the code.
+    QString root;
+    int r = send("cd C:\\");
+    if (r == 0) r = send("dir", &root);
+    if (r != 0) {
+      *code = r;
+      return CalibOnDevice::Unknown;
+    }
+    return folderListed(updReplyLines(root), QStringLiteral("CALIB")) == Listed::Absent ? CalibOnDevice::Absent
+                                                                                         : CalibOnDevice::Unknown;
   }
   QString listing;
-  *code = updOps.command(*pDirector, QStringLiteral("dir"), &listing, QString(), 0, 0, false, false);
+  *code = send("dir", &listing);
   switch (calibListed(updReplyLines(listing), entry)) {
     case Listed::Found:
       return CalibOnDevice::Found;
@@ -278,7 +329,7 @@ int r7zzStdUpdatePage::calibrationFetch(const updListingLine& entry, const QStri
   return r;
 }
 
-bool r7zzStdUpdatePage::calibrationKeep(const QString& copy, qint64 fetched, const QString& folder) {
+bool r7zzStdUpdatePage::calibrationKeep(const QString& copy, qint64 fetched, qint64 listed, const QString& folder) {
   bool ok = false;
   const QByteArray bytes = fileBytes(copy, &ok);
   // Every folder on the way (the update folder too, which the log may
@@ -287,19 +338,19 @@ bool r7zzStdUpdatePage::calibrationKeep(const QString& copy, qint64 fetched, con
   // The note with the record first: a copy is never on the disk without
   // it (a record without its copy names nothing).
   const QString note = folder + QLatin1Char('/') + QLatin1String(kNoteName);
-  if (!fileWriteDurable(note, noteText(runDevice, bytes, fetched))) return false;
+  if (!fileWriteDurable(note, noteText(runDevice, bytes, fetched, listed))) return false;
   const QString kept = folder + QLatin1Char('/') + QLatin1String(kKeptName);
   if (!fileWriteDurable(kept, bytes, QFileInfo(copy).lastModified().toSecsSinceEpoch())) return false;
   calibKept = kept;
   return true;
 }
 
-int r7zzStdUpdatePage::calibrationSave(CalibState* state) {
+int r7zzStdUpdatePage::calibrationSave(CalibState* state, bool* driveRefused) {
   *state = CalibState::Unsafe;
   calibKept.clear();
   updListingLine entry;
   int code = 0;
-  switch (calibrationLook(&entry, &code)) {
+  switch (calibrationLook(&entry, &code, driveRefused)) {
     case CalibOnDevice::Absent:
       *state = CalibState::None;
       return code;
@@ -317,7 +368,7 @@ int r7zzStdUpdatePage::calibrationSave(CalibState* state) {
   const QString folder = runDevice.hasSerial()
                              ? calibPendingFolder(runDevice.serial)
                              : updFolderGet() + QStringLiteral("/tcalibcopy/unidentified_") + stamp();
-  if (!calibrationKeep(calibCopyPath(), fetched, folder)) return updCodeWriteFile;
+  if (!calibrationKeep(calibCopyPath(), fetched, entry.timeValid ? entry.time : -1, folder)) return updCodeWriteFile;
   *state = CalibState::Fetched;
   return 0;
 }
@@ -325,14 +376,21 @@ int r7zzStdUpdatePage::calibrationSave(CalibState* state) {
 r7zzStdUpdatePage::Put r7zzStdUpdatePage::calibrationPut(const QString& copy, bool bRemotePanel, int* code,
                                                          CopyCheck* check) {
   QByteArray bytes;
-  *check = calibCopyCheck(copy, &bytes);
+  qint64 listed = -1;
+  *check = calibCopyCheck(copy, &bytes, &listed);
   if (*check != CopyCheck::Good) {
     *code = updCodeCorrupt;
     return Put::NotSent;
   }
-  const QFileInfo info(copy);
+  // The file goes back with the time the device listed it with, which its
+  // record keeps (what the operator compares two calibrations by); the
+  // copy's time on this PC may have changed. A record without it (the
+  // device listed none, or an earlier version kept the copy) leaves the
+  // copy's own.
+  if (listed < 0) listed = QFileInfo(copy).lastModified().toSecsSinceEpoch();
   updOps.xmpack1024(*pDirector, true, bRemotePanel);
-  *code = updOps.command(*pDirector, QStringLiteral("put ") + QLatin1String(kCalibDevicePath) + updPutSuffix(info),
+  *code = updOps.command(*pDirector,
+                         QStringLiteral("put ") + QLatin1String(kCalibDevicePath) + updPutSuffix(bytes.size(), listed),
                          nullptr, copy, static_cast<long>(bytes.size()), 0, false, false);
   updOps.xmpack1024(*pDirector, false, bRemotePanel);
   if (*code != 0) return Put::Failed;
@@ -356,12 +414,16 @@ r7zzStdUpdatePage::Put r7zzStdUpdatePage::calibrationPut(const QString& copy, bo
 
 bool r7zzStdUpdatePage::sameDeviceAgain() {
   reachedDevice = deviceIdentity();
-  // A run that could not identify its device at the start is an
-  // incremental one (an overwrite-all run ends there), which puts no
-  // calibration on the device: there is nothing to compare, and it goes on.
-  if (!runDevice.read) return !bOvwAll;
+  // Whatever answers after a reconnect gets something only when it is
+  // known to be the device the run started on: a run that could not
+  // identify its device at the start, or a device that cannot be
+  // identified now, cannot be compared.
   if (runDevice.sameDevice(reachedDevice)) return true;
-  updLogWrite(QStringLiteral("Reconnect - not the device of this run: ") + reachedDevice.describe());
+  if (!runDevice.read)
+    updLogWrite(QStringLiteral("Reconnect - the device of this run was not identified at its start, answering: ") +
+                reachedDevice.describe());
+  else
+    updLogWrite(QStringLiteral("Reconnect - not the device of this run: ") + reachedDevice.describe());
   return false;
 }
 
@@ -435,7 +497,8 @@ void r7zzStdUpdatePage::calibrationMissingTell(const QString& kept, int code) {
   updBox(messageError, errorText("ST_DEVICE_HAS_NO_CALIBRATION", kept), code);
 }
 
-void r7zzStdUpdatePage::calibrationCopyRefusedTell(const QString& copy, CopyCheck why, bool formatted) {
+void r7zzStdUpdatePage::calibrationCopyRefusedTell(const QString& copy, CopyCheck why, bool formatted,
+                                                   CalibOnDevice held) {
   const char* reason = "ST_CALIBRATION_COPY_CHANGED";
   const char* logged = "changed";
   if (why == CopyCheck::NoRecord) {
@@ -449,11 +512,22 @@ void r7zzStdUpdatePage::calibrationCopyRefusedTell(const QString& copy, CopyChec
   updLogWrite(QStringLiteral("Calibration copy not sent (%1): ").arg(QLatin1String(logged)) + shown(folder));
   // Once formatted, the device lacks its calibration: that comes first.
   const char* lead = formatted ? "ST_DEVICE_HAS_NO_CALIBRATION" : "ST_CALIBRATION_COPY_NOT_SENT";
-  updBox(messageError, errorText(lead, folder) + QLatin1Char('\n') + tr(reason), -1);
+  QString text = errorText(lead, folder) + QLatin1Char('\n') + tr(reason);
+  if (!formatted && held == CalibOnDevice::Absent) {
+    updLogWrite(QStringLiteral("Device without calibration"));
+    text += QLatin1Char('\n') + tr("ST_DEVICE_HOLDS_NO_CALIBRATION");
+  } else if (!formatted && held == CalibOnDevice::Unknown) {
+    updLogWrite(QStringLiteral("Calibration on the device not read"));
+    text += QLatin1Char('\n') + tr("ST_CALIBRATION_ON_DEVICE_NOT_READ");
+  }
+  updBox(messageError, text, -1);
 }
 
 void r7zzStdUpdatePage::otherDeviceTell(const QString& kept) {
-  QString text = errorText("ST_ANOTHER_DEVICE_ANSWERED") + QLatin1Char('\n') +
+  // Another device, or one of the two not identified: then it is not known
+  // which device answered.
+  const bool compared = runDevice.read && reachedDevice.read;
+  QString text = errorText(compared ? "ST_ANOTHER_DEVICE_ANSWERED" : "ST_DEVICE_NOT_COMPARED") + QLatin1Char('\n') +
                  tr("ST_DEVICE_OF_THIS_UPDATE") + QLatin1Char(' ') + runDevice.describe() + QLatin1Char('\n') +
                  tr("ST_DEVICE_ANSWERING") + QLatin1Char(' ') + reachedDevice.describe();
   if (!kept.isEmpty()) {
@@ -488,25 +562,36 @@ void r7zzStdUpdatePage::successReport(bool downloaded) {
                shown(QFileInfo(calibUnconfirmed).absolutePath()),
            -1);
   } else if (held == CalibOnDevice::Absent) {
-    // Copies of devices that cannot be told apart may be this one's (also
-    // when it has a serial number now: production may have given it one
-    // since); when it is not known which device this is, any copy may.
-    QStringList copies;
-    for (const QString& c : calibKeptCopies(!runDevice.read)) copies << shown(QFileInfo(c).absolutePath());
+    const QStringList copies = calibMaybeOwnCopies();
     updLogWrite(logged + QStringLiteral(" - device without calibration; copies kept: ") +
                 copies.join(QStringLiteral("; ")));
-    QString text = success + QLatin1Char('\n') + tr("ST_DEVICE_HOLDS_NO_CALIBRATION");
-    if (!copies.isEmpty())
-      text += QLatin1Char('\n') + tr("ST_CALIBRATION_COPIES_MAY_BE_ITS_OWN") + QLatin1Char(' ') +
-              copies.join(QStringLiteral("; "));
-    updBox(messageWarning, text, -1);
+    updBox(messageWarning,
+           success + QLatin1Char('\n') + tr("ST_DEVICE_HOLDS_NO_CALIBRATION") + calibCopiesNamed(copies), -1);
   } else if (held == CalibOnDevice::Unknown) {
-    updLogWrite(logged + QStringLiteral(" - calibration on the device not read"));
-    updBox(messageWarning, success + QLatin1Char('\n') + tr("ST_CALIBRATION_ON_DEVICE_NOT_READ"), -1);
+    const QStringList copies = calibMaybeOwnCopies();
+    updLogWrite(logged + QStringLiteral(" - calibration on the device not read; copies kept: ") +
+                copies.join(QStringLiteral("; ")));
+    updBox(messageWarning,
+           success + QLatin1Char('\n') + tr("ST_CALIBRATION_ON_DEVICE_NOT_READ") + calibCopiesNamed(copies), -1);
   } else {
     updLogWrite(logged);
     updBox(messageInformation, success, -1);
   }
+}
+
+QStringList r7zzStdUpdatePage::calibMaybeOwnCopies() const {
+  // Copies of devices that cannot be told apart may be this one's (also
+  // when it has a serial number now: production may have given it one
+  // since); when it is not known which device this is, any copy may.
+  QStringList folders;
+  for (const QString& c : calibKeptCopies(!runDevice.read)) folders << shown(QFileInfo(c).absolutePath());
+  return folders;
+}
+
+QString r7zzStdUpdatePage::calibCopiesNamed(const QStringList& folders) {
+  if (folders.isEmpty()) return QString();
+  return QLatin1Char('\n') + tr("ST_CALIBRATION_COPIES_MAY_BE_ITS_OWN") + QLatin1Char(' ') +
+         folders.join(QStringLiteral("; "));
 }
 
 r7zzDeviceIdentity r7zzStdUpdatePage::deviceIdentity() {
@@ -551,10 +636,15 @@ bool r7zzStdUpdatePage::calibrationPending(Run& run) {
   // Each copy is checked before anything is sent: one that is not what
   // was fetched from this device stops the run where it stands.
   for (const QString& p : pending) {
-    const CopyCheck check = calibCopyCheck(p, nullptr);
+    const CopyCheck check = calibCopyCheck(p, nullptr, nullptr);
     if (check == CopyCheck::Good) continue;
+    // The device is only looked at: an earlier run may have left it
+    // without its calibration, which the box says besides.
+    updListingLine entry;
+    int code = 0;
+    const CalibOnDevice held = calibrationLook(&entry, &code);
     run.cursor.restore();
-    calibrationCopyRefusedTell(p, check, false);
+    calibrationCopyRefusedTell(p, check, false, held);
     return endRun();
   }
   for (const QString& p : pending)
@@ -649,7 +739,7 @@ bool r7zzStdUpdatePage::calibrationPendingResolve(Run& run, const QString& pendi
       return false;
     case Put::NotSent:
       run.cursor.restore();
-      calibrationCopyRefusedTell(pending, check, false);
+      calibrationCopyRefusedTell(pending, check, false, on);
       return false;
     case Put::Failed:
       break;

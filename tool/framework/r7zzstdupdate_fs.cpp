@@ -37,9 +37,9 @@ qint64 unpackEstimate(qint64 bytes, bool lowerType, bool remotePanel) {
 
 }  // namespace
 
-QString updPutSuffix(const QFileInfo& file) {
-  return QStringLiteral(" %1 %2").arg(file.size()).arg(file.lastModified().toSecsSinceEpoch());
-}
+QString updPutSuffix(qint64 size, qint64 mtime) { return QStringLiteral(" %1 %2").arg(size).arg(mtime); }
+
+QString updPutSuffix(const QFileInfo& file) { return updPutSuffix(file.size(), file.lastModified().toSecsSinceEpoch()); }
 
 QStringList updReplyLines(const QString& reply) {
   QStringList lines = reply.split(QLatin1Char('\n'));
@@ -256,14 +256,16 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
 
   if (bOvwAll) {
     CalibState calib = CalibState::Unsafe;
-    const int eErrGetCal = calibrationSave(&calib);
+    bool driveRefused = false;
+    const int eErrGetCal = calibrationSave(&calib, &driveRefused);
     updLogWrite(QStringLiteral("eErrGetCal = %1").arg(eErrGetCal));
     if (calib == CalibState::Unsafe) {
-      // The device has a calibration that is not on the PC: formatting now
-      // would lose it for good.
+      // The device may hold a calibration that is not on the PC:
+      // formatting now could lose it for good.
       updLogWrite(QStringLiteral("Calibration not saved - format skipped"));
-      updBox(messageError, tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_CALIBRATION_NOT_SAVED"),
-             eErrGetCal);
+      QString text = tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_CALIBRATION_NOT_SAVED");
+      if (driveRefused) text += QLatin1Char('\n') + tr("ST_DRIVE_C_NOT_TAKEN");
+      updBox(messageError, text, eErrGetCal);
       return;
     }
     calibHeld = calib == CalibState::Fetched ? CalibOnDevice::Found : CalibOnDevice::Absent;

@@ -285,18 +285,28 @@ void r7zzStdUpdatePage::finalReport(Run& run) {
     run.cursor.restore();
     // Without a console no file system was brought in line: the box says
     // what was done, and never that a download completed when none ran.
+    QString logged, text;
     if (run.bSkipMainfFW) {
-      updLogWrite(QStringLiteral("Update end - Nothing was updated"));
-      updBox(messageInformation, tr("ST_NOTHING_WAS_UPDATED"), -1);
+      logged = QStringLiteral("Update end - Nothing was updated");
+      text = tr("ST_NOTHING_WAS_UPDATED");
     } else if (run.bUpdateMainfFW) {
-      updLogWrite(QStringLiteral("Update success - Firmware updated, file system not updated"));
-      updBox(messageInformation,
-             tr("ST_UPDATE_SUCCESS") + QStringLiteral(" - ") + tr("ST_FIRMWARE_UPDATED") + QStringLiteral(" - ") +
-                 tr("ST_FILESYSTEM_NOT_UPDATED"),
-             -1);
+      logged = QStringLiteral("Update success - Firmware updated, file system not updated");
+      text = tr("ST_UPDATE_SUCCESS") + QStringLiteral(" - ") + tr("ST_FIRMWARE_UPDATED") + QStringLiteral(" - ") +
+             tr("ST_FILESYSTEM_NOT_UPDATED");
     } else {
-      updLogWrite(QStringLiteral("Update success - Device is already up to date"));
-      updBox(messageInformation, tr("ST_UPDATE_SUCCESS") + QStringLiteral(" - ") + tr("ST_DEVICE_IS_ALREADY_UP_TO_DATE"),
+      logged = QStringLiteral("Update success - Device is already up to date");
+      text = tr("ST_UPDATE_SUCCESS") + QStringLiteral(" - ") + tr("ST_DEVICE_IS_ALREADY_UP_TO_DATE");
+    }
+    // Nor could the calibration be looked at: while copies are kept that
+    // may be this device's own, the box says so and names them.
+    const QStringList copies = calibMaybeOwnCopies();
+    if (copies.isEmpty()) {
+      updLogWrite(logged);
+      updBox(messageInformation, text, -1);
+    } else {
+      updLogWrite(logged + QStringLiteral(" - calibration on the device not read; copies kept: ") +
+                  copies.join(QStringLiteral("; ")));
+      updBox(messageWarning, text + QLatin1Char('\n') + tr("ST_CALIBRATION_ON_DEVICE_NOT_READ") + calibCopiesNamed(copies),
              -1);
     }
   } else {

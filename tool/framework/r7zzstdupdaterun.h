@@ -127,6 +127,8 @@ struct r7zzStdUpdatePage::Run {
 // " size mtime" behind the device path of a "put": the local file's byte
 // size and its modification time in seconds since 1970 (UTC).
 QString updPutSuffix(const QFileInfo& file);
+// The same with the size and the time given.
+QString updPutSuffix(qint64 size, qint64 mtime);
 // The lines of a console reply, without their line ends.
 QStringList updReplyLines(const QString& reply);
 

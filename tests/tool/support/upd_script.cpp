@@ -37,6 +37,7 @@ void ScriptConsole::install(r7zzStdUpdatePage& page) {
 }
 
 const char* const ScriptConsole::kCalibDir = "dir C:\\CALIB";
+const char* const ScriptConsole::kRootC = "dir C:\\";
 
 r7zzDeviceIdentity ScriptConsole::defaultIdentity() {
   r7zzDeviceIdentity id;
@@ -57,9 +58,9 @@ QString ScriptConsole::listing(const QStringList& lines) {
 
 ScriptConsole::Answer ScriptConsole::take(const QString& command) {
   if (command.startsWith(QLatin1String("cd "))) folder_ = command.mid(3);
-  if (command == QLatin1String("dir") && folder_ == QLatin1String("C:\\CALIB") &&
-      !answers_.value(QLatin1String(kCalibDir)).isEmpty()) {
-    QList<Answer>& list = answers_[QLatin1String(kCalibDir)];
+  const QString inFolder = QStringLiteral("dir ") + folder_;
+  if (command == QLatin1String("dir") && !folder_.isEmpty() && !answers_.value(inFolder).isEmpty()) {
+    QList<Answer>& list = answers_[inFolder];
     return list.size() > 1 ? list.takeFirst() : list.first();
   }
   QString best;

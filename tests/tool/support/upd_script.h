@@ -25,10 +25,11 @@ class ScriptConsole {
   void install(r7zzStdUpdatePage& page);
   // The answers to commands that start with `prefix` (the longest prefix
   // that fits wins), used in order, the last one again and again. A "dir"
-  // sent in the calibration's folder (after "cd C:\CALIB") takes the
-  // answers of kCalibDir when there are any.
+  // sent in a folder (after "cd X") takes the answers of "dir X" when
+  // there are any: kCalibDir in the calibration's folder, kRootC in C:\.
   void answer(const QString& prefix, const QList<Answer>& answers);
   static const char* const kCalibDir;
+  static const char* const kRootC;
   // A root listing: a summary line, then the lines.
   static QString listing(const QStringList& lines);
 
