@@ -105,10 +105,12 @@ char driveLetter(const std::string& arg) {
 // A number of a tar header as a strict reader takes it: leading blanks,
 // then octal digits up to a NUL, a blank or the field's end; what follows
 // that end is not looked at (a field that begins with a NUL is 0). Any
-// other byte before it: the header cannot be read.
+// other byte before it, or blanks up to the field's end: the header cannot
+// be read.
 std::optional<unsigned long long> tarNumber(const uint8_t* p, std::size_t n) {
   std::size_t i = 0;
   while (i < n && p[i] == ' ') ++i;
+  if (i == n) return std::nullopt;
   unsigned long long v = 0;
   for (; i < n && p[i] != 0 && p[i] != ' '; ++i) {
     if (p[i] < '0' || p[i] > '7') return std::nullopt;

@@ -35,10 +35,10 @@
 //                      numbers are leading blanks and octal digits up to a
 //                      NUL, a blank or the field's end, the rest of the field
 //                      unread; checksums over unsigned or signed bytes. A
-//                      header with another byte in a number, a checksum that
-//                      does not match, or a file over a folder (or a folder
-//                      over a file) ends it with 6, what was unpacked before
-//                      staying
+//                      header with another byte in a number or a number of
+//                      blanks alone, a checksum that does not match, or a
+//                      file over a folder (or a folder over a file) ends it
+//                      with 6, what was unpacked before staying
 //   format X: | format *   empties one or every drive; dbstatus then
 //                      reports busy for the set number of queries
 //   time N             the device clock in seconds since 1970 (UTC)

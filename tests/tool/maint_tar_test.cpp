@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,11 +75,30 @@ TEST(TarOctal, FieldsAreReadAsOctalDigits) {
   for (const Row& r : rows) EXPECT_EQ(Untar_OctalParse(r.field, r.len), r.value) << r.field;
 }
 
+namespace {
+
+// GNU tar's listing of the archive (numeric owners, times in UTC) and
+// whether it read the archive without a complaint; nullopt without GNU tar.
+std::optional<std::pair<bool, std::string>> gnuTarListing(const std::vector<std::uint8_t>& tar) {
+  static const bool gnu = std::system("tar --version 2>/dev/null | grep -q 'GNU tar'") == 0;
+  if (!gnu) return std::nullopt;
+  const std::string base = t4kvrtest::tempDir() + "/gnulist";
+  writeBytes(base + ".tar", tar);
+  const int status = std::system(("TZ=UTC0 tar --numeric-owner --full-time -tvf '" + base + ".tar' > '" + base +
+                                  ".out' 2> '" + base + ".err'")
+                                     .c_str());
+  const std::vector<std::uint8_t> out = fileBytes(base + ".out");
+  return std::make_pair(status == 0 && fileBytes(base + ".err").empty(), std::string(out.begin(), out.end()));
+}
+
+}  // namespace
+
 TEST(TarOctal, PlainFieldsAreThoseEveryReaderReadsAlike) {
   struct Row {
     std::string field;
     bool plain;
     unsigned long long value;
+    bool gnuRefuses = false;  // GNU tar complains about the field
   } rows[] = {
       // As tar programs write them.
       {std::string("0000644\0", 8), true, 0644},
@@ -87,12 +107,21 @@ TEST(TarOctal, PlainFieldsAreThoseEveryReaderReadsAlike) {
       {"777777777777", true, 0777777777777ull},
       {std::string("  1750 \0", 8), true, 01750},
       {"     17 ", true, 017},
-      // Empty fields: GNU tar's devmajor and devminor.
+      // Empty fields: GNU tar's devmajor and devminor, and a NUL after
+      // blanks, also behind a NUL at the start.
       {std::string(8, '\0'), true, 0},
-      {std::string(8, ' '), true, 0},
+      {std::string(12, '\0'), true, 0},
       {std::string(" \0 \0\0\0\0\0", 8), true, 0},
+      {std::string(7, ' ') + '\0', true, 0},
+      {std::string(11, ' ') + '\0', true, 0},
+      {std::string("      \0 ", 8), true, 0},
+      {std::string("\0\0      ", 8), true, 0},
+      {std::string("\0 \0     ", 8), true, 0},
       // Read otherwise by one reader or another.
       {std::string("\0000000002000\0", 12), false, 0},  // a NUL first: 0 for some, 1024 for others
+      {std::string(8, ' '), false, 0, true},  // blanks alone
+      {std::string(12, ' '), false, 0, true},
+      {std::string("\0       ", 8), false, 0, true},  // GNU tar passes over the NUL and finds blanks alone
       {std::string("0001 750", 8), false, 0},
       {std::string("0000648\0", 8), false, 0},
       {std::string("00017x0\0", 8), false, 0},
@@ -106,6 +135,32 @@ TEST(TarOctal, PlainFieldsAreThoseEveryReaderReadsAlike) {
     unsigned long long v = 99;
     EXPECT_EQ(Untar_OctalPlain(r.field.data(), static_cast<int>(r.field.size()), &v), r.plain) << r.field;
     if (r.plain) EXPECT_EQ(v, r.value) << r.field;
+  }
+  // GNU tar reads every field taken as plain without a complaint, as the
+  // number taken, and complains about those rows that say so: a field of 8
+  // as the uid, one of 12 as the modification time, listed beside the same
+  // entry with the number as tar programs write it.
+  for (const Row& r : rows) {
+    ASSERT_TRUE(r.field.size() == 8 || r.field.size() == 12) << r.field;
+    const std::size_t offset = r.field.size() == 8 ? 108 : 136;
+    Entry odd{"odd.txt", '0', bytesOf("odd")};
+    odd.raw = {{offset, r.field}};
+    const auto listed = gnuTarListing(archive({odd}));
+    if (!listed) GTEST_SKIP() << "no GNU tar";
+    if (r.gnuRefuses) EXPECT_FALSE(listed->first) << r.field;
+    unsigned long long v = 0;
+    if (!Untar_OctalPlain(r.field.data(), static_cast<int>(r.field.size()), &v)) continue;
+    // Digits and a NUL, or digits alone when they fill the field.
+    const int width = static_cast<int>(r.field.size());
+    char number[16];
+    std::snprintf(number, sizeof number, "%0*llo", width - 1, v);
+    if (static_cast<int>(std::strlen(number)) > width - 1) std::snprintf(number, sizeof number, "%0*llo", width, v);
+    Entry same = odd;
+    same.raw = {{offset, number}};
+    const auto expected = gnuTarListing(archive({same}));
+    ASSERT_TRUE(expected && expected->first) << number;
+    EXPECT_TRUE(listed->first) << r.field;
+    EXPECT_EQ(listed->second, expected->second) << r.field;
   }
 }
 
@@ -202,16 +257,23 @@ TEST_F(TarTest, HeadersNameTheFieldThatReadersMayReadOtherwise) {
       {"chksum with a letter", {}, "%06ox ", "chksum"},
       {"devmajor after a tab", {{329, "\t000001"}}, "", "devmajor"},
       {"devminor with a line end", {{337, std::string("000001\n\0", 8)}}, "", "devminor"},
+      {"size of blanks alone", {{124, std::string(12, ' ')}}, "", "size"},
+      {"uid of blanks alone", {{108, std::string(8, ' ')}}, "", "uid"},
+      {"devmajor of a NUL and blanks", {{329, std::string("\0       ", 8)}}, "", "devmajor"},
       {"prefix under POSIX ustar", {{345, "SUB"}}, "", "prefix"},
       {"prefix under GNU tar's magic", {{257, std::string("ustar  \0", 8)}, {345, "SUB"}}, "", "prefix"},
       {"prefix without a magic", {{257, std::string(8, '\0')}, {345, "SUB"}}, "", "prefix"},
       {"the first of two", {{100, "0000648"}, {345, "SUB"}}, "", "mode"},
       // Plain forms of other writers: nothing to name.
       {"blanks around the numbers",
-       {{100, " 000644 "}, {108, "     0 "}, {124, "          5 "}, {329, "        "}},
+       {{100, " 000644 "}, {108, "     0 "}, {124, "          5 "}, {329, std::string(7, ' ') + '\0'}},
        " %06o ",
        ""},
       {"empty devmajor and devminor", {{329, std::string(16, '\0')}}, "", ""},
+      {"no digit but a NUL after the blanks",
+       {{108, std::string(7, ' ') + '\0'}, {116, std::string("\0\0      ", 8)}, {337, std::string(" \0 \0\0\0\0\0", 8)}},
+       "",
+       ""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);

@@ -335,6 +335,10 @@ TEST_F(UpdateNames, HeaderFieldsThatReadersReadOtherwiseAreRefused) {
       rawFs("devmajor after a tab", {odd("./J.TXT", {{329, "\t000001"}})}, numberBox("devmajor", "./J.TXT")),
       rawFs("devminor with a line end", {odd("./N.TXT", {{337, std::string("000001\n\0", 8)}})},
             numberBox("devminor", "./N.TXT")),
+      // Blanks alone: GNU tar refuses the field.
+      rawFs("size of blanks alone", {odd("./B.TXT", {{124, std::string(12, ' ')}})}, numberBox("size", "./B.TXT"),
+            true),
+      rawFs("mtime of blanks alone", {odd("./W.TXT", {{136, std::string(12, ' ')}})}, numberBox("mtime", "./W.TXT")),
       // A reader may join the prefix whatever the magic: SUB/A.TXT.
       rawFs("prefix under POSIX ustar's magic", {odd("A.TXT", {{257, posix}, {345, "SUB"}})},
             kDeviceUnpack + QStringLiteral("\"SUB/A.TXT\"|47")),
@@ -400,6 +404,13 @@ TEST_F(UpdateNames, ArchivesEveryReaderReadsAlikeAreUnpackedAsTheCheckReadThem) 
   tartest::TarEntry blanks{"./BLANKS.TXT", '0', bytesOf("blanks")};
   blanks.raw = {{100, " 000644 "}, {108, "     0 "}, {124, "          6 "}, {136, " 13727410000"}};
   blanks.chksumForm = " %06o ";
+  // Fields without a digit that end in a NUL: 0 for every reader.
+  tartest::TarEntry zero{"./ZERO.TXT", '0', {}};
+  zero.raw = {{108, std::string(7, ' ') + '\0'},
+              {116, std::string("\0 \0     ", 8)},
+              {124, std::string(11, ' ') + '\0'},
+              {329, std::string(8, '\0')},
+              {337, std::string("      \0 ", 8)}};
   const std::vector<Alike> rows = {
       // As the README makes it: GNU tar's default format, "-C folder .".
       {"the README's archive",
@@ -409,6 +420,7 @@ TEST_F(UpdateNames, ArchivesEveryReaderReadsAlikeAreUnpackedAsTheCheckReadThem) 
        {PkgFile{QStringLiteral("DATA/OWNER.TXT"), "signed sum", 1600000000}},
        {{"./", '5'}, {"./DATA/", '5'}, owner}},
       {"numbers between blanks", {PkgFile{QStringLiteral("BLANKS.TXT"), "blanks", 1600000000}}, {{"./", '5'}, blanks}},
+      {"fields of blanks and NULs", {PkgFile{QStringLiteral("ZERO.TXT"), "", 1600000000}}, {{"./", '5'}, zero}},
   };
   for (const Alike& row : rows) {
     SCOPED_TRACE(row.what);

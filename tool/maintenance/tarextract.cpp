@@ -391,9 +391,17 @@ bool makesNothing(char cType) {
 bool Untar_OctalPlain(const char* pField, int iLen, unsigned long long* pValue) {
   int i = 0;
   while (i < iLen && pField[i] == ' ') ++i;
+  const int iDigits = i;
   i = octalDigits(pField, i, iLen, pValue);
+  const bool bDigit = i > iDigits;
   while (i < iLen && (pField[i] == ' ' || pField[i] == '\0')) ++i;
-  return i == iLen;
+  if (i != iLen) return false;
+  if (bDigit) return true;
+  // No digit: GNU tar passes over a NUL at the start, then over blanks, and
+  // refuses the field when that reaches its end; a NUL after them is 0.
+  int j = (iLen > 0 && pField[0] == '\0') ? 1 : 0;
+  while (j < iLen && pField[j] == ' ') ++j;
+  return j < iLen;
 }
 
 unsigned long long Untar_OctalParse(const char* pField, int iLen) {

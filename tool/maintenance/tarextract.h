@@ -58,10 +58,13 @@ int Untar_Extract(const wchar_t* pwszArchive, const wchar_t* pwszDest, int iFile
 unsigned long long Untar_OctalParse(const char* pField, int iLen);
 
 // A numeric field as every tar reader reads it alike: optional leading
-// blanks, octal digits, then only NULs or blanks up to the field's end (a
-// field of NULs and blanks alone is 0, as GNU tar leaves devmajor and
-// devminor). false for anything else: another byte, digits after a NUL or
-// a blank, a number in base 256. *pValue gets the digits' value.
+// blanks, octal digits, then only NULs or blanks up to the field's end.
+// A field without a digit is 0 only when its blanks, counted after a NUL
+// at its start, end in a NUL (NULs alone, as GNU tar leaves devmajor and
+// devminor, or blanks then a NUL): GNU tar passes over that first NUL and
+// refuses a field of blanks alone. false for anything else: another byte,
+// digits after a NUL or a blank, a number in base 256, blanks alone.
+// *pValue gets the digits' value.
 bool Untar_OctalPlain(const char* pField, int iLen, unsigned long long* pValue);
 
 // One entry as Untar_List reports it.
