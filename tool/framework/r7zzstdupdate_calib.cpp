@@ -5,9 +5,13 @@
 // - before "format *" the calibration is fetched whole (a file longer than
 //   the device's listing says is refused, not cut) and kept for its device
 //   on this PC with a record of its length, its SHA-256 digest, the device,
-//   the time it was fetched and the file's time on the device; copy and record are each flushed to the
-//   disk, renamed into place and their folder flushed, and every folder on
-//   their way flushed into its parent, before "format *" is sent;
+//   the time it was fetched and the file's time on the device (the time it
+//   goes back with); copy and record are each flushed to the disk, renamed
+//   into place and their folder flushed, and every folder on their way
+//   flushed into its parent, before "format *" is sent;
+// - the device counts as holding no calibration only where its own
+//   listing says so (its folder without the file, or C:\ without the
+//   folder); any other answer on the way stops the run before the format;
 // - after the format it is put back and read back whole; only a copy the
 //   device holds byte for byte is dropped from the PC (one whose read-back
 //   this PC could not store stays until a later update confirms it);
