@@ -236,6 +236,44 @@ TEST_P(FlashDevsim, TheProgressDialogStaysUpThroughEveryStepOfTheFlashing) {
   EXPECT_TRUE(run.values.contains(100));
 }
 
+// What the dialog says of a step is that step's own. At every paint, the
+// step it names is the one whose call has begun last, with a percent the
+// library took while that call ran, or the step after it, published while
+// its call is still to begin, at 0 %: never a step with the 100 % the one
+// before it left, nor a step the run has left. Each step is held until the
+// dialog has been painted naming it, so that the moment between a step's
+// start and its call is seen for certain.
+TEST_P(FlashDevsim, TheDialogShowsEachStepWithAPercentOfThatStepOnly) {
+  const QString fw = firmwareFile("fw.bin", 64 * 1024, "V2.0.3");
+  progresstest::ProgressWatch watch(rig.d->progressDialog);
+  watch.setPaintTag([this] { return backend.stepsBegun().value(backend.stepsBegun().size() - 1); });
+  backend.holdUntilPainted(watch, QStringLiteral("ST_MAINFRAME"));
+  ASSERT_EQ(fwLoaderRun(*rig.d, true, true, true, 0, fw, fw, fw, fw, true, true, false), 0);
+  EXPECT_TRUE(backend.unseen().isEmpty()) << backend.unseen().join('\n').toStdString() << "\n" << watch.describe();
+
+  const QStringList order = {"ST_LOADER_CONNECTING", "ST_LOADER_WAIT_RESET", "ST_LOADER_ERASE", "ST_LOADER_PROGRAM",
+                             "ST_LOADER_PROGRAM_CHECK"};
+  EXPECT_EQ(backend.stepsBegun(), order);
+  QStringList strays;
+  QSet<QString> named;
+  for (const progresstest::ProgressWatch::Paint& p : watch.paints()) {
+    const QString step = p.label.section(QStringLiteral(": "), 1);
+    named << step;
+    const int shown = order.indexOf(step);
+    const int begun = order.indexOf(p.tag);
+    bool own = false;
+    if (shown >= 0 && shown == begun) own = backend.percentsOf(step).contains(p.value);
+    else if (shown >= 0 && shown == begun + 1) own = p.value == 0;
+    if (!own)
+      strays << QStringLiteral("\"%1\" at %2 % while the call of %3 had begun")
+                    .arg(p.label)
+                    .arg(p.value)
+                    .arg(p.tag.isEmpty() ? QStringLiteral("no step") : p.tag);
+  }
+  EXPECT_TRUE(strays.isEmpty()) << strays.join('\n').toStdString();
+  EXPECT_EQ(named, QSet<QString>(order.begin(), order.end()));
+}
+
 TEST_P(FlashDevsim, CancelDuringProgrammingAbortsOnceAndReturnsWithTheLinkClosed) {
   const QString fw = firmwareFile("big.bin", 3 * 1024 * 1024, "V9.9.9");
   std::uint64_t atStart = 0;
