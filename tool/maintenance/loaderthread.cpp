@@ -76,8 +76,8 @@ void LoaderThread::run() {
     // A step's percent is its own call's: each step is published with the
     // call that moves it (loaderStepCall), so that the dialog never shows
     // a step with the percent the previous call left.
-    if (!carryOn(loaderStepCall(d, kLoaderTextWaitReset, [] { return r7zzloader_WaitReset(MAINT_TMO_LOADER_RESET_MS); })))
-      return;
+    const auto waitReset = [] { return r7zzloader_WaitReset(MAINT_TMO_LOADER_RESET_MS); };
+    if (!carryOn(loaderStepCall(d, kLoaderTextWaitReset, waitReset))) return;
     loaderSleep(MAINT_TIM_LOADER_ENTER_PAUSE_MS);
 
     const int entered = r7zzloader_BootEnter(static_cast<R7ZZLoaderTargE>(target), &arch);
