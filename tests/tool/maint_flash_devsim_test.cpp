@@ -6,6 +6,8 @@
 // device off and on, as the user would.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +21,7 @@
 #include "devsimdiscovery.h"
 #include "ethdiscclock.h"
 #include "ethdisctransport.h"
+#include "filesyssession.h"
 #include "fwflash.h"
 #include "gumodeldlista.h"
 #include "loader_watch.h"
@@ -236,6 +239,44 @@ TEST_P(FlashDevsim, TheProgressDialogStaysUpThroughEveryStepOfTheFlashing) {
   EXPECT_TRUE(run.values.contains(100));
 }
 
+// What the dialog says of a step is that step's own. At every paint, the
+// step it names is the one whose call has begun last, with a percent the
+// library took while that call ran, or the step after it, published while
+// its call is still to begin, at 0 %: never a step with the 100 % the one
+// before it left, nor a step the run has left. Each step is held until the
+// dialog has been painted naming it, so that the moment between a step's
+// start and its call is seen for certain.
+TEST_P(FlashDevsim, TheDialogShowsEachStepWithAPercentOfThatStepOnly) {
+  const QString fw = firmwareFile("fw.bin", 64 * 1024, "V2.0.3");
+  progresstest::ProgressWatch watch(rig.d->progressDialog);
+  watch.setPaintTag([this] { return backend.stepsBegun().value(backend.stepsBegun().size() - 1); });
+  backend.holdUntilPainted(watch, QStringLiteral("ST_MAINFRAME"));
+  ASSERT_EQ(fwLoaderRun(*rig.d, true, true, true, 0, fw, fw, fw, fw, true, true, false), 0);
+  EXPECT_TRUE(backend.unseen().isEmpty()) << backend.unseen().join('\n').toStdString() << "\n" << watch.describe();
+
+  const QStringList order = {"ST_LOADER_CONNECTING", "ST_LOADER_WAIT_RESET", "ST_LOADER_ERASE", "ST_LOADER_PROGRAM",
+                             "ST_LOADER_PROGRAM_CHECK"};
+  EXPECT_EQ(backend.stepsBegun(), order);
+  QStringList strays;
+  QSet<QString> named;
+  for (const progresstest::ProgressWatch::Paint& p : watch.paints()) {
+    const QString step = p.label.section(QStringLiteral(": "), 1);
+    named << step;
+    const int shown = order.indexOf(step);
+    const int begun = order.indexOf(p.tag);
+    bool own = false;
+    if (shown >= 0 && shown == begun) own = backend.percentsOf(step).contains(p.value);
+    else if (shown >= 0 && shown == begun + 1) own = p.value == 0;
+    if (!own)
+      strays << QStringLiteral("\"%1\" at %2 % while the call of %3 had begun")
+                    .arg(p.label)
+                    .arg(p.value)
+                    .arg(p.tag.isEmpty() ? QStringLiteral("no step") : p.tag);
+  }
+  EXPECT_TRUE(strays.isEmpty()) << strays.join('\n').toStdString();
+  EXPECT_EQ(named, QSet<QString>(order.begin(), order.end()));
+}
+
 TEST_P(FlashDevsim, CancelDuringProgrammingAbortsOnceAndReturnsWithTheLinkClosed) {
   const QString fw = firmwareFile("big.bin", 3 * 1024 * 1024, "V9.9.9");
   std::uint64_t atStart = 0;
@@ -350,6 +391,85 @@ TEST_P(FlashDevsimEthernet, ADeviceSilentToTheDiscoveryIsServicedAtItsConfigured
   EXPECT_EQ(rig.takeBoxes(), QStringList({"1|ST_FORCE_FORMAT_ALL_CONFIRM_QUESTION|"}));
   EXPECT_EQ(discovery.sentCount(), 0u);
   EXPECT_TRUE(linksClosed());
+}
+
+namespace served {
+
+// How often the GUI thread has served its events: an event of its own
+// that it posts again whenever it is served, so that each round of serving
+// counts once.
+int g_beats = 0;
+class Beat : public QObject {
+ public:
+  Beat() { post(); }
+  void stop() { stopped_ = true; }
+
+ protected:
+  void customEvent(QEvent*) override {
+    if (stopped_) return;
+    ++g_beats;
+    post();
+  }
+
+ private:
+  void post() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+  bool stopped_ = false;
+};
+// The console's clock as its waits look at it (GUI thread): how many looks
+// in a row have come without the GUI serving its events in between, at most.
+int g_lastBeat = -1;
+int g_run = 0;
+int g_longestRun = 0;
+int g_looks = 0;
+std::uint32_t watchedTick() {
+  g_run = g_beats == g_lastBeat ? g_run + 1 : 1;
+  g_lastBeat = g_beats;
+  g_longestRun = std::max(g_longestRun, g_run);
+  ++g_looks;
+  return r7zzDirector::msTickGet();
+}
+
+}  // namespace served
+
+// Sending the device into its boot loader takes seconds of waiting on the
+// GUI thread (the server settling, the device switching to its console, the
+// baud switch's probe and pauses); the window and the dialog, up from the
+// start, go on painting through it. Counted, not timed: every wait of the
+// console looks at the console's clock again and again, and the GUI serves
+// its events between the looks; the waits between the server command that
+// switches the device to its console and the server's disconnection serve
+// them too.
+TEST_P(FlashDevsimEthernet, TheGuiServesItsEventsThroughEveryWaitOfTheBootCommand) {
+  const QString fw = firmwareFile("fw.bin", 16 * 1024, "V2.0.4");
+  served::Beat beat;
+  served::g_lastBeat = -1;
+  served::g_run = served::g_longestRun = served::g_looks = 0;
+  DevCon_TickSourceSet(served::watchedTick);
+  int beatsAtSwitch = -1, beatsAtLeave = -1;
+  FilesysServerOps ops;
+  ops.command = [&](std::int32_t code, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3, std::uint32_t a4) {
+    if (code == 7) beatsAtSwitch = served::g_beats;
+    return r7zzServerI_Command(code, a1, a2, a3, a4);
+  };
+  ops.connectOff = [&](r7zzDirector& d, R7ZZProt_LnkDescrT descr) {
+    beatsAtLeave = served::g_beats;
+    return d.ConnectOff(descr);
+  };
+  filesysServerOpsSet(ops);
+
+  const int result = fwLoaderRun(*rig.d, true, true, true, 0, fw, fw, fw, fw, true, true, false);
+  DevCon_TickSourceSet(nullptr);
+  beat.stop();
+  ASSERT_EQ(result, 0);
+  EXPECT_EQ(sim.bootLoader().flash(0), mainttest::fileBytes(fw.toStdString()));
+  // The device offers its console with the baud switch: all the waits ran.
+  ASSERT_GE(beatsAtSwitch, 0);
+  EXPECT_GT(beatsAtLeave, beatsAtSwitch) << "the wait for the device's console and the server's settling";
+  EXPECT_GT(served::g_looks, 10);
+  // A wait's first looks, and those at the bytes of a reply that come in
+  // together, pass without serving; a wait that does not serve makes
+  // dozens.
+  EXPECT_LE(served::g_longestRun, 5) << served::g_looks << " looks at the console's clock";
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, FlashDevsim, ::testing::Values(Medium::Pty, Medium::Tcp),

@@ -2,13 +2,17 @@
 // order of its calls and their arguments, the file it picks by device type
 // and architecture, the speed it asks for, the exit flag, what a failed step
 // leaves in the controller's loader status, and an abort between two calls;
-// and the small helpers around it (error message, link record).
+// the small helpers around it (error message, link record); and what the
+// flashing dialog takes from a look at the published step.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "loaderthread.h"
 #include "loaderutil.h"
 #include "maint_loader.h"
 #include "r7zzdirector.h"
+#include "t4kzzloaderbackend.h"
 
 using loadertest::LoaderRig;
 using loadertest::mainFrameRun;
@@ -246,4 +250,93 @@ TEST(LoaderHelpers, LinkRecordAndRemotePanel) {
 
   for (int i : {0, 1, 3, -2}) EXPECT_FALSE(isRemotePanelIndex(i)) << i;
   EXPECT_TRUE(isRemotePanelIndex(2));
+}
+
+namespace {
+
+// The library's percent as the test sets it; a hook may run while the
+// flashing dialog reads it (the loader thread moving on meanwhile).
+class PercentBackend : public R7zzLoaderFake {
+ public:
+  int percent() const override {
+    if (during) during();
+    return value;
+  }
+  int value = 0;
+  std::function<void()> during;
+};
+
+}  // namespace
+
+// What the flashing dialog takes from a look: the step with its own call's
+// percent, 0 while the library still holds what the call found (the 100 %
+// of the step before), the percent the call ended with once it has
+// returned.
+TEST(LoaderStepView, ShowsAStepOnlyWithAPercentOfItsOwnCall) {
+  LoaderRig rig;
+  PercentBackend lib;
+  r7zzloaderBackendSet(&lib);
+  r7zzDirector& d = *rig.d;
+  LoaderStepView view;
+  struct Row {
+    const char* what;
+    std::function<void()> arrange;
+    const char* text;
+    int percent;
+  } rows[] = {
+      {"erase begun, the library still at the wait's 100",
+       [&] {
+         d.loaderStepSet(QStringLiteral("ST_LOADER_ERASE"), true, 100);
+         lib.value = 100;
+       },
+       "ST_LOADER_ERASE", 0},
+      {"the erase moves", [&] { lib.value = 40; }, "ST_LOADER_ERASE", 40},
+      {"the erase reaches 100", [&] { lib.value = 100; }, "ST_LOADER_ERASE", 100},
+      {"the erase returned; the library is on to a call of the same step",
+       [&] {
+         d.loaderStepSet(QStringLiteral("ST_LOADER_ERASE"), false, 100);
+         lib.value = 3;
+       },
+       "ST_LOADER_ERASE", 100},
+      {"programming begun, the library still at the erase's 100",
+       [&] {
+         d.loaderStepSet(QStringLiteral("ST_LOADER_PROGRAM"), true, 100);
+         lib.value = 100;
+       },
+       "ST_LOADER_PROGRAM", 0},
+      {"a step without a call of its own", [&] { d.loaderTextSet(QStringLiteral("ST_LOADER_COM_ERR")); },
+       "ST_LOADER_COM_ERR", 0},
+  };
+  for (const Row& r : rows) {
+    r.arrange();
+    ASSERT_TRUE(view.look(d)) << r.what;
+    EXPECT_EQ(view.text(), r.text) << r.what;
+    EXPECT_EQ(view.percent(), r.percent) << r.what;
+  }
+}
+
+// The run publishes its next step while the dialog reads the library's
+// percent: that look takes neither, and the next one the new step.
+TEST(LoaderStepView, ALookDuringWhichTheRunMovesOnTakesNothing) {
+  LoaderRig rig;
+  PercentBackend lib;
+  r7zzloaderBackendSet(&lib);
+  r7zzDirector& d = *rig.d;
+  LoaderStepView view;
+  d.loaderStepSet(QStringLiteral("ST_LOADER_PROGRAM"), true, 100);
+  lib.value = 60;
+  ASSERT_TRUE(view.look(d));
+  // The programming returns and the check begins while the percent of the
+  // check's call is read.
+  lib.during = [&] {
+    lib.during = nullptr;
+    d.loaderStepSet(QStringLiteral("ST_LOADER_PROGRAM_CHECK"), true, 100);
+    lib.value = 2;
+  };
+  EXPECT_FALSE(view.look(d));
+  EXPECT_EQ(view.text(), "ST_LOADER_PROGRAM");
+  EXPECT_EQ(view.percent(), 60);
+  ASSERT_TRUE(view.look(d));
+  EXPECT_EQ(view.text(), "ST_LOADER_PROGRAM_CHECK");
+  EXPECT_EQ(view.percent(), 2);
 }

@@ -105,12 +105,22 @@ void r7zzDirector::loaderArchSet(int arch) { loaderArch.store(arch); }
 void r7zzDirector::loaderErrSet(int err) { loaderErr.store(err); }
 int r7zzDirector::loaderErrGet() const { return loaderErr.load(); }
 
-void r7zzDirector::loaderTextSet(const QString& text) {
-  QMutexLocker lock(&loaderTextLock);
-  loaderText = text;
-}
+void r7zzDirector::loaderTextSet(const QString& text) { loaderStepSet(text, false, 0); }
 
 QString r7zzDirector::loaderTextGet() const {
   QMutexLocker lock(&loaderTextLock);
-  return loaderText;
+  return loaderStep.text;
+}
+
+void r7zzDirector::loaderStepSet(const QString& text, bool callRunning, int percent) {
+  QMutexLocker lock(&loaderTextLock);
+  loaderStep.text = text;
+  ++loaderStep.serial;
+  loaderStep.callRunning = callRunning;
+  loaderStep.percent = percent;
+}
+
+r7zzDirector::LoaderStep r7zzDirector::loaderStepGet() const {
+  QMutexLocker lock(&loaderTextLock);
+  return loaderStep;
 }

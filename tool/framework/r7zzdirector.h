@@ -262,6 +262,21 @@ class r7zzDirector : public QObject {
   int loaderErrGet() const;  // for the format's caller and tests
   void loaderTextSet(const QString& text);
   QString loaderTextGet() const;
+  // The step of a flashing run as one view, so that the flashing dialog
+  // shows a step only with a percent of that step. serial changes with
+  // every publication. A step whose call reports progress is published
+  // twice: while the call runs (callRunning) with the library's percent as
+  // the call found it (the previous call's, until this one moves it), and
+  // once it has returned with the percent it ended with. loaderTextSet
+  // publishes a step without such a call, at 0.
+  struct LoaderStep {
+    QString text;
+    quint64 serial = 0;
+    bool callRunning = false;
+    int percent = 0;
+  };
+  void loaderStepSet(const QString& text, bool callRunning, int percent);
+  LoaderStep loaderStepGet() const;
 
   // --- settings file and defaults (r7zzsettings.cpp) ---
   // Writes value under key only when the key's current text is empty.
@@ -423,7 +438,7 @@ class r7zzDirector : public QObject {
   std::atomic<int> loaderErr{0};
   std::atomic<int> loaderArch{0};
   mutable QMutex loaderTextLock;
-  QString loaderText;
+  LoaderStep loaderStep;  // under loaderTextLock
 
  public:
   QString workingFolder;

@@ -226,12 +226,17 @@ void DevCon_TransferIdle() {
   g_sDevCon.pfnTransferIdle();
 }
 
-void DevCon_Delay400() {
+void DevCon_Wait(std::uint32_t ms, DevCon_IdleFnT pfnIdle) {
   const std::uint32_t uStart = DevCon_TickGet();
   // Sleeps in short steps (not spinning), each at most what is left.
-  for (std::uint32_t uEl = 0; (uEl = DevCon_TickGet() - uStart) < MAINT_TIM_CON_SETTLE_MS;)
-    _APIThread_Thread_Sleep(std::min<std::uint32_t>(MAINT_TIM_CON_SETTLE_MS - uEl, MAINT_TIM_CON_SETTLE_STEP_MS));
+  for (std::uint32_t uEl = 0; (uEl = DevCon_TickGet() - uStart) < ms;) {
+    if (pfnIdle != nullptr) pfnIdle();
+    _APIThread_Thread_Sleep(std::min<std::uint32_t>(ms - uEl, MAINT_TIM_CON_WAIT_STEP_MS));
+  }
+  if (pfnIdle != nullptr) pfnIdle();
 }
+
+void DevCon_Delay400(DevCon_IdleFnT pfnIdle) { DevCon_Wait(MAINT_TIM_CON_SETTLE_MS, pfnIdle); }
 
 // --- Replies -------------------------------------------------------------------
 
@@ -357,7 +362,7 @@ R7zzP_COM_ErrT DevCon_Command(const char* pCmd, std::uint16_t uLen, char* pReply
   return iRes;
 }
 
-R7zzP_COM_ErrT DevCon_BaudSet(int iBaudIdx, unsigned long ulBaud) {
+R7zzP_COM_ErrT DevCon_BaudSet(int iBaudIdx, unsigned long ulBaud, DevCon_IdleFnT pfnIdle) {
   if (g_sDevCon.bBusy) return R7ZZP_COM_BUSY;
   BusyScope busy;
   const bool bFull = ulBaud == 0;
@@ -367,36 +372,36 @@ R7zzP_COM_ErrT DevCon_BaudSet(int iBaudIdx, unsigned long ulBaud) {
   do {
     if (bFull) {
       if (!localBaudSet(BAUDRATE_115200)) return R7ZZP_COM_NO_LINK;
-      DevCon_Delay400();
+      DevCon_Delay400(pfnIdle);
     }
     static const char kProbe[] = "keepalive\r\n";
     for (int iTry = 0; iTry < MAINT_CON_PROBE_TRIES; ++iTry) {
       iRes = DevCon_TxBytes(kProbe, sizeof(kProbe) - 1);
       if (iRes == R7ZZP_COM_OK) {
         char acReply[kProbeReplySize];
-        iRes = DevCon_ReplyRead(acReply, sizeof(acReply), MAINT_TMO_CON_PROBE_REPLY_MS, false, nullptr, false);
+        iRes = DevCon_ReplyRead(acReply, sizeof(acReply), MAINT_TMO_CON_PROBE_REPLY_MS, false, pfnIdle, false);
       }
       if (iRes == R7ZZP_COM_OK) break;
     }
     if (iRes != R7ZZP_COM_OK) break;
 
-    DevCon_Delay400();
+    DevCon_Delay400(pfnIdle);
     char acBaud[32];
     int iLen = std::snprintf(acBaud, sizeof(acBaud), "baud %lu\r", ulBaud);
     iRes = DevCon_TxBytes(acBaud, static_cast<std::uint16_t>(iLen));
-    DevCon_Delay400();
+    DevCon_Delay400(pfnIdle);
     if (iRes != R7ZZP_COM_OK) break;
 
     if (bFull) {
       if (!localBaudSet(iBaudIdx)) return R7ZZP_COM_NO_LINK;
-      DevCon_Delay400();
+      DevCon_Delay400(pfnIdle);
     }
     return R7ZZP_COM_OK;
   } while (false);
 
   if (iRes != R7ZZP_COM_NO_LINK) {
     localBaudSet(BAUDRATE_115200);
-    DevCon_Delay400();
+    DevCon_Delay400(pfnIdle);
   }
   return iRes;
 }

@@ -94,8 +94,12 @@ void DevCon_Progress();
 // every MAINT_TIM_XM_IDLE_MS, the first time at once; nothing outside a
 // transfer or without a callback.
 void DevCon_TransferIdle();
-// Spins on the millisecond tick for 400 ms (no sleeping, no event processing).
-void DevCon_Delay400();
+// Waits ms of the console's millisecond tick (DevCon_TickGet) in short
+// sleeps. pfnIdle (when given) is called before the first, between two and
+// after the last of them, so that the GUI goes on painting through the wait.
+void DevCon_Wait(std::uint32_t ms, DevCon_IdleFnT pfnIdle);
+// DevCon_Wait for the baud switch's settling pause, 400 ms.
+void DevCon_Delay400(DevCon_IdleFnT pfnIdle = nullptr);
 
 // Reads one console reply into pBuf (iBufSize bytes) within uTimeOutMs for
 // the whole reply. On success the buffer holds the reply text, terminated,
@@ -134,8 +138,10 @@ R7zzP_COM_ErrT DevCon_Command(const char* pCmd, std::uint16_t uLen, char* pReply
 // Switches the console's baud rate. ulBaud 0: device and local link move to
 // the index's rate (8 115200, 9 230400, 10 460800, else 921600); otherwise
 // only the device is told ulBaud (Ethernet). After a failure the local link
-// runs at 115200 again (unless the result is 57).
-R7zzP_COM_ErrT DevCon_BaudSet(int iBaudIdx, unsigned long ulBaud);
+// runs at 115200 again (unless the result is 57). pfnIdle (when given) is
+// called while the switch waits: for the probe's reply and through its
+// settling pauses (about a second in all).
+R7zzP_COM_ErrT DevCon_BaudSet(int iBaudIdx, unsigned long ulBaud, DevCon_IdleFnT pfnIdle = nullptr);
 
 // --- For the transfer layer and for tests ----------------------------------
 

@@ -135,11 +135,17 @@ bool opData(std::int32_t item, std::uint32_t index, std::uint32_t* v) {
   return (g_ops.dataGet ? g_ops.dataGet(item, index, v) : r7zzServerI_DataGet(item, index, 0, 0, 0, v)) == 0;
 }
 int opRecover(r7zzDirector& d, bool force) { return g_ops.ethRecover ? g_ops.ethRecover(d, force) : ethDeviceRecover(d, force); }
+// While the opening of a session waits (the server settling, the device
+// switching to its console, the baud switch), the GUI paints and serves its
+// timers: a progress dialog that is up (the flashing's) stays alive instead
+// of freezing for seconds. It takes no input meanwhile, so that no handler
+// starts another step of the session in the middle of this one.
+void sessionServeEvents() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 void opSleep(std::uint32_t ms) {
   if (g_ops.sleep)
     g_ops.sleep(ms);
   else
-    _APIThread_Thread_Sleep(ms);
+    DevCon_Wait(ms, sessionServeEvents);
 }
 
 // Whether a command may be sent once more after the device's result 1:
@@ -340,7 +346,8 @@ int filesysConnect(r7zzDirector& d, char* version, bool showErrors, bool force, 
   if (result == R7ZZP_COM_OK && baudSwitch == 1) {
     // Serial: device and port move to the configured rate. Ethernet: only
     // the device's side changes.
-    result = ethernet ? DevCon_BaudSet(BAUDRATE_115200, kEthBaudDefault) : DevCon_BaudSet(baudIndex, 0);
+    result = ethernet ? DevCon_BaudSet(BAUDRATE_115200, kEthBaudDefault, sessionServeEvents)
+                      : DevCon_BaudSet(baudIndex, 0, sessionServeEvents);
   }
   if (result != R7ZZP_COM_OK) {
     DevCon_LinkClose();

@@ -146,9 +146,11 @@ int fwLoaderRun(r7zzDirector& d, const FwLoaderArgs& args) {
   }
 
   // The progress while the run goes on; events are handled between looks,
-  // so that the dialog and its cancel button stay live.
+  // so that the dialog and its cancel button stay live. A look shows a
+  // step with a percent of that step only.
+  LoaderStepView step;
   while (d.loaderBusyGet()) {
-    fwLoaderProgressShow(d, args.target, d.loaderTextGet(), r7zzloaderPercentGet());
+    if (step.look(d)) fwLoaderProgressShow(d, args.target, step.text(), step.percent());
     if (progressCanceled()) {
       // The running call ends soon; the thread then leaves the boot loader
       // and closes its link.

@@ -73,8 +73,11 @@ void LoaderThread::run() {
     loaderLinkDescrCopy(descr, link);
     if (!carryOn(r7zzloader__OpenLink(&link))) return;
 
-    d.loaderTextSet(QString::fromLatin1(kLoaderTextWaitReset));
-    if (!carryOn(r7zzloader_WaitReset(MAINT_TMO_LOADER_RESET_MS))) return;
+    // A step's percent is its own call's: each step is published with the
+    // call that moves it (loaderStepCall), so that the dialog never shows
+    // a step with the percent the previous call left.
+    const auto waitReset = [] { return r7zzloader_WaitReset(MAINT_TMO_LOADER_RESET_MS); };
+    if (!carryOn(loaderStepCall(d, kLoaderTextWaitReset, waitReset))) return;
     loaderSleep(MAINT_TIM_LOADER_ENTER_PAUSE_MS);
 
     const int entered = r7zzloader_BootEnter(static_cast<R7ZZLoaderTargE>(target), &arch);
@@ -88,17 +91,13 @@ void LoaderThread::run() {
         descr.eType == R7ZZPROT_LNK_ETHERNET ? R7ZZLOADER_BAUD_921600 : loaderBaudFromSetting(baud);
     if (!carryOn(r7zzloader___SetBaud(speed))) return;
 
-    d.loaderTextSet(QString::fromLatin1(kLoaderTextErase));
-    if (!carryOn(r7zzloaderFlashErase())) return;
+    if (!carryOn(loaderStepCall(d, kLoaderTextErase, [] { return r7zzloaderFlashErase(); }))) return;
     if (!carryOn(r7zzloader__BlankChk())) return;
 
     const QString& file = chooseFile(type, arch, first, second, third, fourth);
     wchar_t* wide = qStringToWide(file);
-    d.loaderTextSet(QString::fromLatin1(kLoaderTextProgram));
-    if (carryOn(r7zzloader_FlashProg(wide, 0, 0))) {
-      d.loaderTextSet(QString::fromLatin1(kLoaderTextCheck));
-      d.loaderErrSet(r7zzloader__FlashChk(wide));
-    }
+    if (carryOn(loaderStepCall(d, kLoaderTextProgram, [wide] { return r7zzloader_FlashProg(wide, 0, 0); })))
+      d.loaderErrSet(loaderStepCall(d, kLoaderTextCheck, [wide] { return r7zzloader__FlashChk(wide); }));
     delete[] wide;
   }();
 

@@ -10,7 +10,9 @@
 // call that is running), the result of the last loader call (1 when the
 // link settings could not be read), the architecture the main frame's boot
 // loader reported, and the key of the step (kLoaderText*, loaderutil.h;
-// "ST_LOADER_COM_ERR" from the start, so that an early failure shows it).
+// "ST_LOADER_COM_ERR" from the start, so that an early failure shows it),
+// each step published together with the call that moves its percent
+// (loaderStepCall).
 //
 //   director.loaderBusySet(false);
 //   LoaderThread thread(&director, 0, file1, file2, file3, file4, true, panelIndex);

@@ -108,6 +108,33 @@ int loaderConsoleBoot(r7zzDirector& d, bool force, bool recovery, int* panelInde
   return left ? R7ZZP_COM_OK : r;
 }
 
+int loaderStepCall(r7zzDirector& d, const char* key, const std::function<int()>& call) {
+  const QString text = QString::fromLatin1(key);
+  d.loaderStepSet(text, true, r7zzloaderPercentGet());
+  const int result = call();
+  d.loaderStepSet(text, false, r7zzloaderPercentGet());
+  return result;
+}
+
+bool LoaderStepView::look(const r7zzDirector& d) {
+  const r7zzDirector::LoaderStep before = d.loaderStepGet();
+  const int library = r7zzloaderPercentGet();
+  const r7zzDirector::LoaderStep after = d.loaderStepGet();
+  if (before.serial != after.serial) return false;
+  if (before.serial != serial_) {
+    serial_ = before.serial;
+    moved_ = false;
+  }
+  if (before.callRunning) {
+    moved_ = moved_ || library != before.percent;
+    percent_ = moved_ ? library : 0;
+  } else {
+    percent_ = before.percent;
+  }
+  text_ = before.text;
+  return true;
+}
+
 LoaderCursor::~LoaderCursor() {
   while (depth_ > 0) restore();
 }

@@ -11,6 +11,7 @@
 // !loaderBusyGet().
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 #include "r7zzsrvcli.h"
 #include "t4kzzloader.h"
@@ -71,6 +72,33 @@ R7ZZLoaderBaudE loaderBaudFromSetting(std::uint32_t baud);
 // device may be waiting in its boot loader already). Otherwise the device's or the
 // link's result, after the session was closed with "byebye".
 int loaderConsoleBoot(r7zzDirector& director, bool force, bool recovery, int* panelIndex);
+
+// On the loader thread: publishes the step key with the library's percent
+// as the call finds it, runs the call, then publishes the step again with
+// the percent the call ended with (r7zzDirector::loaderStepSet). The call's
+// result.
+int loaderStepCall(r7zzDirector& director, const char* key, const std::function<int()>& call);
+
+// On the GUI thread: what the flashing dialog shows of the run, a step
+// with a percent of that step alone. A look reads the published step, the
+// library's percent and the step again: when the run published in between,
+// the look shows nothing new. While a step's call runs, its percent is the
+// library's once the library has moved away from what the call found (the
+// previous call's, such as the 100 % of the step before), and 0 until then.
+class LoaderStepView {
+ public:
+  // False when the run moved on during the look: text() and percent() are
+  // those of the last good look.
+  bool look(const r7zzDirector& director);
+  const QString& text() const { return text_; }
+  int percent() const { return percent_; }
+
+ private:
+  quint64 serial_ = 0;
+  bool moved_ = false;
+  QString text_;
+  int percent_ = 0;
+};
 
 // The wait cursor of one loader run: every wait() is taken back once, by
 // restore() or at the end of the scope, and never more often.

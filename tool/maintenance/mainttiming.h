@@ -31,13 +31,15 @@ inline constexpr std::uint32_t MAINT_CON_SERIAL_TX_CONST_MS = 0u;
 // shown and painted, and its Abort from being taken, for as long.
 inline constexpr std::uint32_t MAINT_CON_ETHERNET_RX_CONST_MS = 20u;
 
-// Baud switch: the settle pause around every step (spent spinning on the
-// tick), the reply time-out of each "keepalive" probe and how many probes
-// are sent before the switch gives up.
+// Baud switch: the settle pause around every step, the reply time-out of
+// each "keepalive" probe and how many probes are sent before the switch
+// gives up.
 inline constexpr std::uint32_t MAINT_TIM_CON_SETTLE_MS = 400u;
-inline constexpr std::uint32_t MAINT_TIM_CON_SETTLE_STEP_MS = 5u;  // its sleep steps
 inline constexpr std::uint32_t MAINT_TMO_CON_PROBE_REPLY_MS = 500u;
 inline constexpr int MAINT_CON_PROBE_TRIES = 6;
+// The console's waits (these pauses and the session's) sleep in steps of
+// at most this long, with the caller's idle callback between two of them.
+inline constexpr std::uint32_t MAINT_TIM_CON_WAIT_STEP_MS = 5u;
 
 // ---------------------------------------------------------------------------
 // XMODEM transfer

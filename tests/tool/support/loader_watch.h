@@ -12,6 +12,8 @@
 //   backend.holdUntilPainted(watch, "ST_MAINFRAME");
 //   fwLoaderRun(...);
 //   EXPECT_TRUE(backend.unseen().isEmpty());
+#include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -64,6 +66,13 @@ class WatchedLoaderBackend : public R7zzLoaderBackend {
   void holdUntilPainted(const progresstest::ProgressWatch& watch, const QString& target);
   QStringList unseen() const;
 
+  // The steps whose calls have begun (stepOfCall keys, in order: the
+  // OpenLink's "ST_LOADER_CONNECTING" first), and the percents the library
+  // took while the call of a step ran: 0, every move, and the one it ended
+  // with. Any thread.
+  QStringList stepsBegun() const;
+  QList<int> percentsOf(const QString& stepKey) const;
+
   R7zzLoaderDeviceBackend inner;
   std::atomic<int> aborts{0};
   std::atomic<bool> open{false};
@@ -72,6 +81,10 @@ class WatchedLoaderBackend : public R7zzLoaderBackend {
  private:
   int note(const char* name, int result);
   void before(const char* name);
+  // A step's call begins and ends (after the hold of before()).
+  void stepBegin(const char* name);
+  void stepEnd(const char* name);
+  void percentMoved(int percent);
 
   mutable std::mutex mu_;
   QStringList log_;
@@ -79,4 +92,7 @@ class WatchedLoaderBackend : public R7zzLoaderBackend {
   Shown shown_;
   QString target_;
   bool midSeen_ = false;
+  QStringList begun_;
+  QMap<QString, QList<int>> percents_;
+  QString running_;  // the step whose call runs now, empty between them
 };

@@ -98,6 +98,7 @@ bool ProgressWatch::eventFilter(QObject* watched, QEvent* event) {
   } else if ((watched == bar_ || watched == label_) && event->type() == QEvent::Paint && shown_) {
     labelSeen();
     if (watched == bar_) runs_.last().paintedValues << bar_->value();
+    paints_ << Paint{dialog_->labelText(), bar_ != nullptr ? bar_->value() : -1, tag_ ? tag_() : QString()};
     std::lock_guard<std::mutex> lock(paintedLock_);
     painted_ << qMakePair(dialog_->labelText(), bar_ != nullptr ? bar_->value() : -1);
     paintedChanged_.notify_all();

@@ -59,6 +59,17 @@ class ProgressWatch : public QObject {
   using PaintMatch = std::function<bool(const QString& label, int value)>;
   bool waitPainted(const PaintMatch& match, int ms) const;
 
+  // Every paint of the label or the bar while shown, with what tag (when
+  // set) answered at that moment: for a test that compares what the dialog
+  // shows with where the work is. GUI thread.
+  struct Paint {
+    QString label;
+    int value = -1;
+    QString tag;
+  };
+  void setPaintTag(std::function<QString()> tag) { tag_ = std::move(tag); }
+  QList<Paint> paints() const { return paints_; }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -70,6 +81,9 @@ class ProgressWatch : public QObject {
   mutable std::mutex paintedLock_;
   mutable std::condition_variable paintedChanged_;
   QList<QPair<QString, int>> painted_;
+
+  std::function<QString()> tag_;
+  QList<Paint> paints_;
 
   QPointer<QProgressDialog> dialog_;
   QProgressBar* bar_ = nullptr;
