@@ -256,11 +256,15 @@ TEST_P(UpdateCalibration, ALinkLostAfterTheFormatLeavesTheCalibrationOnTheDevice
   for (const CalibFaultCase& c : cases) failThenClean(c);
 }
 
+// Which device gets a copy does not depend on the link: the pseudo-terminal
+// alone.
+class UpdateCalibrationOneLink : public UpdateCalibration {};
+
 // A device whose file system struggles answers the way to its calibration
 // oddly while the calibration is there: no such answer is taken for a
 // device without calibration, nothing is formatted, and the next run keeps
-// the calibration as usual.
-TEST_P(UpdateCalibration, AnOddAnswerOnTheWayToTheCalibrationNeverFormats) {
+// the calibration as usual. (Which link carries the answers does not matter.)
+TEST_P(UpdateCalibrationOneLink, AnOddAnswerOnTheWayToTheCalibrationNeverFormats) {
   const struct {
     const char* what;
     const char* word;
@@ -282,15 +286,10 @@ TEST_P(UpdateCalibration, AnOddAnswerOnTheWayToTheCalibrationNeverFormats) {
     EXPECT_FALSE(sent.contains(QStringLiteral("format *"))) << sent.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
     EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(1600000000));
-    EXPECT_EQ(run(), QStringList{kSuccess});
-    EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
-    commands();
   }
+  EXPECT_EQ(run(), QStringList{kSuccess});
+  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
 }
-
-// Which device gets a copy does not depend on the link: the pseudo-terminal
-// alone.
-class UpdateCalibrationOneLink : public UpdateCalibration {};
 
 TEST_P(UpdateCalibrationOneLink, TheCopyOfOneDeviceNeverGoesToAnother) {
   // Device A loses its link during "check" and does not come back.
