@@ -357,10 +357,12 @@ class r7zzStdUpdatePage : public PlainPage {
   // and those of every other device).
   QStringList calibKeptCopies(bool identifiedToo) const;
   // The folders of the kept copies that may be the calibration of the
-  // device of this run, as the operator reads them; and the line of a box
-  // that names them (empty: none).
+  // device of this run, as the operator reads them.
   QStringList calibMaybeOwnCopies() const;
-  static QString calibCopiesNamed(const QStringList& folders);
+  // The run's last box (text, logged as `logged`) on a device that holds no
+  // calibration (held Absent) or whose calibration could not be looked at
+  // (Unknown): a warning that says so and names those copies.
+  void calibMaybeMissingBox(const QString& logged, const QString& text, CalibOnDevice held);
   // Drops a kept copy once the device holds it (its folder too when
   // nothing else of the device is left in it).
   void calibKeptDrop(const QString& kept);

@@ -565,18 +565,8 @@ void r7zzStdUpdatePage::successReport(bool downloaded) {
            success + QLatin1Char('\n') + tr("ST_CALIBRATION_READBACK_NOT_STORED") + QLatin1Char(' ') +
                shown(QFileInfo(calibUnconfirmed).absolutePath()),
            -1);
-  } else if (held == CalibOnDevice::Absent) {
-    const QStringList copies = calibMaybeOwnCopies();
-    updLogWrite(logged + QStringLiteral(" - device without calibration; copies kept: ") +
-                copies.join(QStringLiteral("; ")));
-    updBox(messageWarning,
-           success + QLatin1Char('\n') + tr("ST_DEVICE_HOLDS_NO_CALIBRATION") + calibCopiesNamed(copies), -1);
-  } else if (held == CalibOnDevice::Unknown) {
-    const QStringList copies = calibMaybeOwnCopies();
-    updLogWrite(logged + QStringLiteral(" - calibration on the device not read; copies kept: ") +
-                copies.join(QStringLiteral("; ")));
-    updBox(messageWarning,
-           success + QLatin1Char('\n') + tr("ST_CALIBRATION_ON_DEVICE_NOT_READ") + calibCopiesNamed(copies), -1);
+  } else if (held != CalibOnDevice::Found) {
+    calibMaybeMissingBox(logged, success, held);
   } else {
     updLogWrite(logged);
     updBox(messageInformation, success, -1);
@@ -592,10 +582,18 @@ QStringList r7zzStdUpdatePage::calibMaybeOwnCopies() const {
   return folders;
 }
 
-QString r7zzStdUpdatePage::calibCopiesNamed(const QStringList& folders) {
-  if (folders.isEmpty()) return QString();
-  return QLatin1Char('\n') + tr("ST_CALIBRATION_COPIES_MAY_BE_ITS_OWN") + QLatin1Char(' ') +
-         folders.join(QStringLiteral("; "));
+void r7zzStdUpdatePage::calibMaybeMissingBox(const QString& logged, const QString& text, CalibOnDevice held) {
+  const bool none = held == CalibOnDevice::Absent;
+  const QStringList copies = calibMaybeOwnCopies();
+  updLogWrite(logged +
+              (none ? QStringLiteral(" - device without calibration") : QStringLiteral(" - calibration on the device not read")) +
+              QStringLiteral("; copies kept: ") + copies.join(QStringLiteral("; ")));
+  QString shownText =
+      text + QLatin1Char('\n') + tr(none ? "ST_DEVICE_HOLDS_NO_CALIBRATION" : "ST_CALIBRATION_ON_DEVICE_NOT_READ");
+  if (!copies.isEmpty())
+    shownText += QLatin1Char('\n') + tr("ST_CALIBRATION_COPIES_MAY_BE_ITS_OWN") + QLatin1Char(' ') +
+                 copies.join(QStringLiteral("; "));
+  updBox(messageWarning, shownText, -1);
 }
 
 r7zzDeviceIdentity r7zzStdUpdatePage::deviceIdentity() {

@@ -299,15 +299,11 @@ void r7zzStdUpdatePage::finalReport(Run& run) {
     }
     // Nor could the calibration be looked at: while copies are kept that
     // may be this device's own, the box says so and names them.
-    const QStringList copies = calibMaybeOwnCopies();
-    if (copies.isEmpty()) {
+    if (calibMaybeOwnCopies().isEmpty()) {
       updLogWrite(logged);
       updBox(messageInformation, text, -1);
     } else {
-      updLogWrite(logged + QStringLiteral(" - calibration on the device not read; copies kept: ") +
-                  copies.join(QStringLiteral("; ")));
-      updBox(messageWarning, text + QLatin1Char('\n') + tr("ST_CALIBRATION_ON_DEVICE_NOT_READ") + calibCopiesNamed(copies),
-             -1);
+      calibMaybeMissingBox(logged, text, CalibOnDevice::Unknown);
     }
   } else {
     updLogWrite(QStringLiteral("Before download: bSkipPanelFW = %1, bUpdateMainfFW = %2, sMainFrameType = %3, "
