@@ -53,6 +53,11 @@ const KindName kKinds[] = {
     {"disconnect", ConsoleFaultKind::Disconnect, XmodemFaultKind::None, true},
     {"verdict", ConsoleFaultKind::Verdict, XmodemFaultKind::None, true},
     {"understate", ConsoleFaultKind::Understate, XmodemFaultKind::None, true},
+    {"cut", ConsoleFaultKind::Cut, XmodemFaultKind::None, true},
+    {"break", ConsoleFaultKind::Break, XmodemFaultKind::None, true},
+    {"drop-line", ConsoleFaultKind::DropLine, XmodemFaultKind::None, true},
+    {"flip-reply", ConsoleFaultKind::FlipReply, XmodemFaultKind::None, true},
+    {"flip-command", ConsoleFaultKind::FlipCommand, XmodemFaultKind::None, true},
     {"xm-nak-block", ConsoleFaultKind::Xmodem, XmodemFaultKind::NakBlock, true},
     {"xm-nak-eot", ConsoleFaultKind::Xmodem, XmodemFaultKind::NakEot, false},
     {"xm-cancel", ConsoleFaultKind::Xmodem, XmodemFaultKind::Cancel, true},
@@ -132,6 +137,40 @@ bool tarChecksumGood(const uint8_t* h, unsigned long long field) {
          (sign >= 0 && static_cast<unsigned long long>(sign) == field);
 }
 
+bool flipsABit(ConsoleFaultKind kind) {
+  return kind == ConsoleFaultKind::FlipReply || kind == ConsoleFaultKind::FlipCommand;
+}
+
+// Flips bit `bit` of byte `index`; an index beyond the bytes changes nothing.
+template <typename Bytes>
+void flipBit(Bytes& bytes, int32_t index, int bit) {
+  if (index < 0 || static_cast<std::size_t>(index) >= bytes.size() || bit < 0 || bit > 7) return;
+  const std::size_t i = static_cast<std::size_t>(index);
+  bytes[i] = static_cast<typename Bytes::value_type>(static_cast<uint8_t>(bytes[i]) ^ (1u << bit));
+}
+
+// A reply's text as a noisy or lossy line delivers it (Cut, Break,
+// DropLine); `text` is whole, its last line end added.
+void damageText(std::string& text, const ConsoleFault& fault) {
+  const std::size_t n = static_cast<std::size_t>(std::max<int32_t>(0, fault.arg));
+  if (fault.kind == ConsoleFaultKind::Cut) {
+    if (n < text.size()) text.resize(n);
+  } else if (fault.kind == ConsoleFaultKind::Break) {
+    if (n < text.size()) text.insert(n, "\r\n");
+  } else if (fault.kind == ConsoleFaultKind::DropLine) {
+    std::size_t begin = 0;
+    for (std::size_t line = 0; begin < text.size(); ++line) {
+      const std::size_t end = text.find("\r\n", begin);
+      const std::size_t next = end == std::string::npos ? text.size() : end + 2;
+      if (line == n) {
+        text.erase(begin, next - begin);
+        return;
+      }
+      begin = next;
+    }
+  }
+}
+
 }  // namespace
 
 const char* consoleFaultName(ConsoleFaultKind kind) {
@@ -182,6 +221,15 @@ bool parseConsoleFault(const std::string& text, ConsoleFault& out, int& count, s
   if (kind->kind == ConsoleFaultKind::Prefix) {
     if (arg.empty()) return fail(error, "console fault \"prefix\" needs a text: prefix:TEXT");
     f.text = arg;
+  } else if (flipsABit(kind->kind)) {
+    // N or N/B: the byte and the bit in it.
+    const std::size_t slash = arg.find('/');
+    uint32_t v = 0, b = 0;
+    if (!parseU32(arg.substr(0, slash), v) || v > 0x7FFFFFFFu ||
+        (slash != std::string::npos && (!parseU32(arg.substr(slash + 1), b) || b > 7)))
+      return fail(error, "console fault \"" + name + "\" needs a byte and a bit 0..7: " + name + ":N or " + name + ":N/B");
+    f.arg = static_cast<int32_t>(v);
+    f.bit = static_cast<int>(b);
   } else if (kind->needsArg) {
     uint32_t v = 0;
     if (!parseU32(arg, v) || v > 0x7FFFFFFFu) return fail(error, "console fault \"" + name + "\" needs a number: " + name + ":N");
@@ -235,6 +283,19 @@ const char* consoleOptionsUsage() {
          "                                     after the transfer answers N\n"
          "                       understate:N  dir lists each file N bytes\n"
          "                                     shorter than it is\n"
+         "                       cut:N         only the first N bytes of the\n"
+         "                                     reply's text (before the result)\n"
+         "                       break:N       a line end after the first N\n"
+         "                                     bytes of the reply's text\n"
+         "                       drop-line:K   line K (from 0) of the reply's\n"
+         "                                     text left out\n"
+         "                       flip-reply:N[/B]\n"
+         "                                     bit B (0-7, default 0) of byte N\n"
+         "                                     (from 0) of the answer flipped\n"
+         "                       flip-command:N[/B]\n"
+         "                                     bit B of byte N of the command\n"
+         "                                     line flipped before the device\n"
+         "                                     reads it\n"
          "                       xm-nak-block:K xm-nak-eot xm-cancel:K xm-repeat:K\n"
          "                       xm-skip:K xm-bad-check:K xm-silent xm-stall:K\n"
          "                       xm-nak-start xm-block:N xm-ignore-c:N\n"
@@ -399,6 +460,8 @@ ConsoleFault Console::Impl::takeFault(const std::string& word) {
 }
 
 void Console::Impl::queue(std::vector<uint8_t> bytes, const ConsoleFault& fault, Clock::time_point now, bool drop) {
+  // The line's noise hits the answer as a whole, whichever way it goes out.
+  if (fault.kind == ConsoleFaultKind::FlipReply) flipBit(bytes, fault.arg, fault.bit);
   if (fault.kind == ConsoleFaultKind::Acks && fault.arg > 0) {
     // ACKs go where a working device sends them: before the reply and after
     // its line ends, never inside a line or the result field.
@@ -537,11 +600,21 @@ void Console::Impl::byte(uint8_t b, Clock::time_point now) {
     line.push_back(static_cast<char>(b));
 }
 
-void Console::Impl::execute(const std::string& text, Clock::time_point now) {
+void Console::Impl::execute(const std::string& received, Clock::time_point now) {
   ++commands;
   ConsoleRecord rec;
+  std::string text = received;
+  std::vector<std::string> w = words(text);
+  // An empty line takes no fault; the others take it by the word they came
+  // with, before noise on the line may change that word.
+  const ConsoleFault fault = w.empty() ? ConsoleFault() : takeFault(w[0]);
+  if (fault.kind != ConsoleFaultKind::None)
+    rec.fault = fault.kind == ConsoleFaultKind::Xmodem ? xmodemFaultName(fault.xmodem.kind) : consoleFaultName(fault.kind);
+  if (fault.kind == ConsoleFaultKind::FlipCommand) {
+    flipBit(text, fault.arg, fault.bit);
+    w = words(text);
+  }
   rec.line = text;
-  const std::vector<std::string> w = words(text);
   if (w.empty()) {
     // Right after a put the device tells whether it kept the file.
     std::vector<uint8_t> answer{'>'};
@@ -560,9 +633,6 @@ void Console::Impl::execute(const std::string& text, Clock::time_point now) {
   }
   const std::string& cmd = w[0];
   putVerdict.reset();
-  const ConsoleFault fault = takeFault(cmd);
-  if (fault.kind != ConsoleFaultKind::None)
-    rec.fault = fault.kind == ConsoleFaultKind::Xmodem ? xmodemFaultName(fault.xmodem.kind) : consoleFaultName(fault.kind);
 
   std::string reply;
   int result = kConsoleOk;
@@ -716,6 +786,7 @@ void Console::Impl::execute(const std::string& text, Clock::time_point now) {
         }
       }
       if (!reply.empty() && (reply.size() < 2 || reply.compare(reply.size() - 2, 2, "\r\n") != 0)) reply += "\r\n";
+      damageText(reply, fault);
       bytes.insert(bytes.end(), reply.begin(), reply.end());
       char field[16];
       if (fault.kind == ConsoleFaultKind::Malformed)

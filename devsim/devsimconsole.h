@@ -111,11 +111,29 @@ enum class ConsoleFaultKind {
   Verdict,     // "put": the file arrives but is not kept; the empty line after
                // the transfer is answered with result ARG
   Understate,  // "dir": each file is listed ARG bytes shorter than it is (at least 0)
+  // The faults of a noisy or lossy line. The text faults work on the reply's
+  // text as it would be sent (its last line end added), before the result
+  // field; the command is carried out and the result field and the prompt
+  // follow as usual. ARG at or beyond the text's length leaves it whole.
+  Cut,          // only the first ARG bytes of the text (a cut inside a line
+                // leaves that line without its line end)
+  Break,        // "\r\n" inserted after the first ARG bytes of the text
+  DropLine,     // line ARG of the text (from 0, lines ending "\r\n") left out
+  FlipReply,    // bit BIT of byte ARG of the answer flipped; bytes count from
+                // the first the device sends for the command (the ACKs of a
+                // long operation, the text, the result field and the prompt,
+                // or "ready\r\n"); beyond the answer nothing changes
+  FlipCommand,  // bit BIT of byte ARG of the command line as received (without
+                // its "\r") flipped before the device reads it: the device
+                // carries out the changed line and the journal records it;
+                // bound by the word of the line as sent; beyond the line
+                // nothing changes
 };
 
 struct ConsoleFault {
   ConsoleFaultKind kind = ConsoleFaultKind::None;
   int32_t arg = 0;
+  int bit = 0;          // FlipReply, FlipCommand: the bit of byte ARG, 0..7
   std::string text;     // Prefix
   std::string command;  // first word it is bound to; empty: the next command
   int skip = 0;         // commands of that word let through before it applies
@@ -129,9 +147,11 @@ struct ConsoleFault {
 const char* consoleFaultName(ConsoleFaultKind kind);
 // [run+]KIND[:ARG][#WORD[+SKIP]][@WHEN]: kinds result:N, silence, delay:MS, trickle:MS,
 // malformed, negative, no-number, oversize:N, acks:N, prefix:TEXT,
-// disconnect:N, verdict:N, understate:N and the XMODEM faults xm-nak-block:K, xm-nak-eot,
-// xm-cancel:K, xm-repeat:K, xm-skip:K, xm-bad-check:K, xm-silent,
-// xm-stall:K, xm-nak-start, xm-block:N, xm-ignore-c:N. WORD binds the fault
+// disconnect:N, verdict:N, understate:N, cut:N, break:N, drop-line:K,
+// flip-reply:N[/B], flip-command:N[/B] (B the bit, 0..7, default 0) and
+// the XMODEM faults xm-nak-block:K, xm-nak-eot, xm-cancel:K, xm-repeat:K,
+// xm-skip:K, xm-bad-check:K, xm-silent, xm-stall:K, xm-nak-start,
+// xm-block:N, xm-ignore-c:N. WORD binds the fault
 // to commands with that first word (#put), and SKIP lets that many of them
 // through first (#put+2: the third "put"); "run+" before result or silence
 // carries the command out first (afterRun); WHEN is next (default), N or

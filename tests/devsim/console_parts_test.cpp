@@ -311,6 +311,11 @@ TEST(ConsoleFaults, TextsParse) {
       {"xm-cancel:2#put", ConsoleFaultKind::Xmodem, 2, "put", 1},
       {"xm-nak-eot", ConsoleFaultKind::Xmodem, 0, "", 1},
       {"result:5#put+2@always", ConsoleFaultKind::Result, 5, "put", kFaultAlways},
+      {"cut:138#dir", ConsoleFaultKind::Cut, 138, "dir", 1},
+      {"break:0", ConsoleFaultKind::Break, 0, "", 1},
+      {"drop-line:3@2", ConsoleFaultKind::DropLine, 3, "", 2},
+      {"flip-reply:143/5#dir", ConsoleFaultKind::FlipReply, 143, "dir", 1},
+      {"flip-command:30#put@always", ConsoleFaultKind::FlipCommand, 30, "put", kFaultAlways},
   };
   for (const Row& r : rows) {
     ConsoleFault f;
@@ -339,9 +344,37 @@ TEST(ConsoleFaults, TextsParse) {
   EXPECT_EQ(f.xmodem.arg, 256u);
   for (const char* bad : {"", "nonsense", "result", "result:x", "silence:3", "delay:5@0", "delay:5@never", "prefix",
                           "silence#", "xm-block", "result:5#put+", "result:5#put+x", "result:5#+2", "run+delay:5",
-                          "run+", "run+result"}) {
+                          "run+", "run+result", "cut", "cut:3/1", "break:x", "drop-line", "drop-line:1/0",
+                          "flip-reply", "flip-reply:3/8", "flip-reply:3/", "flip-reply:/3", "flip-reply:3/1/2",
+                          "flip-command:-1", "flip-command:3/-1", "run+flip-reply:3"}) {
     std::string err;
     EXPECT_FALSE(parseConsoleFault(bad, f, count, &err)) << bad;
     EXPECT_FALSE(err.empty()) << bad;
+  }
+}
+
+TEST(ConsoleFaults, LineFaultTextsGiveTheBitAndTheirName) {
+  struct Row {
+    const char* text;
+    int32_t byte;
+    int bit;
+  } rows[] = {
+      {"flip-reply:143", 143, 0},
+      {"flip-reply:139/7", 139, 7},
+      {"flip-command:30/0#put", 30, 0},
+      {"flip-command:0/5", 0, 5},
+  };
+  for (const Row& r : rows) {
+    ConsoleFault f;
+    int count = 0;
+    ASSERT_TRUE(parseConsoleFault(r.text, f, count)) << r.text;
+    EXPECT_EQ(f.arg, r.byte) << r.text;
+    EXPECT_EQ(f.bit, r.bit) << r.text;
+  }
+  for (const char* name : {"cut", "break", "drop-line", "flip-reply", "flip-command"}) {
+    ConsoleFault f;
+    int count = 0;
+    ASSERT_TRUE(parseConsoleFault(std::string(name) + ":1", f, count)) << name;
+    EXPECT_STREQ(consoleFaultName(f.kind), name);
   }
 }
