@@ -83,17 +83,26 @@ TEST_P(DownloadTest, DeviceEndsEqualToTheClientCopy) {
   for (unsigned r = 0; r < 3; ++r)
     for (unsigned i = 0; i < 5; ++i) EXPECT_EQ(d.balAlg[r][i], c.BalAlgPar[r][i]) << r << "," << i;
   EXPECT_EQ(d.sys.at(0x00300004), c.RemAct__Hw);
-  if (!h17) EXPECT_EQ(d.sys.at(0x00300006), c.GonWheDir);
-  if (pv >= 5) EXPECT_EQ(d.sys.at(0x0030000D), c.AccAlarm);
-  if (pv >= 7) EXPECT_EQ(d.sys.at(0x0030000E), c.RpmAlarm);
+  if (!h17) {
+    EXPECT_EQ(d.sys.at(0x00300006), c.GonWheDir);
+  }
+  if (pv >= 5) {
+    EXPECT_EQ(d.sys.at(0x0030000D), c.AccAlarm);
+  }
+  if (pv >= 7) {
+    EXPECT_EQ(d.sys.at(0x0030000E), c.RpmAlarm);
+  }
   if (!h17 && pv >= 5) {
     EXPECT_EQ(d.refAngle[0][0], 1u);
     EXPECT_EQ(d.refAngle[0][1], 2u);
     EXPECT_EQ(d.refAngle[1][0], 3u);
     EXPECT_EQ(d.refAngle[1][1], 4u);
   }
-  for (unsigned k = 0; k < 11; ++k)
-    if (!h17 || k <= 5 || k == 7) EXPECT_EQ(d.units[k], c.MeasUnit[k]) << "kind " << k;
+  for (unsigned k = 0; k < 11; ++k) {
+    if (!h17 || k <= 5 || k == 7) {
+      EXPECT_EQ(d.units[k], c.MeasUnit[k]) << "kind " << k;
+    }
+  }
   EXPECT_EQ(d.sys.at(0x00100008), c.Tag);
   // Every flagged set from the top (type 17: set 0 only), then saved.
   for (int s = h17 ? 0 : 7; s >= 0; --s) {
@@ -105,10 +114,11 @@ TEST_P(DownloadTest, DeviceEndsEqualToTheClientCopy) {
         if (f.w == 23 && pv <= 3) continue;
         EXPECT_EQ(d.set[s].at(f.rd), c.Set[s][f.w]) << "set " << s << " word " << f.w;
       }
-      if (pv > 4)
+      if (pv > 4) {
         for (unsigned k = 0; k < 2; ++k)
           for (unsigned ch = 0; ch < 2; ++ch)
             EXPECT_EQ(d.setData[s][k][ch], txkvrpcom_SetDataRef(c, s, k, ch)) << "set " << s;
+      }
     }
     if (h17) break;
   }

@@ -183,11 +183,15 @@ TEST_F(BalpDevsim, TheDashboardsRowOpensThePageWhereTheDeviceAllowsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (*c.line != '\0') ASSERT_NO_FATAL_FAILURE(change(c.line, c.reconnect));
+    if (*c.line != '\0') {
+      ASSERT_NO_FATAL_FAILURE(change(c.line, c.reconnect));
+    }
     ASSERT_TRUE(rowIs(c.row, c.opens));
     r7ktDashBalp* page = open();
     EXPECT_EQ(page != nullptr, c.opens);
-    if (page != nullptr) EXPECT_TRUE(page->isRunning());
+    if (page != nullptr) {
+      EXPECT_TRUE(page->isRunning());
+    }
     d->Home();
     if (*c.undo != '\0') {
       ASSERT_NO_FATAL_FAILURE(change(c.undo, c.reconnect));

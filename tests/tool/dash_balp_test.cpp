@@ -519,7 +519,9 @@ TEST_F(DashBalp, DestructorTracesTheClassThenTheBase) {
   for (bool entered : {false, true}) {
     SCOPED_TRACE(entered);
     page = balpPage();
-    if (entered) ASSERT_TRUE(page->enterDash());
+    if (entered) {
+      ASSERT_TRUE(page->enterDash());
+    }
     QPointer<QTimer> timer = page->findChild<QTimer*>();
     EXPECT_EQ(timer != nullptr, entered);
     dev.clear();

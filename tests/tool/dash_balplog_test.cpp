@@ -157,8 +157,12 @@ TEST_F(BalpLog, OnlyWhenTheLogIsOnForThisUserAndDevice) {
     SCOPED_TRACE(c.what);
     QFile::remove(file);
     userLevelReset();
-    if (c.level == 1) ASSERT_TRUE(userLevelLogin(2, menutest::kOemCode));
-    if (c.level == 2) ASSERT_TRUE(userLevelLogin(3, menutest::kServiceCode));
+    if (c.level == 1) {
+      ASSERT_TRUE(userLevelLogin(2, menutest::kOemCode));
+    }
+    if (c.level == 2) {
+      ASSERT_TRUE(userLevelLogin(3, menutest::kServiceCode));
+    }
     SettingsXml settings(settingsFilePath());
     settings.setValue(QStringLiteral("balancinglog/logEnab"), c.enabled);
     if (c.fileKey)

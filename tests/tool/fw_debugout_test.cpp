@@ -91,7 +91,9 @@ TEST_F(DebugOutput, MessagesGoWhereTheDebugOutputIsSet) {
     writeLines();
     const QByteArray err = capture.text();
     capture.restore();
-    if (!c.toStderr) EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+    if (!c.toStderr) {
+      EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+    }
     const QByteArray out = c.toStderr ? err : readAll(file);
     if (!c.toStderr && !c.toFile) {
       EXPECT_FALSE(QFile::exists(file));

@@ -38,7 +38,9 @@ TEST_P(ConsoleClosedTest, APeerThatClosesMidReplyEndsTheWaitAtOnce) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.command);
     // Each row gets a device it can connect to again.
-    if (!DevCon_LinkGet()->CommDevIsOpened()) ASSERT_TRUE(reconnect());
+    if (!DevCon_LinkGet()->CommDevIsOpened()) {
+      ASSERT_TRUE(reconnect());
+    }
     const std::string word = std::string(row.command).substr(0, std::string(row.command).find(' '));
     dev.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Disconnect, word.c_str(), row.replyBytes));
     const auto t0 = Clock::now();

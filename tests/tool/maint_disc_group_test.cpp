@@ -48,7 +48,9 @@ TEST_F(GroupAnswers, AScanFindsTheDevicesOfBothNetworksEachWithItsAdapter) {
   // The answers went to the group, and each device heard its Detected on
   // its own network only.
   for (const devsim::DiscoveryDatagram& d : rig.onVeth.log()) {
-    if (!d.received) EXPECT_EQ(d.peer, std::string(ETHDISC_GROUP) + ":53249");
+    if (!d.received) {
+      EXPECT_EQ(d.peer, std::string(ETHDISC_GROUP) + ":53249");
+    }
   }
   EXPECT_TRUE(rig.onLo.detected(0));
   EXPECT_TRUE(rig.onVeth.detected(0));

@@ -282,7 +282,9 @@ TEST_F(ProdDevice, InformationAndUserMenusByStateLevelLibraryAndDataVersion) {
             // The device's data into view (the request returns once the
             // server has copied it), then the row's item over it.
             ASSERT_EQ(r7zzServerI_Request(19), 0u);
-            if (version.written) ASSERT_NO_FATAL_FAILURE(writeItem94(version.item94));
+            if (version.written) {
+              ASSERT_NO_FATAL_FAILURE(writeItem94(version.item94));
+            }
             std::uint32_t item94 = 0;
             r7zzServerI_StatGet(94, &item94);
             ASSERT_EQ(std::int32_t(item94), version.item94);

@@ -134,7 +134,9 @@ TEST(TarOctal, PlainFieldsAreThoseEveryReaderReadsAlike) {
   for (const Row& r : rows) {
     unsigned long long v = 99;
     EXPECT_EQ(Untar_OctalPlain(r.field.data(), static_cast<int>(r.field.size()), &v), r.plain) << r.field;
-    if (r.plain) EXPECT_EQ(v, r.value) << r.field;
+    if (r.plain) {
+      EXPECT_EQ(v, r.value) << r.field;
+    }
   }
   // GNU tar reads every field taken as plain without a complaint, as the
   // number taken, and complains about those rows that say so: a field of 8
@@ -147,7 +149,9 @@ TEST(TarOctal, PlainFieldsAreThoseEveryReaderReadsAlike) {
     odd.raw = {{offset, r.field}};
     const auto listed = gnuTarListing(archive({odd}));
     if (!listed) GTEST_SKIP() << "no GNU tar";
-    if (r.gnuRefuses) EXPECT_FALSE(listed->first) << r.field;
+    if (r.gnuRefuses) {
+      EXPECT_FALSE(listed->first) << r.field;
+    }
     unsigned long long v = 0;
     if (!Untar_OctalPlain(r.field.data(), static_cast<int>(r.field.size()), &v)) continue;
     // Digits and a NUL, or digits alone when they fill the field.
@@ -298,7 +302,9 @@ TEST_F(TarTest, HeadersNameTheFieldThatReadersMayReadOtherwise) {
     EXPECT_EQ(result, UNTAR_END);
     EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "odd.txt", "z.txt"}));
     EXPECT_EQ(fields, (std::vector<std::string>{"", r.field, ""}));
-    if (r.field == "prefix") EXPECT_EQ(longNames[1], "SUB/odd.txt");
+    if (r.field == "prefix") {
+      EXPECT_EQ(longNames[1], "SUB/odd.txt");
+    }
   }
 }
 
@@ -618,7 +624,9 @@ TEST_F(TarTest, LongNamesAndExtendedHeadersThatCannotBeTakenAreRefused) {
     if (!r.last) e.push_back({"later.txt", '0', bytesOf("l")});
     EXPECT_EQ(extract(archive(e)), r.result);
     EXPECT_EQ(treeOf(dest), QStringList{"first.txt"});
-    if (r.outside != nullptr) EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(base + "/" + r.outside)));
+    if (r.outside != nullptr) {
+      EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(base + "/" + r.outside)));
+    }
     EXPECT_EQ(resume(), UNTAR_NO_ARCHIVE);
     QFile::remove(QString::fromStdString(dest + "first.txt"));
   }

@@ -284,7 +284,9 @@ TEST_F(ConnPages, DevicePageOkSendsAndCancelDiscards) {
     EXPECT_TRUE(homeClickable());
     EXPECT_TRUE(backClickable());
     EXPECT_EQ(shown(), c.back ? static_cast<QWidget*>(d->ethDevicesList) : d->ethDevicePage);
-    if (!c.back) EXPECT_EQ(d->editDevice.ipAddr[3], 9);  // the edit is gone
+    if (!c.back) {
+      EXPECT_EQ(d->editDevice.ipAddr[3], 9);  // the edit is gone
+    }
   }
 }
 

@@ -224,7 +224,9 @@ TEST_F(DashMenus, SetRowColumnsDeleteCopyAndOpenTheirSet) {
     // whose action is not allowed.
     d->selSetByIdx(d->setList->model()->index(c.row, c.column));
     for (const QString& call : c.calls) EXPECT_GE(d->count(call), 1) << call.toStdString();
-    if (c.calls.isEmpty()) EXPECT_TRUE(d->calls.isEmpty()) << d->calls.join(",").toStdString();
+    if (c.calls.isEmpty()) {
+      EXPECT_TRUE(d->calls.isEmpty()) << d->calls.join(",").toStdString();
+    }
     ASSERT_EQ(QvxMessageBox::requests().size(), c.boxes);
     if (c.boxes) {
       EXPECT_EQ(QvxMessageBox::requests()[0].boxType, QvxMessageBox::Question);

@@ -49,7 +49,9 @@ TEST_F(InfoMenus, SecondRowLeadsByLevelAndConnectionState) {
       EXPECT_EQ(shown(), d->infoUpdateMenu);
       EXPECT_EQ(d->productionPage, nullptr);
     }
-    if (page != "std") EXPECT_TRUE(maint.calls.isEmpty());
+    if (page != "std") {
+      EXPECT_TRUE(maint.calls.isEmpty());
+    }
     if (!page.isEmpty()) d->Back();
     ASSERT_EQ(shown(), d->infoUpdateMenu);
     // Row 0 always leads to the information list, other rows nowhere.

@@ -336,7 +336,9 @@ TEST_F(AlgPage, AnglesWithoutTheDeviceFeaturesOrWithoutTheDevice) {
     EXPECT_FALSE(img->requestCodes().contains(21));
     if (!c.connected) {
       for (const ParamAccessCall& call : img->of(ParamAccessCall::DataGet))
-        if (call.code == 100 || call.code == 102) EXPECT_EQ(call.rec.extra2, 2);
+        if (call.code == 100 || call.code == 102) {
+          EXPECT_EQ(call.rec.extra2, 2);
+        }
     }
   }
 }

@@ -143,7 +143,9 @@ TEST_F(AlgParamTest, LimitsOfEachRow) {
     ASSERT_TRUE(page.layout()->clickCell(c.row, ModelOptions::ColAction));
     EXPECT_EQ(img->commands().size(), c.taken ? 1 : 0);
     ASSERT_EQ(QvxMessageBox::requests().size(), *c.box ? 1 : 0);
-    if (*c.box) EXPECT_EQ(QvxMessageBox::requests()[0].text, c.box);
+    if (*c.box) {
+      EXPECT_EQ(QvxMessageBox::requests()[0].text, c.box);
+    }
   }
 }
 

@@ -544,7 +544,9 @@ TEST_F(HwProgStore, ASetsAnglesTheDeviceDoesNotReportTakeNoEntry) {
   d->Back();
   d->Back();
   ASSERT_EQ(shown(), d->paramMenuPage);
-  if (d->paramMenuPage->progLayout()->okcancIsVisible()) ASSERT_TRUE(d->paramMenuPage->progLayout()->clickOk());
+  if (d->paramMenuPage->progLayout()->okcancIsVisible()) {
+    ASSERT_TRUE(d->paramMenuPage->progLayout()->clickOk());
+  }
   EXPECT_FALSE(d->paramMenuPage->progLayout()->okcancIsVisible());
   EXPECT_EQ(boxTexts(), QStringList{"ST_WB_WEIGHT_SEL_ANG_NO_ANSWER"});
 

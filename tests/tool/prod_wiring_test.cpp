@@ -147,8 +147,9 @@ TEST_F(ControllerWiring, EveryConnectionReachesAnExistingSignalAndSlot) {
   // Every title makes its page at the service level, but the algorithm
   // setup, which shows its list instead.
   for (const char* key : keys) {
-    if (QLatin1String(key) != QLatin1String("XT_ALG_SETUP"))
+    if (QLatin1String(key) != QLatin1String("XT_ALG_SETUP")) {
       EXPECT_TRUE(made.contains(QLatin1String(key))) << key << ": no page made";
+    }
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
