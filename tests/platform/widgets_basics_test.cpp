@@ -242,9 +242,9 @@ TEST(ClickableLabel, ClicksOnlyWhileEnabledAndPixmapFollows) {
   l.setClickEnabled(false);
   EXPECT_FALSE(l.isClickEnabled());
   EXPECT_FALSE(l.click());
-  EXPECT_EQ(l.pixmap()->toImage(), off.toImage());
+  EXPECT_EQ(l.pixmap(Qt::ReturnByValue).toImage(), off.toImage());
   l.setClickEnabled(true);
-  EXPECT_EQ(l.pixmap()->toImage(), on.toImage());
+  EXPECT_EQ(l.pixmap(Qt::ReturnByValue).toImage(), on.toImage());
   l.setVisible(false);
   EXPECT_FALSE(l.click());
   EXPECT_EQ(n, 1);

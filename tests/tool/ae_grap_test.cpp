@@ -23,8 +23,6 @@ using dashtest::cmd;
 
 namespace {
 
-constexpr std::uint32_t kNoValue = 0x80000000u;
-
 class GrapTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -365,12 +365,12 @@ class SystemPage : public DeviceParamPage {
     plc.label = "XT_PLC_MINTIME";
     valueFormat(m_plc, 1000, 3, plc.valueText);
     plc.editable = rowsEditable();
-    plc.edit = NumericEdit{"ST_PLC_MINTIME", true, 1000, 3, 0, 10000, 39, m_plc};
+    plc.edit = NumericEdit{"ST_PLC_MINTIME", true, 1000, 3, 0, 10000, 39, m_plc, -1, -1, {}};
     Row word;
     word.label = "XT_FUNCTION";
     word.valueText = QString::number(m_word3);
     word.editable = rowsEditable();
-    word.edit = NumericEdit{"ST_FUNCTION", true, 1, 0, 0, 0x7FFFFFFF, 53, m_word3, 3, -1};
+    word.edit = NumericEdit{"ST_FUNCTION", true, 1, 0, 0, 0x7FFFFFFF, 53, m_word3, 3, -1, {}};
     Row bit;
     bit.type = 2;
     bit.label = "XT_BIT";

@@ -88,7 +88,7 @@ void r7ktDirector::equipmentInfoShow() {
   if (serialKnown || (!connected && oldSerialRow >= 0)) rows << QLatin1String(kSerialRow);
 
   const QList<Qt::Alignment> align{Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter};
-  auto rowTexts = [this](const char* id, const QString& value) { return QStringList{tr(id), value}; };
+  auto rowTexts = [](const char* id, const QString& value) { return QStringList{tr(id), value}; };
   if (rows == qEquipmentRows) {
     // Same rows as before: their values are written again in place.
     equipmentInfoPage->setTexts(rows.indexOf(QLatin1String(kFirmwareRow)), rowTexts(kFirmwareRow, firmware));
