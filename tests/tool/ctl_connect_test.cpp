@@ -9,6 +9,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+#include <string>
 
 #include "clickablelabel.h"
 #include "ctl_devsim.h"
@@ -17,6 +20,7 @@
 #include "guplainbar.h"
 #include "guplainpagescontainer.h"
 #include "gustatusbar.h"
+#include "r7zzdebugout.h"
 #include "r7zzmaintutil.h"
 #include "r7zzoplog.h"
 #include "r7zzserveri.h"
@@ -57,10 +61,62 @@ TEST(IpTextNormalize, ConvertsDottedQuadsAndRefusesEverythingElse) {
   }
 }
 
-TEST(StdoutPrint, WritesTheFormattedTextToStandardOutput) {
+// T4KVR_DEBUG as given (null: unset) while it lives, unset after.
+class DebugSetting {
+ public:
+  explicit DebugSetting(const char* value) {
+    if (value == nullptr)
+      unsetenv("T4KVR_DEBUG");
+    else
+      setenv("T4KVR_DEBUG", value, 1);
+  }
+  ~DebugSetting() { unsetenv("T4KVR_DEBUG"); }
+};
+
+// What the process writes on the terminal while `run` runs, with the Qt
+// message handler the program installs.
+struct Terminal {
+  std::string out;
+  std::string err;
+};
+template <typename Run>
+Terminal terminalDuring(Run run) {
+  const QtMessageHandler previous = qInstallMessageHandler(r7zzDebugOutputHandler);
   testing::internal::CaptureStdout();
-  stdoutPrint("\tError on r7zzServerI_Stop: %d\n", 5);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\tError on r7zzServerI_Stop: 5\n");
+  testing::internal::CaptureStderr();
+  run();
+  Terminal t;
+  t.err = testing::internal::GetCapturedStderr();
+  t.out = testing::internal::GetCapturedStdout();
+  qInstallMessageHandler(previous);
+  return t;
+}
+
+// The debug setting of the cases below, and whether the standard error
+// shows the debug output.
+struct DebugCase {
+  const char* debug;  // T4KVR_DEBUG, null: unset
+  bool onStderr;
+};
+const DebugCase kDebugCases[] = {{nullptr, false}, {"", false}, {"stderr", true}};
+
+TEST(DebugPrint, WritesTheFormattedTextAsADebugLineOnly) {
+  for (const DebugCase& c : kDebugCases) {
+    SCOPED_TRACE(c.debug != nullptr ? c.debug : "(unset)");
+    const DebugSetting setting(c.debug);
+    const Terminal t = terminalDuring([] { debugPrint("r7zzDirector", "Error on r7zzServerI_Stop: %d", 5); });
+    EXPECT_EQ(t.out, "");
+    if (!c.onStderr) {
+      EXPECT_EQ(t.err, "");
+      continue;
+    }
+    // One line of the debug output: "<prefix>[pid:tid tick/-----ms].<text>".
+    EXPECT_EQ(t.err.rfind("r7zzDirector[", 0), 0u) << t.err;
+    const std::string end = "/-----ms].Error on r7zzServerI_Stop: 5\n";
+    EXPECT_TRUE(t.err.size() > end.size() && t.err.compare(t.err.size() - end.size(), end.size(), end) == 0)
+        << t.err;
+    EXPECT_EQ(std::count(t.err.begin(), t.err.end(), '\n'), 1) << t.err;
+  }
 }
 
 class ConnectTest : public ::testing::Test {
@@ -399,6 +455,44 @@ TEST_F(ConnectTest, UploadThatCannotConnectShowsOnlyTheError) {
   const QStringList boxes = takeBoxes();
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_TRUE(boxes[0].startsWith("4|ST_CONNECTION_ERROR|"));
+}
+
+// The tool closed while the console of the file-system pages is open: the
+// controller counts as connected, but the console session has stopped the
+// server, so the link close fails (11). The operation log keeps that, the
+// debug output shows it, and the terminal sees nothing of it unless
+// T4KVR_DEBUG=stderr.
+TEST_F(ConnectTest, ACloseThatFailsAtTheEndGoesToTheDebugOutputOnly) {
+  DevsimProcess dev;
+  ASSERT_TRUE(dev.started());
+  useDevice(dev);
+  for (const DebugCase& k : kDebugCases) {
+    SCOPED_TRACE(k.debug != nullptr ? k.debug : "(unset)");
+    if (rig == nullptr) {
+      rig = std::make_unique<ControllerRig>(console.get());
+      d = rig->director;
+    }
+    QDir(logFolder).removeRecursively();
+    d->ConnectDeviceOperative();
+    ASSERT_TRUE(d->connected);
+    // The console session's stop, the controller still connected.
+    const pid_t server = static_cast<pid_t>(r7zzServerI_ServerPidGet());
+    ASSERT_EQ(r7zzServerI_Stop(false, true), 0u);
+    ASSERT_TRUE(waitProcessGone(server, 10000));
+
+    const DebugSetting setting(k.debug);
+    const Terminal t = terminalDuring([this] {
+      rig.reset();  // the tool closes
+      d = nullptr;
+    });
+    EXPECT_EQ(logOf(1), QStringList({"ConnectOff START", "r7zzServerI_LinkClose(...) eErr = 11"}));
+    EXPECT_EQ(t.out, "");
+    if (k.onStderr) {
+      EXPECT_NE(t.err.find("/-----ms].Error on r7zzServerI_LinkClose: 11\n"), std::string::npos) << t.err;
+    } else {
+      EXPECT_EQ(t.err, "");
+    }
+  }
 }
 
 TEST_F(ConnectTest, DestroyingTheControllerWhileConnectedStopsTheServer) {

@@ -154,13 +154,13 @@ std::uint32_t r7zzDirector::ConnectOff(R7ZZProt_LnkDescrT sLinkDescr) {
   std::uint32_t e = r7zzServerI_LinkClose(&sLinkDescr);
   logWrite(QStringLiteral("r7zzServerI_LinkClose(...) eErr = %1").arg(e));
   if (e != 0) {
-    stdoutPrint("\tError on r7zzServerI_LinkClose: %d\n", static_cast<int>(e));
+    debugPrint("r7zzDirector", "Error on r7zzServerI_LinkClose: %d", static_cast<int>(e));
     return e;
   }
   e = r7zzServerI_Stop(false, true);
   logWrite(QStringLiteral("r7zzServerI_Stop() eErr = %1").arg(e));
   if (e != 0) {
-    stdoutPrint("\tError on r7zzServerI_Stop: %d\n", static_cast<int>(e));
+    debugPrint("r7zzDirector", "Error on r7zzServerI_Stop: %d", static_cast<int>(e));
     return e;
   }
   logWrite(QStringLiteral("ConnectOff END eErr = %1").arg(0));

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "apiodebug.h"
+
 bool IpTextNormalize(QString& text, std::uint8_t addr[4]) {
   unsigned value[4] = {0, 0, 0, 0};
   int part = 0;
@@ -28,7 +30,8 @@ bool IpTextNormalize(QString& text, std::uint8_t addr[4]) {
   return true;
 }
 
-void stdoutPrint(const char* format, int value) {
-  std::printf(format, value);
-  std::fflush(stdout);
+void debugPrint(const char* prefix, const char* format, int value) {
+  char text[API_ODEBUG_LINE_MAX];
+  std::snprintf(text, sizeof text, format, value);
+  _APIODebug_OutputString(prefix, text);
 }

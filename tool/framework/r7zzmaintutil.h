@@ -13,6 +13,7 @@
 // "10.0.0.7", "1..2.3" becomes "1.0.2.3").
 bool IpTextNormalize(QString& text, std::uint8_t addr[4]);
 
-// Writes the printf-formatted text with one integer to the process's
-// standard output (which the GUI program does not show) and flushes it.
-void stdoutPrint(const char* format, int value);
+// Writes the printf-formatted text with one integer as one line of the debug
+// output (comm/apiodebug.h) under the given prefix: the terminal sees it only
+// with T4KVR_DEBUG=stderr, and nothing is written while T4KVR_DEBUG is unset.
+void debugPrint(const char* prefix, const char* format, int value);
