@@ -245,6 +245,33 @@ TEST_P(SessionCommand, TransfersReportTheirProgressAsRuns) {
   EXPECT_EQ(g_progress, (std::vector<int>{-1})) << "no progress outlives the console";
 }
 
+// A reply is handed on whole: a byte the line garbled into a NUL stays in
+// it, and what follows stays too, so the reply never reads as a shorter,
+// well-formed one.
+TEST_P(SessionCommand, AReplyKeepsANulTheDeviceSent) {
+  rig.dev.console().writeFile("B:\\SUB\\F.BIN", {1, 2, 3}, 1700000000);
+  const std::vector<std::string> lines = rig.dev.console().dirLines("B:\\SUB");
+  std::string whole;
+  for (const std::string& l : lines) whole += l + "\r\n";
+  whole.resize(whole.size() - 2);  // the reader drops the line end before the result
+  // The blank after the ".." line's folder mark turned NUL (bit 5 of 0x20).
+  const std::size_t at = lines[0].size() + 2 + lines[1].size() + 2 + 47;
+  ASSERT_EQ(whole.at(at), ' ');
+  devsim::ConsoleFault f = consoleFault(devsim::ConsoleFaultKind::FlipReply, "dir", static_cast<int>(at));
+  f.bit = 5;
+  rig.dev.console().injectFault(f);
+  QString reply;
+  ASSERT_EQ(run(*rig.d, "dir B:\\SUB", &reply), 0);
+  std::string expected = whole;
+  expected[at] = '\0';
+  EXPECT_EQ(reply.size(), static_cast<int>(expected.size()));
+  EXPECT_EQ(reply.toLatin1().toStdString(), expected);
+  // The next reply is the next command's alone.
+  ASSERT_EQ(run(*rig.d, "cd", &reply), 0);
+  EXPECT_EQ(reply, QStringLiteral("B:\\"));
+  rig.takeJournal();
+}
+
 TEST_P(SessionCommand, DriveAndCurrentFolder) {
   rig.dev.console().writeFile("B:\\SUB\\F.BIN", {1}, 0);
   rig.d->showPage(rig.d->filesysPage, true);

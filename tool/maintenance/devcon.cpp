@@ -50,6 +50,9 @@ struct DevConStateS {
   // The last reply read ended because the device closed or reset the
   // connection.
   bool bReplyLinkLost = false;
+  // How many bytes of text the last reply left in the buffer (before its
+  // terminator): a NUL the device sent within them is part of the reply.
+  int iReplyLen = 0;
 };
 
 DevConStateS g_sDevCon;
@@ -244,6 +247,7 @@ R7zzP_COM_ErrT DevCon_ReplyRead(char* pBuf, int iBufSize, std::uint32_t uTimeOut
                                 DevCon_IdleFnT pfnIdle, bool bSkipAck) {
   g_sDevCon.bReplyTimedOut = false;
   g_sDevCon.bReplyLinkLost = false;
+  g_sDevCon.iReplyLen = 0;
   if (g_sDevCon.pLink == nullptr) return R7ZZP_COM_NO_LINK;
   if (pBuf == nullptr) iBufSize = 0;
   const std::uint32_t uStart = DevCon_TickGet();
@@ -266,6 +270,7 @@ R7zzP_COM_ErrT DevCon_ReplyRead(char* pBuf, int iBufSize, std::uint32_t uTimeOut
         // The terminator must fit as well (callers pass at least 8 bytes).
         if (n >= iBufSize) return R7ZZP_COM_OVERFLOW;
         pBuf[n] = '\0';
+        g_sDevCon.iReplyLen = n;
         return R7ZZP_COM_OK;
       }
       if (pBuf[n - kResultField] != '#') return R7ZZP_COM_MALFORMED;
@@ -275,13 +280,17 @@ R7zzP_COM_ErrT DevCon_ReplyRead(char* pBuf, int iBufSize, std::uint32_t uTimeOut
       int iResult = -1;
       int iRead = std::sscanf(szField, "%d", &iResult);
       pBuf[n - kResultField] = '\0';
+      g_sDevCon.iReplyLen = n - kResultField;
       if (iRead != 1 || iResult < 0) return R7ZZP_COM_MALFORMED;
-      if (n - kResultField >= 2 && pBuf[n - kResultField - 2] == '\r' && pBuf[n - kResultField - 1] == '\n')
+      if (n - kResultField >= 2 && pBuf[n - kResultField - 2] == '\r' && pBuf[n - kResultField - 1] == '\n') {
         pBuf[n - kResultField - 2] = '\0';
+        g_sDevCon.iReplyLen = n - kResultField - 2;
+      }
       return iResult;
     }
     if (n >= iBufSize) return R7ZZP_COM_OVERFLOW;
     pBuf[n++] = static_cast<char>(b);
+    g_sDevCon.iReplyLen = n;
     if (bAcceptReady && n == kReadyLen && std::memcmp(pBuf, kReady, kReadyLen) == 0) {
       if (n >= iBufSize) return R7ZZP_COM_OVERFLOW;
       pBuf[n] = '\0';
@@ -296,6 +305,8 @@ R7zzP_COM_ErrT DevCon_ReplyRead(char* pBuf, int iBufSize, std::uint32_t uTimeOut
 bool DevCon_LastReplyTimedOut() { return g_sDevCon.bReplyTimedOut; }
 
 bool DevCon_LastReplyLinkLost() { return g_sDevCon.bReplyLinkLost; }
+
+int DevCon_LastReplyLength() { return g_sDevCon.iReplyLen; }
 
 // --- Commands ------------------------------------------------------------------
 
@@ -313,6 +324,8 @@ R7zzP_COM_ErrT DevCon_Command(const char* pCmd, std::uint16_t uLen, char* pReply
                               const wchar_t* pwszLocal, long lRxLimit, long lFileSize, int iBlockSize,
                               DevCon_ProgressFnT pfnProgress, DevCon_AbortFnT pfnAbort, DevCon_IdleFnT pfnIdle) {
   if (g_sDevCon.bBusy) return R7ZZP_COM_BUSY;
+  // A command that reads no reply leaves none behind.
+  g_sDevCon.iReplyLen = 0;
   if (!DevCon_CommandIsOneLine(pCmd, uLen)) return R7ZZP_COM_BAD_COMMAND;
   BusyScope busy;
   const bool bPut = startsWith(pCmd, uLen, "put");

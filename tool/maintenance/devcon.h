@@ -118,6 +118,10 @@ bool DevCon_LastReplyTimedOut();
 // True when the last DevCon_ReplyRead ended (with 57) because the device
 // closed or reset the connection while its reply was awaited.
 bool DevCon_LastReplyLinkLost();
+// The number of text bytes the last DevCon_ReplyRead left in its buffer,
+// up to its terminator (a NUL the device sent is among them; after a
+// time-out, the bytes received so far).
+int DevCon_LastReplyLength();
 
 // Sends one command line (with its line end) and reads its reply. "byebye"
 // and "reset" return as soon as they are sent. "put" and "get" run the

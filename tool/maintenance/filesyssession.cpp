@@ -423,7 +423,10 @@ int filesysCommand(r7zzDirector& d, const QString& command, QString* reply, cons
     if (result != 1) break;
   }
   buffer[static_cast<std::size_t>(kFilesysReplyBytes - 1)] = '\0';
-  if (reply != nullptr) *reply = QString::fromLatin1(buffer.data());
+  // The reply whole: a NUL the device sent within it stays in the text
+  // (a line garbled on its way must not read as a shorter one).
+  if (reply != nullptr)
+    *reply = QString::fromLatin1(buffer.data(), qBound(0, DevCon_LastReplyLength(), kFilesysReplyBytes - 1));
 
   // A transfer is followed by an empty line. After a file sent to the
   // device, the answer to it is the device's verdict on the file: a
