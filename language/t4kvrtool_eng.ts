@@ -92,6 +92,14 @@
         <translation>The device holds a calibration that differs from the copy of its calibration kept on this computer. Yes: the device keeps its own. No: the copy from this computer goes on the device. The other one stays on this computer.</translation>
     </message>
     <message>
+        <source>ST_CALIBRATION_FOLDER_NOT_TAKEN</source>
+        <translation>The device lists its calibration folder C:\CALIB but refused to go into it, so it could not be seen whether it holds a calibration. Switch the device off and on and run the update again. If the folder is refused again: on the file-system page, choose drive C: and the folder CALIB, and save TCALIB.BIN to this computer if it is there; then have the device's file system checked before it is formatted.</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_LISTING_NOT_READ</source>
+        <translation>The device's listing of its calibration came back incomplete, garbled or of another folder, or two readings of it differed, so nothing was taken from it. Check the link to the device (cable, connectors, line speed) and run the update again.</translation>
+    </message>
+    <message>
         <source>ST_CALIBRATION_NOT_CHECKED</source>
         <translation>The calibration on the device could not be read; nothing was changed. The copy of its calibration stays on this computer in:</translation>
     </message>
@@ -110,6 +118,14 @@
     <message>
         <source>ST_CALIBRATION_ON_PC</source>
         <translation>On this computer, of:</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_PUT_DIFFERS</source>
+        <translation>The calibration was put back on the device several times, but the device does not hold it as it was (its length, bytes or time differ). The next update of this device puts it again. The copy stays on this computer in:</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_PUT_NOT_CONFIRMED</source>
+        <translation>The calibration was put back on the device, but it could not be read back to confirm it. The copy stays on this computer until a later update finds it on the device:</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_QUESTION_NOT_ANSWERED</source>
@@ -861,7 +877,7 @@
     </message>
     <message>
         <source>ST_SWITCH_OFF_THEN_PRESS_CLOSE_THEN_SWITCH_ON</source>
-        <translation>Switch the device off, press Close, then switch the device on again.</translation>
+        <translation>Switch the device off and press OK. Then switch the device on again within 10 seconds: its boot loader is waited for no longer than that.</translation>
     </message>
     <message>
         <source>ST_TEMPCYCLE_FAIL</source>

@@ -14,6 +14,7 @@
 #include <QXmlStreamReader>
 
 #include "dbtranslator.h"
+#include "mainttiming.h"
 
 namespace {
 
@@ -159,6 +160,23 @@ TEST(TextIds, EveryOtherLanguageHasTheIdsOfEnglish) {
     missing.sort();
     EXPECT_TRUE(missing.isEmpty()) << file.toStdString() << " lacks " << missing.join(QLatin1Char(' ')).toStdString();
   }
+}
+
+// The box before a serial flashing or forced format has one button, OK: its
+// text names that button, and the time the boot loader is waited for after
+// it (the operator switches the device on within it, or the run fails).
+TEST(TextIds, ThePowerCycleBoxNamesItsButtonAndTheBootLoadersWait) {
+  QString error;
+  QMap<QString, QString> english;
+  for (const TsMessage& m : readTs(englishTs(), &error)) english.insert(m.source, m.translation);
+  ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+  const QString text = english.value(QStringLiteral("ST_SWITCH_OFF_THEN_PRESS_CLOSE_THEN_SWITCH_ON"));
+  const QString button = english.value(QStringLiteral("ST_OK"));
+  ASSERT_FALSE(button.isEmpty());
+  EXPECT_TRUE(text.contains(QStringLiteral("press ") + button)) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("Close"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("within %1 seconds").arg(MAINT_TMO_LOADER_RESET_MS / 1000)))
+      << text.toStdString();
 }
 
 }  // namespace

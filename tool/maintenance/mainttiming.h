@@ -117,7 +117,9 @@ inline constexpr std::uint32_t MAINT_TIM_SES_IDENTITY_RETRY_MS = 300u;
 // ---------------------------------------------------------------------------
 
 // The boot loader must answer within this time after the device's power-on
-// or its console's "boot 1".
+// or its console's "boot 1". The box that asks the operator to switch the
+// device off and on (ST_SWITCH_OFF_THEN_PRESS_CLOSE_THEN_SWITCH_ON) names it
+// in seconds.
 inline constexpr std::uint32_t MAINT_TMO_LOADER_RESET_MS = 10000u;
 // Pause between the boot loader's first answer and the session with it.
 inline constexpr std::uint32_t MAINT_TIM_LOADER_ENTER_PAUSE_MS = 50u;
