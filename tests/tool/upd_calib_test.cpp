@@ -22,8 +22,10 @@
 #include "devsimfault.h"
 #include "devsimvfs.h"
 #include "maint_console.h"
+#include "qtprint.h"
 #include "qvxmessagebox.h"
 #include "r7zzdirector.h"
+#include "r7zzfwtiming.h"
 #include "r7zzoplog.h"
 #include "testenv.h"
 #include "upd_rig.h"
@@ -63,6 +65,22 @@ int firstMatch(const QStringList& lines, const QString& pattern) {
 devsim::ConsoleFault afterRun(devsim::ConsoleFault f) {
   f.afterRun = true;
   return f;
+}
+
+// One bit of a byte flipped (FlipReply: of the answer; FlipCommand: of the
+// command line as the device received it).
+devsim::ConsoleFault flipped(ConsoleFaultKind kind, int byte, int bit, const char* word, int skip = 0) {
+  devsim::ConsoleFault f = consoleFault(kind, byte, word, skip);
+  f.bit = bit;
+  return f;
+}
+
+// Where line k of a reply's text begins (lines as the device lists them,
+// each sent with "\r\n").
+int lineStart(const std::vector<std::string>& lines, std::size_t k) {
+  int at = 0;
+  for (std::size_t i = 0; i < k && i < lines.size(); ++i) at += static_cast<int>(lines[i].size()) + 2;
+  return at;
 }
 
 devsim::ConsoleFault xmodemCancel(const char* word, int skip) {
@@ -179,6 +197,7 @@ class UpdateCalibration : public ::testing::TestWithParam<mainttest::Medium> {
     goneAfter = 0;
     otherDeviceFrom = 0;
     reviveAt = 0;
+    faultsLeft = rig.console().pendingFaults();
     rig.console().clearFaults();
     return rig.takeBoxes();
   }
@@ -202,6 +221,8 @@ class UpdateCalibration : public ::testing::TestWithParam<mainttest::Medium> {
   std::vector<std::uint8_t> otherCalib = bytesOf("calibration of device B, a file of its own");
   // At this console request of a run the device's console faults end.
   int reviveAt = 0;
+  // The faults the device had not used up when the last run ended.
+  std::size_t faultsLeft = 0;
 };
 
 void UpdateCalibration::failThenClean(const CalibFaultCase& c) {
@@ -213,7 +234,7 @@ void UpdateCalibration::failThenClean(const CalibFaultCase& c) {
   commands();
   const bool onDevice = deviceCalib() == std::optional<std::vector<std::uint8_t>>(calibA);
   EXPECT_TRUE(onDevice || told(failing)) << failing.join(QLatin1Char('\n')).toStdString();
-  if (!onDevice) EXPECT_FALSE(failing.contains(QLatin1String(kSuccess)));
+  if (!onDevice) { EXPECT_FALSE(failing.contains(QLatin1String(kSuccess))); }
   if (c.deviceGone) {
     EXPECT_FALSE(onDevice);
     EXPECT_TRUE(told(failing));
@@ -271,8 +292,9 @@ TEST_P(UpdateCalibrationOneLink, AnOddAnswerOnTheWayToTheCalibrationNeverFormats
     int code;
     const char* box;
   } cases[] = {
-      {"cd C:\\CALIB answered 6", "cd", 6, "4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED|6"},
-      {"cd C:\\CALIB answered 4", "cd", 4, "4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED|4"},
+      // C:\ lists the folder the device refused.
+      {"cd C:\\CALIB answered 6", "cd", 6, "4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_CALIBRATION_FOLDER_NOT_TAKEN|6"},
+      {"cd C:\\CALIB answered 4", "cd", 4, "4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_CALIBRATION_FOLDER_NOT_TAKEN|4"},
       {"drive C: answered 6", "drive", 6, "4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_DRIVE_C_NOT_TAKEN|6"},
   };
   for (const auto& c : cases) {
@@ -289,6 +311,183 @@ TEST_P(UpdateCalibrationOneLink, AnOddAnswerOnTheWayToTheCalibrationNeverFormats
   }
   EXPECT_EQ(run(), QStringList{kSuccess});
   EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+}
+
+// One reply of the way to the calibration cut short, garbled on its way or
+// of another folder, while the calibration is there: no such reply proves
+// that the device holds none, nor its length or time. Nothing is formatted,
+// nothing is put over the calibration, at the start of a run that finds a
+// kept copy neither; a clean run after it keeps the calibration.
+TEST_P(UpdateCalibration, AReplyCutGarbledOrOfAnotherFolderNeverFormatsNorPutsOverTheCalibration) {
+  // Its tail zero bytes: a listing short of them cannot be told from the
+  // padding of the fetch's last block.
+  std::vector<std::uint8_t> calib = calibA;
+  calib.insert(calib.end(), 200, 0);
+  const std::int64_t t = 1600000000;
+  ASSERT_TRUE(rig.console().writeFile(kCalib, calib, t));
+  const std::vector<std::string> folder = rig.console().dirLines("C:\\CALIB");
+  const std::vector<std::string> root = rig.console().dirLines("C:\\");
+  ASSERT_EQ(folder.size(), 4u);
+  ASSERT_EQ(folder[3].rfind("TCALIB.BIN", 0), 0u);
+  const int file = lineStart(folder, 3);
+  std::size_t calibLine = 0;
+  while (calibLine < root.size() && root[calibLine].rfind("CALIB ", 0) != 0) ++calibLine;
+  ASSERT_LT(calibLine, root.size());
+  using K = ConsoleFaultKind;
+  const QString unread = QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_CALIBRATION_LISTING_NOT_READ|");
+  struct Case {
+    const char* what;
+    std::vector<devsim::ConsoleFault> faults;  // each once, in order
+    int code;                                  // the box's
+  } cases[] = {
+      // The device stays on C:\ and lists it.
+      {"cd answered 0, not carried out", {consoleFault(K::Result, 0, "cd")}, 61},
+      // A listing that is not whole.
+      {"the listing's first line only", {consoleFault(K::Cut, lineStart(folder, 1), "dir")}, 61},
+      {"its first line with . and ..", {consoleFault(K::Cut, file, "dir")}, 61},
+      {"the file's line left out", {consoleFault(K::DropLine, 3, "dir")}, 61},
+      {"cut inside the file's line", {consoleFault(K::Cut, file + 5, "dir")}, 61},
+      {"the file's line broken in two", {consoleFault(K::Break, file + 5, "dir")}, 61},
+      {"the size 100 bytes short", {consoleFault(K::Understate, 100, "dir")}, 61},
+      // One bit flipped on a noisy line.
+      {"a blank turned NUL", {flipped(K::FlipReply, file + 12, 5, "dir")}, 61},
+      {"the name's point turned 0xAE", {flipped(K::FlipReply, file + 6, 7, "dir")}, 61},
+      {"the name turned TCALIB.BIF", {flipped(K::FlipReply, file + 9, 3, "dir")}, 61},
+      {"a digit of the size", {flipped(K::FlipReply, file + 20, 0, "dir")}, 61},
+      {"a digit of the date", {flipped(K::FlipReply, file + 31, 0, "dir")}, 61},
+      {"a digit of the time", {flipped(K::FlipReply, file + 40, 0, "dir")}, 61},
+      // The folder refused: C:\ must be listed whole without it, twice.
+      {"cd refused, C:\\ cut to its first line",
+       {consoleFault(K::Result, 3, "cd"), consoleFault(K::Cut, lineStart(root, 1), "dir")}, 61},
+      {"cd refused, C:\\ without its CALIB line",
+       {consoleFault(K::Result, 3, "cd"), consoleFault(K::DropLine, static_cast<int>(calibLine), "dir")}, 61},
+      {"cd refused, its CALIB line broken",
+       {consoleFault(K::Result, 3, "cd"), consoleFault(K::Break, lineStart(root, calibLine) + 2, "dir")}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const devsim::ConsoleFault& f : c.faults) rig.console().injectFault(f);
+    EXPECT_EQ(run(), QStringList{unread + QString::number(c.code)});
+    EXPECT_EQ(faultsLeft, 0u);
+    const QStringList sent = commands();
+    EXPECT_FALSE(sent.contains(QStringLiteral("format *"))) << sent.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(sent.filter(QStringLiteral("put C:\\CALIB")).isEmpty());
+    EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calib));
+    EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(t));
+  }
+  EXPECT_EQ(run(), QStringList{kSuccess});
+  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calib));
+  EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(t));
+  commands();
+
+  // An earlier run was ended behind the format and kept the calibration;
+  // the device holds one made since. The same replies at the start of the
+  // next run put nothing over it, and ask nothing.
+  ASSERT_NO_FATAL_FAILURE(runThatLosesTheDevice());
+  const std::vector<std::uint8_t> made = bytesOf("calibration of device A, made since");
+  ASSERT_TRUE(rig.console().writeFile(kCalib, made, 1700000000));
+  const QString kept = deviceFolder("A000000001") + QStringLiteral("/tcalib.bin");
+  const QByteArray keptBytes = fileContent(kept);
+  const std::vector<std::string> now = rig.console().dirLines("C:\\CALIB");
+  const struct {
+    const char* what;
+    devsim::ConsoleFault fault;
+  } atStart[] = {
+      {"cd answered 0, not carried out", consoleFault(K::Result, 0, "cd")},
+      {"the listing with . and .. only", consoleFault(K::Cut, lineStart(now, 3), "dir")},
+      {"a blank turned NUL", flipped(K::FlipReply, lineStart(now, 3) + 12, 5, "dir")},
+  };
+  for (const auto& c : atStart) {
+    SCOPED_TRACE(c.what);
+    rig.console().injectFault(c.fault);
+    EXPECT_EQ(run(), QStringList{QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_CHECKED %1\n"
+                                                "ST_CALIBRATION_LISTING_NOT_READ|61")
+                                     .arg(kept)});
+    EXPECT_TRUE(rig.questions.isEmpty());
+    const QStringList sent = commands();
+    EXPECT_TRUE(sent.filter(QRegularExpression(QStringLiteral("^(put|format|del|untar)"))).isEmpty())
+        << sent.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(made));
+    EXPECT_EQ(fileContent(kept), keptBytes);
+  }
+  // Asked now, the operator keeps the device's.
+  rig.answerQuestions(true);
+  EXPECT_EQ(run().filter(QRegularExpression(QStringLiteral("^[024]\\|"))), QStringList{kSuccess});
+  EXPECT_EQ(rig.questions.size(), 1);
+  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(made));
+}
+
+// The calibration put back is read back (length, time, bytes): a put that
+// one bit on the line changed goes again, a read-back garbled or refused
+// says the calibration was put and not confirmed; a device that keeps
+// holding the put otherwise gets the copy again on its next update, without
+// a question. The calibration is never lost, and plain success only comes
+// with it intact, time included.
+TEST_P(UpdateCalibrationOneLink, APutBackTheDeviceHoldsOtherwiseGoesAgain) {
+  const std::vector<std::uint8_t> calib = mainttest::pattern(2000, 7);
+  const std::int64_t t = 1600000000;
+  const std::string put = "put C:\\CALIB\\TCALIB.BIN 2000 1600000000";
+  const int lengthDigit = static_cast<int>(put.find(" 1600000000")) - 1;
+  const int timeDigit = static_cast<int>(put.size()) - 1;
+  ASSERT_TRUE(rig.console().writeFile(kCalib, calib, t));
+  const int file = lineStart(rig.console().dirLines("C:\\CALIB"), 3);
+  const QString folder = deviceFolder("A000000001");
+  const QString unconfirmed = QStringLiteral("2|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\n"
+                                             "ST_CALIBRATION_PUT_NOT_CONFIRMED %1|")
+                                  .arg(folder);
+  using K = ConsoleFaultKind;
+  struct Case {
+    const char* what;
+    devsim::ConsoleFault fault;
+    int puts;     // of the calibration
+    QString box;
+  } cases[] = {
+      // The device keeps 2001 bytes, or the time a second off: put again.
+      {"a digit of the put's length", flipped(K::FlipCommand, lengthDigit, 0, "put"), 2, kSuccess},
+      {"a digit of the put's time", flipped(K::FlipCommand, timeDigit, 0, "put"), 2, kSuccess},
+      // What the device holds could not be read back.
+      {"a blank of the read-back's listing turned NUL", flipped(K::FlipReply, file + 12, 5, "dir", 2), 1, unconfirmed},
+      {"the read-back's listing cut", consoleFault(K::Cut, file, "dir", 2), 1, unconfirmed},
+      {"the read-back's cd not carried out", consoleFault(K::Result, 0, "cd", 2), 1, unconfirmed},
+      // The first get is the configuration's, the second the fetch.
+      {"the read-back's get refused", consoleFault(K::Result, 5, "get", 2), 1, unconfirmed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rig.console().injectFault(c.fault);
+    EXPECT_EQ(run(), QStringList{c.box});
+    EXPECT_EQ(faultsLeft, 0u);
+    EXPECT_EQ(commands().filter(QStringLiteral("put C:\\CALIB")).size(), c.puts);
+    EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calib));
+    EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(t));
+    if (c.box == kSuccess) {
+      EXPECT_FALSE(QFileInfo::exists(folder));
+      continue;
+    }
+    // The copy stayed; the next run finds the calibration on the device and
+    // drops it.
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/tcalib.bin")));
+    EXPECT_EQ(run(), QStringList{kSuccess});
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calib));
+    commands();
+  }
+
+  // Every put arrives with its length changed: the device holds 2001 bytes.
+  rig.console().injectFault(flipped(K::FlipCommand, lengthDigit, 0, "put"), r7zzfw::kUpdCalibPutAttempts);
+  EXPECT_EQ(run(), QStringList{QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_DIFFERS %1|47").arg(folder)});
+  EXPECT_EQ(commands().filter(QStringLiteral("put C:\\CALIB")).size(), r7zzfw::kUpdCalibPutAttempts);
+  ASSERT_EQ(deviceCalib().value_or(std::vector<std::uint8_t>()).size(), 2001u);
+  EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/tcalib.bin")));
+  // That file is the update's own: the next run puts the copy again
+  // without offering it as the device's calibration.
+  rig.answerQuestions(false);
+  EXPECT_EQ(run(), QStringList{kSuccess});
+  rig.answerQuestions(true);
+  EXPECT_TRUE(rig.questions.isEmpty());
+  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calib));
+  EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(t));
+  EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 TEST_P(UpdateCalibrationOneLink, TheCopyOfOneDeviceNeverGoesToAnother) {
@@ -436,9 +635,7 @@ TEST_P(UpdateCalibrationOneLink, AKeptCopyNeverOverwritesACalibrationTheDeviceHo
     SCOPED_TRACE(c.what);
     QDir(folder).removeRecursively();
     ASSERT_TRUE(rig.console().writeFile(kCalib, calibA, 1600000000));
-    const qint64 fetchedFrom = QDateTime::currentSecsSinceEpoch();
     ASSERT_NO_FATAL_FAILURE(runThatLosesTheDevice());
-    const qint64 fetchedTo = QDateTime::currentSecsSinceEpoch();
     ASSERT_TRUE(rig.console().writeFile(kCalib, c.onDevice, 1700000000));
     if (c.question != kNone) rig.answerQuestions(c.question);
     const QStringList boxes = run();
@@ -446,8 +643,9 @@ TEST_P(UpdateCalibrationOneLink, AKeptCopyNeverOverwritesACalibrationTheDeviceHo
     EXPECT_EQ(rig.questions.size(), c.question != kNone ? 1 : 0);
     const QStringList sent = commands();
     if (!rig.questions.isEmpty()) {
-      // Each calibration with its size and the time it was made: the
-      // device's from its listing, the copy's from its fetch.
+      // Each calibration with its size and its time on the device: the
+      // device's from its listing, the copy's from its record (not the
+      // time it was fetched, which would make any copy look newer).
       auto at = [](qint64 t) {
         return QDateTime::fromSecsSinceEpoch(t, Qt::UTC).toLocalTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
       };
@@ -455,14 +653,7 @@ TEST_P(UpdateCalibrationOneLink, AKeptCopyNeverOverwritesACalibrationTheDeviceHo
       ASSERT_EQ(lines.size(), 3) << rig.questions.first().toStdString();
       EXPECT_EQ(lines[0], QStringLiteral("ST_CALIBRATION_DIFFERS_KEEP_DEVICE"));
       EXPECT_EQ(lines[1], QStringLiteral("ST_CALIBRATION_ON_DEVICE %1, XT_SIZE_BYTES: %2").arg(at(1700000000)).arg(calibA2.size()));
-      const QRegularExpressionMatch pc =
-          QRegularExpression(QStringLiteral("^ST_CALIBRATION_ON_PC (.*), XT_SIZE_BYTES: (\\d+)$")).match(lines[2]);
-      ASSERT_TRUE(pc.hasMatch()) << lines[2].toStdString();
-      const qint64 fetched =
-          QDateTime::fromString(pc.captured(1), QStringLiteral("dd.MM.yyyy hh:mm:ss")).toSecsSinceEpoch();
-      EXPECT_GE(fetched, fetchedFrom);
-      EXPECT_LE(fetched, fetchedTo);
-      EXPECT_EQ(pc.captured(2).toULongLong(), calibA.size());
+      EXPECT_EQ(lines[2], QStringLiteral("ST_CALIBRATION_ON_PC %1, XT_SIZE_BYTES: %2").arg(at(1600000000)).arg(calibA.size()));
     }
     EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(c.after));
     if (c.question == kClosed) {
@@ -654,8 +845,8 @@ TEST_P(UpdateCalibrationOneLink, ACalibrationGoesBackOnlyAsItWasFetched) {
        [&] {
          rig.s.server.serial = blankSerial;
          rig.console().writeFile(kCalib, longer, 1600000000);
-         // The first "dir" is that of the calibration's folder, before the format.
-         rig.console().injectFault(consoleFault(ConsoleFaultKind::Understate, 1, "dir"));
+         // Every "dir" understates it, the two looks before the format alike.
+         rig.console().injectFault(consoleFault(ConsoleFaultKind::Understate, 1, "dir"), devsim::kFaultAlways);
          writeFile(lastCopy, "the last complete copy", 1600000000);
        },
        QStringLiteral("ST_CALIBRATION_NOT_SAVED|61")},
@@ -702,7 +893,7 @@ TEST_P(UpdateCalibrationOneLink, ACalibrationGoesBackOnlyAsItWasFetched) {
       // Nothing after the console was opened but a look at the
       // calibration (C:\ listed too where the folder is missing) and its
       // closing.
-      const QStringList look{"drive C:", "cd C:\\CALIB", "cd C:\\", "dir"};
+      const QStringList look{"drive C:", "cd C:\\CALIB", "cd C:\\", "dir", "cd C:\\CALIB", "cd C:\\", "dir"};
       ASSERT_GE(sent.size(), 5) << sent.join(QLatin1Char('\n')).toStdString();
       EXPECT_EQ(sent.first(), QStringLiteral("baud 115200"));
       EXPECT_EQ(sent.mid(1, 2), look.mid(0, 2));
@@ -804,8 +995,9 @@ class UpdateCalibrationListing : public ::testing::Test {
     QvxMessageBox::clearRequests();
     return out;
   }
-  static QString line(const char* name, qint64 size) {
-    return QString::fromStdString(devsim::Vfs::listingLine(name, static_cast<std::uint64_t>(size), 1700000000, false, true));
+  static QString line(const char* name, qint64 size, bool folder = false) {
+    return QString::fromStdString(
+        devsim::Vfs::listingLine(name, static_cast<std::uint64_t>(size), 1700000000, folder, !folder));
   }
 
   r7zzDirector director{nullptr, QStringLiteral("T4kVRTool"), QPixmap(), QStringLiteral("t4kvrtool")};
@@ -813,31 +1005,68 @@ class UpdateCalibrationListing : public ::testing::Test {
   ScriptConsole script;
 };
 
-TEST_F(UpdateCalibrationListing, NamesCompareWithoutCaseAndAListingThatCannotBeReadStopsTheFormat) {
+// Only a listing that reads whole, as the listing of C:\CALIB, tells where
+// the calibration stands: a reply cut, broken, garbled on its way or of
+// another folder is no proof that the file is missing, nor of its length.
+TEST_F(UpdateCalibrationListing, OnlyAWholeListingOfTheFolderTellsWhereTheCalibrationStands) {
   const QString summary = QStringLiteral("C:\\CALIB\\  1 file(s)  4 bytes");
-  QString shifted = QStringLiteral("  tcalib.bin  4 bytes");
+  const QString calibLine = line("TCALIB.BIN", 4);
+  const QString dots = line(".", 0, true) + "\r\n" + line("..", 0, true) + "\r\n";
+  const QString head = summary + "\r\n" + dots;
+  QString badTime = calibLine;
+  badTime.replace(36, 1, QLatin1Char('x'));
+  QString nul = calibLine;
+  nul[12] = QChar(0);
+  QString high = calibLine;
+  high[6] = QChar(0xAE);
+  const QString root = QStringLiteral("C:\\  0 file(s)  0 bytes\r\n") + line("CALIB", 0, true) + "\r\n" +
+                       line("CONFIG", 0, true) + "\r\n";
   struct Case {
     const char* what;
     QString reply;
     bool fetched;  // the calibration is fetched, the device formatted and it is put back
     bool formatted;
+    QString cdReply = QString();  // what "cd C:\CALIB" answers (null: the folder)
+    QString secondReply = QString();  // what the second look's "dir" answers (null: the same)
   } cases[] = {
-      {"upper case", summary + "\r\n" + line("TCALIB.BIN", 4) + "\r\n", true, true},
-      {"lower case", summary + "\r\n" + line("tcalib.bin", 4) + "\r\n", true, true},
-      {"mixed case", summary + "\r\n" + line("TCalib.Bin", 4) + "\r\n", true, true},
-      {"no summary line", line("tcalib.bin", 4) + "\r\n", true, true},
-      {"another file only", summary + "\r\n" + line("OTHER.BIN", 4) + "\r\n", false, true},
-      {"an empty folder", summary + "\r\n", false, true},
+      {"upper case", head + calibLine + "\r\n", true, true},
+      {"lower case", head + line("tcalib.bin", 4) + "\r\n", true, true},
+      {"mixed case", head + line("TCalib.Bin", 4) + "\r\n", true, true},
+      {"another file only", head + line("OTHER.BIN", 4) + "\r\n", false, true},
+      {"an empty folder", head, false, true},
       // Nothing came back: the listing tells nothing.
       {"empty reply", QString(), false, false},
       {"blank reply", QStringLiteral("\r\n"), false, false},
-      // The name is there, but not where an entry holds it.
-      {"unreadable entry", summary + "\r\n" + shifted + "\r\n", false, false},
+      // The first line is the listing's own, never an entry.
+      {"no first line", calibLine + "\r\n", false, false},
+      {"the first line only", summary + "\r\n", false, false},
+      // A line that does not read as an entry: the listing is not whole.
+      {"unreadable entry", head + QStringLiteral("  tcalib.bin  4 bytes\r\n"), false, false},
+      {"cut inside the file's line", head + QStringLiteral("TCALI"), false, false},
+      {"the file's line broken in two", head + QStringLiteral("TCALI\r\n") + calibLine.mid(5) + "\r\n", false, false},
+      {"time unreadable", head + badTime + "\r\n", false, false},
+      // Bytes no listing holds: garbled on its way.
+      {"a NUL in the file's line", head + nul + "\r\n", false, false},
+      {"a byte above 126 in the name", head + high + "\r\n", false, false},
+      // The listing of another folder: C:\ in place of C:\CALIB.
+      {"C:\\ listed", root, false, false},
+      {"a CONFIG folder among the entries", head + line("CONFIG", 0, true) + "\r\n" + calibLine + "\r\n", false, false},
+      {"cd answers another folder", head + calibLine + "\r\n", false, false, QStringLiteral("C:\\")},
+      {"cd answers nothing", head + calibLine + "\r\n", false, false, QStringLiteral("")},
+      // Two looks must show the same.
+      {"the second look without the file", head + calibLine + "\r\n", false, false, QString(), head},
+      {"the second look with another length", head + calibLine + "\r\n", false, false, QString(),
+       head + line("TCALIB.BIN", 5) + "\r\n"},
+      {"the first look without the file", head, false, false, QString(), head + calibLine + "\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     script.commands.clear();
-    script.answer(QStringLiteral("dir"), {Answer{0, c.reply, {}}});
+    QList<Answer> dirs{Answer{0, c.reply, {}}};
+    if (!c.secondReply.isNull()) dirs << Answer{0, c.secondReply, {}} << Answer{0, c.reply, {}};
+    script.answer(QLatin1String(ScriptConsole::kCalibDir), dirs);
+    script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({}), {}}});
+    script.answer(QStringLiteral("cd C:\\CALIB"), {Answer{0, c.cdReply, {}}});
     script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, "cal1"}});
     script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
     page.download(false, QStringLiteral("R"), false);
@@ -851,7 +1080,7 @@ TEST_F(UpdateCalibrationListing, NamesCompareWithoutCaseAndAListingThatCannotBeR
     else if (c.formatted)  // a device without calibration file
       EXPECT_EQ(b, QStringList{"2|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\nST_DEVICE_HOLDS_NO_CALIBRATION|"});
     else
-      EXPECT_EQ(b, QStringList{"4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED|61"});
+      EXPECT_EQ(b, QStringList{"4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_CALIBRATION_LISTING_NOT_READ|61"});
     page.updLogClose();
   }
 }

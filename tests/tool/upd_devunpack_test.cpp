@@ -180,7 +180,7 @@ TEST(DeviceUnpack, TheDeviceUnpacksWhatTheCheckReadsAndNoMore) {
       EXPECT_EQ(listed, UNTAR_END);
       EXPECT_TRUE(named.empty());
       // Unpacked whole: the files the headers name, with their bytes.
-      if (row.deviceResult == 0) EXPECT_EQ(device.files, read);
+      if (row.deviceResult == 0) { EXPECT_EQ(device.files, read); }
     } else {
       EXPECT_EQ(named.empty() ? std::string() : named.front(), row.field);
     }

@@ -3,6 +3,7 @@
 // full download, the walk over the device's listing, the unpack estimate.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 
 #include "ctl_devsim.h"
 #include "devsimvfs.h"
+#include "qtprint.h"
 #include "qvxmessagebox.h"
 #include "r7zzdirector.h"
 #include "r7zzfileutils.h"
@@ -74,9 +76,9 @@ class UpdateDownload : public ::testing::Test {
   }
   // A device that holds its calibration (as its folder lists it).
   void calibratedDevice() {
-    script.answer(QLatin1String(ScriptConsole::kCalibDir),
-                  {Answer{0, QStringLiteral("C:\\CALIB\\  1 file(s)  300 bytes\r\n") + line("TCALIB.BIN", 300, kT) + "\r\n", {}}});
+    script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, calibListing({line("TCALIB.BIN", 300, kT)}), {}}});
   }
+  static QString calibListing(const QStringList& lines) { return ScriptConsole::calibListing(lines); }
 
   r7zzDirector director{nullptr, QStringLiteral("T4kVRTool"), QPixmap(), QStringLiteral("t4kvrtool")};
   r7zzStdUpdatePage page{nullptr, &director};
@@ -172,18 +174,20 @@ TEST_F(UpdateDownload, OverwriteAllKeepsTheCalibrationAcrossTheFormat) {
   archive();
   page.bOvwAll = true;
   const QByteArray calib(300, 'k');
-  script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({line("TCALIB.BIN", 300, kT)}), {}}});
+  calibratedDevice();
   // As XMODEM brings it: its last block filled up with zeros.
   script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, calib + QByteArray(212, '\0')}});
   script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("1"), {}}, Answer{0, QStringLiteral("0"), {}}});
   page.download(true, QStringLiteral("R"), false);
   const qint64 tarTime = QFileInfo(page.qPanelPkgDir + QStringLiteral("/filesys.tar")).lastModified().toSecsSinceEpoch();
   EXPECT_EQ(script.commands,
-            (QStringList{"drive C:", "cd C:\\CALIB", "dir", "[xmpack256 1]", "get C:\\CALIB\\TCALIB.BIN", "[xmpack256 0]",
+            (QStringList{"drive C:", "cd C:\\CALIB", "dir",
+                         // A second look: one reply proves nothing.
+                         "cd C:\\CALIB", "dir", "[xmpack256 1]", "get C:\\CALIB\\TCALIB.BIN", "[xmpack256 0]",
                          "format *", "dbstatus", "dbstatus", "check", "[xmpack1024 1 0]",
                          QStringLiteral("put C:\\CALIB\\TCALIB.BIN 300 %1").arg(kT), "[xmpack1024 0 0]",
-                         // Read back whole: its length from the listing, then its bytes.
-                         "drive C:", "cd C:\\CALIB", "dir", "[xmpack256 1]", "get C:\\CALIB\\TCALIB.BIN",
+                         // Read back whole: its length and time from the listing, then its bytes.
+                         "drive C:", "cd C:\\CALIB", "dir", "cd C:\\CALIB", "dir", "[xmpack256 1]", "get C:\\CALIB\\TCALIB.BIN",
                          "[xmpack256 0]", "drive B:", "[xmpack1024 1 0]",
                          QStringLiteral("put A:\\filesys.tar 10240 %1").arg(tarTime), "untar A:\\filesys.tar", "drive A:",
                          "untar A:\\filesys.tar", "del A:\\filesys.tar", "[xmpack1024 0 0]"}));
@@ -202,45 +206,82 @@ TEST_F(UpdateDownload, OverwriteAllKeepsTheCalibrationAcrossTheFormat) {
 }
 
 // The calibration put back is read back whole: the device's file must be
-// exactly the copy, neither longer nor different in any byte.
-TEST_F(UpdateDownload, TheCalibrationPutBackMustBeOnTheDeviceWhole) {
+// exactly the copy, neither longer nor different in any byte, and dated as
+// it was. What differs is the update's own put, which goes again; a device
+// that still holds it otherwise after the last put is reported, the copy
+// stays and its record says what the device holds.
+TEST_F(UpdateDownload, TheCalibrationPutBackIsReadBackWholeAndPutAgainWhileItDiffers) {
   archive();
   page.bOvwAll = true;
   const QByteArray calib(300, 'k');
+  const QString before = calibListing({line("TCALIB.BIN", 300, kT)});
+  struct Seen {
+    qint64 length;
+    qint64 time;
+    QByteArray bytes;
+  };
+  const Seen same{300, kT, calib};
   struct Case {
     const char* what;
-    qint64 listedAfter;    // the length the device lists after the put
-    QByteArray readBack;   // what it sends back
-    bool whole;
+    QList<Seen> after;  // what the device holds after each put (the last one again and again)
+    int puts;
+    bool held;
   } cases[] = {
-      {"the same bytes", 300, calib, true},
-      {"longer on the device", 301, calib + 'x', false},
-      {"longer, its start the same", 400, calib, false},
-      {"one byte off", 300, QByteArray(299, 'k') + 'q', false},
+      {"the same bytes", {same}, 1, true},
+      {"one byte longer once", {{301, kT, calib + 'x'}, same}, 2, true},
+      {"a second off once", {{300, kT + 1, calib}, same}, 2, true},
+      {"one byte off twice", {{300, kT, QByteArray(299, 'k') + 'q'}, {300, kT, QByteArray(299, 'k') + 'q'}, same}, 3, true},
+      {"one byte off", {{300, kT, QByteArray(299, 'k') + 'q'}}, 3, false},
+      {"longer, its start the same", {{400, kT, calib + QByteArray(100, 'z')}}, 3, false},
+      {"another time", {{300, kT - 3600, calib}}, 3, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     script.commands.clear();
     QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
-    script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({line("TCALIB.BIN", 300, kT)}), {}},
-                                          Answer{0, ScriptConsole::listing({line("TCALIB.BIN", c.listedAfter, kT)}), {}}});
-    script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, calib}, Answer{0, {}, c.readBack}});
+    // Two looks before the format, then two after each put.
+    QList<Answer> dirs{Answer{0, before, {}}, Answer{0, before, {}}};
+    QList<Answer> gets{Answer{0, {}, calib}};
+    for (const Seen& a : c.after) {
+      const QString listed = calibListing({line("TCALIB.BIN", a.length, a.time)});
+      dirs << Answer{0, listed, {}} << Answer{0, listed, {}};
+      gets << Answer{0, {}, a.bytes};
+    }
+    script.answer(QLatin1String(ScriptConsole::kCalibDir), dirs);
+    script.answer(QStringLiteral("get C:\\CALIB"), gets);
     script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
     page.download(false, QStringLiteral("R"), false);
+    // Each put with the length and time the calibration was fetched with.
+    const QStringList puts = script.commands.filter(QStringLiteral("put C:\\CALIB"));
+    EXPECT_EQ(puts.size(), c.puts);
+    EXPECT_EQ(puts.count(QStringLiteral("put C:\\CALIB\\TCALIB.BIN 300 %1").arg(kT)), c.puts);
     const QStringList b = boxes();
-    if (c.whole) {
-      EXPECT_EQ(b, QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"});
+    ASSERT_EQ(b.size(), 1);
+    const QStringList kept = QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy"))
+                                 .entryList({QStringLiteral("unidentified_*")}, QDir::Dirs);
+    if (c.held) {
+      EXPECT_EQ(b.first(), QStringLiteral("0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"));
+      EXPECT_TRUE(kept.isEmpty());
     } else {
-      ASSERT_EQ(b.size(), 1);
-      EXPECT_TRUE(b.first().startsWith(QLatin1String("4|ST_UPDATE_ERROR - ST_DEVICE_HAS_NO_CALIBRATION "))) << b.first().toStdString();
-      EXPECT_TRUE(b.first().endsWith(QLatin1String("|47"))) << b.first().toStdString();
-      // The copy stays on the PC for the device.
-      const QStringList kept = QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy"))
-                                   .entryList({QStringLiteral("unidentified_*")}, QDir::Dirs);
+      // Nothing says the update succeeded; the copy stays on the PC for
+      // the device, and its record names what the device holds.
+      const QRegularExpression box(
+          QStringLiteral("^4\\|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_DIFFERS (.*unidentified_[0-9_]+)\\|47$"));
+      const QRegularExpressionMatch m = box.match(b.first());
+      ASSERT_TRUE(m.hasMatch()) << b.first().toStdString();
       ASSERT_EQ(kept.size(), 1);
-      QFile copy(page.updFolderGet() + QStringLiteral("/tcalibcopy/") + kept.first() + QStringLiteral("/tcalib.bin"));
+      QFile copy(m.captured(1) + QStringLiteral("/tcalib.bin"));
       ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
       EXPECT_EQ(copy.readAll(), calib);
+      QFile note(m.captured(1) + QStringLiteral("/device.txt"));
+      ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+      const Seen& last = c.after.last();
+      EXPECT_TRUE(note.readAll().contains(
+          QStringLiteral("\nputfailed=%1 %2 %3\n")
+              .arg(last.length)
+              .arg(last.time)
+              .arg(QString::fromLatin1(QCryptographicHash::hash(last.bytes, QCryptographicHash::Sha256).toHex()))
+              .toLatin1()));
     }
     page.updLogClose();
   }
@@ -300,12 +341,22 @@ TEST_F(UpdateDownload, ACalibrationThatMayBeThereButWasNotFetchedStopsBeforeTheF
        calibLine, 61, true},
       {"size unreadable", "get C:\\CALIB", Answer{0, {}, QByteArray(300, 'p')}, badSize, 61},
   };
+  // The line the box adds for why the calibration could not be looked at
+  // (a link that failed, or a fetch that failed, adds none: the code says).
+  const QMap<QString, QString> why{
+      {"cd answered 6, C:\\ lists the folder", "ST_CALIBRATION_FOLDER_NOT_TAKEN"},
+      {"cd answered 4, C:\\ lists the folder", "ST_CALIBRATION_FOLDER_NOT_TAKEN"},
+      {"cd refused, C:\\ lists a line that may be the folder", "ST_CALIBRATION_LISTING_NOT_READ"},
+      {"cd refused, C:\\ lists nothing", "ST_CALIBRATION_LISTING_NOT_READ"},
+      {"cd refused, C:\\ not taken", "ST_CALIBRATION_LISTING_NOT_READ"},
+      {"size unreadable", "ST_CALIBRATION_LISTING_NOT_READ"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // The copy of an earlier run stays as it was.
     ASSERT_TRUE(writeFile(calibCopy(), "earlier copy", kT - 100));
     script.commands.clear();
-    script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({c.listing}), {}}});
+    script.answer(QStringLiteral("dir"), {Answer{0, calibListing({c.listing}), {}}});
     script.answer(QLatin1String(ScriptConsole::kRootC), {Answer{0, c.root, {}}});
     script.answer(QString::fromLatin1(c.failing), {c.answer});
     if (c.second != nullptr) script.answer(QString::fromLatin1(c.second), {c.secondAnswer});
@@ -317,6 +368,7 @@ TEST_F(UpdateDownload, ACalibrationThatMayBeThereButWasNotFetchedStopsBeforeTheF
     EXPECT_FALSE(script.commands.contains(QStringLiteral("drive B:")));
     QString box = QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED");
     if (c.driveRefused) box += QStringLiteral("\nST_DRIVE_C_NOT_TAKEN");
+    if (why.contains(QLatin1String(c.what))) box += QLatin1Char('\n') + why.value(QLatin1String(c.what));
     EXPECT_EQ(boxes(), QStringList{box + QStringLiteral("|%1").arg(c.code)});
     QFile copy(calibCopy());
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
@@ -378,7 +430,8 @@ TEST_F(UpdateDownload, ADeviceWithoutCalibrationFolderIsFormattedAndReconnected)
     // A failed reopening ends the download there.
     EXPECT_EQ(script.commands.mid(format, c.goesOn ? after.size() : -1), after);
     // The folder's refusal was confirmed by the listing of C:\ before.
-    EXPECT_EQ(script.commands.mid(0, format), (QStringList{"drive C:", "cd C:\\CALIB", "cd C:\\", "dir"}));
+    EXPECT_EQ(script.commands.mid(0, format),
+              (QStringList{"drive C:", "cd C:\\CALIB", "cd C:\\", "dir", "cd C:\\CALIB", "cd C:\\", "dir"}));
     EXPECT_EQ(script.waits.value(0), 15000u);
     EXPECT_TRUE(script.commands.filter(QStringLiteral("TCALIB")).isEmpty());
     EXPECT_EQ(script.commands.contains(QStringLiteral("drive B:")), c.goesOn);
@@ -412,7 +465,7 @@ TEST_F(UpdateDownload, OnlyTheCalibrationFetchedNowIsPutBack) {
   // A device without calibration file: the copy left by an earlier run
   // (maybe of another device) is not written to it.
   ASSERT_TRUE(writeFile(calibCopy(), "earlier copy", kT - 100));
-  script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({line("OTHER.BIN", 3, kT)}), {}}});
+  script.answer(QStringLiteral("dir"), {Answer{0, calibListing({line("OTHER.BIN", 3, kT)}), {}}});
   script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
   page.download(false, QStringLiteral("R"), false);
   EXPECT_TRUE(script.commands.contains(QStringLiteral("format *")));
@@ -424,8 +477,8 @@ TEST_F(UpdateDownload, OnlyTheCalibrationFetchedNowIsPutBack) {
 TEST_F(UpdateDownload, ACalibrationThatDoesNotReadBackTheSameIsReported) {
   archive();
   page.bOvwAll = true;
-  script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({line("TCALIB.BIN", 4, kT)}), {}}});
-  // Fetched before the format, then read back after the put.
+  script.answer(QStringLiteral("dir"), {Answer{0, calibListing({line("TCALIB.BIN", 4, kT)}), {}}});
+  // Fetched before the format, then read back after each put.
   script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, "cal1"}, Answer{0, {}, "cal2"}});
   script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
   page.download(false, QStringLiteral("R"), false);
@@ -435,10 +488,10 @@ TEST_F(UpdateDownload, ACalibrationThatDoesNotReadBackTheSameIsReported) {
   // number, in a folder of its own.
   const QStringList b = boxes();
   ASSERT_EQ(b.size(), 1);
-  const QRegularExpression box(QStringLiteral("^4\\|ST_UPDATE_ERROR - ST_DEVICE_HAS_NO_CALIBRATION (.*unidentified_[^/]*/tcalib\\.bin)\\|47$"));
+  const QRegularExpression box(QStringLiteral("^4\\|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_DIFFERS (.*unidentified_[^/]*)\\|47$"));
   const QRegularExpressionMatch m = box.match(b[0]);
   ASSERT_TRUE(m.hasMatch()) << b[0].toStdString();
-  QFile kept(m.captured(1));
+  QFile kept(m.captured(1) + QStringLiteral("/tcalib.bin"));
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), QByteArray("cal1"));
   EXPECT_TRUE(script.commands.contains(QStringLiteral("del A:\\filesys.tar")));
@@ -472,6 +525,8 @@ TEST_F(UpdateDownload, TheLastBoxSaysWhetherTheDeviceHoldsItsCalibration) {
     bool listingFails;    // the calibration's folder cannot be listed at the end
     bool readBackLost;    // this computer cannot store the put-back's read-back
     QString box;          // a regular expression
+    bool listingCut = false;     // the calibration's folder is listed cut inside the file's line
+    bool readBackFails = false;  // the device refuses the put-back's read-back
   } cases[] = {
       {"overwrite all, calibration put back", true, "", true, true, false, false, "0\\|" + completed + "\\|"},
       {"overwrite all, no calibration", true, "", false, false, false, false, "2\\|" + completed + none + "\\|"},
@@ -487,28 +542,42 @@ TEST_F(UpdateDownload, TheLastBoxSaysWhetherTheDeviceHoldsItsCalibration) {
        "2\\|" + upToDate + "\\nST_CALIBRATION_ON_DEVICE_NOT_READ\\|"},
       {"overwrite all, read-back not stored here", true, "", true, false, false, true,
        "2\\|" + completed + "\\nST_CALIBRATION_READBACK_NOT_STORED (.*/tcalibcopy/unidentified_[0-9_]+)\\|"},
+      // A listing cut short proves no absence: the box says only that the
+      // calibration could not be looked at.
+      {"incremental, the calibration's folder listed cut short", false, "S0001", true, false, false, false,
+       "2\\|" + upToDate + "\\nST_CALIBRATION_ON_DEVICE_NOT_READ\\|", true},
+      // Put back, but not read back: the box says so, and the copy stays.
+      {"overwrite all, read-back refused", true, "", true, false, false, false,
+       "2\\|" + completed + "\\nST_CALIBRATION_PUT_NOT_CONFIRMED (.*/tcalibcopy/unidentified_[0-9_]+)\\|", false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
-    if (c.copyKept) ASSERT_TRUE(writeFile(kept + QStringLiteral("/tcalib.bin"), "calibration of some device"));
+    if (c.copyKept) { ASSERT_TRUE(writeFile(kept + QStringLiteral("/tcalib.bin"), "calibration of some device")); }
     // What the read-back would be written to cannot be made.
-    if (c.readBackLost) ASSERT_TRUE(QDir().mkpath(page.updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.check.part")));
+    if (c.readBackLost) {
+      ASSERT_TRUE(QDir().mkpath(page.updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.check.part")));
+    }
     script.identity.serial = QString::fromLatin1(c.serial);
     page.bOvwAll = c.overwriteAll;
     script.commands.clear();
     script.answer(QStringLiteral("cd C:\\CALIB"), {Answer{c.calibrated ? 0 : 3, {}, {}}});
     script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({calibLine}), {}}});
     script.answer(QLatin1String(ScriptConsole::kCalibDir),
-                  {c.listingFails ? Answer{58, {}, {}} : Answer{0, ScriptConsole::listing({calibLine}), {}}});
-    script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
+                  {c.listingFails ? Answer{58, {}, {}}
+                   : c.listingCut ? Answer{0, calibListing({}) + calibLine.left(5), {}}
+                                  : Answer{0, calibListing({calibLine}), {}}});
+    QList<Answer> gets{Answer{0, {}, QByteArray(300, 'k')}};
+    if (c.readBackFails) gets << Answer{5, {}, {}};
+    script.answer(QStringLiteral("get C:\\CALIB"), gets);
     script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
     page.download(false, QStringLiteral("R"), false);
     const QStringList b = boxes();
     ASSERT_EQ(b.size(), 1) << b.join(QLatin1Char('\n')).toStdString();
     const QRegularExpressionMatch m = QRegularExpression(QLatin1Char('^') + c.box + QLatin1Char('$')).match(b.first());
     EXPECT_TRUE(m.hasMatch()) << b.first().toStdString();
-    if (c.readBackLost && m.hasMatch()) {
+    if ((c.readBackLost || c.readBackFails) && m.hasMatch()) {
       // The copy stays until a later update finds it on the device.
       QFile copy(m.captured(1) + QStringLiteral("/tcalib.bin"));
       ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
@@ -539,7 +608,7 @@ TEST_F(UpdateDownload, TheKeptCopyIsOnTheDiskBeforeTheFormat) {
     const char* what = step == DurableStep::FileSynced ? "synced" : step == DurableStep::Renamed ? "renamed" : "folder";
     script.commands << QStringLiteral("[%1 %2]").arg(QLatin1String(what), where);
   });
-  script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({line("TCALIB.BIN", 300, kT)}), {}}});
+  calibratedDevice();
   script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
   script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
   page.download(false, QStringLiteral("R"), false);
@@ -548,7 +617,7 @@ TEST_F(UpdateDownload, TheKeptCopyIsOnTheDiskBeforeTheFormat) {
   const int format = script.commands.indexOf(QStringLiteral("format *"));
   ASSERT_GE(format, 0);
   EXPECT_EQ(script.commands.mid(0, format + 1),
-            (QStringList{"drive C:", "cd C:\\CALIB", "dir",
+            (QStringList{"drive C:", "cd C:\\CALIB", "dir", "cd C:\\CALIB", "dir",
                          // The fetch's folder, the update folder in its parent first.
                          "[folder ..]", "[folder .]", "[xmpack256 1]", "get C:\\CALIB\\TCALIB.BIN", "[xmpack256 0]",
                          // The device's folder, each level in its parent.
@@ -563,7 +632,8 @@ TEST_F(UpdateDownload, TheKeptCopyIsOnTheDiskBeforeTheFormat) {
 TEST_F(UpdateDownload, FileSystemStatusAndCheck) {
   archive();
   page.bOvwAll = true;
-  script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({}), {}}});
+  // A device without calibration file.
+  script.answer(QStringLiteral("dir"), {Answer{0, calibListing({}), {}}});
   struct Case {
     const char* what;
     QList<Answer> dbstatus;
@@ -672,8 +742,8 @@ TEST_F(UpdateDownload, FiftyDifferingFilesGoOneByOneFiftyOneAsTheArchive) {
     } else {
       EXPECT_EQ(script.commands.count(QStringLiteral("copy B:\\DATA\\F49.BIN A: 0")), 1);
       // The flush last, before the calibration's folder is looked at.
-      EXPECT_EQ(script.commands.mid(script.commands.size() - 4),
-                (QStringList{"flush A:", "drive C:", "cd C:\\CALIB", "dir"}));
+      EXPECT_EQ(script.commands.mid(script.commands.size() - 6),
+                (QStringList{"flush A:", "drive C:", "cd C:\\CALIB", "dir", "cd C:\\CALIB", "dir"}));
     }
     EXPECT_EQ(boxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"});
   }

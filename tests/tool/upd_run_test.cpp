@@ -16,6 +16,7 @@
 #include "devsimvfs.h"
 #include "gumodeldlista.h"
 #include "progress_watch.h"
+#include "qtprint.h"
 #include "r7zzuserlevel.h"
 #include "upd_rig.h"
 
@@ -97,12 +98,13 @@ TEST_F(UpdateRun, OverwriteAllFlashesMainUnitThenPanelAndKeepsTheCalibration) {
   EXPECT_EQ(rig.takeJournal(),
             (QStringList{"baud 115200", "xmpack 256", "get C:\\CONFIG\\CONFIG.BIN", "", "byebye",
                          // Reopened after the flashing.
-                         "baud 115200", "drive C:", "cd C:\\CALIB", "dir", "xmpack 256", "get C:\\CALIB\\TCALIB.BIN", "",
+                         "baud 115200", "drive C:", "cd C:\\CALIB", "dir", "cd C:\\CALIB", "dir", "xmpack 256",
+                         "get C:\\CALIB\\TCALIB.BIN", "",
                          "format *", "dbstatus", "dbstatus", "dbstatus", "check", "xmpack 1024",
                          QStringLiteral("put C:\\CALIB\\TCALIB.BIN 512 %1").arg(calibTimeBefore), "",
                          // Read back whole.
-                         "drive C:", "cd C:\\CALIB", "dir", "xmpack 256", "get C:\\CALIB\\TCALIB.BIN", "",
-                         "drive B:", "xmpack 1024",
+                         "drive C:", "cd C:\\CALIB", "dir", "cd C:\\CALIB", "dir", "xmpack 256",
+                         "get C:\\CALIB\\TCALIB.BIN", "", "drive B:", "xmpack 1024",
                          QStringLiteral("put A:\\filesys.tar 10240 %1").arg(tarTime), "", "untar A:\\filesys.tar",
                          "drive A:", "untar A:\\filesys.tar", "del A:\\filesys.tar", "byebye"}));
   calibrationIntact();
@@ -397,6 +399,8 @@ TEST_F(UpdateRun, WithoutConsole) {
   // device's: a run that cannot look at the calibration names it.
   const QString kept = rig.page->updFolderGet() + QStringLiteral("/tcalibcopy/unidentified_20240101_000000000");
   const QString unseen = QStringLiteral("\nST_CALIBRATION_ON_DEVICE_NOT_READ\nST_CALIBRATION_COPIES_MAY_BE_ITS_OWN ") + kept;
+  const QString ownFolder =
+      rig.page->updFolderGet() + QStringLiteral("/tcalibcopy/dev_") + QString::fromLatin1(QByteArray("S0001").toHex());
   struct Case {
     const char* what;
     QList<int> opens;  // results of the console openings, in order
@@ -408,6 +412,7 @@ TEST_F(UpdateRun, WithoutConsole) {
     QString box;
     bool logOpen;
     bool copyKept = false;
+    bool ownCopy = false;  // the device has a serial number and a copy kept for it
   } cases[] = {
       {"reached without console twice", {0, 0}, false, "V1.5.0", true, {}, {3000, 3000},
        QStringLiteral("0|ST_UPDATE_SUCCESS - ST_DEVICE_IS_ALREADY_UP_TO_DATE|"), false},
@@ -429,11 +434,26 @@ TEST_F(UpdateRun, WithoutConsole) {
        true},
       {"older main unit declined, a copy kept", {0, 0}, false, "V1.4.0", false, {}, {3000, 3000},
        QStringLiteral("2|ST_NOTHING_WAS_UPDATED") + unseen + "|", false, true},
+      // The device's own copy cannot go back, nor can the device be looked
+      // at: the run ends before anything is flashed, and says only that.
+      {"a copy kept for this device", {0, 0}, false, "V1.6.0", true, {}, {3000, 3000},
+       QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_CHECKED ") + ownFolder + "|57", true, false, true},
   };
+  const auto identity = rig.page->ops().identity;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     QDir(rig.page->updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
-    if (c.copyKept) ASSERT_TRUE(writeFile(kept + QStringLiteral("/tcalib.bin"), "calibration of some device"));
+    if (c.copyKept) { ASSERT_TRUE(writeFile(kept + QStringLiteral("/tcalib.bin"), "calibration of some device")); }
+    rig.page->ops().identity = identity;
+    if (c.ownCopy) {
+      ASSERT_TRUE(writeFile(ownFolder + QStringLiteral("/tcalib.bin"), "calibration of this device"));
+      rig.page->ops().identity = [](r7zzDirector&) {
+        r7zzDeviceIdentity id;
+        id.read = true;
+        id.serial = QStringLiteral("S0001");
+        return id;
+      };
+    }
     QList<int> opens = c.opens;
     int calls = 0;
     rig.page->ops().connect = [&](r7zzDirector&, QString* version, bool, bool, bool, int* state) {
@@ -453,7 +473,10 @@ TEST_F(UpdateRun, WithoutConsole) {
               c.box.isEmpty() ? QStringList() : QStringList{c.box});
     EXPECT_EQ(rig.logOpen(), c.logOpen);
     rig.page->updLogClose();
+    // The copy stays for the next update.
+    if (c.ownCopy) { EXPECT_TRUE(QFile::exists(ownFolder + QStringLiteral("/tcalib.bin"))); }
   }
+  rig.page->ops().identity = identity;
   EXPECT_TRUE(rig.takeJournal().isEmpty());
 }
 
@@ -603,7 +626,7 @@ TEST_F(UpdateRun, FailuresOfTheFlashing) {
     // A run that ends on the flashing's result adds no box of its own (a
     // forgiven panel goes on to the run's usual end).
     const QStringList boxes = rig.takeBoxes();
-    if (c.arch != 4) EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char(' ')).toStdString();
+    if (c.arch != 4) { EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char(' ')).toStdString(); }
     EXPECT_FALSE(rig.logOpen());
     EXPECT_FALSE(rig.log().filter(QRegularExpression(QStringLiteral("^Done .*eLoaderErr = %1,").arg(c.arch == 4 ? 0 : c.mainResult + c.panelResult))).isEmpty());
   }

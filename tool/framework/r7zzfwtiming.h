@@ -47,6 +47,9 @@ constexpr std::uint32_t kUpdWaitAfterFormatMs = 15000;
 // A calibration to be put back after a lost link: the console is opened
 // again this often, each time after the wait above.
 constexpr int kUpdCalibReconnectAttempts = 3;
+// A calibration put back that the device does not hold as it was (its
+// length, bytes or time read back otherwise) is put this often in all.
+constexpr int kUpdCalibPutAttempts = 3;
 // "dbstatus" is asked at most this often, this far apart, until the device's
 // file system reports ready.
 constexpr int kUpdDbstatusPolls = 14;

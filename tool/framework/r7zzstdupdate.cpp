@@ -38,7 +38,6 @@ namespace {
 
 constexpr int kRowPackage = 0;
 constexpr int kRowOverwrite = 1;
-constexpr int kColumnValue = 2;
 constexpr int kColumnAction = 3;
 const char* const kNoPackage = "--------";
 const char* const kPackageKey = "update/packagefile";
@@ -122,6 +121,69 @@ updListingLine updListingParse(const QString& line) {
   out.timeValid = date.isValid() && time.isValid();
   if (out.timeValid) out.time = QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
   return out;
+}
+
+bool updListingEntry(const QString& line, updListingLine* out) {
+  const updListingLine e = updListingParse(line);
+  // The blanks between the fields: a line cut or broken within a field, or
+  // shifted, has another character there.
+  for (const int col : {kNameCol + kNameLen, kSizeCol + kSizeLen, kDateCol + kDateLen})
+    if (line.size() <= col || line.at(col) != QLatin1Char(' ')) return false;
+  const bool dots = e.name == QLatin1String(".") || e.name == QLatin1String("..");
+  if (dots ? !e.folder : !updDeviceNameValid(e.name)) return false;
+  // A file's size is its digits alone (a sign or a blank inside is no size).
+  const QString size = line.mid(kSizeCol, kSizeLen).trimmed();
+  bool digits = !size.isEmpty();
+  for (const QChar c : size) digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+  if (!e.folder && !(digits && e.sizeValid)) return false;
+  if (!e.timeValid) return false;
+  if (out != nullptr) *out = e;
+  return true;
+}
+
+updListing updListingRead(const QString& reply) {
+  updListing out;
+  const QStringList lines = updReplyLines(reply);
+  // Even an empty folder's listing has its first line.
+  bool whole = !lines.isEmpty();
+  for (int i = 0; i < lines.size(); ++i) {
+    const QString& l = lines.at(i);
+    // A byte that no listing holds (a NUL, a control character, a byte
+    // above 126) is a reply garbled on its way: nothing in it is taken.
+    for (const QChar c : l)
+      if (c.unicode() < 0x20 || c.unicode() > 0x7E) whole = false;
+    if (i == 0) continue;
+    updListingLine e;
+    if (!updListingEntry(l, &e)) {
+      whole = false;
+      continue;
+    }
+    if (e.name == QLatin1String(".")) ++out.dot;
+    if (e.name == QLatin1String("..")) ++out.dotDot;
+    out.entries << e;
+  }
+  out.whole = whole;
+  return out;
+}
+
+QList<updListingLine> updListing::named(const QString& name) const {
+  QList<updListingLine> found;
+  for (const updListingLine& e : entries)
+    if (e.name.compare(name, Qt::CaseInsensitive) == 0) found << e;
+  return found;
+}
+
+bool updCdShows(const QString& reply, const QString& folder) {
+  const QStringList lines = updReplyLines(reply);
+  if (lines.isEmpty()) return false;
+  QString shown = lines.first().trimmed();
+  for (const QChar c : shown)
+    if (c.unicode() < 0x20 || c.unicode() > 0x7E) return false;
+  QString asked = folder;
+  // "C:" stays as it is; a folder below it may be shown with its "".
+  if (shown.size() > 3 && shown.endsWith(QLatin1Char('\\'))) shown.chop(1);
+  if (asked.size() > 3 && asked.endsWith(QLatin1Char('\\'))) asked.chop(1);
+  return shown.compare(asked, Qt::CaseInsensitive) == 0;
 }
 
 QString updFirstLine(const QString& path) {

@@ -178,6 +178,38 @@ struct updListingLine {
 };
 updListingLine updListingParse(const QString& line);
 
+// The same line read whole as an entry: a name the device's file system
+// holds ("." and ".." as folders), the blanks between the fields, a file's
+// size of digits alone, a date and a time. false: the line is no entry (cut,
+// broken in two, shifted or garbled on its way).
+bool updListingEntry(const QString& line, updListingLine* out);
+
+// What a reply to "dir" shows of the folder it lists. Its first line is the
+// listing's own, never an entry.
+struct updListing {
+  // Every line after the first reads as an entry, and the reply holds no
+  // byte a listing never holds (a NUL or another control character, a byte
+  // above 126). Only a whole listing tells that something is not there.
+  bool whole = false;
+  // How often "." and ".." are listed: once each in a folder below a
+  // drive's root, never in the root.
+  int dot = 0;
+  int dotDot = 0;
+  QList<updListingLine> entries;  // the lines that read as entries
+
+  bool subfolder() const { return dot == 1 && dotDot == 1; }
+  bool root() const { return dot == 0 && dotDot == 0; }
+  // The entries of that name (compared without regard to case, as the
+  // device's file system does).
+  QList<updListingLine> named(const QString& name) const;
+};
+updListing updListingRead(const QString& reply);
+
+// Whether the reply to "cd" shows the device in `folder`: its first line is
+// the current folder (compared without regard to case; a folder below a
+// drive's root with its "" or without).
+bool updCdShows(const QString& reply, const QString& folder);
+
 class r7zzStdUpdatePage : public PlainPage {
   Q_OBJECT
 
@@ -281,21 +313,37 @@ class r7zzStdUpdatePage : public PlainPage {
   // run tells at its end what came of it); any other failure shows the
   // console's box.
   int formatSettle();
-  // The device's calibration (r7zzstdupdate_calib.cpp). What it allows
-  // before "format *": fetched (and kept for the device on the PC), none
-  // (the device has no calibration file) or neither (no format).
-  // *driveRefused: the device refused drive C:, which nothing can tell from
-  // a device without that drive.
-  enum class CalibState { Fetched, None, Unsafe };
-  int calibrationSave(CalibState* state, bool* driveRefused);
-  // Where the calibration file stands on the device, from its folder's
-  // listing ("drive C:", "cd C:\CALIB", "dir"); *code: the console's. The
-  // device holds none only when a complete listing says so: that of its
-  // folder without the file, or, when the folder was refused, that of C:\
-  // without the folder. Any other answer leaves it unknown (*driveRefused:
-  // "drive C:" was refused).
+  // The device's calibration (r7zzstdupdate_calib.cpp): where it stands on
+  // the device, as far as the device has shown it.
   enum class CalibOnDevice { Found, Absent, Unknown };
-  CalibOnDevice calibrationLook(updListingLine* entry, int* code, bool* driveRefused = nullptr);
+  struct CalibLook {
+    CalibOnDevice on = CalibOnDevice::Unknown;
+    updListingLine entry;  // Found: the file's entry (its length and time)
+    int code = 0;          // the console's code (updCodeOther: a reply that tells nothing)
+    // Why it is unknown: the link failed (or the device was busy), drive C:
+    // or the calibration's folder was refused, or a reply on the way told
+    // nothing (a listing not whole, garbled or of another folder, a "cd"
+    // that did not take the device there, two looks that differ).
+    enum class Why { Seen, Link, DriveRefused, FolderRefused, ListingNotRead };
+    Why why = Why::Seen;
+  };
+  // Looks twice ("drive C:", then "cd C:\CALIB" and "dir" each time): what
+  // one reply shows may be a reply cut or garbled on its way, so the device
+  // holds the file (with that length and time) or holds none only when two
+  // looks show the same. The device holds none where the folder's listing
+  // lacks the file, or, when the folder is refused, where the listing of
+  // C:\ lacks the folder; anything else leaves it unknown.
+  CalibLook calibrationLook();
+  // One look (the device already on drive C:).
+  CalibLook calibrationLookOnce();
+  // The line the update's boxes add for why a look saw nothing (empty for a
+  // link that failed: the box's code says it).
+  static QString calibLookWhyText(CalibLook::Why why);
+  // What the device's answers let the update do before "format *":
+  // fetched (and kept for the device on the PC), none (the device has no
+  // calibration file) or neither (no format; *why: what the look saw).
+  enum class CalibState { Fetched, None, Unsafe };
+  int calibrationSave(CalibState* state, CalibLook::Why* why);
   // Fetches the listed calibration into `into`, whole or not at all: a file
   // shorter or longer than listed is refused (61); 42 or 43 when this PC
   // cannot store it.
@@ -310,16 +358,24 @@ class r7zzStdUpdatePage : public PlainPage {
   // *listed: the file's time on the device as the record keeps it (-1:
   // not known).
   CopyCheck calibCopyCheck(const QString& copy, QByteArray* bytes, qint64* listed) const;
-  // Puts the calibration file `copy` on the device and reads it back whole.
-  // Held: the device holds those very bytes; NotSent: the copy failed its
-  // check (*check), nothing was sent; Failed: *code; NotConfirmed: put, its
-  // read-back could not be stored on this PC.
-  enum class Put { Held, NotSent, Failed, NotConfirmed };
+  // Puts the calibration file `copy` on the device and reads it back whole:
+  // its length and time as the device lists them, and its bytes. What
+  // differs is the run's own put and goes again, a few times.
+  // Held: the device holds the copy; NotSent: the copy failed its check
+  // (*check), nothing was sent; Failed: the put itself failed (*code);
+  // NotStored: put, its read-back could not be stored on this PC;
+  // NotConfirmed: put, its read-back failed (*code); Differs: what the
+  // device holds still differs after the last put (its record says so).
+  enum class Put { Held, NotSent, Failed, NotStored, NotConfirmed, Differs };
   Put calibrationPut(const QString& copy, bool bRemotePanel, int* code, CopyCheck* check);
+  // Notes in the copy's record what the device holds after a put that did
+  // not take: the next update puts the copy again without asking.
+  void calibPutFailedNote(const QString& copy, const updListingLine& entry, const QByteArray& bytes);
   // Once "format *" has run: puts back the calibration kept in this run,
   // reopening the console when the link was lost. Done: the device holds
-  // it (the copy is gone, or kept in calibUnconfirmed); Refused: the device
-  // did not take it, or the copy failed its check; Lost: the device of the
+  // it (the copy is gone), or took it without it being confirmed (the copy
+  // kept in calibUnconfirmed); Refused: the device did not take it, holds
+  // it otherwise, or the copy failed its check; Lost: the device of the
   // run is not reached (nothing more may be sent). Unless done the copy
   // stays and the operator is told.
   enum class Restored { Done, Refused, Lost };
@@ -335,6 +391,12 @@ class r7zzStdUpdatePage : public PlainPage {
   // Tells the operator, with `code`, that the device has no calibration and
   // where its copy is.
   void calibrationMissingTell(const QString& kept, int code);
+  // Tells the operator, with `code`, that the calibration was put back but
+  // could not be read back, and where its copy stays.
+  void calibrationUnconfirmedTell(const QString& kept, int code);
+  // Tells the operator that the device still holds the calibration put
+  // back otherwise than it was, and where its copy stays.
+  void calibrationDiffersTell(const QString& kept);
   // Tells the operator that a kept copy was not sent and why (formatted:
   // the device lacks its calibration now; else held: what the device was
   // seen to hold, which the box adds unless it is Found).
@@ -398,6 +460,8 @@ class r7zzStdUpdatePage : public PlainPage {
   // What an overwrite-all run left on the device: its calibration put back
   // (Found) or none to put back (Absent).
   CalibOnDevice calibHeld = CalibOnDevice::Unknown;
-  // The copy put back whose read-back this PC could not store (empty: none).
+  // The copy put back whose read-back this PC could not store, or the
+  // device could not give (empty: none), and the text that says which.
   QString calibUnconfirmed;
+  const char* calibUnconfirmedText = "";
 };

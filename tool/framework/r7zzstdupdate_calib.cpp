@@ -9,12 +9,20 @@
 //   goes back with); copy and record are each flushed to the disk, renamed
 //   into place and their folder flushed, and every folder on their way
 //   flushed into its parent, before "format *" is sent;
-// - the device counts as holding no calibration only where its own
-//   listing says so (its folder without the file, or C:\ without the
-//   folder); any other answer on the way stops the run before the format;
-// - after the format it is put back and read back whole; only a copy the
-//   device holds byte for byte is dropped from the PC (one whose read-back
-//   this PC could not store stays until a later update confirms it);
+// - the device counts as holding no calibration, and a file's length and
+//   time are taken from its listing, only where the device has shown it
+//   beyond one reply: two looks ("cd C:\CALIB", "dir") must show the same,
+//   each a "cd" that took the device into the folder and a listing read
+//   whole (every line an entry, no byte a listing never holds) that fits
+//   the folder (its "." and ".."); a device without the folder must list
+//   C:\ whole without it, twice. Any other answer on the way stops the run
+//   before the format, and before a kept copy is put over the device's;
+// - after the format it is put back and read back whole: its length and
+//   time as the device lists them, and its bytes. What differs is the
+//   run's own put and goes again, a few times; only a copy the device holds
+//   as it was is dropped from the PC (one whose read-back failed stays
+//   until a later update confirms it; one the device still holds otherwise
+//   stays with a note, and the next update puts it again without asking);
 // - a copy left by a run that ended early (failure, the program ended)
 //   goes back at the start of the next update of that device, unless the
 //   device holds a calibration again, in which case equal copies are
@@ -70,9 +78,17 @@ struct KeptRecord {
   QByteArray sha256;      // hexadecimal
   qint64 fetched = -1;    // seconds since 1970 (UTC)
   // The file's time as the device listed it, seconds since 1970 (UTC); -1:
-  // not known (its listing gave none, or an earlier version kept no time).
+  // not known (an earlier version kept no time).
   qint64 listed = -1;
+  // What the device held after a put of this copy that did not take (its
+  // length, listed time and SHA-256): that file is the update's own, not a
+  // calibration of the device. failedLength -1: none.
+  qint64 failedLength = -1;
+  qint64 failedTime = -1;
+  QByteArray failedSha256;
 };
+
+const char* const kFailedPutKey = "putfailed";
 
 QByteArray digestOf(const QByteArray& bytes) {
   return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
@@ -109,6 +125,17 @@ KeptRecord recordOf(const QString& copy) {
       const qint64 t = value.toLongLong(&ok);
       if (ok && t >= 0) rec.listed = t;
     }
+    if (key == kFailedPutKey) {
+      // "<length> <time> <sha256>"
+      const QList<QByteArray> f = value.split(' ');
+      bool okLength = false, okTime = false;
+      const qint64 length = f.value(0).toLongLong(&okLength), time = f.value(1).toLongLong(&okTime);
+      if (f.size() == 3 && okLength && okTime && f.at(2).size() == 64) {
+        rec.failedLength = length;
+        rec.failedTime = time;
+        rec.failedSha256 = f.at(2);
+      }
+    }
   }
   rec.complete = length && digest;
   return rec;
@@ -132,24 +159,31 @@ QString shownTime(qint64 secs) {
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
-// Where the calibration file stands in the reply to "dir" in its folder.
-// The device's file system compares names without regard to case, and so
-// does this; every line is looked at, the first one too. A line that names
-// the file but cannot be read as its entry, a size of 0 and a reply
-// without any line (even an empty folder has its summary) tell nothing.
+// Where the calibration file stands in the listing of its folder. The
+// device's file system compares names without regard to case, and so does
+// this. Only a whole listing of a folder below the root tells anything: one
+// without "." and "..", or with a folder of C:\ (CALIB, CONFIG), is the
+// listing of another folder; a file of length 0, or the name twice or as a
+// folder, tells nothing either.
 enum class Listed { Found, Absent, Unknown };
-Listed calibListed(const QStringList& lines, updListingLine* entry) {
-  bool anyLine = false;
-  for (const QString& line : lines) {
-    if (line.trimmed().isEmpty()) continue;
-    anyLine = true;
-    if (!line.contains(QLatin1String(kCalibName), Qt::CaseInsensitive)) continue;
-    *entry = updListingParse(line);
-    const bool isEntry = entry->name.compare(QLatin1String(kCalibName), Qt::CaseInsensitive) == 0;
-    if (isEntry && !entry->folder && entry->sizeValid && entry->size > 0) return Listed::Found;
-    return Listed::Unknown;
-  }
-  return anyLine ? Listed::Absent : Listed::Unknown;
+Listed calibListed(const updListing& listing, updListingLine* entry) {
+  if (!listing.whole || !listing.subfolder()) return Listed::Unknown;
+  for (const updListingLine& e : listing.entries)
+    if (e.folder && (e.name.compare(QLatin1String("CALIB"), Qt::CaseInsensitive) == 0 ||
+                     e.name.compare(QLatin1String("CONFIG"), Qt::CaseInsensitive) == 0))
+      return Listed::Unknown;
+  const QList<updListingLine> named = listing.named(QLatin1String(kCalibName));
+  if (named.isEmpty()) return Listed::Absent;
+  if (named.size() > 1 || named.first().folder || named.first().size <= 0) return Listed::Unknown;
+  *entry = named.first();
+  return Listed::Found;
+}
+
+// Whether the listing of a drive's root holds an entry of that name: only a
+// whole listing of a root ("." and ".." are never there) tells.
+Listed rootListed(const updListing& listing, const QString& name) {
+  if (!listing.whole || !listing.root()) return Listed::Unknown;
+  return listing.named(name).isEmpty() ? Listed::Absent : Listed::Found;
 }
 
 // The fetched file cut to the listed length. Fewer bytes than listed, or
@@ -170,23 +204,6 @@ int fetchedAsListed(const QString& path, qint64 listed, bool* longer) {
     return updCodeOther;
   }
   return f.resize(listed) ? 0 : updCodeWriteFile;
-}
-
-// Whether the listing of C:\ holds the calibration's folder. Only a line
-// that reads as the entry of another name lets the folder's name pass: a
-// line that holds the name but cannot be read as an entry, or a reply
-// without any line, tells nothing.
-Listed folderListed(const QStringList& lines, const QString& name) {
-  bool anyLine = false;
-  for (const QString& line : lines) {
-    if (line.trimmed().isEmpty()) continue;
-    anyLine = true;
-    if (!line.contains(name, Qt::CaseInsensitive)) continue;
-    const updListingLine entry = updListingParse(line);
-    if (entry.name.compare(name, Qt::CaseInsensitive) == 0) return Listed::Found;
-    if (!updDeviceNameValid(entry.name) || !entry.timeValid) return Listed::Unknown;
-  }
-  return anyLine ? Listed::Absent : Listed::Unknown;
 }
 
 // A local file that could not be made or written: the failure is this PC's.
@@ -252,50 +269,93 @@ r7zzStdUpdatePage::CopyCheck r7zzStdUpdatePage::calibCopyCheck(const QString& co
   return CopyCheck::Good;
 }
 
-r7zzStdUpdatePage::CalibOnDevice r7zzStdUpdatePage::calibrationLook(updListingLine* entry, int* code,
-                                                                    bool* driveRefused) {
-  if (driveRefused != nullptr) *driveRefused = false;
+r7zzStdUpdatePage::CalibLook r7zzStdUpdatePage::calibrationLookOnce() {
+  CalibLook look;
   auto send = [&](const char* command, QString* reply = nullptr) {
     return updOps.command(*pDirector, QString::fromLatin1(command), reply, QString(), 0, 0, false, false);
   };
   // A link that failed says nothing of the calibration, nor does a device
   // that asked to try again (result 1): it was busy.
-  auto tellsNothing = [](int c) { return updCodeIsLinkFailure(c) || c == updCodeTryAgain; };
-  *code = send("drive C:");
-  if (*code != 0) {
-    // No command lists the device's drives: a refused drive C: cannot be
-    // told from a device that struggles with its file system.
-    if (driveRefused != nullptr) *driveRefused = !tellsNothing(*code);
-    return CalibOnDevice::Unknown;
-  }
-  *code = send("cd C:\\CALIB");
-  if (*code != 0) {
-    if (tellsNothing(*code)) return CalibOnDevice::Unknown;
+  auto failed = [&](int code) {
+    look.code = code;
+    look.why = updCodeIsLinkFailure(code) || code == updCodeTryAgain ? CalibLook::Why::Link
+                                                                     : CalibLook::Why::ListingNotRead;
+    return look;
+  };
+  // A reply that tells nothing of what it was asked (a "cd" that did not
+  // take the device there, a listing not whole or of another folder).
+  auto notRead = [&] {
+    look.code = updCodeOther;
+    look.why = CalibLook::Why::ListingNotRead;
+    return look;
+  };
+  QString reply;
+  const int cd = send("cd C:\\CALIB", &reply);
+  if (cd != 0) {
+    if (updCodeIsLinkFailure(cd) || cd == updCodeTryAgain) return failed(cd);
     // A refused folder is a missing one (a device formatted before) only
     // when the listing of C:\ says so; the refusal's code stays the code.
     QString root;
-    int r = send("cd C:\\");
+    int r = send("cd C:\\", &reply);
+    if (r == 0 && !updCdShows(reply, QStringLiteral("C:\\"))) return notRead();
     if (r == 0) r = send("dir", &root);
-    if (r != 0) {
-      *code = r;
-      return CalibOnDevice::Unknown;
+    if (r != 0) return failed(r);
+    look.code = cd;
+    switch (rootListed(updListingRead(root), QStringLiteral("CALIB"))) {
+      case Listed::Absent:
+        look.on = CalibOnDevice::Absent;
+        break;
+      case Listed::Found:
+        // The folder is there, yet refused.
+        look.why = CalibLook::Why::FolderRefused;
+        break;
+      case Listed::Unknown:
+        look.why = CalibLook::Why::ListingNotRead;
+        break;
     }
-    return folderListed(updReplyLines(root), QStringLiteral("CALIB")) == Listed::Absent ? CalibOnDevice::Absent
-                                                                                         : CalibOnDevice::Unknown;
+    return look;
   }
+  if (!updCdShows(reply, QStringLiteral("C:\\CALIB"))) return notRead();
   QString listing;
-  *code = send("dir", &listing);
-  switch (calibListed(updReplyLines(listing), entry)) {
+  const int dir = send("dir", &listing);
+  if (dir != 0) return failed(dir);
+  switch (calibListed(updListingRead(listing), &look.entry)) {
     case Listed::Found:
-      return CalibOnDevice::Found;
+      look.on = CalibOnDevice::Found;
+      return look;
     case Listed::Absent:
-      // Only a complete listing tells that the file is not there.
-      return *code == 0 ? CalibOnDevice::Absent : CalibOnDevice::Unknown;
+      look.on = CalibOnDevice::Absent;
+      return look;
     case Listed::Unknown:
       break;
   }
-  if (*code == 0) *code = updCodeOther;
-  return CalibOnDevice::Unknown;
+  return notRead();
+}
+
+r7zzStdUpdatePage::CalibLook r7zzStdUpdatePage::calibrationLook() {
+  CalibLook look;
+  look.code = updOps.command(*pDirector, QStringLiteral("drive C:"), nullptr, QString(), 0, 0, false, false);
+  if (look.code != 0) {
+    // No command lists the device's drives: a refused drive C: cannot be
+    // told from a device that struggles with its file system.
+    look.why = updCodeIsLinkFailure(look.code) || look.code == updCodeTryAgain ? CalibLook::Why::Link
+                                                                               : CalibLook::Why::DriveRefused;
+    return look;
+  }
+  const CalibLook first = calibrationLookOnce();
+  if (first.on == CalibOnDevice::Unknown) return first;
+  // One reply may have been cut or garbled on its way and still read as a
+  // listing: only what a second look shows again is taken.
+  const CalibLook second = calibrationLookOnce();
+  if (second.on == CalibOnDevice::Unknown) return second;
+  const bool same = first.on == second.on && (first.on != CalibOnDevice::Found ||
+                                               (first.entry.size == second.entry.size &&
+                                                first.entry.time == second.entry.time));
+  if (same) return first;
+  updLogWrite(QStringLiteral("Calibration looks differ"));
+  look.code = updCodeOther;
+  look.why = CalibLook::Why::ListingNotRead;
+  return look;
 }
 
 int r7zzStdUpdatePage::calibrationFetch(const updListingLine& entry, const QString& into) {
@@ -349,22 +409,37 @@ bool r7zzStdUpdatePage::calibrationKeep(const QString& copy, qint64 fetched, qin
   return true;
 }
 
-int r7zzStdUpdatePage::calibrationSave(CalibState* state, bool* driveRefused) {
+QString r7zzStdUpdatePage::calibLookWhyText(CalibLook::Why why) {
+  switch (why) {
+    case CalibLook::Why::DriveRefused:
+      return QLatin1Char('\n') + tr("ST_DRIVE_C_NOT_TAKEN");
+    case CalibLook::Why::FolderRefused:
+      return QLatin1Char('\n') + tr("ST_CALIBRATION_FOLDER_NOT_TAKEN");
+    case CalibLook::Why::ListingNotRead:
+      return QLatin1Char('\n') + tr("ST_CALIBRATION_LISTING_NOT_READ");
+    case CalibLook::Why::Seen:
+    case CalibLook::Why::Link:
+      break;
+  }
+  return QString();
+}
+
+int r7zzStdUpdatePage::calibrationSave(CalibState* state, CalibLook::Why* why) {
   *state = CalibState::Unsafe;
   calibKept.clear();
-  updListingLine entry;
-  int code = 0;
-  switch (calibrationLook(&entry, &code, driveRefused)) {
+  const CalibLook look = calibrationLook();
+  *why = look.why;
+  switch (look.on) {
     case CalibOnDevice::Absent:
       *state = CalibState::None;
-      return code;
+      return look.code;
     case CalibOnDevice::Unknown:
-      return code;
+      return look.code;
     case CalibOnDevice::Found:
       break;
   }
   const qint64 fetched = QDateTime::currentSecsSinceEpoch();
-  code = calibrationFetch(entry, calibCopyPath());
+  const int code = calibrationFetch(look.entry, calibCopyPath());
   if (code != 0) return code;
   // Kept for this device before anything can destroy the original; a
   // device without serial number gets a folder of its own that no later
@@ -372,7 +447,7 @@ int r7zzStdUpdatePage::calibrationSave(CalibState* state, bool* driveRefused) {
   const QString folder = runDevice.hasSerial()
                              ? calibPendingFolder(runDevice.serial)
                              : updFolderGet() + QStringLiteral("/tcalibcopy/unidentified_") + stamp();
-  if (!calibrationKeep(calibCopyPath(), fetched, entry.timeValid ? entry.time : -1, folder)) return updCodeWriteFile;
+  if (!calibrationKeep(calibCopyPath(), fetched, look.entry.time, folder)) return updCodeWriteFile;
   *state = CalibState::Fetched;
   return 0;
 }
@@ -388,32 +463,69 @@ r7zzStdUpdatePage::Put r7zzStdUpdatePage::calibrationPut(const QString& copy, bo
   }
   // The file goes back with the time the device listed it with, which its
   // record keeps (what the operator compares two calibrations by); the
-  // copy's time on this PC may have changed. A record without it (the
-  // device listed none, or an earlier version kept the copy) leaves the
-  // copy's own.
-  if (listed < 0) listed = QFileInfo(copy).lastModified().toSecsSinceEpoch();
-  updOps.xmpack1024(*pDirector, true, bRemotePanel);
-  *code = updOps.command(*pDirector,
-                         QStringLiteral("put ") + QLatin1String(kCalibDevicePath) + updPutSuffix(bytes.size(), listed),
-                         nullptr, copy, static_cast<long>(bytes.size()), 0, false, false);
-  updOps.xmpack1024(*pDirector, false, bRemotePanel);
-  if (*code != 0) return Put::Failed;
-  // What the device keeps is read back whole: the calibration must be the
-  // very bytes it had, no more (the device's listing gives its length) and
-  // no fewer.
-  updListingLine entry;
-  const CalibOnDevice on = calibrationLook(&entry, code);
-  if (on != CalibOnDevice::Found || entry.size != bytes.size()) {
-    if (*code == 0 || on == CalibOnDevice::Found) *code = updCodeCorrupt;
-    return Put::Failed;
-  }
+  // copy's time on this PC may have changed. A record without it (an
+  // earlier version kept the copy) leaves the copy's own, which the device
+  // may keep to its own precision: within the 2 s the update's comparison
+  // of files allows.
+  const bool timeRecorded = listed >= 0;
+  if (!timeRecorded) listed = QFileInfo(copy).lastModified().toSecsSinceEpoch();
   const QString readBack = updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.check");
-  *code = calibrationFetch(entry, readBack);
-  const bool same = *code == 0 && fileBytes(readBack) == bytes;
-  QFile::remove(readBack);
-  if (localFailure(*code)) return Put::NotConfirmed;
-  if (*code == 0 && !same) *code = updCodeCorrupt;
-  return *code == 0 ? Put::Held : Put::Failed;
+  updListingLine held;
+  QByteArray heldBytes;
+  for (int attempt = 1; attempt <= r7zzfw::kUpdCalibPutAttempts; ++attempt) {
+    updOps.xmpack1024(*pDirector, true, bRemotePanel);
+    *code = updOps.command(*pDirector,
+                           QStringLiteral("put ") + QLatin1String(kCalibDevicePath) + updPutSuffix(bytes.size(), listed),
+                           nullptr, copy, static_cast<long>(bytes.size()), 0, false, false);
+    updOps.xmpack1024(*pDirector, false, bRemotePanel);
+    if (*code != 0) return Put::Failed;
+    // What the device keeps is read back whole: the calibration must be
+    // the very bytes it had, no more (the device's listing gives its
+    // length) and no fewer, with the time it was put with.
+    const CalibLook look = calibrationLook();
+    if (look.on == CalibOnDevice::Unknown) {
+      *code = look.code != 0 ? look.code : updCodeOther;
+      return Put::NotConfirmed;
+    }
+    held = look.entry;
+    heldBytes.clear();
+    if (look.on == CalibOnDevice::Found) {
+      *code = calibrationFetch(look.entry, readBack);
+      heldBytes = fileBytes(readBack);
+      QFile::remove(readBack);
+      if (localFailure(*code)) return Put::NotStored;
+      if (*code != 0) return Put::NotConfirmed;
+      const qint64 off = held.time - listed;
+      const bool timeSame = timeRecorded ? off == 0 : off > -2 && off < 2;
+      if (heldBytes == bytes && held.size == bytes.size() && timeSame) return Put::Held;
+      updLogWrite(QStringLiteral("Calibration put %1 differs on the device: %2 bytes, time %3")
+                      .arg(attempt)
+                      .arg(held.size)
+                      .arg(held.time));
+    } else {
+      updLogWrite(QStringLiteral("Calibration put %1 not on the device").arg(attempt));
+    }
+  }
+  // The device holds what this run put there, or nothing: its record says
+  // so, for the next update.
+  if (!heldBytes.isEmpty()) calibPutFailedNote(copy, held, heldBytes);
+  *code = updCodeCorrupt;
+  return Put::Differs;
+}
+
+void r7zzStdUpdatePage::calibPutFailedNote(const QString& copy, const updListingLine& entry, const QByteArray& bytes) {
+  const QString note = QFileInfo(copy).absolutePath() + QLatin1Char('/') + QLatin1String(kNoteName);
+  bool ok = false;
+  QByteArray text = fileBytes(note, &ok);
+  if (!ok) return;
+  QList<QByteArray> lines = text.split('\n');
+  for (int i = lines.size() - 1; i >= 0; --i)
+    if (lines.at(i).startsWith(QByteArray(kFailedPutKey) + '=')) lines.removeAt(i);
+  while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  lines << QByteArray(kFailedPutKey) + '=' + QByteArray::number(entry.size) + ' ' + QByteArray::number(entry.time) +
+               ' ' + digestOf(bytes);
+  if (!fileWriteDurable(note, lines.join('\n') + '\n'))
+    updLogWrite(QStringLiteral("The record of the calibration copy could not be written: ") + shown(note));
 }
 
 bool r7zzStdUpdatePage::sameDeviceAgain() {
@@ -461,9 +573,9 @@ r7zzStdUpdatePage::Restored r7zzStdUpdatePage::calibrationRestore(bool bRemotePa
   CopyCheck check = CopyCheck::Good;
   Put put = calibrationPut(copy, bRemotePanel, &r, &check);
   Reached reached = Reached::Same;
-  // A lost link is waited for; a device that refused the file is not asked
-  // again.
-  if (put == Put::Failed && updCodeIsLinkFailure(r)) {
+  // A lost link is waited for (also one lost while the put was read back);
+  // a device that refused the file is not asked again.
+  if ((put == Put::Failed || put == Put::NotConfirmed) && updCodeIsLinkFailure(r)) {
     reached = linkRegain();
     if (reached == Reached::Same) put = calibrationPut(copy, bRemotePanel, &r, &check);
   }
@@ -474,12 +586,29 @@ r7zzStdUpdatePage::Restored r7zzStdUpdatePage::calibrationRestore(bool bRemotePa
       calibKeptDrop(copy);
       calibKept.clear();
       return Restored::Done;
-    case Put::NotConfirmed:
+    case Put::NotStored:
       // Put back, but its read-back could not be stored here: the copy
       // stays until a later update finds it on the device.
       updLogWrite(QStringLiteral("Calibration put back, its read-back not stored on this computer"));
       calibUnconfirmed = copy;
+      calibUnconfirmedText = "ST_CALIBRATION_READBACK_NOT_STORED";
       return Restored::Done;
+    case Put::NotConfirmed:
+      // The device took the put; what it holds could not be read back.
+      updLogWrite(QStringLiteral("Calibration put back, its read-back failed eErr = %1").arg(r));
+      if (reached == Reached::Other) break;
+      if (updCodeIsLinkFailure(r) || reached == Reached::None) {
+        calibMissing = true;
+        calibrationUnconfirmedTell(copy, r);
+        return Restored::Lost;
+      }
+      calibUnconfirmed = copy;
+      calibUnconfirmedText = "ST_CALIBRATION_PUT_NOT_CONFIRMED";
+      return Restored::Done;
+    case Put::Differs:
+      calibMissing = true;
+      calibrationDiffersTell(copy);
+      return Restored::Refused;
     case Put::NotSent:
       calibMissing = true;
       calibrationCopyRefusedTell(copy, check, true);
@@ -499,6 +628,18 @@ r7zzStdUpdatePage::Restored r7zzStdUpdatePage::calibrationRestore(bool bRemotePa
 void r7zzStdUpdatePage::calibrationMissingTell(const QString& kept, int code) {
   updLogWrite(QStringLiteral("Calibration copy kept in ") + shown(kept));
   updBox(messageError, errorText("ST_DEVICE_HAS_NO_CALIBRATION", kept), code);
+}
+
+void r7zzStdUpdatePage::calibrationUnconfirmedTell(const QString& kept, int code) {
+  updLogWrite(QStringLiteral("Calibration copy kept in ") + shown(kept));
+  updBox(messageError, errorText("ST_CALIBRATION_PUT_NOT_CONFIRMED", QFileInfo(kept).absolutePath()), code);
+}
+
+void r7zzStdUpdatePage::calibrationDiffersTell(const QString& kept) {
+  updLogWrite(QStringLiteral("Calibration not held as it was after %1 puts - copy kept in ")
+                  .arg(r7zzfw::kUpdCalibPutAttempts) +
+              shown(kept));
+  updBox(messageError, errorText("ST_CALIBRATION_PUT_DIFFERS", QFileInfo(kept).absolutePath()), updCodeCorrupt);
 }
 
 void r7zzStdUpdatePage::calibrationCopyRefusedTell(const QString& copy, CopyCheck why, bool formatted,
@@ -553,16 +694,13 @@ void r7zzStdUpdatePage::successReport(bool downloaded) {
                                     : QStringLiteral("Update success - Device is already up to date");
   // An overwrite-all run knows what the device holds now; an incremental
   // one, which leaves drive C: alone, looks.
-  CalibOnDevice held = calibHeld;
-  if (!bOvwAll) {
-    updListingLine entry;
-    int code = 0;
-    held = calibrationLook(&entry, &code);
-  }
+  const CalibOnDevice held = bOvwAll ? calibHeld : calibrationLook().on;
   if (!calibUnconfirmed.isEmpty()) {
-    updLogWrite(logged + QStringLiteral(" - calibration read-back not stored, copy kept in ") + shown(calibUnconfirmed));
+    updLogWrite(logged + QStringLiteral(" - calibration put back, not confirmed (%1), copy kept in ")
+                             .arg(QLatin1String(calibUnconfirmedText)) +
+                shown(calibUnconfirmed));
     updBox(messageWarning,
-           success + QLatin1Char('\n') + tr("ST_CALIBRATION_READBACK_NOT_STORED") + QLatin1Char(' ') +
+           success + QLatin1Char('\n') + tr(calibUnconfirmedText) + QLatin1Char(' ') +
                shown(QFileInfo(calibUnconfirmed).absolutePath()),
            -1);
   } else if (held != CalibOnDevice::Found) {
@@ -630,9 +768,12 @@ bool r7zzStdUpdatePage::calibrationPending(Run& run) {
   // and kept its calibration: that comes before anything else.
   for (const QString& p : pending) updLogWrite(QStringLiteral("Calibration kept for this device: ") + shown(p));
   if (!console) {
-    calibMissing = true;
+    // Without a console the device cannot be looked at: whether it holds a
+    // calibration is not known, and the copy stays for the next update.
+    updLogWrite(QStringLiteral("Calibration on the device not read eErr = %1").arg(updCodeNoConsole));
     run.cursor.restore();
-    calibrationMissingTell(pending.first(), updCodeNoConsole);
+    updBox(messageError, errorText("ST_CALIBRATION_NOT_CHECKED", QFileInfo(pending.first()).absolutePath()),
+           updCodeNoConsole);
     return endRun();
   }
   // Each copy is checked before anything is sent: one that is not what
@@ -642,9 +783,7 @@ bool r7zzStdUpdatePage::calibrationPending(Run& run) {
     if (check == CopyCheck::Good) continue;
     // The device is only looked at: an earlier run may have left it
     // without its calibration, which the box says besides.
-    updListingLine entry;
-    int code = 0;
-    const CalibOnDevice held = calibrationLook(&entry, &code);
+    const CalibOnDevice held = calibrationLook().on;
     run.cursor.restore();
     calibrationCopyRefusedTell(p, check, false, held);
     return endRun();
@@ -664,18 +803,19 @@ void r7zzStdUpdatePage::calibKeptDrop(const QString& kept) {
 bool r7zzStdUpdatePage::calibrationPendingResolve(Run& run, const QString& pending) {
   const QString folder = QFileInfo(pending).absolutePath();
   // The run ends with a box; the device is left as it is.
-  auto fail = [&](const char* log, const char* text, const QString& path, int code) {
+  auto fail = [&](const char* log, const char* text, const QString& path, int code, const QString& more = QString()) {
     updLogWrite(QString::fromLatin1(log).arg(code));
     run.cursor.restore();
-    updBox(messageError, errorText(text, path), code);
+    updBox(messageError, errorText(text, path) + more, code);
     return false;
   };
-  updListingLine entry;
-  int r = 0;
-  const CalibOnDevice on = calibrationLook(&entry, &r);
+  const CalibLook look = calibrationLook();
+  const CalibOnDevice on = look.on;
+  const updListingLine& entry = look.entry;
+  int r = look.code;
   if (on == CalibOnDevice::Unknown)
     return fail("Calibration on the device not read eErr = %1", "ST_CALIBRATION_NOT_CHECKED", pending,
-                r != 0 ? r : updCodeOther);
+                r != 0 ? r : updCodeOther, calibLookWhyText(look.why));
 
   if (on == CalibOnDevice::Found) {
     // The device holds a calibration again: it is never overwritten blindly.
@@ -685,44 +825,54 @@ bool r7zzStdUpdatePage::calibrationPendingResolve(Run& run, const QString& pendi
       return fail("Calibration on the device not read eErr = %1", "ST_CALIBRATION_NOT_CHECKED", pending, r);
     const QByteArray onDevice = fileBytes(current);
     QFile::remove(current);
-    if (onDevice == fileBytes(pending)) {
+    const KeptRecord rec = recordOf(pending);
+    // What an earlier run put there and the device did not hold as it was
+    // is no calibration of the device: the copy goes again, unasked.
+    const bool ownFailedPut = rec.failedLength >= 0 && rec.failedLength == entry.size &&
+                              rec.failedTime == entry.time && rec.failedSha256 == digestOf(onDevice);
+    if (ownFailedPut) {
+      updLogWrite(QStringLiteral("Calibration on the device is the failed put of an earlier update - copy put again"));
+    } else if (onDevice == fileBytes(pending)) {
       updLogWrite(QStringLiteral("Calibration on the device equals the kept copy - copy dropped"));
       calibKeptDrop(pending);
       return true;
+    } else {
+      // Two calibrations: the operator chooses the one the device keeps;
+      // the other one stays on the PC in the device's folder. Each is shown
+      // with its size and its time on the device: the device's from its
+      // listing, the copy's from its record (the time it goes back with).
+      qint64 copyTime = rec.listed;
+      if (copyTime < 0) copyTime = QFileInfo(pending).lastModified().toSecsSinceEpoch();
+      auto described = [](const QString& where, qint64 time, qint64 size) {
+        return where + QLatin1Char(' ') + shownTime(time) + QStringLiteral(", ") + tr("XT_SIZE_BYTES") +
+               QStringLiteral(": ") + QString::number(size);
+      };
+      run.cursor.restore();
+      const QuestionAnswerE answer =
+          updQuestion(tr("ST_CALIBRATION_DIFFERS_KEEP_DEVICE") + QLatin1Char('\n') +
+                      described(tr("ST_CALIBRATION_ON_DEVICE"), entry.time, entry.size) + QLatin1Char('\n') +
+                      described(tr("ST_CALIBRATION_ON_PC"), copyTime, rec.length));
+      if (answer == answerNone) {
+        // Not answered: both stay as they are, and the run ends.
+        updLogWrite(QStringLiteral("Calibration question not answered - both kept"));
+        updBox(messageWarning, tr("ST_CALIBRATION_QUESTION_NOT_ANSWERED") + QLatin1Char(' ') + shown(folder), -1);
+        return false;
+      }
+      run.cursor.wait();
+      if (answer == answerYes) {
+        const QString aside = folder + QStringLiteral("/tcalib_notchosen_") + stamp() + QStringLiteral(".bin");
+        if (!fileRenameDurable(pending, aside))
+          return fail("Kept copy could not be set aside eErr = %1", "ST_FAILED_TO_WRITE_FILE", aside,
+                      updCodeWriteFile);
+        updLogWrite(QStringLiteral("Calibration on the device kept - copy set aside"));
+        return true;
+      }
+      const QString aside = folder + QStringLiteral("/tcalib_device_") + stamp() + QStringLiteral(".bin");
+      if (!fileWriteDurable(aside, onDevice, entry.time))
+        return fail("Calibration of the device could not be kept eErr = %1", "ST_FAILED_TO_WRITE_FILE", aside,
+                    updCodeWriteFile);
+      updLogWrite(QStringLiteral("Calibration of the device set aside - kept copy put back"));
     }
-    // Two calibrations: the operator chooses the one the device keeps; the
-    // other one stays on the PC in the device's folder. Each is shown with
-    // its size and the time it was made: the device's from its listing,
-    // the copy's from its fetch.
-    const KeptRecord rec = recordOf(pending);
-    auto described = [](const QString& where, qint64 time, qint64 size) {
-      return where + QLatin1Char(' ') + shownTime(time) + QStringLiteral(", ") + tr("XT_SIZE_BYTES") +
-             QStringLiteral(": ") + QString::number(size);
-    };
-    run.cursor.restore();
-    const QuestionAnswerE answer =
-        updQuestion(tr("ST_CALIBRATION_DIFFERS_KEEP_DEVICE") + QLatin1Char('\n') +
-                    described(tr("ST_CALIBRATION_ON_DEVICE"), entry.timeValid ? entry.time : -1, entry.size) +
-                    QLatin1Char('\n') + described(tr("ST_CALIBRATION_ON_PC"), rec.fetched, rec.length));
-    if (answer == answerNone) {
-      // Not answered: both stay as they are, and the run ends.
-      updLogWrite(QStringLiteral("Calibration question not answered - both kept"));
-      updBox(messageWarning, tr("ST_CALIBRATION_QUESTION_NOT_ANSWERED") + QLatin1Char(' ') + shown(folder), -1);
-      return false;
-    }
-    run.cursor.wait();
-    if (answer == answerYes) {
-      const QString aside = folder + QStringLiteral("/tcalib_notchosen_") + stamp() + QStringLiteral(".bin");
-      if (!fileRenameDurable(pending, aside))
-        return fail("Kept copy could not be set aside eErr = %1", "ST_FAILED_TO_WRITE_FILE", aside, updCodeWriteFile);
-      updLogWrite(QStringLiteral("Calibration on the device kept - copy set aside"));
-      return true;
-    }
-    const QString aside = folder + QStringLiteral("/tcalib_device_") + stamp() + QStringLiteral(".bin");
-    if (!fileWriteDurable(aside, onDevice, entry.timeValid ? entry.time : -1))
-      return fail("Calibration of the device could not be kept eErr = %1", "ST_FAILED_TO_WRITE_FILE", aside,
-                  updCodeWriteFile);
-    updLogWrite(QStringLiteral("Calibration of the device set aside - kept copy put back"));
   }
 
   CopyCheck check = CopyCheck::Good;
@@ -732,12 +882,23 @@ bool r7zzStdUpdatePage::calibrationPendingResolve(Run& run, const QString& pendi
     case Put::Held:
       calibKeptDrop(pending);
       return true;
-    case Put::NotConfirmed:
+    case Put::NotStored:
       // The device holds it; this PC could not store its read-back, so the
       // copy stays until a later update confirms it.
       updLogWrite(QStringLiteral("Calibration put back, its read-back not stored on this computer"));
       run.cursor.restore();
       updBox(messageWarning, tr("ST_CALIBRATION_READBACK_NOT_STORED") + QLatin1Char(' ') + shown(folder), -1);
+      return false;
+    case Put::NotConfirmed:
+      // Put, but what the device holds could not be read back: the copy
+      // stays until a later update confirms it.
+      updLogWrite(QStringLiteral("Calibration put back, its read-back failed eErr = %1").arg(r));
+      run.cursor.restore();
+      calibrationUnconfirmedTell(pending, r);
+      return false;
+    case Put::Differs:
+      run.cursor.restore();
+      calibrationDiffersTell(pending);
       return false;
     case Put::NotSent:
       run.cursor.restore();

@@ -256,16 +256,16 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
 
   if (bOvwAll) {
     CalibState calib = CalibState::Unsafe;
-    bool driveRefused = false;
-    const int eErrGetCal = calibrationSave(&calib, &driveRefused);
+    CalibLook::Why why = CalibLook::Why::Seen;
+    const int eErrGetCal = calibrationSave(&calib, &why);
     updLogWrite(QStringLiteral("eErrGetCal = %1").arg(eErrGetCal));
     if (calib == CalibState::Unsafe) {
       // The device may hold a calibration that is not on the PC:
-      // formatting now could lose it for good.
+      // formatting now could lose it for good. The box says why.
       updLogWrite(QStringLiteral("Calibration not saved - format skipped"));
-      QString text = tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_CALIBRATION_NOT_SAVED");
-      if (driveRefused) text += QLatin1Char('\n') + tr("ST_DRIVE_C_NOT_TAKEN");
-      updBox(messageError, text, eErrGetCal);
+      updBox(messageError,
+             tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_CALIBRATION_NOT_SAVED") + calibLookWhyText(why),
+             eErrGetCal);
       return;
     }
     calibHeld = calib == CalibState::Fetched ? CalibOnDevice::Found : CalibOnDevice::Absent;

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "devsimvfs.h"
+
 namespace updtest {
 
 void ScriptConsole::install(r7zzStdUpdatePage& page) {
@@ -56,6 +58,14 @@ QString ScriptConsole::listing(const QStringList& lines) {
   return out;
 }
 
+QString ScriptConsole::calibListing(const QStringList& lines, qint64 folderTime) {
+  QString out = QStringLiteral("C:\\CALIB\\  0 file(s)  0 bytes\r\n");
+  for (const char* dots : {".", ".."})
+    out += QString::fromStdString(devsim::Vfs::listingLine(dots, 0, folderTime, true, false)) + QStringLiteral("\r\n");
+  for (const QString& l : lines) out += l + QStringLiteral("\r\n");
+  return out;
+}
+
 ScriptConsole::Answer ScriptConsole::take(const QString& command) {
   if (command.startsWith(QLatin1String("cd "))) folder_ = command.mid(3);
   const QString inFolder = QStringLiteral("dir ") + folder_;
@@ -70,10 +80,18 @@ ScriptConsole::Answer ScriptConsole::take(const QString& command) {
       best = it.key();
       found = true;
     }
-  if (!found) return Answer();
+  // A "cd" answered as the device does: with the folder it went to.
+  Answer went;
+  if (command.startsWith(QLatin1String("cd "))) {
+    went.reply = folder_;
+    if (!went.reply.endsWith(QLatin1Char('\\'))) went.reply += QLatin1Char('\\');
+  }
+  if (!found) return went;
   QList<Answer>& list = answers_[best];
-  if (list.isEmpty()) return Answer();
-  return list.size() > 1 ? list.takeFirst() : list.first();
+  if (list.isEmpty()) return went;
+  Answer a = list.size() > 1 ? list.takeFirst() : list.first();
+  if (a.code == 0 && a.reply.isNull()) a.reply = went.reply;
+  return a;
 }
 
 }  // namespace updtest

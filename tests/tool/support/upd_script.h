@@ -24,7 +24,9 @@ class ScriptConsole {
   // stay); the waits are recorded.
   void install(r7zzStdUpdatePage& page);
   // The answers to commands that start with `prefix` (the longest prefix
-  // that fits wins), used in order, the last one again and again. A "dir"
+  // that fits wins), used in order, the last one again and again. A "cd"
+  // answered 0 without a reply of its own (a null one) replies the folder
+  // it went to, as the device does. A "dir"
   // sent in a folder (after "cd X") takes the answers of "dir X" when
   // there are any: kCalibDir in the calibration's folder, kRootC in C:\.
   void answer(const QString& prefix, const QList<Answer>& answers);
@@ -32,6 +34,9 @@ class ScriptConsole {
   static const char* const kRootC;
   // A root listing: a summary line, then the lines.
   static QString listing(const QStringList& lines);
+  // A listing of C:\CALIB as the device gives it: a summary line, "." and
+  // "..", then the lines.
+  static QString calibListing(const QStringList& lines, qint64 folderTime = 1700000000);
 
   QStringList commands;  // every command, and "xmpack256 1" / "xmpack1024 0 reduced"... switches
   QList<std::uint32_t> waits;
