@@ -9,15 +9,6 @@ namespace {
 
 constexpr uint8_t kSoh = 0x01, kEot = 0x04, kAck = 0x06, kNak = 0x15, kCan = 0x18, kCrcReq = 'C';
 
-uint16_t crc16(const uint8_t* p, std::size_t n) {
-  unsigned crc = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    crc ^= static_cast<unsigned>(p[i]) << 8;
-    for (int b = 0; b < 8; ++b) crc = (crc & 0x8000u) != 0 ? (crc << 1) ^ 0x1021u : crc << 1;
-  }
-  return static_cast<uint16_t>(crc & 0xFFFFu);
-}
-
 uint8_t sum8(const uint8_t* p, std::size_t n) {
   unsigned s = 0;
   for (std::size_t i = 0; i < n; ++i) s += p[i];
@@ -31,6 +22,15 @@ int msLeft(XmodemPeer::Clock::time_point due, XmodemPeer::Clock::time_point now)
 }
 
 }  // namespace
+
+uint16_t XmodemPeer::crc16(const uint8_t* p, std::size_t n) {
+  unsigned crc = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    crc ^= static_cast<unsigned>(p[i]) << 8;
+    for (int b = 0; b < 8; ++b) crc = (crc & 0x8000u) != 0 ? (crc << 1) ^ 0x1021u : crc << 1;
+  }
+  return static_cast<uint16_t>(crc & 0xFFFFu);
+}
 
 const char* xmodemFaultName(XmodemFaultKind kind) {
   switch (kind) {

@@ -60,6 +60,10 @@ class XmodemPeer {
     int idleTimeoutMs = 60000;   // either side: nothing heard this long ends the transfer
   };
 
+  // The CRC of a block's data (CRC-16/XMODEM), also for tests that build
+  // blocks by hand.
+  static uint16_t crc16(const uint8_t* data, std::size_t n);
+
   enum class Outcome { Running, Done, Cancelled, Failed };
 
   // The device receives (program "put").

@@ -17,14 +17,7 @@ namespace {
 using Clock = XmodemPeer::Clock;
 constexpr uint8_t SOH = 0x01, EOT = 0x04, ACK = 0x06, NAK = 0x15, CAN = 0x18;
 
-uint16_t crc16(const std::vector<uint8_t>& d) {
-  unsigned crc = 0;
-  for (uint8_t b : d) {
-    crc ^= static_cast<unsigned>(b) << 8;
-    for (int i = 0; i < 8; ++i) crc = (crc & 0x8000u) != 0 ? (crc << 1) ^ 0x1021u : crc << 1;
-  }
-  return static_cast<uint16_t>(crc);
-}
+uint16_t crc16(const std::vector<uint8_t>& d) { return XmodemPeer::crc16(d.data(), d.size()); }
 
 std::vector<uint8_t> packet(uint8_t number, std::vector<uint8_t> data, std::size_t bs, bool crc) {
   data.resize(bs, 0);

@@ -34,13 +34,12 @@ ConsoleFault parsed(const std::string& faultText) {
   return f;
 }
 
-uint16_t crc16(const std::vector<uint8_t>& d) {
-  unsigned crc = 0;
-  for (uint8_t b : d) {
-    crc ^= static_cast<unsigned>(b) << 8;
-    for (int i = 0; i < 8; ++i) crc = (crc & 0x8000u) != 0 ? (crc << 1) ^ 0x1021u : crc << 1;
-  }
-  return static_cast<uint16_t>(crc);
+uint16_t crc16(const std::vector<uint8_t>& d) { return XmodemPeer::crc16(d.data(), d.size()); }
+
+// A console on, with the fault queued (none for an empty text).
+void arm(Console& c, const std::string& faultText) {
+  c.setActive(true);
+  if (!faultText.empty()) c.injectFault(parsed(faultText));
 }
 
 // Sends `data` to a device that answered "ready" to a put: 128-byte blocks
@@ -114,8 +113,7 @@ TEST(ConsoleLineFaults, DirAnswerOfEachFault) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.fault);
     Console c;
-    c.setActive(true);
-    if (*r.fault != '\0') c.injectFault(parsed(r.fault));
+    arm(c, r.fault);
     EXPECT_EQ(answer(c, "dir C:\\CALIB", t), r.answer);
     const std::vector<ConsoleRecord> j = c.journal();
     ASSERT_EQ(j.size(), 1u);
@@ -148,8 +146,7 @@ TEST(ConsoleLineFaults, OtherAnswers) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.fault);
     Console c;
-    c.setActive(true);
-    c.injectFault(parsed(r.fault));
+    arm(c, r.fault);
     EXPECT_EQ(answer(c, r.command, t), r.answer);
   }
 }
@@ -175,8 +172,7 @@ TEST(ConsoleLineFaults, FlippedDigitOfAPutIsTheFileTheDeviceKeeps) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.fault);
     Console c;
-    c.setActive(true);
-    c.injectFault(parsed(r.fault));
+    arm(c, r.fault);
     EXPECT_EQ(answer(c, "keepalive", t), kOk);  // bound to "put": it waits
     EXPECT_EQ(answer(c, put, t), "ready\r\n");
     EXPECT_EQ(sendByXmodem(c, data, t), std::string(17, '\x06'));
