@@ -41,8 +41,13 @@
 //                                     "sha256=", "fetched=" (seconds since
 //                                     1970, UTC), "listed=" (the file's
 //                                     time in the device's listing, the
-//                                     time it goes back with; missing
-//                                     when the listing gave none); copy
+//                                     time it goes back with; missing in
+//                                     an earlier version's record),
+//                                     "putfailed=" (length, time and
+//                                     SHA-256 of what the device held
+//                                     after the copy's last put did not
+//                                     take: the update's own file, put
+//                                     over again unasked); copy
 //                                     and note are each
 //                                     flushed, renamed into place and their
 //                                     folder flushed before "format *"
