@@ -48,10 +48,6 @@ QByteArray bytesOf(const std::vector<std::uint8_t>& b) {
   return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size()));
 }
 
-QByteArray fileContent(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // The index of the first line that the pattern finds something in; -1: none.
 int firstMatch(const QStringList& lines, const QString& pattern) {

@@ -36,6 +36,7 @@ QString line(const char* name, qint64 size, qint64 mtime, bool folder = false) {
 
 const qint64 kT = 1700000000;
 
+
 class UpdateDownload : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -239,6 +240,7 @@ TEST_F(UpdateDownload, TheCalibrationPutBackIsReadBackWholeAndPutAgainWhileItDif
     SCOPED_TRACE(c.what);
     script.commands.clear();
     QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+    QDir(logFolder()).removeRecursively();
     // Two looks before the format, then two after each put.
     QList<Answer> dirs{Answer{0, before, {}}, Answer{0, before, {}}};
     QList<Answer> gets{Answer{0, {}, calib}};
@@ -263,8 +265,15 @@ TEST_F(UpdateDownload, TheCalibrationPutBackIsReadBackWholeAndPutAgainWhileItDif
       EXPECT_EQ(b.first(), QStringLiteral("0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"));
       EXPECT_TRUE(kept.isEmpty());
     } else {
-      // Nothing says the update succeeded; the copy stays on the PC for
-      // the device, and its record names what the device holds.
+      // Nothing says the update succeeded, though the rest of the download
+      // runs; the copy stays on the PC for the device (for a device not
+      // known by its serial number, in a folder of its own), and its record
+      // names what the device holds.
+      EXPECT_TRUE(script.commands.contains(QStringLiteral("del A:\\filesys.tar")));
+      const QStringList l = log();
+      EXPECT_TRUE(l.contains(QStringLiteral("Calibration restore eErr = 47")));
+      EXPECT_EQ(l.value(l.size() - 1), QStringLiteral("Update end - calibration not restored"));
+      EXPECT_EQ(fileContent(calibCopy()), calib);
       const QRegularExpression box(
           QStringLiteral("^4\\|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_DIFFERS (.*unidentified_[0-9_]+)\\|47$"));
       const QRegularExpressionMatch m = box.match(b.first());
@@ -472,35 +481,6 @@ TEST_F(UpdateDownload, OnlyTheCalibrationFetchedNowIsPutBack) {
   EXPECT_TRUE(script.commands.filter(QStringLiteral("TCALIB")).isEmpty());
   EXPECT_EQ(boxes(), QStringList{"2|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\nST_DEVICE_HOLDS_NO_CALIBRATION|"});
   EXPECT_EQ(log().mid(1, 1), QStringList{"eErrGetCal = 0"});
-}
-
-TEST_F(UpdateDownload, ACalibrationThatDoesNotReadBackTheSameIsReported) {
-  archive();
-  page.bOvwAll = true;
-  script.answer(QStringLiteral("dir"), {Answer{0, calibListing({line("TCALIB.BIN", 4, kT)}), {}}});
-  // Fetched before the format, then read back after each put.
-  script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, "cal1"}, Answer{0, {}, "cal2"}});
-  script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
-  page.download(false, QStringLiteral("R"), false);
-  // The box says so; the rest of the download still runs, with no
-  // success box after it.
-  // It names where the copy is kept: for a device not known by its serial
-  // number, in a folder of its own.
-  const QStringList b = boxes();
-  ASSERT_EQ(b.size(), 1);
-  const QRegularExpression box(QStringLiteral("^4\\|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_DIFFERS (.*unidentified_[^/]*)\\|47$"));
-  const QRegularExpressionMatch m = box.match(b[0]);
-  ASSERT_TRUE(m.hasMatch()) << b[0].toStdString();
-  QFile kept(m.captured(1) + QStringLiteral("/tcalib.bin"));
-  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-  EXPECT_EQ(kept.readAll(), QByteArray("cal1"));
-  EXPECT_TRUE(script.commands.contains(QStringLiteral("del A:\\filesys.tar")));
-  const QStringList l = log();
-  EXPECT_TRUE(l.contains(QStringLiteral("Calibration restore eErr = 47")));
-  EXPECT_EQ(l.last(), QStringLiteral("Update end - calibration not restored"));
-  QFile copy(calibCopy());
-  ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-  EXPECT_EQ(copy.readAll(), QByteArray("cal1"));
 }
 
 // The last box of a run that went through: plain success only while the

@@ -123,6 +123,19 @@ updListingLine updListingParse(const QString& line) {
   return out;
 }
 
+namespace {
+
+// Text that holds no byte a listing or a folder name never holds (a NUL or
+// another control character, a byte above 126): nothing else came through
+// the line as it was sent.
+bool plainText(const QString& text) {
+  for (const QChar c : text)
+    if (c.unicode() < 0x20 || c.unicode() > 0x7E) return false;
+  return true;
+}
+
+}  // namespace
+
 bool updListingEntry(const QString& line, updListingLine* out) {
   const updListingLine e = updListingParse(line);
   // The blanks between the fields: a line cut or broken within a field, or
@@ -148,10 +161,8 @@ updListing updListingRead(const QString& reply) {
   bool whole = !lines.isEmpty();
   for (int i = 0; i < lines.size(); ++i) {
     const QString& l = lines.at(i);
-    // A byte that no listing holds (a NUL, a control character, a byte
-    // above 126) is a reply garbled on its way: nothing in it is taken.
-    for (const QChar c : l)
-      if (c.unicode() < 0x20 || c.unicode() > 0x7E) whole = false;
+    // A reply garbled on its way: nothing in it is taken.
+    if (!plainText(l)) whole = false;
     if (i == 0) continue;
     updListingLine e;
     if (!updListingEntry(l, &e)) {
@@ -177,10 +188,9 @@ bool updCdShows(const QString& reply, const QString& folder) {
   const QStringList lines = updReplyLines(reply);
   if (lines.isEmpty()) return false;
   QString shown = lines.first().trimmed();
-  for (const QChar c : shown)
-    if (c.unicode() < 0x20 || c.unicode() > 0x7E) return false;
+  if (!plainText(shown)) return false;
   QString asked = folder;
-  // "C:" stays as it is; a folder below it may be shown with its "".
+  // "C:\" stays as it is; a folder below it may be shown with its "\".
   if (shown.size() > 3 && shown.endsWith(QLatin1Char('\\'))) shown.chop(1);
   if (asked.size() > 3 && asked.endsWith(QLatin1Char('\\'))) asked.chop(1);
   return shown.compare(asked, Qt::CaseInsensitive) == 0;

@@ -212,7 +212,7 @@ updListing updListingRead(const QString& reply);
 
 // Whether the reply to "cd" shows the device in `folder`: its first line is
 // the current folder (compared without regard to case; a folder below a
-// drive's root with its "" or without).
+// drive's root with its "\" or without).
 bool updCdShows(const QString& reply, const QString& folder);
 
 class r7zzStdUpdatePage : public PlainPage {

@@ -206,6 +206,10 @@ int fetchedAsListed(const QString& path, qint64 listed, bool* longer) {
   return f.resize(listed) ? 0 : updCodeWriteFile;
 }
 
+// A failed link, or a device that asked to try again (result 1, it was
+// busy): the answer says nothing of the device's files.
+bool linkOrBusy(int code) { return updCodeIsLinkFailure(code) || code == updCodeTryAgain; }
+
 // A local file that could not be made or written: the failure is this PC's.
 bool localFailure(int code) { return code == updCodeOpenFile || code == updCodeWriteFile; }
 
@@ -274,12 +278,9 @@ r7zzStdUpdatePage::CalibLook r7zzStdUpdatePage::calibrationLookOnce() {
   auto send = [&](const char* command, QString* reply = nullptr) {
     return updOps.command(*pDirector, QString::fromLatin1(command), reply, QString(), 0, 0, false, false);
   };
-  // A link that failed says nothing of the calibration, nor does a device
-  // that asked to try again (result 1): it was busy.
   auto failed = [&](int code) {
     look.code = code;
-    look.why = updCodeIsLinkFailure(code) || code == updCodeTryAgain ? CalibLook::Why::Link
-                                                                     : CalibLook::Why::ListingNotRead;
+    look.why = linkOrBusy(code) ? CalibLook::Why::Link : CalibLook::Why::ListingNotRead;
     return look;
   };
   // A reply that tells nothing of what it was asked (a "cd" that did not
@@ -292,7 +293,7 @@ r7zzStdUpdatePage::CalibLook r7zzStdUpdatePage::calibrationLookOnce() {
   QString reply;
   const int cd = send("cd C:\\CALIB", &reply);
   if (cd != 0) {
-    if (updCodeIsLinkFailure(cd) || cd == updCodeTryAgain) return failed(cd);
+    if (linkOrBusy(cd)) return failed(cd);
     // A refused folder is a missing one (a device formatted before) only
     // when the listing of C:\ says so; the refusal's code stays the code.
     QString root;
@@ -338,8 +339,7 @@ r7zzStdUpdatePage::CalibLook r7zzStdUpdatePage::calibrationLook() {
   if (look.code != 0) {
     // No command lists the device's drives: a refused drive C: cannot be
     // told from a device that struggles with its file system.
-    look.why = updCodeIsLinkFailure(look.code) || look.code == updCodeTryAgain ? CalibLook::Why::Link
-                                                                               : CalibLook::Why::DriveRefused;
+    look.why = linkOrBusy(look.code) ? CalibLook::Why::Link : CalibLook::Why::DriveRefused;
     return look;
   }
   const CalibLook first = calibrationLookOnce();
@@ -472,6 +472,12 @@ r7zzStdUpdatePage::Put r7zzStdUpdatePage::calibrationPut(const QString& copy, bo
   const QString readBack = updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.check");
   updListingLine held;
   QByteArray heldBytes;
+  // Put, but what the device holds could not be read back.
+  auto notConfirmed = [&](int c) {
+    *code = c;
+    updLogWrite(QStringLiteral("Calibration put back, its read-back failed eErr = %1").arg(c));
+    return Put::NotConfirmed;
+  };
   for (int attempt = 1; attempt <= r7zzfw::kUpdCalibPutAttempts; ++attempt) {
     updOps.xmpack1024(*pDirector, true, bRemotePanel);
     *code = updOps.command(*pDirector,
@@ -483,10 +489,7 @@ r7zzStdUpdatePage::Put r7zzStdUpdatePage::calibrationPut(const QString& copy, bo
     // the very bytes it had, no more (the device's listing gives its
     // length) and no fewer, with the time it was put with.
     const CalibLook look = calibrationLook();
-    if (look.on == CalibOnDevice::Unknown) {
-      *code = look.code != 0 ? look.code : updCodeOther;
-      return Put::NotConfirmed;
-    }
+    if (look.on == CalibOnDevice::Unknown) return notConfirmed(look.code != 0 ? look.code : updCodeOther);
     held = look.entry;
     heldBytes.clear();
     if (look.on == CalibOnDevice::Found) {
@@ -494,7 +497,7 @@ r7zzStdUpdatePage::Put r7zzStdUpdatePage::calibrationPut(const QString& copy, bo
       heldBytes = fileBytes(readBack);
       QFile::remove(readBack);
       if (localFailure(*code)) return Put::NotStored;
-      if (*code != 0) return Put::NotConfirmed;
+      if (*code != 0) return notConfirmed(*code);
       const qint64 off = held.time - listed;
       const bool timeSame = timeRecorded ? off == 0 : off > -2 && off < 2;
       if (heldBytes == bytes && held.size == bytes.size() && timeSame) return Put::Held;
@@ -595,7 +598,6 @@ r7zzStdUpdatePage::Restored r7zzStdUpdatePage::calibrationRestore(bool bRemotePa
       return Restored::Done;
     case Put::NotConfirmed:
       // The device took the put; what it holds could not be read back.
-      updLogWrite(QStringLiteral("Calibration put back, its read-back failed eErr = %1").arg(r));
       if (reached == Reached::Other) break;
       if (updCodeIsLinkFailure(r) || reached == Reached::None) {
         calibMissing = true;
@@ -892,7 +894,6 @@ bool r7zzStdUpdatePage::calibrationPendingResolve(Run& run, const QString& pendi
     case Put::NotConfirmed:
       // Put, but what the device holds could not be read back: the copy
       // stays until a later update confirms it.
-      updLogWrite(QStringLiteral("Calibration put back, its read-back failed eErr = %1").arg(r));
       run.cursor.restore();
       calibrationUnconfirmedTell(pending, r);
       return false;

@@ -20,6 +20,11 @@
 
 namespace updtest {
 
+QByteArray fileContent(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
 bool writeFile(const QString& path, const QByteArray& data, qint64 mtime) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile f(path);

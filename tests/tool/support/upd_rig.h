@@ -61,6 +61,8 @@ struct Package {
 
 // Writes a file (folders made) with the modification time; false on failure.
 bool writeFile(const QString& path, const QByteArray& data, qint64 mtime = 1700000000);
+// A file's bytes, or "<missing>" when it cannot be read.
+QByteArray fileContent(const QString& path);
 // Packs the contents of folder with GNU tar into archive ("./name" entries,
 // sorted by name), in the given format ("gnu", "ustar", "pax"; empty:
 // tar's default).
