@@ -1,7 +1,10 @@
 #include "devsimconsole.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <utility>
 
 #include "devsimdevice.h"
@@ -58,6 +62,8 @@ const KindName kKinds[] = {
     {"drop-line", ConsoleFaultKind::DropLine, XmodemFaultKind::None, true},
     {"flip-reply", ConsoleFaultKind::FlipReply, XmodemFaultKind::None, true},
     {"flip-command", ConsoleFaultKind::FlipCommand, XmodemFaultKind::None, true},
+    {"put-length", ConsoleFaultKind::PutLength, XmodemFaultKind::None, true},
+    {"put-time", ConsoleFaultKind::PutTime, XmodemFaultKind::None, true},
     {"xm-nak-block", ConsoleFaultKind::Xmodem, XmodemFaultKind::NakBlock, true},
     {"xm-nak-eot", ConsoleFaultKind::Xmodem, XmodemFaultKind::NakEot, false},
     {"xm-cancel", ConsoleFaultKind::Xmodem, XmodemFaultKind::Cancel, true},
@@ -171,6 +177,117 @@ void damageText(std::string& text, const ConsoleFault& fault) {
   }
 }
 
+// Word k (from 0) of a line replaced by `value`, or added after the last
+// word when the line has exactly k words; the other bytes stay as they came.
+std::string withWord(const std::string& line, std::size_t k, const std::string& value) {
+  std::size_t i = 0;
+  for (std::size_t n = 0;; ++n) {
+    while (i < line.size() && line[i] == ' ') ++i;
+    if (i == line.size()) return n == k ? line.substr(0, line.find_last_not_of(' ') + 1) + " " + value : line;
+    std::size_t j = i;
+    while (j < line.size() && line[j] != ' ') ++j;
+    if (n == k) return line.substr(0, i) + value + line.substr(j);
+    i = j;
+  }
+}
+
+// A "put" line as it arrives with a PutLength or PutTime fault.
+std::string changedPut(const std::string& line, const ConsoleFault& fault) {
+  const std::vector<std::string> w = words(line);
+  if (w.size() < 2 || w[0] != "put") return line;
+  if (fault.kind == ConsoleFaultKind::PutLength) return withWord(line, 2, std::to_string(fault.arg));
+  long long t = 0;
+  if (fault.kind != ConsoleFaultKind::PutTime || w.size() < 4 || !parseLong(w[3], t)) return line;
+  long long moved = 0;
+  if (__builtin_add_overflow(t, static_cast<long long>(fault.arg), &moved)) return line;
+  return withWord(line, 3, std::to_string(moved));
+}
+
+// A probability: "0.001", "1e-3" or "1/1000", 0..1.
+bool parseProbability(const std::string& s, double& out) {
+  if (s.empty() || !(std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '.')) return false;
+  const std::size_t slash = s.find('/');
+  if (slash != std::string::npos) {
+    // Whole numbers on both sides, so that "0.001/7" is refused, not read
+    // as a smaller probability.
+    uint32_t a = 0, b = 0;
+    const std::string num = s.substr(0, slash), den = s.substr(slash + 1);
+    auto digits = [](const std::string& t) {
+      return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(num) || !digits(den) || !parseU32(num, a) || !parseU32(den, b) || b == 0 || a > b) return false;
+    out = static_cast<double>(a) / static_cast<double>(b);
+    return true;
+  }
+  char* end = nullptr;
+  const double v = std::strtod(s.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(v) || v < 0 || v > 1) return false;
+  out = v;
+  return true;
+}
+
+bool parseLineNoise(const std::string& text, double& p, uint64_t& seed, std::string* error) {
+  const std::string why = "line-noise needs P[:SEED]: a probability 0..1 (0.001 or 1/1000; 0 or off ends it), SEED a number";
+  std::string ps = text;
+  seed = 1;
+  const std::size_t colon = text.find(':');
+  if (colon != std::string::npos) {
+    ps = text.substr(0, colon);
+    const std::string ss = text.substr(colon + 1);
+    if (ss.empty() || !std::all_of(ss.begin(), ss.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return fail(error, why);
+    errno = 0;
+    const unsigned long long v = std::strtoull(ss.c_str(), nullptr, 10);
+    if (errno != 0) return fail(error, why);
+    seed = v;
+  }
+  if (ps == "off") {
+    p = 0;
+    return true;
+  }
+  if (!parseProbability(ps, p)) return fail(error, why);
+  return true;
+}
+
+bool parseListingBlanks(const std::string& text, ListingBlanks& out) {
+  static const std::pair<const char*, ListingBlanks> kModes[] = {{"off", ListingBlanks::Off},
+                                                                 {"between", ListingBlanks::Between},
+                                                                 {"after", ListingBlanks::After},
+                                                                 {"both", ListingBlanks::Both}};
+  for (const auto& m : kModes)
+    if (text == m.first) {
+      out = m.second;
+      return true;
+    }
+  return false;
+}
+
+// The line noise of one way: one draw per byte, its top 53 bits against P,
+// its low 3 bits the bit to flip.
+struct NoiseStream {
+  double p = 0;
+  std::mt19937_64 rng;
+  uint64_t bytes = 0, flips = 0;
+
+  void reset(double prob, uint64_t seed, uint32_t way) {
+    p = prob;
+    std::seed_seq seq{static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32), way};
+    rng.seed(seq);
+    bytes = flips = 0;
+  }
+  bool on() const { return p > 0; }
+  uint8_t pass(uint8_t b) {
+    ++bytes;
+    if (p <= 0) return b;
+    const uint64_t r = rng();
+    if (static_cast<double>(r >> 11) * 0x1.0p-53 < p) {
+      ++flips;
+      b = static_cast<uint8_t>(b ^ (1u << (r & 7u)));
+    }
+    return b;
+  }
+};
+
 }  // namespace
 
 const char* consoleFaultName(ConsoleFaultKind kind) {
@@ -230,6 +347,13 @@ bool parseConsoleFault(const std::string& text, ConsoleFault& out, int& count, s
       return fail(error, "console fault \"" + name + "\" needs a byte and a bit 0..7: " + name + ":N or " + name + ":N/B");
     f.arg = static_cast<int32_t>(v);
     f.bit = static_cast<int>(b);
+  } else if (kind->kind == ConsoleFaultKind::PutTime) {
+    // Seconds off either way.
+    const bool negative = !arg.empty() && arg[0] == '-';
+    uint32_t v = 0;
+    if (!parseU32(negative ? arg.substr(1) : arg, v) || v > 0x7FFFFFFFu)
+      return fail(error, "console fault \"put-time\" needs seconds, maybe negative: put-time:D");
+    f.arg = negative ? -static_cast<int32_t>(v) : static_cast<int32_t>(v);
   } else if (kind->needsArg) {
     uint32_t v = 0;
     if (!parseU32(arg, v) || v > 0x7FFFFFFFu) return fail(error, "console fault \"" + name + "\" needs a number: " + name + ":N");
@@ -296,6 +420,10 @@ const char* consoleOptionsUsage() {
          "                                     bit B of byte N of the command\n"
          "                                     line flipped before the device\n"
          "                                     reads it\n"
+         "                       put-length:N  a put's SIZE arrives as N (added\n"
+         "                                     when missing; 0 keeps 0 bytes)\n"
+         "                       put-time:D    a put's MTIME arrives D seconds\n"
+         "                                     off (D may be negative)\n"
          "                       xm-nak-block:K xm-nak-eot xm-cancel:K xm-repeat:K\n"
          "                       xm-skip:K xm-bad-check:K xm-silent xm-stall:K\n"
          "                       xm-nak-start xm-block:N xm-ignore-c:N\n"
@@ -311,13 +439,23 @@ const char* consoleOptionsUsage() {
          "  --xmodem-start-ms MS\n"
          "                     pause before and between the device's XMODEM start\n"
          "                     requests when it receives (default 1000).\n"
+         "  --line-noise P[:SEED]\n"
+         "                     while the console is on, flip one random bit of\n"
+         "                     each byte in and out with probability P (0.001 or\n"
+         "                     1/1000; 0 or off: none), a stream per way from\n"
+         "                     SEED (default 1).\n"
+         "  --listing-blanks between|after|both|off\n"
+         "                     dir replies with a blank line between entries,\n"
+         "                     two after the last line, or both.\n"
          "  Control lines (--control): console on | console off |\n"
          "                     console-fault FAULT | console-clear |\n"
-         "                     console-stale TEXT (sends TEXT unasked).\n";
+         "                     console-stale TEXT (sends TEXT unasked) |\n"
+         "                     line-noise P[:SEED] | listing-blanks MODE.\n";
 }
 
 bool isConsoleOption(const std::string& name) {
-  return name == "console-fault" || name == "console-file" || name == "panel-version" || name == "xmodem-start-ms";
+  return name == "console-fault" || name == "console-file" || name == "panel-version" || name == "xmodem-start-ms" ||
+         name == "line-noise" || name == "listing-blanks";
 }
 
 bool applyConsoleOption(Console& console, const std::string& name, const std::string& arg, std::string* error) {
@@ -344,6 +482,15 @@ bool applyConsoleOption(Console& console, const std::string& name, const std::st
     XmodemPeer::Settings st = console.xmodemSettings();
     st.startIntervalMs = static_cast<int>(v);
     console.setXmodemSettings(st);
+  } else if (name == "line-noise") {
+    double p = 0;
+    uint64_t seed = 0;
+    if (!parseLineNoise(arg, p, seed, error)) return false;
+    console.setLineNoise(p, seed);
+  } else if (name == "listing-blanks") {
+    ListingBlanks b = ListingBlanks::Off;
+    if (!parseListingBlanks(arg, b)) return fail(error, "listing-blanks takes between, after, both or off");
+    console.setListingBlanks(b);
   } else {
     return fail(error, "unknown console setting " + name);
   }
@@ -351,14 +498,15 @@ bool applyConsoleOption(Console& console, const std::string& name, const std::st
 }
 
 bool isConsoleControl(const std::string& verb) {
-  return verb == "console" || verb == "console-fault" || verb == "console-clear" || verb == "console-stale";
+  return verb == "console" || verb == "console-fault" || verb == "console-clear" || verb == "console-stale" ||
+         verb == "line-noise" || verb == "listing-blanks";
 }
 
 bool applyConsoleControl(Console& console, const std::string& verb, const std::string& arg, std::string* error) {
   if (verb == "console") {
     if (arg != "on" && arg != "off") return fail(error, "console takes on or off");
     console.setActive(arg == "on");
-  } else if (verb == "console-fault") {
+  } else if (verb == "console-fault" || verb == "line-noise" || verb == "listing-blanks") {
     return applyConsoleOption(console, verb, arg, error);
   } else if (verb == "console-clear") {
     console.clearFaults();
@@ -391,6 +539,9 @@ struct Console::Impl {
   int longAcks = 2;
   int dbBusy = 2;
   int busyLeft = 0;
+  ListingBlanks listingBlanks = ListingBlanks::Off;
+  uint64_t noiseSeed = 1;
+  NoiseStream noiseIn, noiseOut;  // bytes the device takes, bytes it sends
 
   Vfs vfs;
   std::string cwd = "B:\\";
@@ -613,6 +764,9 @@ void Console::Impl::execute(const std::string& received, Clock::time_point now) 
   if (fault.kind == ConsoleFaultKind::FlipCommand) {
     flipBit(text, fault.arg, fault.bit);
     w = words(text);
+  } else if (fault.kind == ConsoleFaultKind::PutLength || fault.kind == ConsoleFaultKind::PutTime) {
+    text = changedPut(text, fault);
+    w = words(text);
   }
   rec.line = text;
   if (w.empty()) {
@@ -676,7 +830,15 @@ void Console::Impl::execute(const std::string& received, Clock::time_point now) 
     std::string p = w.size() > 1 ? Vfs::resolve(cwd, arg(1)) : cwd;
     if (!p.empty() && vfs.isDir(p)) {
       const uint64_t shortBy = fault.kind == ConsoleFaultKind::Understate ? static_cast<uint64_t>(fault.arg) : 0;
-      for (const std::string& l : vfs.dirLines(p, shortBy)) reply += l + "\r\n";
+      const std::vector<std::string> lines = vfs.dirLines(p, shortBy);
+      const bool between = listingBlanks == ListingBlanks::Between || listingBlanks == ListingBlanks::Both;
+      const bool after = listingBlanks == ListingBlanks::After || listingBlanks == ListingBlanks::Both;
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        // Line 0 is the summary, the entries follow it.
+        if (between && i >= 2) reply += "\r\n";
+        reply += lines[i] + "\r\n";
+      }
+      if (after) reply += "\r\n\r\n";
     } else {
       result = kConsoleNoPath;
     }
@@ -910,6 +1072,32 @@ void Console::setDbstatusBusy(int queries) {
   impl_->dbBusy = std::max(0, queries);
 }
 
+void Console::setLineNoise(double p, uint64_t seed) {
+  const double prob = std::isfinite(p) ? std::clamp(p, 0.0, 1.0) : 0.0;
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->noiseSeed = seed;
+  impl_->noiseIn.reset(prob, seed, 0);
+  impl_->noiseOut.reset(prob, seed, 1);
+}
+
+LineNoise Console::lineNoise() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  const Impl& d = *impl_;
+  LineNoise n;
+  n.p = d.noiseIn.p;
+  n.seed = d.noiseSeed;
+  n.receivedBytes = d.noiseIn.bytes;
+  n.receivedFlips = d.noiseIn.flips;
+  n.sentBytes = d.noiseOut.bytes;
+  n.sentFlips = d.noiseOut.flips;
+  return n;
+}
+
+void Console::setListingBlanks(ListingBlanks blanks) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->listingBlanks = blanks;
+}
+
 std::optional<std::vector<uint8_t>> Console::readFile(const std::string& path) const {
   std::lock_guard<std::mutex> lock(impl_->mu);
   return impl_->vfs.readFile(path);
@@ -1025,12 +1213,28 @@ std::size_t Console::input(const uint8_t* bytes, std::size_t n, Clock::time_poin
   std::size_t i = 0;
   while (i < n) {
     if (d.transfer) {
-      i += d.peer.input(bytes + i, n - i, now);
+      if (!d.peer.running() && !d.transferBegun) {
+        // Ended (the program cancelled) while the gate held it: nothing
+        // more to pump, the bytes after it are the console's again.
+        d.endTransfer();
+        continue;
+      }
+      if (d.noiseIn.on()) {
+        // Byte by byte, so that only bytes the transfer takes draw noise.
+        if (d.peer.running()) {
+          const uint8_t b = d.noiseIn.pass(bytes[i]);
+          i += d.peer.input(&b, 1, now);
+        }
+      } else {
+        const std::size_t took = d.peer.input(bytes + i, n - i, now);
+        d.noiseIn.bytes += took;
+        i += took;
+      }
       d.pumpTransfer(now);
       continue;
     }
     if (!d.activeLocked()) break;  // the console ended: the rest is the telegram side's
-    d.byte(bytes[i++], now);
+    d.byte(d.noiseIn.pass(bytes[i++]), now);
   }
   return i;
 }
@@ -1055,6 +1259,8 @@ Console::Output Console::take(Clock::time_point now) {
       break;
     }
   }
+  // The line's noise hits bytes as they leave, whatever queued them.
+  for (uint8_t& b : o.bytes) b = d.noiseOut.pass(b);
   o.log.swap(d.log);
   return o;
 }

@@ -22,7 +22,10 @@
 //   dir [PATH]         summary line, then one line per entry at fixed
 //                      columns (devsimvfs.h: name 0-11, size 13-20, date
 //                      22-31 "MM-dd-yyyy", time 33-40 UTC, "D" at 46, "A"
-//                      at 47); "." and ".." below a drive's root
+//                      at 47); "." and ".." below a drive's root; with
+//                      setListingBlanks a blank line between the entries
+//                      and/or two after the last line, as some devices
+//                      answer
 //   del PATH           file or empty folder (2 missing, 5 not empty)
 //   copy SRC DST [F]   DST a drive ("A:") keeps SRC's path below the drive,
 //                      else a full path (2 when SRC is missing)
@@ -60,6 +63,16 @@
 //   anything else      result 4
 // Long operations (untar, copy, format) send ACK bytes (0x06) before their
 // reply (setLongOperationAcks).
+//
+// Line noise (setLineNoise): while the console is active each byte it takes
+// in (command lines, XMODEM blocks and answers) and each byte it hands out
+// (replies, prompts, XMODEM blocks, ACK and NAK) has one bit, chosen at
+// random, flipped with probability P. One pseudo-random stream per way,
+// seeded from the seed and the way, takes one draw per byte: the same bytes
+// after the same setLineNoise get the same flips. Bytes out are hit as they
+// leave (take), so a new setting reaches bytes still queued. It sits in the
+// console, so a pseudo-terminal and TCP see it alike; telegrams never pass
+// through it.
 //
 // Every member is thread-safe.
 #include <chrono>
@@ -128,6 +141,11 @@ enum class ConsoleFaultKind {
                 // carries out the changed line and the journal records it;
                 // bound by the word of the line as sent; beyond the line
                 // nothing changes
+  // "put" arriving changed; the device carries out the changed line and the
+  // journal records it. Other commands pass unchanged.
+  PutLength,    // its SIZE argument arrives as ARG (>= 0; added when missing)
+  PutTime,      // its MTIME argument arrives ARG seconds off (ARG may be
+                // negative); a put without MTIME is unchanged
 };
 
 struct ConsoleFault {
@@ -148,7 +166,8 @@ const char* consoleFaultName(ConsoleFaultKind kind);
 // [run+]KIND[:ARG][#WORD[+SKIP]][@WHEN]: kinds result:N, silence, delay:MS, trickle:MS,
 // malformed, negative, no-number, oversize:N, acks:N, prefix:TEXT,
 // disconnect:N, verdict:N, understate:N, cut:N, break:N, drop-line:K,
-// flip-reply:N[/B], flip-command:N[/B] (B the bit, 0..7, default 0) and
+// flip-reply:N[/B], flip-command:N[/B] (B the bit, 0..7, default 0),
+// put-length:N, put-time:D (D signed) and
 // the XMODEM faults xm-nak-block:K, xm-nak-eot, xm-cancel:K, xm-repeat:K,
 // xm-skip:K, xm-bad-check:K, xm-silent, xm-stall:K, xm-nak-start,
 // xm-block:N, xm-ignore-c:N. WORD binds the fault
@@ -163,12 +182,14 @@ const char* consoleOptionsUsage();
 class Console;
 // Console settings of the devsim command line that take a value, by name
 // without dashes: console-fault, console-file, panel-version,
-// xmodem-start-ms.
+// xmodem-start-ms, line-noise P[:SEED] (P a probability, "0.001" or
+// "1/1000"; 0 or off ends it; SEED default 1), listing-blanks
+// between|after|both|off.
 bool isConsoleOption(const std::string& name);
 bool applyConsoleOption(Console& console, const std::string& name, const std::string& arg,
                         std::string* error = nullptr);
 // Control lines: "console on|off", "console-fault FAULT", "console-clear",
-// "console-stale TEXT".
+// "console-stale TEXT", "line-noise P[:SEED]", "listing-blanks MODE".
 bool isConsoleControl(const std::string& verb);
 bool applyConsoleControl(Console& console, const std::string& verb, const std::string& arg,
                          std::string* error = nullptr);
@@ -180,6 +201,19 @@ struct ConsoleRecord {
   std::size_t replyBytes = 0;
   std::string fault;         // name of the fault applied, or ""
   std::string transfer;      // "put"/"get" outcome: "done", "cancelled", "failed"; "" otherwise
+};
+
+// Blank lines in every "dir" reply: none, one between two entries, two
+// after the last line, or both.
+enum class ListingBlanks { Off, Between, After, Both };
+
+// The line noise's setting and the bytes that passed since it was set (the
+// bytes counted with the noise off too).
+struct LineNoise {
+  double p = 0;  // 0: off
+  uint64_t seed = 0;
+  uint64_t receivedBytes = 0, receivedFlips = 0;  // into the console
+  uint64_t sentBytes = 0, sentFlips = 0;          // out of it
 };
 
 class Console {
@@ -211,6 +245,10 @@ class Console {
   XmodemPeer::Settings xmodemSettings() const;
   void setLongOperationAcks(int count);  // ACK bytes before the reply of untar, copy, format (default 2)
   void setDbstatusBusy(int queries);     // "1" answers after each format (default 2)
+  // p in 0..1 (clamped; 0 off). Restarts both streams and the counters.
+  void setLineNoise(double p, uint64_t seed = 1);
+  LineNoise lineNoise() const;
+  void setListingBlanks(ListingBlanks blanks);
   // Called with N when "boot N" has been carried out (the console has ended;
   // its answer may still be queued). Called with the console's lock held:
   // the handler must not call the console.

@@ -318,6 +318,8 @@ TEST(ConsoleProgram, OptionsAndControlLines) {
                                 "result:7#dir",
                                 "--panel-version",
                                 "V2.3.4",
+                                "--listing-blanks",
+                                "after",
                                 "--control"};
   int in[2], out[2];
   ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
@@ -343,9 +345,16 @@ TEST(ConsoleProgram, OptionsAndControlLines) {
   ASSERT_TRUE(link);
   EXPECT_EQ(ask(*link, "dir"), "#00007>");
   EXPECT_EQ(ask(*link, "version"), "PANEL FW V2.3.4\r\n#00000>");
+  EXPECT_EQ(ask(*link, "dir A:"), "A:\\  0 file(s)  0 bytes\r\n\r\n\r\n#00000>");
   std::string ctl = "console-stale hello>\n";
   ASSERT_EQ(::write(in[1], ctl.data(), ctl.size()), static_cast<ssize_t>(ctl.size()));
   EXPECT_EQ(readReply(*link), "hello>");
+  // Noise on every byte: each of these leaves with one bit changed.
+  ctl = "line-noise 1:5\nconsole-stale xxxxxxxx\n";
+  ASSERT_EQ(::write(in[1], ctl.data(), ctl.size()), static_cast<ssize_t>(ctl.size()));
+  const std::vector<uint8_t> noisy = link->read(8, 3000);
+  ASSERT_EQ(noisy.size(), 8u);
+  for (uint8_t b : noisy) EXPECT_EQ(__builtin_popcount(b ^ 'x'), 1) << int(b);
   ctl = "console off\nquit\n";
   ASSERT_EQ(::write(in[1], ctl.data(), ctl.size()), static_cast<ssize_t>(ctl.size()));
   int status = 0;
@@ -355,9 +364,13 @@ TEST(ConsoleProgram, OptionsAndControlLines) {
   ::close(out[0]);
 
   // The usage text lists the console options; a bad fault is a usage error.
-  std::string help = "'" + exe + "' --help | grep -q -- --console-fault";
-  EXPECT_EQ(std::system(help.c_str()), 0);
-  std::string bad = "'" + exe + "' --tcp " + addr + ":0 --console-fault nonsense > /dev/null 2>&1";
-  int rc = std::system(bad.c_str());
-  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 2);
+  for (const char* option : {"--console-fault", "--line-noise", "--listing-blanks"}) {
+    std::string help = "'" + exe + "' --help | grep -q -- " + option;
+    EXPECT_EQ(std::system(help.c_str()), 0) << option;
+  }
+  for (const char* wrong : {"--console-fault nonsense", "--line-noise 0.001/7", "--listing-blanks some"}) {
+    std::string bad = "'" + exe + "' --tcp " + addr + ":0 " + wrong + " > /dev/null 2>&1";
+    int rc = std::system(bad.c_str());
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 2) << wrong;
+  }
 }

@@ -309,6 +309,10 @@ TEST(ConsoleFaults, TextsParse) {
       {"drop-line:3@2", ConsoleFaultKind::DropLine, 3, "", 2},
       {"flip-reply:143/5#dir", ConsoleFaultKind::FlipReply, 143, "dir", 1},
       {"flip-command:30#put@always", ConsoleFaultKind::FlipCommand, 30, "put", kFaultAlways},
+      {"put-length:0#put", ConsoleFaultKind::PutLength, 0, "put", 1},
+      {"put-length:2040#put+1@3", ConsoleFaultKind::PutLength, 2040, "put", 3},
+      {"put-time:1#put", ConsoleFaultKind::PutTime, 1, "put", 1},
+      {"put-time:-86400#put@always", ConsoleFaultKind::PutTime, -86400, "put", kFaultAlways},
   };
   for (const Row& r : rows) {
     ConsoleFault f;
@@ -339,7 +343,10 @@ TEST(ConsoleFaults, TextsParse) {
                           "silence#", "xm-block", "result:5#put+", "result:5#put+x", "result:5#+2", "run+delay:5",
                           "run+", "run+result", "cut", "cut:3/1", "break:x", "drop-line", "drop-line:1/0",
                           "flip-reply", "flip-reply:3/8", "flip-reply:3/", "flip-reply:/3", "flip-reply:3/1/2",
-                          "flip-command:-1", "flip-command:3/-1", "run+flip-reply:3"}) {
+                          "flip-command:-1", "flip-command:3/-1", "run+flip-reply:3", "put-length",
+                          "put-length:-1", "put-length:x", "put-length:1/2", "put-time", "put-time:", "put-time:-",
+                          "put-time:--1", "put-time:+1", "put-time:1.5", "put-time:-2147483648",
+                          "run+put-length:3"}) {
     std::string err;
     EXPECT_FALSE(parseConsoleFault(bad, f, count, &err)) << bad;
     EXPECT_FALSE(err.empty()) << bad;
@@ -364,7 +371,7 @@ TEST(ConsoleFaults, LineFaultTextsGiveTheBitAndTheirName) {
     EXPECT_EQ(f.arg, r.byte) << r.text;
     EXPECT_EQ(f.bit, r.bit) << r.text;
   }
-  for (const char* name : {"cut", "break", "drop-line", "flip-reply", "flip-command"}) {
+  for (const char* name : {"cut", "break", "drop-line", "flip-reply", "flip-command", "put-length", "put-time"}) {
     ConsoleFault f;
     int count = 0;
     ASSERT_TRUE(parseConsoleFault(std::string(name) + ":1", f, count)) << name;

@@ -1,6 +1,7 @@
 // The console's faults of a noisy or lossy line, driven through the console
 // alone: replies whose text is cut, broken or short of a line, a bit flipped
-// in what the device sends, and a bit flipped in the command it received.
+// in what the device sends, and a bit flipped in the command it received;
+// a put that arrives with another length or time; listings with blank lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -188,4 +189,163 @@ TEST(ConsoleLineFaults, FlippedDigitOfAPutIsTheFileTheDeviceKeeps) {
     EXPECT_EQ(j[1].fault, "flip-command");
     EXPECT_EQ(j[1].transfer, "done");
   }
+}
+
+namespace {
+
+// The calibration put back as the tool sends it, and what the device keeps.
+const std::string kPutBack = "put C:\\CALIB\\TCALIB.BIN 2000 1780000000";
+
+struct Kept {
+  std::size_t size;
+  int64_t mtime;
+};
+
+// Puts `data` with `line` and answers the empty line after it; the kept
+// file's length and time.
+Kept putOnce(Console& c, const std::string& line, const std::vector<uint8_t>& data, Clock::time_point t) {
+  EXPECT_EQ(answer(c, line, t), "ready\r\n");
+  EXPECT_EQ(sendByXmodem(c, data, t), std::string(data.size() / 128 + (data.size() % 128 != 0) + 1, '\x06'));
+  EXPECT_EQ(answer(c, "", t), kOk);
+  const auto kept = c.readFile("C:\\CALIB\\TCALIB.BIN");
+  const auto mtime = c.fileTime("C:\\CALIB\\TCALIB.BIN");
+  if (!kept || !mtime) {
+    ADD_FAILURE() << "no file kept";
+    return {SIZE_MAX, -1};
+  }
+  // What is kept is the data sent, then the zeros that fill its last block.
+  std::vector<uint8_t> expected = data;
+  expected.resize(std::max(data.size(), kept->size()), 0);
+  EXPECT_TRUE(std::equal(kept->begin(), kept->end(), expected.begin()));
+  return {kept->size(), *mtime};
+}
+
+std::vector<uint8_t> calibration() {
+  std::vector<uint8_t> data(2000);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + 1);
+  return data;
+}
+
+}  // namespace
+
+TEST(ConsolePutFaults, PutArrivesWithAnotherLengthOrTime) {
+  // The device's clock is set first, so that a put without MTIME is dated
+  // exactly; that command passes a fault bound to "put".
+  constexpr int64_t kClock = 1790000000;
+  struct Row {
+    const char* fault;
+    std::string line;
+    Kept kept;
+    std::string journal;  // the line as the device took it
+  } rows[] = {
+      {"put-length:0#put", kPutBack, {0, 1780000000}, "put C:\\CALIB\\TCALIB.BIN 0 1780000000"},
+      {"put-length:1999#put", kPutBack, {1999, 1780000000}, "put C:\\CALIB\\TCALIB.BIN 1999 1780000000"},
+      {"put-length:2040#put", kPutBack, {2040, 1780000000}, "put C:\\CALIB\\TCALIB.BIN 2040 1780000000"},
+      {"put-length:100#put", "put C:\\CALIB\\TCALIB.BIN", {100, kClock}, "put C:\\CALIB\\TCALIB.BIN 100"},
+      {"put-length:7#put", "put  C:\\CALIB\\TCALIB.BIN  2000  1780000000",
+       {7, 1780000000}, "put  C:\\CALIB\\TCALIB.BIN  7  1780000000"},
+      {"put-time:1#put", kPutBack, {2000, 1780000001}, "put C:\\CALIB\\TCALIB.BIN 2000 1780000001"},
+      {"put-time:-86400#put", kPutBack, {2000, 1779913600}, "put C:\\CALIB\\TCALIB.BIN 2000 1779913600"},
+      {"put-time:60#put", "put C:\\CALIB\\TCALIB.BIN 2000", {2000, kClock}, "put C:\\CALIB\\TCALIB.BIN 2000"},
+  };
+  const std::vector<uint8_t> data = calibration();
+  const Clock::time_point t = Clock::now();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.fault);
+    Console c;
+    arm(c, r.fault);
+    EXPECT_EQ(answer(c, "time " + std::to_string(kClock), t), kOk);
+    const Kept k = putOnce(c, r.line, data, t);
+    EXPECT_EQ(k.size, r.kept.size);
+    EXPECT_EQ(k.mtime, r.kept.mtime);
+    // Once: the next put is kept as sent.
+    const Kept again = putOnce(c, kPutBack, data, t);
+    EXPECT_EQ(again.size, 2000u);
+    EXPECT_EQ(again.mtime, 1780000000);
+    const std::vector<ConsoleRecord> j = c.journal();
+    ASSERT_EQ(j.size(), 5u);
+    EXPECT_EQ(j[1].line, r.journal);
+    EXPECT_EQ(j[1].fault, std::string(r.fault).substr(0, std::string(r.fault).find(':')));
+    EXPECT_EQ(j[1].transfer, "done");
+    EXPECT_EQ(j[3].line, kPutBack);
+    EXPECT_EQ(j[3].fault, "");
+  }
+}
+
+TEST(ConsolePutFaults, BoundToTheNthPutOrForACount) {
+  struct Row {
+    const char* fault;
+    Kept kept[3];  // after each of three puts of kPutBack
+  } rows[] = {
+      {"put-length:0#put+1", {{2000, 1780000000}, {0, 1780000000}, {2000, 1780000000}}},
+      {"put-time:-1#put+2", {{2000, 1780000000}, {2000, 1780000000}, {2000, 1779999999}}},
+      {"put-length:10#put@2", {{10, 1780000000}, {10, 1780000000}, {2000, 1780000000}}},
+      {"put-time:5#put@always", {{2000, 1780000005}, {2000, 1780000005}, {2000, 1780000005}}},
+  };
+  const std::vector<uint8_t> data = calibration();
+  const Clock::time_point t = Clock::now();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.fault);
+    Console c;
+    c.setActive(true);
+    std::string err;
+    ASSERT_TRUE(applyConsoleControl(c, "console-fault", r.fault, &err)) << err;  // with its count
+    for (const Kept& want : r.kept) {
+      // Other commands between the puts leave the fault waiting.
+      EXPECT_EQ(answer(c, "dir C:\\CALIB", t).substr(0, 10), "C:\\CALIB\\ ");
+      const Kept k = putOnce(c, kPutBack, data, t);
+      EXPECT_EQ(k.size, want.size);
+      EXPECT_EQ(k.mtime, want.mtime);
+    }
+  }
+}
+
+TEST(ConsolePutFaults, ProgramCancelsAPutTheGateHolds) {
+  // The program gives up on a put the device holds back: the bytes after
+  // its CANs are command lines again (they once went round for ever).
+  Console c;
+  arm(c, "");
+  c.setTransferGate([](const std::string&) { return false; });
+  const Clock::time_point t = Clock::now();
+  EXPECT_EQ(answer(c, kPutBack, t), "ready\r\n");
+  const std::string cancel = "\x18\x18\x18keepalive\r";
+  ASSERT_EQ(c.input(reinterpret_cast<const uint8_t*>(cancel.data()), cancel.size(), t), cancel.size());
+  EXPECT_EQ(text(c.take(t).bytes), kOk);
+  const std::vector<ConsoleRecord> j = c.journal();
+  ASSERT_EQ(j.size(), 2u);
+  EXPECT_EQ(j[0].transfer, "cancelled");
+  EXPECT_EQ(j[1].line, "keepalive");
+  EXPECT_EQ(c.readFile("C:\\CALIB\\TCALIB.BIN")->size(), 512u);
+}
+
+TEST(ConsoleListing, BlankLinesBetweenEntriesAndAfterTheLast) {
+  const std::string kEmptyA = "A:\\  0 file(s)  0 bytes\r\n";
+  struct Row {
+    const char* mode;
+    const char* dir;
+    std::string answer;
+  } rows[] = {
+      {"off", "dir C:\\CALIB", kListing + kOk},
+      {"between", "dir C:\\CALIB", kSummary + kDot + "\r\n" + kDotDot + "\r\n" + kCalib + kOk},
+      {"after", "dir C:\\CALIB", kListing + "\r\n\r\n" + kOk},
+      {"both", "dir C:\\CALIB", kSummary + kDot + "\r\n" + kDotDot + "\r\n" + kCalib + "\r\n\r\n" + kOk},
+      {"between", "dir A:", kEmptyA + kOk},
+      {"both", "dir A:", kEmptyA + "\r\n\r\n" + kOk},
+  };
+  const Clock::time_point t = Clock::now();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.mode) + " " + r.dir);
+    Console c;
+    arm(c, "");
+    std::string err;
+    ASSERT_TRUE(applyConsoleControl(c, "listing-blanks", r.mode, &err)) << err;
+    EXPECT_EQ(answer(c, r.dir, t), r.answer);
+    // Every listing, not the next one only; other replies keep their lines.
+    EXPECT_EQ(answer(c, r.dir, t), r.answer);
+    EXPECT_EQ(answer(c, "cd C:\\CALIB", t), "C:\\CALIB\\\r\n" + kOk);
+  }
+  Console c;
+  std::string err;
+  EXPECT_FALSE(applyConsoleOption(c, "listing-blanks", "some", &err));
+  EXPECT_FALSE(err.empty());
 }
