@@ -317,8 +317,9 @@ class r7zzDirector : public QObject {
   QWidget* homePageShow(QWidget* page);
   // Goes back unless page is the shown page (or no page is shown).
   QWidget* backUnlessCurrent(QWidget* page);
-  // The page-leave steps; returns the page that was shown.
-  QWidget* pageLeave(guMainStack* stack, bool home);
+  // The page-leave steps. They may delete the page that was shown, so they
+  // hand back nothing a caller could use after.
+  void pageLeave(guMainStack* stack, bool home);
   // The page-change steps; returns the page now shown.
   QWidget* pageChanged(guMainStack* stack);
 

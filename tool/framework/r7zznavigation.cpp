@@ -71,14 +71,14 @@ void r7zzDirector::headerHomeBackClickable(bool clickable) {
   header->backButton()->setClickEnabled(clickable);
 }
 
-QWidget* r7zzDirector::pageLeave(guMainStack* stack, bool home) {
+void r7zzDirector::pageLeave(guMainStack* stack, bool home) {
   guPlainPagesContainer* container = stack->pagesContainer();
   QWidget* shown = container->getPage();
   ClickableLabel* newSetButton = container->header()->functionButton();
 
   leavePageHook();
 
-  if (shown == nullptr) return shown;
+  if (shown == nullptr) return;
   if (shown == drivesMenu || (home && shown == filesysPage)) {
     // The device console serves these pages only.
     filesysDisconnect(true);
@@ -119,7 +119,6 @@ QWidget* r7zzDirector::pageLeave(guMainStack* stack, bool home) {
     // The device page below holds unconfirmed edits: Back stays disabled there.
     if (ethDevicePage != nullptr) emit ethDevicePage->enablingBackSIGN(false);
   }
-  return shown;
 }
 
 QWidget* r7zzDirector::pageChanged(guMainStack* stack) {
