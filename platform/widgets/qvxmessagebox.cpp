@@ -5,13 +5,19 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "widgetstyles.h"
 #include "widgetutils.h"
@@ -58,6 +64,41 @@ QString buttonStyle(const QColor& bg, const QColor& fg, const QColor& border) {
       .arg(WidgetStyles::rescaled(48));
 }
 
+// The label wraps its lines only where a line may break, at blanks and the
+// like; a folder path has none and would run past the box's side. A run of
+// the text wider than `width` gets zero width spaces, where a line may break
+// then: after the last path separator that fits, else where the width ends.
+QString breakableText(const QString& text, const QFontMetrics& fm, int width) {
+  const QChar breakHere(0x200B);
+  QString out;
+  out.reserve(text.size());
+  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+  int start = 0;
+  while (breaks.toNextBoundary() != -1) {
+    const QString run = text.mid(start, breaks.position() - start);
+    start = breaks.position();
+    int inkEnd = run.size();  // the blanks and the line end after it hang
+    while (inkEnd > 0 && run.at(inkEnd - 1).isSpace()) --inkEnd;
+    int from = 0;
+    while (fm.horizontalAdvance(run.mid(from, inkEnd - from)) > width) {
+      int fit = from + 1;  // the widest piece that fits, one character at least
+      while (fit < inkEnd && fm.horizontalAdvance(run.mid(from, fit + 1 - from)) <= width) ++fit;
+      int cut = fit;
+      for (int i = fit; i > from + 1; --i)
+        if (run.at(i - 1) == QLatin1Char('\\') || run.at(i - 1) == QLatin1Char('/')) {
+          cut = i;
+          break;
+        }
+      if (run.at(cut - 1).isHighSurrogate() && cut < inkEnd) ++cut;
+      out += run.mid(from, cut - from);
+      out += breakHere;
+      from = cut;
+    }
+    out += run.mid(from);
+  }
+  return out;
+}
+
 }  // namespace
 
 QvxMessageBox::QvxMessageBox(int boxType, int sizeClass, QWidget* parent, Qt::WindowFlags flags)
@@ -95,10 +136,11 @@ QvxMessageBox::QvxMessageBox(int boxType, int sizeClass, QWidget* parent, Qt::Wi
   root->addWidget(m_titleBar);
 
   auto* body = new QVBoxLayout();
+  m_body = body;
   body->setContentsMargins(WidgetStyles::rescaled(24), WidgetStyles::rescaled(20), WidgetStyles::rescaled(24),
                            WidgetStyles::rescaled(12));
   body->setSpacing(WidgetStyles::rescaled(10));
-  m_textLabel = new QLabel(this);
+  m_textLabel = new QLabel;
   m_textLabel->setWordWrap(true);
   m_textLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   m_textLabel->setTextFormat(Qt::PlainText);
@@ -108,7 +150,21 @@ QvxMessageBox::QvxMessageBox(int boxType, int sizeClass, QWidget* parent, Qt::Wi
   m_textLabel->setMinimumHeight(WidgetStyles::rescaled(60));
   m_textLabel->setStyleSheet(
       QStringLiteral("color:%1;background:transparent;").arg(WidgetStyles::getOnSurfaceColor().name()));
-  body->addWidget(m_textLabel, 1);
+  // A text taller than the box may grow scrolls, by finger or scroll bar;
+  // fitToText() gives the area its height. Keys stay with the buttons.
+  m_textArea = new QScrollArea(this);
+  m_textArea->setFocusPolicy(Qt::NoFocus);
+  m_textArea->setFrameShape(QFrame::NoFrame);
+  m_textArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_textArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  m_textArea->setWidgetResizable(true);
+  m_textArea->setWidget(m_textLabel);
+  m_textLabel->setAutoFillBackground(false);
+  m_textArea->viewport()->setAutoFillBackground(false);
+  WidgetStyles::styleScrollBar(m_textArea->verticalScrollBar(), WidgetStyles::getPrimaryColor(),
+                               WidgetStyles::getRescalePercent());
+  m_textLabel->installEventFilter(this);
+  body->addWidget(m_textArea, 1);
   m_codeLabel = new QLabel(this);
   QFont cf = WidgetStyles::defaultFont(QString());
   cf.setPixelSize(WidgetStyles::rescaled(14));
@@ -169,6 +225,7 @@ void QvxMessageBox::setBoxTitle(const QString& title) {
 void QvxMessageBox::setBoxText(const QString& text) {
   m_text = text;
   m_textLabel->setText(text);
+  if (isVisible()) fitToText();
 }
 
 void QvxMessageBox::setBoxCode(const QString& code) {
@@ -177,6 +234,7 @@ void QvxMessageBox::setBoxCode(const QString& code) {
                                       : WidgetUtils::trIdOr(QStringLiteral("ST_CODE"), QStringLiteral("Code")) +
                                             QStringLiteral(": ") + code);
   m_codeLabel->setVisible(!code.isEmpty());
+  if (isVisible()) fitToText();
 }
 
 void QvxMessageBox::setBoxTitleColor(const QColor& color) {
@@ -322,6 +380,91 @@ QPoint QvxMessageBox::placement(const QSize& boxSize) const {
   return box.topLeft();
 }
 
+QSize QvxMessageBox::room() const {
+  const QWidget* host = hostWindow();
+  QScreen* screen = host && host->screen() ? host->screen() : QGuiApplication::primaryScreen();
+  const QSize screenArea = screen ? screen->availableGeometry().size() : QSize(800, 480);
+  return host ? host->size().boundedTo(screenArea) : screenArea;
+}
+
+void QvxMessageBox::fitToText() {
+  const QSize space = room();
+  const QMargins margins = m_body->contentsMargins();
+  const int sides = margins.left() + margins.right();
+  const int maxWidth = qMax(minimumWidth(), qMin(maximumWidth(), space.width()));
+  QScrollBar* bar = m_textArea->verticalScrollBar();
+  bar->ensurePolished();
+  const int barWidth = bar->sizeHint().width();
+  // Long words are broken for the narrowest text the widest box may show:
+  // the one beside a scroll bar (a pixel or two spare for rounding).
+  m_textLabel->ensurePolished();
+  const QFontMetrics fm(m_textLabel->font());
+  m_textLabel->setText(breakableText(m_text, fm, maxWidth - sides - barWidth - 2));
+  // The box's usual width: what its text asks for, up to two thirds of the
+  // room (as a window sized to its contents has it); wider for the widest word of the text beside a scroll bar (a
+  // folder path reads better on one line), the title and the buttons; as
+  // wide as it may be for a text that would not fit the room's height at
+  // its usual width.
+  int widestWord = m_textLabel->minimumSizeHint().width();
+  for (const QString& word : m_text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+    widestWord = qMax(widestWord, fm.horizontalAdvance(word) + 2);
+  const int usualWidth = qBound(minimumWidth(), m_textLabel->sizeHint().width() + sides,
+                                qMax(minimumWidth(), space.width() * 2 / 3));
+  int width = qMin(maxWidth, std::max({usualWidth, widestWord + barWidth + sides, layout()->totalMinimumSize().width()}));
+  auto textHeightAt = [this, sides](int boxWidth) {
+    return qMax(m_textLabel->minimumHeight(), m_textLabel->heightForWidth(boxWidth - sides));
+  };
+  int textHeight = textHeightAt(width);
+  // The height of the box around its text (with the text area at no
+  // height, which shrinks a shown box by nothing).
+  m_textArea->setFixedHeight(0);
+  layout()->activate();
+  const int around = layout()->totalSizeHint().height();
+  if (around + textHeight > space.height() && width < maxWidth) {
+    width = maxWidth;
+    textHeight = textHeightAt(width);
+  }
+  // A text higher than the room left scrolls.
+  const int areaHeight = qMax(qMin(textHeight, space.height() - around), m_textLabel->fontMetrics().lineSpacing());
+  m_textArea->setFixedHeight(areaHeight);
+  bar->setValue(0);
+  layout()->activate();
+  resize(width, around + areaHeight);
+}
+
+bool QvxMessageBox::eventFilter(QObject* watched, QEvent* e) {
+  // A finger on the text moves it with it. Screen positions: the label
+  // moves under the finger as it scrolls.
+  if (watched == m_textLabel) {
+    QScrollBar* bar = m_textArea->verticalScrollBar();
+    switch (e->type()) {
+      case QEvent::MouseButtonPress: {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() == Qt::LeftButton) {
+          m_dragging = true;
+          m_dragFromY = me->globalPos().y();
+          m_dragFromValue = bar->value();
+        }
+        break;
+      }
+      case QEvent::MouseMove: {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (m_dragging && (me->buttons() & Qt::LeftButton)) {
+          bar->setValue(m_dragFromValue - (me->globalPos().y() - m_dragFromY));
+          return true;
+        }
+        break;
+      }
+      case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) m_dragging = false;
+        break;
+      default:
+        break;
+    }
+  }
+  return QDialog::eventFilter(watched, e);
+}
+
 void QvxMessageBox::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
   // The text may wrap anew once the box is on screen: stay centred.
@@ -330,7 +473,7 @@ void QvxMessageBox::resizeEvent(QResizeEvent* e) {
 
 void QvxMessageBox::showEvent(QShowEvent* e) {
   if (!m_inExec) requestLog().append(request(false));
-  adjustSize();
+  fitToText();
   move(placement(size()));
   QDialog::showEvent(e);
 }

@@ -2,6 +2,10 @@
 // The program's one message box: a coloured title bar, the message, an
 // optional code line and large buttons.
 //
+// The box takes the height its wrapped text needs, up to the window it opens
+// over; a text taller than that scrolls (drag it, or its scroll bar) above
+// the buttons. A word too wide for the box, such as a folder path, is broken.
+//
 // Box types: 0 information (OK), 1 question (Yes = accepted, No = rejected,
 // closed without an answer - Escape, the window's close button, the box
 // gone with its parent - = AnswerClosed),
@@ -20,9 +24,11 @@
 #include <QString>
 #include <functional>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QFrame;
+class QScrollArea;
 
 struct QvxMessageBoxRequest {
   int boxType = 0;
@@ -93,6 +99,7 @@ class QvxMessageBox : public QDialog {
   void resizeEvent(QResizeEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   QvxMessageBoxRequest request(bool modal) const;
@@ -100,6 +107,10 @@ class QvxMessageBox : public QDialog {
   // box of the given size there, kept on the window and the screen.
   QWidget* hostWindow() const;
   QPoint placement(const QSize& boxSize) const;
+  // The largest box that fits the window it opens over and the screen.
+  QSize room() const;
+  // Sizes the box to its text within room(); the text scrolls beyond it.
+  void fitToText();
   void finishCustom(int result);
 
   int m_type = 0;
@@ -112,6 +123,11 @@ class QvxMessageBox : public QDialog {
   QLabel* m_icon = nullptr;
   QLabel* m_titleLabel = nullptr;
   QLabel* m_textLabel = nullptr;
+  QScrollArea* m_textArea = nullptr;
+  QBoxLayout* m_body = nullptr;
+  bool m_dragging = false;  // a finger on the text scrolls it
+  int m_dragFromY = 0;
+  int m_dragFromValue = 0;
   QLabel* m_codeLabel = nullptr;
   QPushButton* m_left = nullptr;
   QPushButton* m_right = nullptr;

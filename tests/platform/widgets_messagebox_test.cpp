@@ -1,11 +1,17 @@
 // Message box: results through the responder seam and through real button
-// touches, custom buttons of the alarm boxes, and what gets recorded.
+// touches, custom buttons of the alarm boxes, what gets recorded, and a long
+// text shown whole over the tool's window.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 
 #include "qvxmessagebox.h"
@@ -237,5 +243,232 @@ TEST_F(MessageBoxTest, OpensCentredOverTheProgramWindow) {
   }
 }
 
-}  // namespace
+// --- Long texts over the tool's window (800x480) ---------------------------
 
+// Texts of the update's boxes as the tool joins them: shipped English texts,
+// a copy's folder path, a list of paths.
+const char* const kNotCompleted =
+    "The update could not be completed - The calibration could not be saved; the file system was not formatted.";
+const char* const kListingNotRead =
+    "The device's listing of its calibration came back incomplete, garbled or of another folder, or two readings of "
+    "it differed, so nothing was taken from it. Check the link to the device (cable, connectors, line speed) and run "
+    "the update again.";
+const char* const kFolderNotTaken =
+    "The device lists its calibration folder C:\\CALIB but refused to go into it, so it could not be seen whether it "
+    "holds a calibration. Switch the device off and on and run the update again. If the folder is refused again: on "
+    "the file-system page, choose drive C: and the folder CALIB, and save TCALIB.BIN to this computer if it is there; "
+    "then have the device's file system checked before it is formatted.";
+const char* const kDriveCNotTaken =
+    "The device did not take drive C:, so it could not be seen whether it holds a calibration. On the file-system "
+    "page, choose drive C: and save CALIB\\TCALIB.BIN to this computer if it is there. A device that really has no "
+    "drive C: any more is formatted on that page (Format All); then run the update again.";
+const char* const kPutDiffers =
+    "The calibration was put back on the device several times, but the device does not hold it as it was (its "
+    "length, bytes or time differ). The next update of this device puts it again. The copy stays on this computer "
+    "in:";
+const char* const kCopyFolder = "C:\\Users\\operator\\AppData\\Local\\t4kvr\\update\\tcalibcopy\\dev_3132333435363738";
+
+QString joined(std::initializer_list<QString> lines) { return QStringList(lines).join(QLatin1Char('\n')); }
+
+QString folderList(int lines) {
+  QStringList l;
+  for (int i = 0; i < lines; ++i)
+    l << QStringLiteral("%1_%2\\TCALIB.BIN").arg(QString::fromLatin1(kCopyFolder)).arg(i, 2, 10, QLatin1Char('0'));
+  return l.join(QLatin1Char('\n'));
+}
+
+// The label that shows the box's text (it may carry zero width spaces where
+// the box lets a long word break).
+QLabel* textLabelOf(const QWidget* box, const QString& text) {
+  for (QLabel* l : box->findChildren<QLabel*>())
+    if (!text.isEmpty() && QString(l->text()).remove(QChar(0x200B)) == text) return l;
+  return nullptr;
+}
+
+// The width of the widest run of the label's text the line breaker may not
+// break (its trailing blanks aside).
+int widestUnbreakableRun(const QLabel* label) {
+  const QString text = label->text();
+  const QFontMetrics fm(label->font());
+  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+  int widest = 0, start = 0;
+  while (breaks.toNextBoundary() != -1) {
+    int end = breaks.position();
+    while (end > start && text.at(end - 1).isSpace()) --end;
+    widest = qMax(widest, fm.horizontalAdvance(text.mid(start, end - start)));
+    start = breaks.position();
+  }
+  return widest;
+}
+
+QScrollArea* scrollAreaAround(const QWidget* w, const QWidget* box) {
+  for (QWidget* p = w->parentWidget(); p && p != box; p = p->parentWidget())
+    if (auto* a = qobject_cast<QScrollArea*>(p)) return a;
+  return nullptr;
+}
+
+QRect globalRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint()), w->size()); }
+
+// A shown box lies on the window, its buttons are visible on it and its text
+// is drawn whole: the label is as high as its text wraps at its width and as
+// wide as its widest unbreakable run; when the text scrolls, the scroll
+// area holds the label whole, shows a scroll bar and scrolls to its end.
+void expectWholeOnWindow(QvxMessageBox* box, const QWidget* window) {
+  const QRect area = window->geometry();
+  EXPECT_TRUE(area.contains(box->frameGeometry())) << "box " << box->frameGeometry().width() << "x"
+                                                   << box->frameGeometry().height();
+  const QList<QPushButton*> buttons = box->findChildren<QPushButton*>();
+  ASSERT_FALSE(buttons.isEmpty());
+  int buttonsTop = box->height();
+  for (QPushButton* b : buttons) {
+    EXPECT_TRUE(b->isVisible()) << b->text().toStdString();
+    EXPECT_TRUE(area.contains(globalRect(b))) << b->text().toStdString();
+    EXPECT_TRUE(globalRect(box).contains(globalRect(b))) << b->text().toStdString();
+    buttonsTop = qMin(buttonsTop, b->mapTo(box, QPoint()).y());
+  }
+  QLabel* label = textLabelOf(box, box->boxText());
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->isVisible());
+  EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+  EXPECT_GE(label->contentsRect().width(), widestUnbreakableRun(label));
+  QScrollArea* scroll = scrollAreaAround(label, box);
+  // What shows the text: the label itself or the scroll area's view of it.
+  const QWidget* shown = scroll ? static_cast<QWidget*>(scroll->viewport()) : label;
+  const QRect shownInBox(shown->mapTo(box, QPoint()), shown->size());
+  EXPECT_TRUE(box->rect().contains(shownInBox));
+  EXPECT_LE(shownInBox.bottom(), buttonsTop);
+  if (!scroll) return;
+  QWidget* viewport = scroll->viewport();
+  EXPECT_LE(label->width(), viewport->width());  // nothing cut at the side
+  QScrollBar* bar = scroll->verticalScrollBar();
+  bar->setValue(bar->minimum());
+  EXPECT_GE(label->mapTo(viewport, QPoint()).y(), 0);
+  if (bar->maximum() > 0) {
+    EXPECT_TRUE(bar->isVisible());
+  }
+  bar->setValue(bar->maximum());
+  EXPECT_LE(label->mapTo(viewport, QPoint(0, label->height())).y(), viewport->height());
+  bar->setValue(bar->minimum());
+}
+
+// Over the tool's 800x480 window, drawn with the tool's font.
+class MessageBoxOverTheTool : public MessageBoxTest {
+ protected:
+  void SetUp() override {
+    MessageBoxTest::SetUp();
+    QApplication::setFont(WidgetStyles::defaultFont(QString()));
+    window.setWindowFlags(Qt::FramelessWindowHint);  // as the tool's
+    window.setGeometry(0, 0, 800, 480);
+    window.show();
+  }
+  void TearDown() override {
+    QApplication::setFont(appFont);
+    MessageBoxTest::TearDown();
+  }
+
+  QvxMessageBox* shownBox(int type, const QString& text, const QString& code = QString()) {
+    auto* box = new QvxMessageBox(type, 2, &window);
+    box->setBoxText(text);
+    box->setBoxCode(code);
+    box->show();
+    QApplication::processEvents();
+    return box;
+  }
+
+  const QFont appFont = QApplication::font();
+  QWidget window;
+};
+
+TEST_F(MessageBoxOverTheTool, ALongTextIsShownWholeWithTheButtonsBelowIt) {
+  struct Case {
+    const char* name;
+    int type;
+    QString text;
+    const char* code;
+  };
+  const QString longPath = QString::fromLatin1(kCopyFolder) + QStringLiteral("\\tcalib_kept_before_the_update_") +
+                           QString(90, QLatin1Char('7')) + QStringLiteral(".bin");
+  const Case cases[] = {
+      {"two joined texts", 4, joined({kNotCompleted, kListingNotRead}), ""},
+      {"three joined texts", 4, joined({kNotCompleted, kFolderNotTaken, kDriveCNotTaken}), "14"},
+      {"a copy's folder at the end", 2, joined({kNotCompleted, kPutDiffers, kCopyFolder}), ""},
+      {"a path wider than the box", 4, joined({kPutDiffers, longPath}), ""},
+      {"15 lines of folders", 0, joined({kPutDiffers, folderList(15)}), ""},
+      {"a question with all of it", 1,
+       joined({kNotCompleted, kFolderNotTaken, kDriveCNotTaken, kListingNotRead, kPutDiffers, folderList(6)}), "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QvxMessageBox* box = shownBox(c.type, c.text, QString::fromLatin1(c.code));
+    expectWholeOnWindow(box, &window);
+    delete box;
+  }
+}
+
+// The tool runs its boxes with exec(): the same box the same way.
+TEST_F(MessageBoxOverTheTool, ABoxRunWithExecShowsItsTextWhole) {
+  QvxMessageBox box(4, 2, &window);
+  box.setBoxText(joined({kNotCompleted, kFolderNotTaken, kDriveCNotTaken, kPutDiffers, folderList(8)}));
+  bool looked = false;
+  QTimer::singleShot(0, &box, [&] {
+    expectWholeOnWindow(&box, &window);
+    looked = true;
+    box.accept();
+  });
+  EXPECT_EQ(box.exec(), QDialog::Accepted);
+  EXPECT_TRUE(looked);
+}
+
+TEST_F(MessageBoxOverTheTool, AShortTextKeepsACompactBox) {
+  QvxMessageBox* box = shownBox(1, QStringLiteral("Delete set 3?"));
+  expectWholeOnWindow(box, &window);
+  EXPECT_LE(box->height(), window.height() / 2);
+  EXPECT_LE(box->width(), window.width() * 2 / 3);
+  for (QScrollBar* bar : box->findChildren<QScrollBar*>()) EXPECT_FALSE(bar->isVisible());
+  delete box;
+}
+
+// A box given another text while it is open fits the new text.
+TEST_F(MessageBoxOverTheTool, ATextSetWhileShownIsShownWhole) {
+  QvxMessageBox* box = shownBox(4, QStringLiteral("Connection error"), QStringLiteral("14"));
+  box->setBoxText(joined({kNotCompleted, kFolderNotTaken, kDriveCNotTaken, kPutDiffers, kCopyFolder}));
+  QApplication::processEvents();
+  expectWholeOnWindow(box, &window);
+  delete box;
+}
+
+// A finger drags the text that scrolls; the drag touches no button.
+TEST_F(MessageBoxOverTheTool, DraggingTheTextScrollsIt) {
+  QvxMessageBox* box = shownBox(1, joined({kNotCompleted, kFolderNotTaken, kDriveCNotTaken, folderList(15)}));
+  int answers = 0;
+  QObject::connect(box, &QDialog::finished, [&] { ++answers; });
+  QLabel* label = textLabelOf(box, box->boxText());
+  ASSERT_NE(label, nullptr);
+  QScrollArea* scroll = scrollAreaAround(label, box);
+  ASSERT_NE(scroll, nullptr);
+  QScrollBar* bar = scroll->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 100);
+  const QPoint from(scroll->viewport()->width() / 2, scroll->viewport()->height() - 10);
+  // Screen positions of the finger: the text moves under it.
+  auto drag = [&](const QPoint& by) {
+    QWidget* under = scroll->viewport()->childAt(from);
+    if (!under) under = scroll->viewport();
+    const QPoint start = scroll->viewport()->mapToGlobal(from);
+    auto send = [under](QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons held) {
+      QMouseEvent e(type, under->mapFromGlobal(at), at, button, held, Qt::NoModifier);
+      QApplication::sendEvent(under, &e);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    for (int s = 1; s <= 10; ++s) send(QEvent::MouseMove, start + by * s / 10, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, start + by, Qt::LeftButton, Qt::NoButton);
+  };
+  drag(QPoint(0, -100));
+  EXPECT_EQ(bar->value(), 100);  // the finger's way
+  drag(QPoint(0, 60));
+  EXPECT_EQ(bar->value(), 40);
+  EXPECT_EQ(answers, 0);
+  EXPECT_TRUE(box->isVisible());
+  delete box;
+}
+
+}  // namespace
