@@ -86,6 +86,9 @@ struct UntarEntryS {
   // "mtime", "chksum", "devmajor", "devminor"), else a name prefix under
   // whatever magic ("prefix"); empty when there is none.
   std::string field;
+  // The header's size field (UNTAR_LIST_HEADERS; for UNTAR_LIST_ENTRIES
+  // the size of the entry's data).
+  unsigned long long size = 0;
 };
 
 // How Untar_List reads an archive.

@@ -47,6 +47,7 @@ int packageNames(const QString& archive, bool asHeaders, const std::function<int
     t.plain = e.plain;
     t.longName = QFile::decodeName(QByteArray::fromStdString(e.longName));
     t.field = QString::fromLatin1(e.field.c_str());
+    t.size = static_cast<qint64>(e.size);
     return visit(t);
   });
 }
