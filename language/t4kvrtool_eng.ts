@@ -92,20 +92,44 @@
         <translation>The device holds a calibration that differs from the copy of its calibration kept on this computer. Yes: the device keeps its own. No: the copy from this computer goes on the device. The other one stays on this computer.</translation>
     </message>
     <message>
+        <source>ST_CALIBRATION_EMPTY_WHAT_TO_DO</source>
+        <translation>If the device has no calibration, delete this empty file on the file-system page (drive C:, folder CALIB) and run the update again; otherwise have the device calibrated before it is updated with overwrite all.</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_FILE_EMPTY</source>
+        <translation>The device's calibration file C:\CALIB\TCALIB.BIN is empty (0 bytes): the device holds no calibration.</translation>
+    </message>
+    <message>
         <source>ST_CALIBRATION_FOLDER_NOT_TAKEN</source>
         <translation>The device lists its calibration folder C:\CALIB but refused to go into it, so it could not be seen whether it holds a calibration. Switch the device off and on and run the update again. If the folder is refused again: on the file-system page, choose drive C: and the folder CALIB, and save TCALIB.BIN to this computer if it is there; then have the device's file system checked before it is formatted.</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_LISTING_NOT_READ</source>
-        <translation>The device's listing of its calibration came back incomplete, garbled or of another folder, or two readings of it differed, so nothing was taken from it. Check the link to the device (cable, connectors, line speed) and run the update again.</translation>
+        <translation>The device's listing of its calibration came back incomplete, garbled or of another folder, or no two of several readings of it were alike, so nothing was taken from it. Check the link to the device (cable, connectors, line speed) and run the update again.</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_NOT_AS_LISTED</source>
+        <translation>The device sent its calibration file longer or shorter than its listing says, so it was not taken. On the file-system page, save CALIB\TCALIB.BIN of drive C: to this computer, and have the device's file system checked before it is formatted.</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_NOT_CHECKED</source>
         <translation>The calibration on the device could not be read; nothing was changed. The copy of its calibration stays on this computer in:</translation>
     </message>
     <message>
+        <source>ST_CALIBRATION_NOT_FETCHED</source>
+        <translation>The device lists its calibration file, but the file could not be fetched whole over the link. Check the link to the device (cable, connectors, line speed) and run the update again.</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_NOT_LOOKED_AT</source>
+        <translation>The link to the device was lost while its calibration was put back, so it could not be seen whether the device holds it. Check the link to the device (cable, connectors, line speed), then run the update again: it first looks at the calibration on the device and puts this copy back where needed. The copy stays on this computer in:</translation>
+    </message>
+    <message>
         <source>ST_CALIBRATION_NOT_SAVED</source>
         <translation>The calibration could not be saved; the file system was not formatted.</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_NO_CONSOLE</source>
+        <translation>The device was reached without its console, so its calibration could not be looked at. Check that the device is switched on and connected (cable, link settings), then run the update again: it looks at the calibration before anything else.</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_ON_DEVICE</source>
@@ -113,7 +137,7 @@
     </message>
     <message>
         <source>ST_CALIBRATION_ON_DEVICE_NOT_READ</source>
-        <translation>Whether the device holds a calibration could not be read.</translation>
+        <translation>Whether the device holds a calibration could not be read. Check the link to the device (cable, connectors, line speed) and run the update again; the file-system page shows whether drive C: holds CALIB\TCALIB.BIN.</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_ON_PC</source>
@@ -121,11 +145,15 @@
     </message>
     <message>
         <source>ST_CALIBRATION_PUT_DIFFERS</source>
-        <translation>The calibration was put back on the device several times, but the device does not hold it as it was (its length, bytes or time differ). The next update of this device puts it again. The copy stays on this computer in:</translation>
+        <translation>The calibration was put back on the device several times, but the device does not hold it as it was (its length, bytes or time differ). Check the link to the device (cable, connectors, line speed) and run the update again: it puts the copy back first. The copy stays on this computer in:</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_PUT_LEFT_FILES</source>
+        <translation>Putting the calibration back also made a file of another name in the calibration folder (the name was changed on its way). The device does not use it; it can be deleted on the file-system page:</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_PUT_NOT_CONFIRMED</source>
-        <translation>The calibration was put back on the device, but it could not be read back to confirm it. The copy stays on this computer until a later update finds it on the device:</translation>
+        <translation>The calibration was put back on the device, but it could not be read back to confirm it. Check the link to the device (cable, connectors, line speed), then run the update again: it first looks at the calibration on the device and puts this copy back where needed. Until then the copy stays on this computer in:</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_QUESTION_NOT_ANSWERED</source>
@@ -292,8 +320,32 @@
         <translation>Device that answered:</translation>
     </message>
     <message>
+        <source>ST_DEVICE_FILES_DIFFER</source>
+        <translation>After the download, the device's folders do not hold what was sent. Run the update again with Overwrite All: it sends every file anew.</translation>
+    </message>
+    <message>
+        <source>ST_DEVICE_FILES_MISSING</source>
+        <translation>Missing on the device:</translation>
+    </message>
+    <message>
+        <source>ST_DEVICE_FILES_NOT_CHECKED</source>
+        <translation>After the download, the device's folders could not all be read to check what was sent. Check the link to the device (cable, connectors, line speed) and run the update again.</translation>
+    </message>
+    <message>
+        <source>ST_DEVICE_FILES_NOT_IN_PACKAGE</source>
+        <translation>On the device but not in the package:</translation>
+    </message>
+    <message>
+        <source>ST_DEVICE_FILES_OTHER_SIZE</source>
+        <translation>Of another size on the device:</translation>
+    </message>
+    <message>
+        <source>ST_DEVICE_FOLDERS_NOT_READ</source>
+        <translation>Not read:</translation>
+    </message>
+    <message>
         <source>ST_DEVICE_HAS_NO_CALIBRATION</source>
-        <translation>The device has no calibration now. The copy of its calibration is kept on this computer in:</translation>
+        <translation>The device has no calibration now. The next update of this device puts it back first. The copy of its calibration is kept on this computer in:</translation>
     </message>
     <message>
         <source>ST_DEVICE_HOLDS_NO_CALIBRATION</source>

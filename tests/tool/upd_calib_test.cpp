@@ -127,12 +127,12 @@ class UpdateCalibration : public ::testing::TestWithParam<mainttest::Medium> {
   void TearDown() override { rig.s.server.connectOnResult = 0; }
 
   // The link is lost at the command `word` after the format (TCP: closed;
-  // a pseudo-terminal keeps its line, and the device stops answering the
-  // put-back), and the device answers again when the console is reopened
+  // a pseudo-terminal keeps its line, and the device answers nothing more
+  // on it), and the device answers again when the console is reopened
   // (the start, after flashing, then the reconnect).
   void linkLostUntilReconnect(const char* word) {
     rig.console().injectFault(consoleFault(ConsoleFaultKind::Disconnect, 0, word));
-    rig.console().injectFault(consoleFault(ConsoleFaultKind::Silence, 0, "put"), devsim::kFaultAlways);
+    rig.console().injectFault(consoleFault(ConsoleFaultKind::Silence, 0, nullptr), devsim::kFaultAlways);
     reviveAt = 3;
   }
   // The calibration puts that reached the device after the console was
@@ -278,9 +278,10 @@ TEST_P(UpdateCalibration, ALinkLostAfterTheFormatLeavesTheCalibrationOnTheDevice
 class UpdateCalibrationOneLink : public UpdateCalibration {};
 
 // A device whose file system struggles answers the way to its calibration
-// oddly while the calibration is there: no such answer is taken for a
-// device without calibration, nothing is formatted, and the next run keeps
-// the calibration as usual. (Which link carries the answers does not matter.)
+// oddly while the calibration is there: such an answer is read again, and
+// one that stays is never taken for a device without calibration; nothing
+// is formatted, and the next run keeps the calibration as usual. (Which
+// link carries the answers does not matter.)
 TEST_P(UpdateCalibrationOneLink, AnOddAnswerOnTheWayToTheCalibrationNeverFormats) {
   const struct {
     const char* what;
@@ -294,16 +295,23 @@ TEST_P(UpdateCalibrationOneLink, AnOddAnswerOnTheWayToTheCalibrationNeverFormats
       {"drive C: answered 6", "drive", 6, "4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_DRIVE_C_NOT_TAKEN|6"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    ASSERT_TRUE(rig.console().writeFile(kCalib, calibA, 1600000000));
-    // The first of these commands in a run is the one on the way to the
-    // calibration.
-    rig.console().injectFault(consoleFault(ConsoleFaultKind::Result, c.code, c.word));
-    EXPECT_EQ(run(), QStringList{QString::fromLatin1(c.box)});
-    const QStringList sent = commands();
-    EXPECT_FALSE(sent.contains(QStringLiteral("format *"))) << sent.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
-    EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(1600000000));
+    for (const bool always : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (always ? ", every time" : ", once"));
+      ASSERT_TRUE(rig.console().writeFile(kCalib, calibA, 1600000000));
+      // The first of these commands in a run is the one on the way to the
+      // calibration; once, the next reading takes the way as usual. Every
+      // time: each reading's, the "cd C:\" that follows a refused folder
+      // let through.
+      rig.console().injectFault(consoleFault(ConsoleFaultKind::Result, c.code, c.word));
+      const bool cd = std::string(c.word) == "cd";
+      for (int reading = 1; always && reading < r7zzfw::kUpdListingReadings; ++reading)
+        rig.console().injectFault(consoleFault(ConsoleFaultKind::Result, c.code, c.word, cd ? 1 : 0));
+      EXPECT_EQ(run(), QStringList{always ? QString::fromLatin1(c.box) : QString::fromLatin1(kSuccess)});
+      const QStringList sent = commands();
+      EXPECT_EQ(sent.contains(QStringLiteral("format *")), !always) << sent.join(QLatin1Char('\n')).toStdString();
+      EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+      EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(1600000000));
+    }
   }
   EXPECT_EQ(run(), QStringList{kSuccess});
   EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
@@ -311,9 +319,10 @@ TEST_P(UpdateCalibrationOneLink, AnOddAnswerOnTheWayToTheCalibrationNeverFormats
 
 // One reply of the way to the calibration cut short, garbled on its way or
 // of another folder, while the calibration is there: no such reply proves
-// that the device holds none, nor its length or time. Nothing is formatted,
-// nothing is put over the calibration, at the start of a run that finds a
-// kept copy neither; a clean run after it keeps the calibration.
+// that the device holds none, nor its length or time. Once, it is read
+// again and the update goes on with the calibration intact; on every
+// reading, nothing is formatted and nothing is put over the calibration,
+// at the start of a run that finds a kept copy neither.
 TEST_P(UpdateCalibration, AReplyCutGarbledOrOfAnotherFolderNeverFormatsNorPutsOverTheCalibration) {
   // Its tail zero bytes: a listing short of them cannot be told from the
   // padding of the fetch's last block.
@@ -330,55 +339,63 @@ TEST_P(UpdateCalibration, AReplyCutGarbledOrOfAnotherFolderNeverFormatsNorPutsOv
   while (calibLine < root.size() && root[calibLine].rfind("CALIB ", 0) != 0) ++calibLine;
   ASSERT_LT(calibLine, root.size());
   using K = ConsoleFaultKind;
-  const QString unread = QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_CALIBRATION_LISTING_NOT_READ|");
+  const QString unread = QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_CALIBRATION_LISTING_NOT_READ|61");
   struct Case {
     const char* what;
     std::vector<devsim::ConsoleFault> faults;  // each once, in order
-    int code;                                  // the box's
+    bool everyReading;  // the first fault on every reading too: the run stops before the format
   } cases[] = {
       // The device stays on C:\ and lists it.
-      {"cd answered 0, not carried out", {consoleFault(K::Result, 0, "cd")}, 61},
+      {"cd answered 0, not carried out", {consoleFault(K::Result, 0, "cd")}, true},
       // A listing that is not whole.
-      {"the listing's first line only", {consoleFault(K::Cut, lineStart(folder, 1), "dir")}, 61},
-      {"its first line with . and ..", {consoleFault(K::Cut, file, "dir")}, 61},
-      {"the file's line left out", {consoleFault(K::DropLine, 3, "dir")}, 61},
-      {"cut inside the file's line", {consoleFault(K::Cut, file + 5, "dir")}, 61},
-      {"the file's line broken in two", {consoleFault(K::Break, file + 5, "dir")}, 61},
-      {"the size 100 bytes short", {consoleFault(K::Understate, 100, "dir")}, 61},
+      {"the listing's first line only", {consoleFault(K::Cut, lineStart(folder, 1), "dir")}, false},
+      {"its first line with . and ..", {consoleFault(K::Cut, file, "dir")}, false},
+      {"the file's line left out", {consoleFault(K::DropLine, 3, "dir")}, false},
+      {"cut inside the file's line", {consoleFault(K::Cut, file + 5, "dir")}, true},
+      {"the file's line broken in two", {consoleFault(K::Break, file + 5, "dir")}, true},
+      {"the size 100 bytes short", {consoleFault(K::Understate, 100, "dir")}, false},
       // One bit flipped on a noisy line.
-      {"a blank turned NUL", {flipped(K::FlipReply, file + 12, 5, "dir")}, 61},
-      {"the name's point turned 0xAE", {flipped(K::FlipReply, file + 6, 7, "dir")}, 61},
-      {"the name turned TCALIB.BIF", {flipped(K::FlipReply, file + 9, 3, "dir")}, 61},
-      {"a digit of the size", {flipped(K::FlipReply, file + 20, 0, "dir")}, 61},
-      {"a digit of the date", {flipped(K::FlipReply, file + 31, 0, "dir")}, 61},
-      {"a digit of the time", {flipped(K::FlipReply, file + 40, 0, "dir")}, 61},
-      // The folder refused: C:\ must be listed whole without it, twice.
+      {"a blank turned NUL", {flipped(K::FlipReply, file + 12, 5, "dir")}, true},
+      {"the name's point turned 0xAE", {flipped(K::FlipReply, file + 6, 7, "dir")}, false},
+      {"the name turned TCALIB.BIF", {flipped(K::FlipReply, file + 9, 3, "dir")}, false},
+      {"a digit of the size", {flipped(K::FlipReply, file + 20, 0, "dir")}, false},
+      {"a digit of the date", {flipped(K::FlipReply, file + 31, 0, "dir")}, false},
+      {"a digit of the time", {flipped(K::FlipReply, file + 40, 0, "dir")}, false},
+      // The folder refused: C:\ must be listed whole without it.
       {"cd refused, C:\\ cut to its first line",
-       {consoleFault(K::Result, 3, "cd"), consoleFault(K::Cut, lineStart(root, 1), "dir")}, 61},
+       {consoleFault(K::Result, 3, "cd"), consoleFault(K::Cut, lineStart(root, 1), "dir")}, false},
       {"cd refused, C:\\ without its CALIB line",
-       {consoleFault(K::Result, 3, "cd"), consoleFault(K::DropLine, static_cast<int>(calibLine), "dir")}, 61},
+       {consoleFault(K::Result, 3, "cd"), consoleFault(K::DropLine, static_cast<int>(calibLine), "dir")}, false},
       {"cd refused, its CALIB line broken",
-       {consoleFault(K::Result, 3, "cd"), consoleFault(K::Break, lineStart(root, calibLine) + 2, "dir")}, 3},
+       {consoleFault(K::Result, 3, "cd"), consoleFault(K::Break, lineStart(root, calibLine) + 2, "dir")}, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    for (const devsim::ConsoleFault& f : c.faults) rig.console().injectFault(f);
-    EXPECT_EQ(run(), QStringList{unread + QString::number(c.code)});
-    EXPECT_EQ(faultsLeft, 0u);
-    const QStringList sent = commands();
-    EXPECT_FALSE(sent.contains(QStringLiteral("format *"))) << sent.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(sent.filter(QStringLiteral("put C:\\CALIB")).isEmpty());
-    EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calib));
-    EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(t));
+    for (const bool every : {false, true}) {
+      if (every && !c.everyReading) continue;
+      SCOPED_TRACE(std::string(c.what) + (every ? ", every reading" : ", once"));
+      for (const devsim::ConsoleFault& f : c.faults) rig.console().injectFault(f, every ? devsim::kFaultAlways : 1);
+      const QStringList boxes = run();
+      const QStringList sent = commands();
+      const int format = sent.indexOf(QStringLiteral("format *"));
+      if (every) {
+        EXPECT_EQ(boxes, QStringList{unread});
+        EXPECT_EQ(format, -1) << sent.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(sent.filter(QStringLiteral("put C:\\CALIB")).isEmpty());
+      } else {
+        // Read again until two readings agree: more than the two clean ones.
+        EXPECT_EQ(faultsLeft, 0u);
+        EXPECT_EQ(boxes, QStringList{kSuccess});
+        ASSERT_GT(format, 0) << sent.join(QLatin1Char('\n')).toStdString();
+        EXPECT_GT(sent.mid(0, format).count(QStringLiteral("cd C:\\CALIB")), 2);
+      }
+      EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calib));
+      EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(t));
+    }
   }
-  EXPECT_EQ(run(), QStringList{kSuccess});
-  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calib));
-  EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(t));
-  commands();
 
   // An earlier run was ended behind the format and kept the calibration;
-  // the device holds one made since. The same replies at the start of the
-  // next run put nothing over it, and ask nothing.
+  // the device holds one made since. The same replies on every reading at
+  // the start of the next run put nothing over it, and ask nothing.
   ASSERT_NO_FATAL_FAILURE(runThatLosesTheDevice());
   const std::vector<std::uint8_t> made = bytesOf("calibration of device A, made since");
   ASSERT_TRUE(rig.console().writeFile(kCalib, made, 1700000000));
@@ -390,15 +407,15 @@ TEST_P(UpdateCalibration, AReplyCutGarbledOrOfAnotherFolderNeverFormatsNorPutsOv
     devsim::ConsoleFault fault;
   } atStart[] = {
       {"cd answered 0, not carried out", consoleFault(K::Result, 0, "cd")},
-      {"the listing with . and .. only", consoleFault(K::Cut, lineStart(now, 3), "dir")},
+      {"the listing cut inside the file's line", consoleFault(K::Cut, lineStart(now, 3) + 5, "dir")},
       {"a blank turned NUL", flipped(K::FlipReply, lineStart(now, 3) + 12, 5, "dir")},
   };
   for (const auto& c : atStart) {
     SCOPED_TRACE(c.what);
-    rig.console().injectFault(c.fault);
+    rig.console().injectFault(c.fault, devsim::kFaultAlways);
     EXPECT_EQ(run(), QStringList{QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_CHECKED %1\n"
                                                 "ST_CALIBRATION_LISTING_NOT_READ|61")
-                                     .arg(kept)});
+                                     .arg(QFileInfo(kept).absolutePath())});
     EXPECT_TRUE(rig.questions.isEmpty());
     const QStringList sent = commands();
     EXPECT_TRUE(sent.filter(QRegularExpression(QStringLiteral("^(put|format|del|untar)"))).isEmpty())
@@ -406,7 +423,9 @@ TEST_P(UpdateCalibration, AReplyCutGarbledOrOfAnotherFolderNeverFormatsNorPutsOv
     EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(made));
     EXPECT_EQ(fileContent(kept), keptBytes);
   }
-  // Asked now, the operator keeps the device's.
+  // Once, the reading is taken again and the operator is asked; they keep
+  // the device's.
+  rig.console().injectFault(atStart[2].fault);
   rig.answerQuestions(true);
   EXPECT_EQ(run().filter(QRegularExpression(QStringLiteral("^[024]\\|"))), QStringList{kSuccess});
   EXPECT_EQ(rig.questions.size(), 1);
@@ -414,76 +433,159 @@ TEST_P(UpdateCalibration, AReplyCutGarbledOrOfAnotherFolderNeverFormatsNorPutsOv
 }
 
 // The calibration put back is read back (length, time, bytes): a put that
-// one bit on the line changed goes again, a read-back garbled or refused
-// says the calibration was put and not confirmed; a device that keeps
-// holding the put otherwise gets the copy again on its next update, without
-// a question. The calibration is never lost, and plain success only comes
-// with it intact, time included.
-TEST_P(UpdateCalibrationOneLink, APutBackTheDeviceHoldsOtherwiseGoesAgain) {
+// the line changed (its length, 0 included, its time, its name) goes again,
+// as does a put the device refused and a read-back that could not be
+// confirmed; a file the line's changed name made beside the calibration is
+// named in the last box. The calibration is never lost, and plain success
+// only comes with it intact, time included.
+TEST_P(UpdateCalibrationOneLink, APutBackTheLineChangedGoesAgain) {
   const std::vector<std::uint8_t> calib = mainttest::pattern(2000, 7);
-  const std::int64_t t = 1600000000;
-  const std::string put = "put C:\\CALIB\\TCALIB.BIN 2000 1600000000";
-  const int lengthDigit = static_cast<int>(put.find(" 1600000000")) - 1;
-  const int timeDigit = static_cast<int>(put.size()) - 1;
+  const std::int64_t t = 1780000000;
+  const std::string put = "put C:\\CALIB\\TCALIB.BIN 2000 1780000000";
+  const int nameB = static_cast<int>(put.find("B.BIN"));
+  const int nameC = static_cast<int>(put.find("CALIB.BIN"));
   ASSERT_TRUE(rig.console().writeFile(kCalib, calib, t));
   const int file = lineStart(rig.console().dirLines("C:\\CALIB"), 3);
-  const QString folder = deviceFolder("A000000001");
-  const QString unconfirmed = QStringLiteral("2|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\n"
-                                             "ST_CALIBRATION_PUT_NOT_CONFIRMED %1|")
-                                  .arg(folder);
   using K = ConsoleFaultKind;
+  const QString strays = QStringLiteral("2|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\nST_CALIBRATION_PUT_LEFT_FILES %1|");
   struct Case {
     const char* what;
-    devsim::ConsoleFault fault;
+    std::vector<devsim::ConsoleFault> faults;  // each once, in order
     int puts;     // of the calibration
     QString box;
+    const char* stray = nullptr;  // the file the changed put left in C:\CALIB
   } cases[] = {
-      // The device keeps 2001 bytes, or the time a second off: put again.
-      {"a digit of the put's length", flipped(K::FlipCommand, lengthDigit, 0, "put"), 2, kSuccess},
-      {"a digit of the put's time", flipped(K::FlipCommand, timeDigit, 0, "put"), 2, kSuccess},
-      // What the device holds could not be read back.
-      {"a blank of the read-back's listing turned NUL", flipped(K::FlipReply, file + 12, 5, "dir", 2), 1, unconfirmed},
-      {"the read-back's listing cut", consoleFault(K::Cut, file, "dir", 2), 1, unconfirmed},
-      {"the read-back's cd not carried out", consoleFault(K::Result, 0, "cd", 2), 1, unconfirmed},
+      // The device keeps another length or time: put again.
+      {"the put's length arrives as 0", {consoleFault(K::PutLength, 0, "put")}, 2, kSuccess},
+      {"the put's length arrives as 2001", {consoleFault(K::PutLength, 2001, "put")}, 2, kSuccess},
+      {"the put's time arrives a second off", {consoleFault(K::PutTime, 1, "put")}, 2, kSuccess},
+      {"a second off, then the put refused",
+       {consoleFault(K::PutTime, 1, "put"), consoleFault(K::Result, 5, "put")}, 3, kSuccess},
+      // Refused or aborted: put again.
+      {"the put refused", {consoleFault(K::Result, 4, "put")}, 2, kSuccess},
+      {"the put aborted", {xmodemCancel("put", 0)}, 2, kSuccess},
+      // The name changed on its way: the device made another file.
+      {"a byte of the name above 126", {flipped(K::FlipCommand, nameB, 7, "put")}, 2,
+       strays.arg(QStringLiteral("C:\\CALIB\\TCALI\\xC2.BIN")), "C:\\CALIB\\TCALI\xC2.BIN"},
+      {"the name turned TAALIB.BIN", {flipped(K::FlipCommand, nameC, 1, "put")}, 2,
+       strays.arg(QStringLiteral("C:\\CALIB\\TAALIB.BIN")), "C:\\CALIB\\TAALIB.BIN"},
+      // What the device holds is read again until two readings agree.
+      {"a blank of the read-back's listing turned NUL", {flipped(K::FlipReply, file + 12, 5, "dir", 2)}, 1, kSuccess},
+      {"the read-back's listing cut", {consoleFault(K::Cut, file, "dir", 2)}, 1, kSuccess},
+      {"the read-back's cd not carried out", {consoleFault(K::Result, 0, "cd", 2)}, 1, kSuccess},
       // The first get is the configuration's, the second the fetch.
-      {"the read-back's get refused", consoleFault(K::Result, 5, "get", 2), 1, unconfirmed},
+      {"the read-back's get refused", {consoleFault(K::Result, 5, "get", 2)}, 1, kSuccess},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    rig.console().injectFault(c.fault);
+    ASSERT_TRUE(rig.console().writeFile(kCalib, calib, t));
+    for (const devsim::ConsoleFault& f : c.faults) rig.console().injectFault(f);
     EXPECT_EQ(run(), QStringList{c.box});
     EXPECT_EQ(faultsLeft, 0u);
     EXPECT_EQ(commands().filter(QStringLiteral("put C:\\CALIB")).size(), c.puts);
     EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calib));
     EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(t));
-    if (c.box == kSuccess) {
-      EXPECT_FALSE(QFileInfo::exists(folder));
-      continue;
+    EXPECT_FALSE(QFileInfo::exists(deviceFolder("A000000001")));
+    if (c.stray != nullptr) {
+      EXPECT_TRUE(rig.console().readFile(c.stray).has_value());
+      // The next run lists the file as one that is not the calibration, and
+      // formats it away.
+      EXPECT_EQ(run(), QStringList{kSuccess});
+      EXPECT_FALSE(rig.console().readFile(c.stray).has_value());
+      EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calib));
+      commands();
     }
-    // The copy stayed; the next run finds the calibration on the device and
-    // drops it.
-    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/tcalib.bin")));
-    EXPECT_EQ(run(), QStringList{kSuccess});
-    EXPECT_FALSE(QFileInfo::exists(folder));
+  }
+}
+
+// After a run whose put-back did not end with the calibration read back as
+// it was, the next run puts the copy again without a question: the file on
+// the device may be that put's. Only the copy as it was, time included,
+// ends the copy's custody. A record that notes no put under way (kept by an
+// earlier version) still never drops the copy for a file of its bytes with
+// another time, and puts it again only over the file a put that failed is
+// noted to have left.
+TEST_P(UpdateCalibrationOneLink, TheNextRunPutsAgainWhatAPutBackLeftOtherwise) {
+  const std::vector<std::uint8_t> calib = mainttest::pattern(2000, 7);
+  const std::int64_t t = 1780000000;
+  const QString folder = deviceFolder("A000000001");
+  const QString note = folder + QStringLiteral("/device.txt");
+  const QString differs = QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_DIFFERS %1|47").arg(folder);
+  const QString unconfirmed =
+      QStringLiteral("2|ST_DOWNLOAD_COMPLETED\nST_CALIBRATION_PUT_NOT_CONFIRMED %1|").arg(folder);
+  using K = ConsoleFaultKind;
+  // Drops a line of the record, as an earlier version kept it without.
+  auto without = [&](const char* key) {
+    QByteArray record = fileContent(note);
+    const int at = record.indexOf(QByteArray("\n") + key + '=');
+    ASSERT_GE(at, 0);
+    record.remove(at + 1, record.indexOf('\n', at + 1) - at);
+    ASSERT_TRUE(writeFile(note, record));
+  };
+  struct Case {
+    const char* what;
+    devsim::ConsoleFault fault;
+    int count;  // the fault on this many commands of its word
+    QString box;
+    std::function<void()> before;  // before the next run
+    std::int64_t heldTime;         // the time of what the first run left on the device
+    std::size_t heldLength;
+    bool asked = false;  // the next run asks which calibration the device keeps
+  } cases[] = {
+      {"every put a second off", consoleFault(K::PutTime, 1, "put"), r7zzfw::kUpdCalibPutAttempts, differs, [] {},
+       t + 1, 2000},
+      {"every put of 0 bytes", consoleFault(K::PutLength, 0, "put"), r7zzfw::kUpdCalibPutAttempts, differs, [] {}, t, 0},
+      // The copy's bytes with another time are no calibration of the
+      // device's own.
+      {"every put a second off, a record that notes no put", consoleFault(K::PutTime, 1, "put"),
+       r7zzfw::kUpdCalibPutAttempts, differs,
+       [&] {
+         without("putstarted");
+         without("putfailed");
+       },
+       t + 1, 2000},
+      // The failed put's note without a put under way: the SHA-256 must
+      // be that of what the device holds, or the file may be another.
+      {"a failed put's note that names other bytes", consoleFault(K::PutLength, 1999, "put"),
+       r7zzfw::kUpdCalibPutAttempts, differs,
+       [&] {
+         without("putstarted");
+         QByteArray record = fileContent(note);
+         const int at = record.indexOf("putfailed=");
+         ASSERT_GE(at, 0);
+         const int end = record.indexOf('\n', at);
+         record.replace(end - 64, 64, QByteArray(64, '0'));
+         ASSERT_TRUE(writeFile(note, record));
+       },
+       t, 1999, true},
+      // Never read back: the device holds the calibration, unconfirmed.
+      {"every read-back's get refused", consoleFault(K::Result, 5, "get", 2), devsim::kFaultAlways, unconfirmed, [] {},
+       t, 2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(rig.console().writeFile(kCalib, calib, t));
+    rig.console().injectFault(c.fault, c.count);
+    EXPECT_EQ(run(), QStringList{c.box});
+    const QStringList sent = commands();
+    EXPECT_EQ(sent.filter(QStringLiteral("put C:\\CALIB")).size(), r7zzfw::kUpdCalibPutAttempts);
+    ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("/tcalib.bin")));
+    EXPECT_TRUE(fileContent(note).contains("\nputstarted="));
+    ASSERT_EQ(deviceCalib().value_or(std::vector<std::uint8_t>()).size(), c.heldLength);
+    EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(c.heldTime));
+    c.before();
+    // The next run: the copy again, unasked, read back as it was, and the
+    // copy's folder gone. Asked, the operator has the copy put back.
+    rig.answerQuestions(false);
+    EXPECT_EQ(run().filter(QRegularExpression(QStringLiteral("^[024]\\|"))), QStringList{kSuccess});
+    EXPECT_EQ(rig.questions.size(), c.asked ? 1 : 0);
+    rig.answerQuestions(true);
     EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calib));
+    EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(t));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/tcalib.bin")));
     commands();
   }
-
-  // Every put arrives with its length changed: the device holds 2001 bytes.
-  rig.console().injectFault(flipped(K::FlipCommand, lengthDigit, 0, "put"), r7zzfw::kUpdCalibPutAttempts);
-  EXPECT_EQ(run(), QStringList{QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_DIFFERS %1|47").arg(folder)});
-  EXPECT_EQ(commands().filter(QStringLiteral("put C:\\CALIB")).size(), r7zzfw::kUpdCalibPutAttempts);
-  ASSERT_EQ(deviceCalib().value_or(std::vector<std::uint8_t>()).size(), 2001u);
-  EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/tcalib.bin")));
-  // That file is the update's own: the next run puts the copy again
-  // without offering it as the device's calibration.
-  rig.answerQuestions(false);
-  EXPECT_EQ(run(), QStringList{kSuccess});
-  rig.answerQuestions(true);
-  EXPECT_TRUE(rig.questions.isEmpty());
-  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calib));
-  EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(t));
-  EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 TEST_P(UpdateCalibrationOneLink, TheCopyOfOneDeviceNeverGoesToAnother) {
@@ -559,7 +661,8 @@ TEST_P(UpdateCalibration, ADeviceWithoutSerialNumberGetsItsCalibrationBackWithin
 // serial number (production may have given it one since).
 TEST_P(UpdateCalibration, ADeviceWithoutSerialNumberLeftWithoutCalibrationIsNeverReportedUpdated) {
   withoutSerialNumber();
-  rig.console().injectFault(consoleFault(ConsoleFaultKind::Result, 5, "put"));
+  // Every put of the calibration refused.
+  rig.console().injectFault(consoleFault(ConsoleFaultKind::Result, 5, "put"), r7zzfw::kUpdCalibPutAttempts);
   ASSERT_TRUE(told(run()));
   ASSERT_FALSE(deviceCalib().has_value());
   const QStringList kept = unidentifiedCopies();
@@ -758,7 +861,7 @@ TEST_P(UpdateCalibrationOneLink, AnotherDeviceAfterAReconnectGetsNothing) {
       EXPECT_FALSE(QFileInfo::exists(lastCopy));
     } else {
       // The run's copy stays for its device, and it alone.
-      EXPECT_TRUE(boxes.first().endsWith(QStringLiteral("\n%1 %2/tcalib.bin|").arg(QLatin1String(kNoCalibration), folderA)))
+      EXPECT_TRUE(boxes.first().endsWith(QStringLiteral("\n%1 %2|").arg(QLatin1String(kNoCalibration), folderA)))
           << boxes.first().toStdString();
       EXPECT_EQ(QDir(folderA).entryList(QDir::Files), (QStringList{"device.txt", "tcalib.bin"}));
       EXPECT_EQ(fileContent(folderA + QStringLiteral("/tcalib.bin")), bytesOf(calibA));
@@ -845,7 +948,8 @@ TEST_P(UpdateCalibrationOneLink, ACalibrationGoesBackOnlyAsItWasFetched) {
          rig.console().injectFault(consoleFault(ConsoleFaultKind::Understate, 1, "dir"), devsim::kFaultAlways);
          writeFile(lastCopy, "the last complete copy", 1600000000);
        },
-       QStringLiteral("ST_CALIBRATION_NOT_SAVED|61")},
+       // The box says why.
+       QStringLiteral("ST_CALIBRATION_NOT_SAVED\nST_CALIBRATION_NOT_AS_LISTED|61")},
       {"as it was fetched", [] {}, QString()},
       {"its file's time changed on this PC",
        [&] { writeFile(copy, fetched, QDateTime::currentSecsSinceEpoch()); }, QString()},
@@ -1004,11 +1108,14 @@ class UpdateCalibrationListing : public ::testing::Test {
 // Only a listing that reads whole, as the listing of C:\CALIB, tells where
 // the calibration stands: a reply cut, broken, garbled on its way or of
 // another folder is no proof that the file is missing, nor of its length.
+// What two readings show alike is what the device holds, whatever its
+// bytes; readings that never agree prove nothing.
 TEST_F(UpdateCalibrationListing, OnlyAWholeListingOfTheFolderTellsWhereTheCalibrationStands) {
   const QString summary = QStringLiteral("C:\\CALIB\\  1 file(s)  4 bytes");
   const QString calibLine = line("TCALIB.BIN", 4);
   const QString dots = line(".", 0, true) + "\r\n" + line("..", 0, true) + "\r\n";
   const QString head = summary + "\r\n" + dots;
+  const QString withFile = head + calibLine + "\r\n";
   QString badTime = calibLine;
   badTime.replace(36, 1, QLatin1Char('x'));
   QString nul = calibLine;
@@ -1017,52 +1124,80 @@ TEST_F(UpdateCalibrationListing, OnlyAWholeListingOfTheFolderTellsWhereTheCalibr
   high[6] = QChar(0xAE);
   const QString root = QStringLiteral("C:\\  0 file(s)  0 bytes\r\n") + line("CALIB", 0, true) + "\r\n" +
                        line("CONFIG", 0, true) + "\r\n";
+  const QString rootWithoutCalib = QStringLiteral("C:\\  0 file(s)  0 bytes\r\n") + line("CONFIG", 0, true) + "\r\n";
+  // Six readings, each with another length.
+  QStringList lengths;
+  for (int n = 4; n < 4 + r7zzfw::kUpdListingReadings; ++n) lengths << head + line("TCALIB.BIN", n) + "\r\n";
+  QStringList cut{withFile};
+  for (int n = 1; n < r7zzfw::kUpdListingReadings; ++n) cut << head + QStringLiteral("TCALI");
   struct Case {
     const char* what;
-    QString reply;
-    bool fetched;  // the calibration is fetched, the device formatted and it is put back
+    QStringList replies;  // the readings of C:\CALIB in turn, the last one again and again
+    bool fetched;         // the calibration is fetched, the device formatted and it is put back
     bool formatted;
     QString cdReply = QString();  // what "cd C:\CALIB" answers (null: the folder)
-    QString secondReply = QString();  // what the second look's "dir" answers (null: the same)
+    int cdCode = 0;               // and its code
+    QString rootCd = QString();   // what "cd C:\" answers (null: C:\)
+    QString rootReply = QString();  // the listing of the root of drive C:
   } cases[] = {
-      {"upper case", head + calibLine + "\r\n", true, true},
-      {"lower case", head + line("tcalib.bin", 4) + "\r\n", true, true},
-      {"mixed case", head + line("TCalib.Bin", 4) + "\r\n", true, true},
-      {"another file only", head + line("OTHER.BIN", 4) + "\r\n", false, true},
-      {"an empty folder", head, false, true},
+      {"upper case", {withFile}, true, true},
+      {"lower case", {head + line("tcalib.bin", 4) + "\r\n"}, true, true},
+      {"mixed case", {head + line("TCalib.Bin", 4) + "\r\n"}, true, true},
+      {"another file only", {head + line("OTHER.BIN", 4) + "\r\n"}, false, true},
+      {"an empty folder", {head}, false, true},
+      // A name with a byte no name is made of, shown alike twice: a file of
+      // that name, not the calibration.
+      {"a byte above 126 in the name", {head + high + "\r\n"}, false, true},
+      // Blank lines hold no entry, and the order of the entries is the
+      // device's own.
+      {"blank lines between the entries and after them",
+       {summary + "\r\n\r\n" + line(".", 0, true) + "\r\n   \r\n" + line("..", 0, true) + "\r\n\r\n" + calibLine +
+        "\r\n\r\n\r\n"},
+       true, true},
+      {"the file before . and ..", {summary + "\r\n" + calibLine + "\r\n" + dots}, true, true},
       // Nothing came back: the listing tells nothing.
-      {"empty reply", QString(), false, false},
-      {"blank reply", QStringLiteral("\r\n"), false, false},
+      {"empty reply", {QString()}, false, false},
+      {"blank reply", {QStringLiteral("\r\n")}, false, false},
       // The first line is the listing's own, never an entry.
-      {"no first line", calibLine + "\r\n", false, false},
-      {"the first line only", summary + "\r\n", false, false},
+      {"no first line", {calibLine + "\r\n"}, false, false},
+      {"the first line only", {summary + "\r\n"}, false, false},
       // A line that does not read as an entry: the listing is not whole.
-      {"unreadable entry", head + QStringLiteral("  tcalib.bin  4 bytes\r\n"), false, false},
-      {"cut inside the file's line", head + QStringLiteral("TCALI"), false, false},
-      {"the file's line broken in two", head + QStringLiteral("TCALI\r\n") + calibLine.mid(5) + "\r\n", false, false},
-      {"time unreadable", head + badTime + "\r\n", false, false},
-      // Bytes no listing holds: garbled on its way.
-      {"a NUL in the file's line", head + nul + "\r\n", false, false},
-      {"a byte above 126 in the name", head + high + "\r\n", false, false},
+      {"unreadable entry", {head + QStringLiteral("  tcalib.bin  4 bytes\r\n")}, false, false},
+      {"cut inside the file's line", {head + QStringLiteral("TCALI")}, false, false},
+      {"the file's line broken in two", {head + QStringLiteral("TCALI\r\n") + calibLine.mid(5) + "\r\n"}, false, false},
+      {"time unreadable", {head + badTime + "\r\n"}, false, false},
+      {"a NUL between the fields", {head + nul + "\r\n"}, false, false},
       // The listing of another folder: C:\ in place of C:\CALIB.
-      {"C:\\ listed", root, false, false},
-      {"a CONFIG folder among the entries", head + line("CONFIG", 0, true) + "\r\n" + calibLine + "\r\n", false, false},
-      {"cd answers another folder", head + calibLine + "\r\n", false, false, QStringLiteral("C:\\")},
-      {"cd answers nothing", head + calibLine + "\r\n", false, false, QStringLiteral("")},
-      // Two looks must show the same.
-      {"the second look without the file", head + calibLine + "\r\n", false, false, QString(), head},
-      {"the second look with another length", head + calibLine + "\r\n", false, false, QString(),
-       head + line("TCALIB.BIN", 5) + "\r\n"},
-      {"the first look without the file", head, false, false, QString(), head + calibLine + "\r\n"},
+      {"C:\\ listed", {root}, false, false},
+      {"a CONFIG folder among the entries", {head + line("CONFIG", 0, true) + "\r\n" + calibLine + "\r\n"}, false, false},
+      {"cd answers another folder", {withFile}, false, false, QStringLiteral("C:\\")},
+      {"cd answers nothing", {withFile}, false, false, QStringLiteral("")},
+      // The folder refused: only C:\ listed whole, as a drive's root, without
+      // the folder, shows a device that has none.
+      {"folder refused, C:\\ without it", {withFile}, false, true, QString(), 3, QString(), rootWithoutCalib},
+      {"folder refused, C:\\ listed with . and ..", {withFile}, false, false, QString(), 3, QString(),
+       QStringLiteral("C:\\  0 file(s)  0 bytes\r\n") + dots},
+      {"folder refused, cd C:\\ shows another folder", {withFile}, false, false, QString(), 3, QStringLiteral("B:\\"),
+       rootWithoutCalib},
+      // Readings that differ are read again until two agree.
+      {"the second reading without the file, the third as the first", {withFile, head, withFile}, true, true},
+      {"the first reading without the file, the third as the second", {head, withFile, withFile}, true, true},
+      {"the second reading cut, the third as the first", {withFile, head + QStringLiteral("TCALI"), withFile}, true,
+       true},
+      // Never two alike: nothing is taken.
+      {"every reading with another length", lengths, false, false},
+      {"one whole reading, the others cut", cut, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     script.commands.clear();
-    QList<Answer> dirs{Answer{0, c.reply, {}}};
-    if (!c.secondReply.isNull()) dirs << Answer{0, c.secondReply, {}} << Answer{0, c.reply, {}};
+    QList<Answer> dirs;
+    for (const QString& r : c.replies) dirs << Answer{0, r, {}};
     script.answer(QLatin1String(ScriptConsole::kCalibDir), dirs);
     script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({}), {}}});
-    script.answer(QStringLiteral("cd C:\\CALIB"), {Answer{0, c.cdReply, {}}});
+    script.answer(QStringLiteral("cd C:\\CALIB"), {Answer{c.cdCode, c.cdReply, {}}});
+    script.answer(QStringLiteral("cd C:\\"), {Answer{0, c.rootCd, {}}});
+    script.answer(QLatin1String(ScriptConsole::kRootC), {Answer{0, c.rootReply, {}}});
     script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, "cal1"}});
     script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
     page.download(false, QStringLiteral("R"), false);
@@ -1076,7 +1211,12 @@ TEST_F(UpdateCalibrationListing, OnlyAWholeListingOfTheFolderTellsWhereTheCalibr
     else if (c.formatted)  // a device without calibration file
       EXPECT_EQ(b, QStringList{"2|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\nST_DEVICE_HOLDS_NO_CALIBRATION|"});
     else
-      EXPECT_EQ(b, QStringList{"4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_CALIBRATION_LISTING_NOT_READ|61"});
+      EXPECT_EQ(b, QStringList{QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\n"
+                                              "ST_CALIBRATION_LISTING_NOT_READ|%1")
+                                   .arg(c.cdCode != 0 && c.rootCd.isNull() ? c.cdCode : 61)});
+    // Each reading of the folder is a "dir" of its own, no more than the
+    // readings allow.
+    EXPECT_LE(sent.count(QStringLiteral("dir")), 2 * r7zzfw::kUpdListingReadings);
     page.updLogClose();
   }
 }

@@ -19,6 +19,7 @@
 #include "qvxmessagebox.h"
 #include "r7zzdirector.h"
 #include "r7zzfileutils.h"
+#include "r7zzfwtiming.h"
 #include "r7zzoplog.h"
 #include "r7zzstdupdate.h"
 #include "testenv.h"
@@ -313,7 +314,7 @@ TEST_F(UpdateDownload, ACalibrationThatMayBeThereButWasNotFetchedStopsBeforeTheF
     Answer answer;
     QString listing;
     int code;
-    bool longer = false;           // the log says the device's file is longer than listed
+    bool notAsListed = false;      // the log says the device's file is not as long as listed
     QString root = QString();      // the listing of C:\ (asked when the folder is refused)
     const char* second = nullptr;  // a second command that fails, and its answer
     Answer secondAnswer = Answer();
@@ -342,7 +343,7 @@ TEST_F(UpdateDownload, ACalibrationThatMayBeThereButWasNotFetchedStopsBeforeTheF
       {"dir fails", "dir", Answer{53, {}, {}}, calibLine, 53},
       {"dir fails without the file", "dir", Answer{58, {}, {}}, line("OTHER.BIN", 3, kT), 58},
       {"get fails", "get C:\\CALIB", Answer{49, {}, QByteArray(100, 'p')}, calibLine, 49},
-      {"get brings too little", "get C:\\CALIB", Answer{0, {}, QByteArray(299, 'p')}, calibLine, 61},
+      {"get brings too little", "get C:\\CALIB", Answer{0, {}, QByteArray(299, 'p')}, calibLine, 61, true},
       // More than listed is a file the listing does not describe: a byte
       // beyond it that is no padding, or a further block.
       {"get brings a byte more", "get C:\\CALIB", Answer{0, {}, QByteArray(301, 'p')}, calibLine, 61, true},
@@ -351,8 +352,14 @@ TEST_F(UpdateDownload, ACalibrationThatMayBeThereButWasNotFetchedStopsBeforeTheF
       {"size unreadable", "get C:\\CALIB", Answer{0, {}, QByteArray(300, 'p')}, badSize, 61},
   };
   // The line the box adds for why the calibration could not be looked at
-  // (a link that failed, or a fetch that failed, adds none: the code says).
+  // or taken (a link that failed adds none: the code says).
   const QMap<QString, QString> why{
+      {"cd busy twice", "ST_CALIBRATION_LISTING_NOT_READ"},
+      {"dir fails", "ST_CALIBRATION_LISTING_NOT_READ"},
+      {"get fails", "ST_CALIBRATION_NOT_FETCHED"},
+      {"get brings too little", "ST_CALIBRATION_NOT_AS_LISTED"},
+      {"get brings a byte more", "ST_CALIBRATION_NOT_AS_LISTED"},
+      {"get brings a block more", "ST_CALIBRATION_NOT_AS_LISTED"},
       {"cd answered 6, C:\\ lists the folder", "ST_CALIBRATION_FOLDER_NOT_TAKEN"},
       {"cd answered 4, C:\\ lists the folder", "ST_CALIBRATION_FOLDER_NOT_TAKEN"},
       {"cd refused, C:\\ lists a line that may be the folder", "ST_CALIBRATION_LISTING_NOT_READ"},
@@ -384,7 +391,11 @@ TEST_F(UpdateDownload, ACalibrationThatMayBeThereButWasNotFetchedStopsBeforeTheF
     EXPECT_EQ(copy.readAll(), QByteArray("earlier copy"));
     QStringList logged{"download start - bOverWrite = 1", QStringLiteral("eErrGetCal = %1").arg(c.code),
                        "Calibration not saved - format skipped"};
-    if (c.longer) logged.insert(1, QStringLiteral("Calibration on the device longer than its listing (300 bytes)"));
+    if (c.notAsListed) logged.insert(1, QStringLiteral("Calibration on the device not as long as its listing (300 bytes)"));
+    // A fetch that failed on the line is tried again.
+    if (c.code == 49)
+      for (int attempt = r7zzfw::kUpdCalibFetchAttempts; attempt >= 1; --attempt)
+        logged.insert(1, QStringLiteral("Calibration fetch %1 eErr = 49").arg(attempt));
     EXPECT_EQ(log(), logged);
   }
   script.answer(QLatin1String(ScriptConsole::kRootC), {});
@@ -487,7 +498,8 @@ TEST_F(UpdateDownload, OnlyTheCalibrationFetchedNowIsPutBack) {
 // device holds its calibration. A device without one is told so, with the
 // copies that may be its own (those of devices without serial number, also
 // once the device has one); a put-back whose read-back this computer could
-// not store says that, and its copy stays.
+// not store, or the device did not give, says that without a word of
+// success, and its copy stays.
 TEST_F(UpdateDownload, TheLastBoxSaysWhetherTheDeviceHoldsItsCalibration) {
   archive();
   const QString calibLine = line("TCALIB.BIN", 300, kT);
@@ -521,14 +533,15 @@ TEST_F(UpdateDownload, TheLastBoxSaysWhetherTheDeviceHoldsItsCalibration) {
       {"incremental, the calibration's folder not listed", false, "S0001", true, false, true, false,
        "2\\|" + upToDate + "\\nST_CALIBRATION_ON_DEVICE_NOT_READ\\|"},
       {"overwrite all, read-back not stored here", true, "", true, false, false, true,
-       "2\\|" + completed + "\\nST_CALIBRATION_READBACK_NOT_STORED (.*/tcalibcopy/unidentified_[0-9_]+)\\|"},
+       "2\\|ST_DOWNLOAD_COMPLETED\\nST_CALIBRATION_READBACK_NOT_STORED (.*/tcalibcopy/unidentified_[0-9_]+)\\|"},
       // A listing cut short proves no absence: the box says only that the
       // calibration could not be looked at.
       {"incremental, the calibration's folder listed cut short", false, "S0001", true, false, false, false,
        "2\\|" + upToDate + "\\nST_CALIBRATION_ON_DEVICE_NOT_READ\\|", true},
-      // Put back, but not read back: the box says so, and the copy stays.
+      // Put back, but not read back: the box says so, and the copy stays;
+      // nothing says the update succeeded.
       {"overwrite all, read-back refused", true, "", true, false, false, false,
-       "2\\|" + completed + "\\nST_CALIBRATION_PUT_NOT_CONFIRMED (.*/tcalibcopy/unidentified_[0-9_]+)\\|", false,
+       "2\\|ST_DOWNLOAD_COMPLETED\\nST_CALIBRATION_PUT_NOT_CONFIRMED (.*/tcalibcopy/unidentified_[0-9_]+)\\|", false,
        true},
   };
   for (const Case& c : cases) {
@@ -607,6 +620,46 @@ TEST_F(UpdateDownload, TheKeptCopyIsOnTheDiskBeforeTheFormat) {
                          "[folder tcalibcopy/DEV]", "[synced tcalibcopy/DEV/tcalib.bin]",
                          "[renamed tcalibcopy/DEV/tcalib.bin]", "[folder tcalibcopy/DEV]", "format *"}));
   boxes();
+}
+
+// Before each put of the calibration its record notes, on the disk, that a
+// put is under way: whenever the run ends, the next one knows that the
+// file on the device may be that put's. What the device still holds
+// otherwise after the last put is noted on the disk too.
+TEST_F(UpdateDownload, TheRecordNotesEachPutOnTheDiskBeforeItGoes) {
+  archive();
+  page.bOvwAll = true;
+  script.identity.serial = QStringLiteral("S0001");
+  const QString base = page.updFolderGet();
+  durableObserverSet([&](DurableStep step, const QString& path) {
+    if (step != DurableStep::FileSynced || !path.endsWith(QLatin1String("/device.txt"))) return;
+    script.commands << QStringLiteral("[note synced]");
+  });
+  const QByteArray calib(300, 'k');
+  // The device lists every put back a second off.
+  const QString before = calibListing({line("TCALIB.BIN", 300, kT)});
+  const QString after = calibListing({line("TCALIB.BIN", 300, kT + 1)});
+  script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, before, {}}, Answer{0, before, {}}, Answer{0, after, {}}});
+  script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, calib}});
+  script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+  page.download(false, QStringLiteral("R"), false);
+  durableObserverSet({});
+  script.identity = ScriptConsole::defaultIdentity();
+  const QStringList sent = script.commands.filter(QRegularExpression(QStringLiteral("^(\\[note|\\[xmpack1024 1|put C:|format)")));
+  QStringList puts;
+  for (int i = 0; i < r7zzfw::kUpdCalibPutAttempts; ++i)
+    puts << "[note synced]" << "[xmpack1024 1 0]" << QStringLiteral("put C:\\CALIB\\TCALIB.BIN 300 %1").arg(kT);
+  // The record before the format, each put's note, the failed put's note;
+  // then the archive's sends.
+  const QStringList expected =
+      QStringList{"[note synced]", "format *"} + puts + QStringList{"[note synced]", "[xmpack1024 1 0]"};
+  EXPECT_EQ(sent, expected) << script.commands.join(QLatin1Char('\n')).toStdString();
+  const QByteArray note =
+      fileContent(base + QStringLiteral("/tcalibcopy/dev_") + QString::fromLatin1(QByteArray("S0001").toHex()) +
+                  QStringLiteral("/device.txt"));
+  EXPECT_TRUE(note.contains("\nputstarted=")) << note.toStdString();
+  EXPECT_TRUE(note.contains(QStringLiteral("\nputfailed=300 %1 ").arg(kT + 1).toLatin1())) << note.toStdString();
+  EXPECT_EQ(boxes().size(), 1);
 }
 
 TEST_F(UpdateDownload, FileSystemStatusAndCheck) {
@@ -710,6 +763,12 @@ TEST_F(UpdateDownload, FiftyDifferingFilesGoOneByOneFiftyOneAsTheArchive) {
     for (const PkgFile& f : numberedFiles(n)) ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/filesys/") + f.path, f.data, f.mtime));
     emptyDevice();
     calibratedDevice();
+    // What the files sent one by one are listed with afterwards.
+    QStringList sent;
+    for (const PkgFile& f : numberedFiles(n)) sent << line(qPrintable(f.path.mid(5)), f.data.size(), f.mtime);
+    for (const char* folder : {"B:\\DATA", "A:\\DATA"})
+      script.answer(QStringLiteral("dir ") + QLatin1String(folder),
+                    {Answer{0, ScriptConsole::folderListing(QLatin1String(folder), sent), {}}});
     script.commands.clear();
     page.download(false, QStringLiteral("R"), false);
     const int single = script.commands.filter(QRegularExpression(QStringLiteral("^put B:\\\\DATA\\\\F\\d\\d\\.BIN "))).size();
@@ -721,9 +780,11 @@ TEST_F(UpdateDownload, FiftyDifferingFilesGoOneByOneFiftyOneAsTheArchive) {
       EXPECT_EQ(script.commands.count(QStringLiteral("drive B:")), 2);
     } else {
       EXPECT_EQ(script.commands.count(QStringLiteral("copy B:\\DATA\\F49.BIN A: 0")), 1);
-      // The flush last, before the calibration's folder is looked at.
-      EXPECT_EQ(script.commands.mid(script.commands.size() - 6),
-                (QStringList{"flush A:", "drive C:", "cd C:\\CALIB", "dir", "cd C:\\CALIB", "dir"}));
+      // The flush, then the folder the files went to on both drives (read
+      // twice), before the calibration's folder is looked at.
+      EXPECT_EQ(script.commands.mid(script.commands.size() - 14),
+                (QStringList{"flush A:", "cd B:\\DATA", "dir", "cd B:\\DATA", "dir", "cd A:\\DATA", "dir",
+                             "cd A:\\DATA", "dir", "drive C:", "cd C:\\CALIB", "dir", "cd C:\\CALIB", "dir"}));
     }
     EXPECT_EQ(boxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"});
   }

@@ -358,10 +358,13 @@ TEST_F(UpdateEndToEnd, FailureRunsKeepTheCalibration) {
       {"put fails on file 3", good, false,
        [&] { sim.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, 5, "put", 2)); },
        {"4|ST_COMMUNICATION_ERROR|5", "4|ST_ERROR_WHILE_DOWNLOADING_FILE F02.BIN|5"}, false, false},
-      // The configuration copy is the first "get", the calibration the second.
+      // The configuration copy is the first "get", the calibration's the
+      // others: each of its fetches fails.
       {"calibration fetch fails", good, true,
-       [&] { sim.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, 2, "get", 1)); },
-       {"4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED|2"}, false, false},
+       [&] {
+         sim.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, 2, "get", 1), devsim::kFaultAlways);
+       },
+       {"4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_CALIBRATION_NOT_FETCHED|2"}, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

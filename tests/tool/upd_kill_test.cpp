@@ -63,16 +63,18 @@ class UpdateKilled : public ::testing::TestWithParam<mainttest::Medium> {
 
   // Runs the update program for the device with that serial number. With
   // killAt, it is killed as soon as the device has taken a command that
-  // starts with it (the device holds its answer back meanwhile; the
-  // program's console time-outs are far longer than the kill takes).
-  ChildRun runChild(const QByteArray& serial, const std::string& killAt = std::string());
+  // starts with it (after one that starts with `after`, when given; the
+  // device holds its answer back meanwhile; the program's console
+  // time-outs are far longer than the kill takes).
+  ChildRun runChild(const QByteArray& serial, const std::string& killAt = std::string(),
+                    const std::string& after = std::string());
 
   mainttest::ConsoleSim dev;
   QString pkg;
   const std::vector<std::uint8_t> calibA = mainttest::pattern(700, 7);
 };
 
-ChildRun UpdateKilled::runChild(const QByteArray& serial, const std::string& killAt) {
+ChildRun UpdateKilled::runChild(const QByteArray& serial, const std::string& killAt, const std::string& after) {
   ChildRun out;
   dev.console().clearJournal();
   QProcess child;
@@ -94,11 +96,15 @@ ChildRun UpdateKilled::runChild(const QByteArray& serial, const std::string& kil
     const qint64 pid = child.processId();
     killer = std::thread([&, pid] {
       std::uint64_t seen = dev.console().commandCount();
+      bool armed = after.empty();
+      std::size_t looked = 0;
       while (!stop) {
         if (!dev.console().waitForCommands(seen + 1, 50)) continue;
         seen = dev.console().commandCount();
         const std::vector<devsim::ConsoleRecord> j = dev.console().journal();
-        if (!j.empty() && j.back().line.compare(0, killAt.size(), killAt) == 0) {
+        for (; looked + 1 < j.size(); ++looked)
+          if (!armed && j[looked].line.compare(0, after.size(), after) == 0) armed = true;
+        if (armed && !j.empty() && j.back().line.compare(0, killAt.size(), killAt) == 0) {
           ::kill(static_cast<pid_t>(pid), SIGKILL);
           killed = true;
           return;
@@ -173,6 +179,27 @@ TEST_P(UpdateKilled, TheNextUpdateOfTheDevicePutsItsCalibrationBack) {
     EXPECT_EQ(again.boxes, QStringList{kSuccess});
     EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
   }
+}
+
+// The put-back arrives a second off, and the program is killed while it
+// reads the put back: the next update finds the copy's bytes with another
+// time, the record's note of a put under way, and puts the copy again
+// without a question; the calibration ends as it was, its time included.
+TEST_P(UpdateKilled, APutBackTheLineChangedAndTheReadBackKilledGoesAgainOnTheNextRun) {
+  ASSERT_TRUE(dev.console().writeFile(kCalib, calibA, 1600000000));
+  dev.console().injectFault(consoleFault(ConsoleFaultKind::PutTime, 1, "put"));
+  // The read-back's first command after the put: the device holds its answer.
+  dev.console().injectFault(consoleFault(ConsoleFaultKind::Silence, 0, "drive"));
+  const ChildRun killed = runChild("A000000001", "drive C:", "put C:\\CALIB");
+  ASSERT_TRUE(killed.killed) << "the program was not killed; boxes: " << killed.boxes.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(killed.boxes.isEmpty());
+  ASSERT_EQ(dev.console().fileTime(kCalib), std::optional<std::int64_t>(1600000001));
+
+  const ChildRun again = runChild("A000000001");
+  EXPECT_TRUE(again.ended);
+  EXPECT_EQ(again.boxes, QStringList{kSuccess});
+  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+  EXPECT_EQ(dev.console().fileTime(kCalib), std::optional<std::int64_t>(1600000000));
 }
 
 TEST_P(UpdateKilled, AnotherDeviceUpdatedInBetweenTakesNothingOfTheCopy) {

@@ -17,6 +17,7 @@
 #include "gumodeldlista.h"
 #include "progress_watch.h"
 #include "qtprint.h"
+#include "r7zzfwtiming.h"
 #include "r7zzuserlevel.h"
 #include "upd_rig.h"
 
@@ -106,7 +107,10 @@ TEST_F(UpdateRun, OverwriteAllFlashesMainUnitThenPanelAndKeepsTheCalibration) {
                          "drive C:", "cd C:\\CALIB", "dir", "cd C:\\CALIB", "dir", "xmpack 256",
                          "get C:\\CALIB\\TCALIB.BIN", "", "drive B:", "xmpack 1024",
                          QStringLiteral("put A:\\filesys.tar 10240 %1").arg(tarTime), "", "untar A:\\filesys.tar",
-                         "drive A:", "untar A:\\filesys.tar", "del A:\\filesys.tar", "byebye"}));
+                         "drive A:", "untar A:\\filesys.tar", "del A:\\filesys.tar",
+                         // What the device holds now, on both drives, each folder read twice alike.
+                         "cd B:\\", "dir", "cd B:\\", "dir", "cd B:\\DATA", "dir", "cd B:\\DATA", "dir", "cd A:\\", "dir",
+                         "cd A:\\", "dir", "cd A:\\DATA", "dir", "cd A:\\DATA", "dir", "byebye"}));
   calibrationIntact();
   // The package's file system on both drives, with the package's times.
   for (const PkgFile& f : p.fs) {
@@ -437,7 +441,8 @@ TEST_F(UpdateRun, WithoutConsole) {
       // The device's own copy cannot go back, nor can the device be looked
       // at: the run ends before anything is flashed, and says only that.
       {"a copy kept for this device", {0, 0}, false, "V1.6.0", true, {}, {3000, 3000},
-       QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_CHECKED ") + ownFolder + "|57", true, false, true},
+       QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_CHECKED ") + ownFolder + "\nST_CALIBRATION_NO_CONSOLE|57",
+       true, false, true},
   };
   const auto identity = rig.page->ops().identity;
   for (const Case& c : cases) {
@@ -749,59 +754,91 @@ TEST_F(UpdateRun, AbortInTheDownloadEndsItWithCode49AndKeepsTheCalibration) {
   }
 }
 
+// A fetch of the calibration that fails is tried again; one that keeps
+// failing stops the run before the format.
 TEST_F(UpdateRun, CalibrationThatCannotBeFetchedIsNeverFormattedAway) {
   // The configuration copy is the first "get", the calibration the second.
   struct Case {
     const char* what;
     devsim::ConsoleFault fault;
+    int count;  // of the calibration's gets
+    bool saved;
   } cases[] = {
-      {"refused", consoleFault(devsim::ConsoleFaultKind::Result, 2, "get", 1)},
-      {"cancelled in the middle", [] {
+      {"refused once", consoleFault(devsim::ConsoleFaultKind::Result, 2, "get", 1), 1, true},
+      {"refused every time", consoleFault(devsim::ConsoleFaultKind::Result, 2, "get", 1), devsim::kFaultAlways, false},
+      {"cancelled in the middle every time", [] {
          devsim::ConsoleFault f = consoleFault(devsim::ConsoleFaultKind::Xmodem, 2, "get", 1);
          f.xmodem.kind = devsim::XmodemFaultKind::Cancel;
          return f;
-       }()},
+       }(), devsim::kFaultAlways, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const QString copy = rig.page->updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.bin");
     ASSERT_TRUE(writeFile(copy, "copy of an earlier run"));
-    rig.console().injectFault(c.fault);
+    rig.console().injectFault(c.fault, c.count);
     rig.mainUnit(QStringLiteral("V1.5.0"), 'R');
     rig.run(package(basePackage()), true);
     ASSERT_TRUE(closedWithBye());
-    EXPECT_FALSE(rig.takeJournal().contains(QStringLiteral("format *")));
+    rig.console().clearFaults();
+    const QStringList journal = rig.takeJournal();
+    EXPECT_EQ(journal.contains(QStringLiteral("format *")), c.saved);
     const QStringList boxes = rig.takeBoxes();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED|"))) << boxes[0].toStdString();
-    EXPECT_TRUE(rig.log().contains(QStringLiteral("Calibration not saved - format skipped")));
+    if (c.saved) {
+      EXPECT_EQ(boxes[0], QStringLiteral("0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"));
+      EXPECT_EQ(journal.filter(QStringLiteral("get C:\\CALIB")).size(), 3);  // refused, fetched, read back
+    } else {
+      EXPECT_TRUE(boxes[0].startsWith(
+          QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_CALIBRATION_NOT_FETCHED|")))
+          << boxes[0].toStdString();
+      EXPECT_EQ(journal.filter(QStringLiteral("get C:\\CALIB")).size(), r7zzfw::kUpdCalibFetchAttempts);
+      EXPECT_TRUE(rig.log().contains(QStringLiteral("Calibration not saved - format skipped")));
+      QFile f(copy);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      EXPECT_EQ(f.readAll(), QByteArray("copy of an earlier run"));
+    }
     EXPECT_FALSE(rig.logOpen());
-    QFile f(copy);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("copy of an earlier run"));
     calibrationIntact();
   }
 }
 
+// A put of the calibration the device refuses goes again; a device that
+// refuses it every time is seen to hold none, and says so.
 TEST_F(UpdateRun, CalibrationThatCannotBePutBackIsReported) {
-  // The calibration is the first file put.
-  rig.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, 5, "put"));
-  rig.mainUnit(QStringLiteral("V1.5.0"), 'R');
-  rig.run(package(basePackage()), true);
-  ASSERT_TRUE(closedWithBye());
-  const QStringList boxes = rig.takeBoxes();
-  ASSERT_EQ(boxes.size(), 1);
-  EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("4|ST_UPDATE_ERROR - ST_DEVICE_HAS_NO_CALIBRATION ")) &&
-              boxes[0].endsWith(QStringLiteral("/tcalib.bin|5")))
-      << boxes[0].toStdString();
-  // The file system still arrives; the copy stays on the PC.
-  EXPECT_TRUE(rig.console().readFile("B:\\DATA\\F00.BIN").has_value());
-  QFile copy(rig.page->updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.bin"));
-  ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-  EXPECT_EQ(copy.readAll(), QByteArray(reinterpret_cast<const char*>(calibBefore.data()), static_cast<int>(calibBefore.size())));
-  const QStringList log = rig.log();
-  EXPECT_TRUE(log.contains(QStringLiteral("Calibration restore eErr = 5")));
-  EXPECT_EQ(log.last(), QStringLiteral("Update end - calibration not restored"));
+  // The calibration's puts are the first ones.
+  for (const int refusals : {1, r7zzfw::kUpdCalibPutAttempts}) {
+    SCOPED_TRACE(refusals);
+    QDir(rig.page->updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+    ASSERT_TRUE(rig.console().writeFile(kCalib, calibBefore, calibTimeBefore));
+    rig.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, 5, "put"), refusals);
+    rig.mainUnit(QStringLiteral("V1.5.0"), 'R');
+    rig.run(package(basePackage()), true);
+    ASSERT_TRUE(closedWithBye());
+    rig.console().clearFaults();
+    const QStringList boxes = rig.takeBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    // The file system arrives either way.
+    EXPECT_TRUE(rig.console().readFile("B:\\DATA\\F00.BIN").has_value());
+    const QStringList log = rig.log();
+    if (refusals == 1) {
+      EXPECT_EQ(boxes[0], QStringLiteral("0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"));
+      EXPECT_TRUE(log.contains(QStringLiteral("Calibration put 1 eErr = 5")));
+      calibrationIntact();
+      continue;
+    }
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^4\\|ST_UPDATE_ERROR - ST_DEVICE_HAS_NO_CALIBRATION (.*unidentified_[0-9_]+)\\|5$"))
+            .match(boxes[0]);
+    ASSERT_TRUE(m.hasMatch()) << boxes[0].toStdString();
+    // The copy stays on the PC.
+    QFile copy(m.captured(1) + QStringLiteral("/tcalib.bin"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray(reinterpret_cast<const char*>(calibBefore.data()), static_cast<int>(calibBefore.size())));
+    EXPECT_TRUE(log.contains(QStringLiteral("Calibration restore eErr = 5")));
+    EXPECT_EQ(log.last(), QStringLiteral("Update end - calibration not restored"));
+    EXPECT_FALSE(rig.console().readFile(kCalib).has_value());
+  }
 }
 
 TEST_F(UpdateRun, ReconnectAfterFlashingFails) {

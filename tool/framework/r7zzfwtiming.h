@@ -48,8 +48,19 @@ constexpr std::uint32_t kUpdWaitAfterFormatMs = 15000;
 // again this often, each time after the wait above.
 constexpr int kUpdCalibReconnectAttempts = 3;
 // A calibration put back that the device does not hold as it was (its
-// length, bytes or time read back otherwise) is put this often in all.
+// length, bytes or time read back otherwise), that it refused or aborted, or
+// whose read-back could not be confirmed, is put this often in all.
 constexpr int kUpdCalibPutAttempts = 3;
+// A listing of the device is read this often at the most until two whole
+// readings show the same. A look at the calibration's folder ("cd", "dir",
+// some 250 bytes each way) comes through a line that flips one bit in 1000
+// bytes untouched about four times in five; two alike among six readings
+// then fail about once in 400 looks, and each reading costs a few
+// milliseconds on a working link. The second of two alike ends the look.
+constexpr int kUpdListingReadings = 6;
+// A fetch of the calibration that failed on the line (not on this PC, not
+// with a link that is gone) is tried this often in all.
+constexpr int kUpdCalibFetchAttempts = 3;
 // "dbstatus" is asked at most this often, this far apart, until the device's
 // file system reports ready.
 constexpr int kUpdDbstatusPolls = 14;

@@ -123,19 +123,6 @@ updListingLine updListingParse(const QString& line) {
   return out;
 }
 
-namespace {
-
-// Text that holds no byte a listing or a folder name never holds (a NUL or
-// another control character, a byte above 126): nothing else came through
-// the line as it was sent.
-bool plainText(const QString& text) {
-  for (const QChar c : text)
-    if (c.unicode() < 0x20 || c.unicode() > 0x7E) return false;
-  return true;
-}
-
-}  // namespace
-
 bool updListingEntry(const QString& line, updListingLine* out) {
   const updListingLine e = updListingParse(line);
   // The blanks between the fields: a line cut or broken within a field, or
@@ -143,7 +130,7 @@ bool updListingEntry(const QString& line, updListingLine* out) {
   for (const int col : {kNameCol + kNameLen, kSizeCol + kSizeLen, kDateCol + kDateLen})
     if (line.size() <= col || line.at(col) != QLatin1Char(' ')) return false;
   const bool dots = e.name == QLatin1String(".") || e.name == QLatin1String("..");
-  if (dots ? !e.folder : !updDeviceNameValid(e.name)) return false;
+  if (e.name.isEmpty() || (dots && !e.folder)) return false;
   // A file's size is its digits alone (a sign or a blank inside is no size).
   const QString size = line.mid(kSizeCol, kSizeLen).trimmed();
   bool digits = !size.isEmpty();
@@ -158,12 +145,11 @@ updListing updListingRead(const QString& reply) {
   updListing out;
   const QStringList lines = updReplyLines(reply);
   // Even an empty folder's listing has its first line.
-  bool whole = !lines.isEmpty();
-  for (int i = 0; i < lines.size(); ++i) {
+  bool whole = !lines.isEmpty() && !lines.first().trimmed().isEmpty();
+  for (int i = 1; i < lines.size(); ++i) {
     const QString& l = lines.at(i);
-    // A reply garbled on its way: nothing in it is taken.
-    if (!plainText(l)) whole = false;
-    if (i == 0) continue;
+    // Some devices set their entries apart with blank lines.
+    if (l.trimmed().isEmpty()) continue;
     updListingLine e;
     if (!updListingEntry(l, &e)) {
       whole = false;
@@ -184,11 +170,26 @@ QList<updListingLine> updListing::named(const QString& name) const {
   return found;
 }
 
+bool updListing::sameAs(const updListing& other) const {
+  auto keys = [](const QList<updListingLine>& entries) {
+    QStringList k;
+    for (const updListingLine& e : entries)
+      k << QStringLiteral("%1|%2%3|%4|%5")
+               .arg(e.name)
+               .arg(e.folder ? QLatin1Char('D') : QLatin1Char('-'))
+               .arg(e.archive ? QLatin1Char('A') : QLatin1Char('-'))
+               .arg(e.size)
+               .arg(e.time);
+    k.sort();
+    return k;
+  };
+  return whole == other.whole && keys(entries) == keys(other.entries);
+}
+
 bool updCdShows(const QString& reply, const QString& folder) {
   const QStringList lines = updReplyLines(reply);
   if (lines.isEmpty()) return false;
   QString shown = lines.first().trimmed();
-  if (!plainText(shown)) return false;
   QString asked = folder;
   // "C:\" stays as it is; a folder below it may be shown with its "\".
   if (shown.size() > 3 && shown.endsWith(QLatin1Char('\\'))) shown.chop(1);

@@ -43,6 +43,10 @@
 //                                     time in the device's listing, the
 //                                     time it goes back with; missing in
 //                                     an earlier version's record),
+//                                     "putstarted=" (when a put of the
+//                                     copy last began: what the device
+//                                     holds since may be that put's, and
+//                                     gets the copy again unasked),
 //                                     "putfailed=" (length, time and
 //                                     SHA-256 of what the device held
 //                                     after the copy's last put did not
@@ -57,6 +61,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QModelIndex>
 #include <QString>
 #include <cstdint>
@@ -100,6 +105,8 @@ struct r7zzTarEntry {
   // "devmajor", "devminor": not plain octal text; "prefix": a name
   // prefix); empty when there is none.
   QString field;
+  // The header's size field (a file's length).
+  qint64 size = 0;
 };
 
 // What the update does on the device and on the package. Every member must
@@ -183,18 +190,20 @@ struct updListingLine {
 };
 updListingLine updListingParse(const QString& line);
 
-// The same line read whole as an entry: a name the device's file system
-// holds ("." and ".." as folders), the blanks between the fields, a file's
-// size of digits alone, a date and a time. false: the line is no entry (cut,
-// broken in two, shifted or garbled on its way).
+// The same line read whole as an entry: a name ("." and ".." as folders),
+// the blanks between the fields, a file's size of digits alone, a date and
+// a time. false: the line is no entry (cut, broken in two, shifted or
+// garbled on its way). The name may hold any byte: what the device holds
+// under an odd name is told from a name garbled on its way only by two
+// readings that show it alike.
 bool updListingEntry(const QString& line, updListingLine* out);
 
 // What a reply to "dir" shows of the folder it lists. Its first line is the
-// listing's own, never an entry.
+// listing's own, never an entry; a line that holds nothing but blanks holds
+// no entry either.
 struct updListing {
-  // Every line after the first reads as an entry, and the reply holds no
-  // byte a listing never holds (a NUL or another control character, a byte
-  // above 126). Only a whole listing tells that something is not there.
+  // Every other line reads as an entry. Only a whole listing tells that
+  // something is not there.
   bool whole = false;
   // How often "." and ".." are listed: once each in a folder below a
   // drive's root, never in the root.
@@ -207,6 +216,9 @@ struct updListing {
   // The entries of that name (compared without regard to case, as the
   // device's file system does).
   QList<updListingLine> named(const QString& name) const;
+  // Both list the same entries (in whatever order): the same names, kinds,
+  // marks, lengths and times.
+  bool sameAs(const updListing& other) const;
 };
 updListing updListingRead(const QString& reply);
 
@@ -310,7 +322,21 @@ class r7zzStdUpdatePage : public PlainPage {
   bool calibrationPendingResolve(Run& run, const QString& pending);
   void finalReport(Run& run);
   void errorBox(Run& run);
-  // The file-system download (r7zzstdupdate_fs.cpp).
+
+  // --- The device's console (r7zzstdupdate_fs.cpp) ---
+  // One console command without a file: its code; *reply: its text.
+  // showErrors: the console shows its own box for a failure.
+  int deviceCommand(const QString& command, bool showErrors = false, QString* reply = nullptr);
+  // A "put" or "get" of localFile (expectedSize -1: not known); progress:
+  // the shared progress dialog runs, over progressTotal bytes (0: on with
+  // the run of the previous transfer).
+  int deviceTransfer(const QString& command, const QString& localFile, long expectedSize, bool showErrors = false,
+                     bool progress = false, long progressTotal = 0);
+  // The session's larger XMODEM blocks for a group of transfers, back to
+  // normal on every way out (r7zzstdupdaterun.h).
+  class XmodemBlocks;
+
+  // --- The file-system download (r7zzstdupdate_fs.cpp) ---
   int sendFiles(const QList<QFileInfo>& files, qint64 total, const QString& baseDir, bool logSteps);
   int flushA(bool logStep);
   // "dbstatus" until the device is ready, then "check" (its bad sectors,
@@ -318,31 +344,74 @@ class r7zzStdUpdatePage : public PlainPage {
   // run tells at its end what came of it); any other failure shows the
   // console's box.
   int formatSettle();
-  // The device's calibration (r7zzstdupdate_calib.cpp): where it stands on
-  // the device, as far as the device has shown it.
-  enum class CalibOnDevice { Found, Absent, Unknown };
+  // What the update sent to the device, by the path it has on each of the
+  // drives it goes to (B: and A:), "\" between folders: its size, or -1 for
+  // a folder.
+  using SentFiles = QMap<QString, qint64>;
+  // The package's files and folders as the device makes them of the
+  // archive and the additional files; false when the archive cannot be
+  // read so (it was read so before anything was sent).
+  bool packageSent(SentFiles* sent);
+  // What the listings of the device show of what was sent
+  // (r7zzstdupdate_check.cpp): files missing or of another size, and (with
+  // a device formatted before) files the package does not hold, each named
+  // with its drive; folders whose listing could not be read; a link that
+  // failed (its code).
+  struct SentCheck {
+    QStringList missing, otherSize, extra, notRead;
+    int linkCode = 0;
+    bool clean() const {
+      return missing.isEmpty() && otherSize.isEmpty() && extra.isEmpty() && notRead.isEmpty() && linkCode == 0;
+    }
+  };
+  // Lists, on B: and A:, the folders that hold what was sent (every folder,
+  // extrasToo) and compares them with it. Reads only.
+  SentCheck sentCheck(const SentFiles& sent, bool extrasToo);
+
+  // --- Listings read until two readings show the same ---
+  // One reading of a listing (r7zzstdupdaterun.h).
+  struct Reading;
+  // Reads with `once` until two whole readings show the same (what noise
+  // on the line made of one reply does not come again byte for byte), at
+  // most kUpdListingReadings times; a link that is gone ends it at once.
+  Reading readAlike(const std::function<Reading()>& once, const char* what);
+  // One reading of a folder of a drive ("cd", then "dir"): whole, and a
+  // listing of that folder (a root without "." and "..", a folder below it
+  // with them).
+  Reading folderReadOnce(const QString& folder);
+
+  // --- The device's calibration (r7zzstdupdate_calib.cpp) ---
+  // Where it stands on the device, as far as the device has shown it: a
+  // file with its length (Empty: a file of 0 bytes), none, or not known.
+  enum class CalibOnDevice { Found, Empty, Absent, Unknown };
   struct CalibLook {
     CalibOnDevice on = CalibOnDevice::Unknown;
-    updListingLine entry;  // Found: the file's entry (its length and time)
-    int code = 0;          // the console's code (updCodeOther: a reply that tells nothing)
-    // Why it is unknown: the link failed (or the device was busy), drive C:
-    // or the calibration's folder was refused, or a reply on the way told
-    // nothing (a listing not whole, garbled or of another folder, a "cd"
-    // that did not take the device there, two looks that differ).
-    enum class Why { Seen, Link, DriveRefused, FolderRefused, ListingNotRead };
+    updListingLine entry;  // Found, Empty: the file's entry (its length and time)
+    // Found, Empty, Absent: what the listing of C:\CALIB showed (empty
+    // when the device has no such folder).
+    updListing folder;
+    int code = 0;  // the console's code (updCodeOther: a reply that tells nothing)
+    // Why it is unknown: the link failed, drive C: or the calibration's
+    // folder was refused, or a reply on the way told nothing (a listing not
+    // whole, garbled or of another folder, a "cd" that did not take the
+    // device there, readings that never showed the same twice). Why the
+    // calibration could not be taken: an empty file, a file the device sent
+    // longer or shorter than its listing says, a fetch that failed.
+    enum class Why { Seen, Link, DriveRefused, FolderRefused, ListingNotRead, Empty, NotAsListed, NotFetched };
     Why why = Why::Seen;
   };
-  // Looks twice ("drive C:", then "cd C:\CALIB" and "dir" each time): what
-  // one reply shows may be a reply cut or garbled on its way, so the device
-  // holds the file (with that length and time) or holds none only when two
-  // looks show the same. The device holds none where the folder's listing
-  // lacks the file, or, when the folder is refused, where the listing of
-  // C:\ lacks the folder; anything else leaves it unknown.
+  // Reads the way to the calibration ("drive C:", then "cd C:\CALIB" and
+  // "dir") until two readings show the same. The device holds a file (with
+  // that length and time) or none only where two readings showed it so:
+  // none where the folder's listing lacks the file, or, when the folder is
+  // refused, where the listing of C:\ lacks the folder.
   CalibLook calibrationLook();
-  // One look (the device already on drive C:).
-  CalibLook calibrationLookOnce();
-  // The line the update's boxes add for why a look saw nothing (empty for a
-  // link that failed: the box's code says it).
+  // One reading (*needDrive: "drive C:" goes first, and is cleared once the
+  // device took it).
+  Reading calibrationReadOnce(bool* needDrive);
+  // The line the update's boxes add for why a look saw nothing or the
+  // calibration could not be taken (empty for a link that failed: the
+  // box's code says it).
   static QString calibLookWhyText(CalibLook::Why why);
   // What the device's answers let the update do before "format *":
   // fetched (and kept for the device on the PC), none (the device has no
@@ -350,9 +419,9 @@ class r7zzStdUpdatePage : public PlainPage {
   enum class CalibState { Fetched, None, Unsafe };
   int calibrationSave(CalibState* state, CalibLook::Why* why);
   // Fetches the listed calibration into `into`, whole or not at all: a file
-  // shorter or longer than listed is refused (61); 42 or 43 when this PC
-  // cannot store it.
-  int calibrationFetch(const updListingLine& entry, const QString& into);
+  // shorter or longer than listed is refused (61, *why NotAsListed); 42 or
+  // 43 when this PC cannot store it; a failure on the line is tried again.
+  int calibrationFetch(const updListingLine& entry, const QString& into, CalibLook::Why* why = nullptr);
   // Writes the copy durably into the folder with its note (the device and
   // the record: length, SHA-256, fetch time); it becomes calibKept.
   // listed: the file's time in the device's listing (-1: none).
@@ -365,24 +434,28 @@ class r7zzStdUpdatePage : public PlainPage {
   CopyCheck calibCopyCheck(const QString& copy, QByteArray* bytes, qint64* listed) const;
   // Puts the calibration file `copy` on the device and reads it back whole:
   // its length and time as the device lists them, and its bytes. What
-  // differs is the run's own put and goes again, a few times.
+  // differs is the run's own put and goes again, as does a put the device
+  // refused or aborted and one whose read-back could not be confirmed, a
+  // few times in all; before each put the copy's record notes that a put
+  // is under way. before: what C:\CALIB held before the puts (a file the
+  // puts made there besides the calibration is noted in calibStrays).
   // Held: the device holds the copy; NotSent: the copy failed its check
-  // (*check), nothing was sent; Failed: the put itself failed (*code);
-  // NotStored: put, its read-back could not be stored on this PC;
-  // NotConfirmed: put, its read-back failed (*code); Differs: what the
-  // device holds still differs after the last put (its record says so).
-  enum class Put { Held, NotSent, Failed, NotStored, NotConfirmed, Differs };
-  Put calibrationPut(const QString& copy, bool bRemotePanel, int* code, CopyCheck* check);
-  // Notes in the copy's record what the device holds after a put that did
-  // not take: the next update puts the copy again without asking.
-  void calibPutFailedNote(const QString& copy, const updListingLine& entry, const QByteArray& bytes);
+  // (*check), nothing was sent; NotStored: put, its read-back could not be
+  // stored on this PC; LinkLost: the link failed (*code); NotConfirmed:
+  // what the device holds after the last put could not be read (*code);
+  // Differs: the device holds another file after the last put (its record
+  // says so); Absent: it holds none after the last put.
+  enum class Put { Held, NotSent, NotStored, LinkLost, NotConfirmed, Differs, Absent };
+  Put calibrationPut(const QString& copy, bool bRemotePanel, const updListing& before, int* code, CopyCheck* check);
+  // Sets `key` in the copy's record (its note) to value, durably.
+  bool calibNoteSet(const QString& copy, const char* key, const QByteArray& value);
   // Once "format *" has run: puts back the calibration kept in this run,
   // reopening the console when the link was lost. Done: the device holds
   // it (the copy is gone), or took it without it being confirmed (the copy
-  // kept in calibUnconfirmed); Refused: the device did not take it, holds
-  // it otherwise, or the copy failed its check; Lost: the device of the
-  // run is not reached (nothing more may be sent). Unless done the copy
-  // stays and the operator is told.
+  // kept in calibUnconfirmed); Refused: the device does not hold it, or
+  // the copy failed its check; Lost: the device of the run is not reached
+  // (nothing more may be sent). Unless done the copy stays and the
+  // operator is told.
   enum class Restored { Done, Refused, Lost };
   Restored calibrationRestore(bool bRemotePanel);
   // Reopens the console after a lost link: the device of the run, another
@@ -393,14 +466,13 @@ class r7zzStdUpdatePage : public PlainPage {
   // be the one the run started on (false also when either of the two was
   // not identified).
   bool sameDeviceAgain();
-  // Tells the operator, with `code`, that the device has no calibration and
-  // where its copy is.
+  // Tell the operator, with `code`, where the copy `kept` is: the device
+  // was seen to hold no calibration; the calibration was put back but could
+  // not be read back; the link was lost before it could be looked at; the
+  // device still holds the put otherwise than it was.
   void calibrationMissingTell(const QString& kept, int code);
-  // Tells the operator, with `code`, that the calibration was put back but
-  // could not be read back, and where its copy stays.
   void calibrationUnconfirmedTell(const QString& kept, int code);
-  // Tells the operator that the device still holds the calibration put
-  // back otherwise than it was, and where its copy stays.
+  void calibrationNotLookedAtTell(const QString& kept, int code);
   void calibrationDiffersTell(const QString& kept);
   // Tells the operator that a kept copy was not sent and why (formatted:
   // the device lacks its calibration now; else held: what the device was
@@ -412,8 +484,9 @@ class r7zzStdUpdatePage : public PlainPage {
   // where the run's copy is (when there is one).
   void otherDeviceTell(const QString& kept);
   // The run's last box once the download went through: plain success only
-  // while the device holds its calibration (downloaded: files were sent).
-  void successReport(bool downloaded);
+  // while the device holds its calibration and the listings show what was
+  // sent (downloaded: files were sent).
+  void successReport(bool downloaded, const SentCheck& sent);
   // The folder that keeps the calibration of the device with that serial
   // number while the device may lack it.
   QString calibPendingFolder(const QString& serial) const;
@@ -427,8 +500,8 @@ class r7zzStdUpdatePage : public PlainPage {
   // device of this run, as the operator reads them.
   QStringList calibMaybeOwnCopies() const;
   // The run's last box (text, logged as `logged`) on a device that holds no
-  // calibration (held Absent) or whose calibration could not be looked at
-  // (Unknown): a warning that says so and names those copies.
+  // calibration (held Absent or Empty) or whose calibration could not be
+  // looked at (Unknown): a warning that says so and names those copies.
   void calibMaybeMissingBox(const QString& logged, const QString& text, CalibOnDevice held);
   // Drops a kept copy once the device holds it (its folder too when
   // nothing else of the device is left in it).
@@ -460,8 +533,10 @@ class r7zzStdUpdatePage : public PlainPage {
   // the one the last reconnect reached.
   r7zzDeviceIdentity runDevice;
   r7zzDeviceIdentity reachedDevice;
-  // The calibration copy this run kept before the format (empty: none).
+  // The calibration copy this run kept before the format (empty: none),
+  // and what C:\CALIB held then.
   QString calibKept;
+  updListing calibFolderBefore;
   // What an overwrite-all run left on the device: its calibration put back
   // (Found) or none to put back (Absent).
   CalibOnDevice calibHeld = CalibOnDevice::Unknown;
@@ -469,4 +544,7 @@ class r7zzStdUpdatePage : public PlainPage {
   // device could not give (empty: none), and the text that says which.
   QString calibUnconfirmed;
   const char* calibUnconfirmedText = "";
+  // Files a put of the calibration made in C:\CALIB besides it (a name the
+  // line changed on its way): device paths, for the run's last box.
+  QStringList calibStrays;
 };

@@ -9,25 +9,33 @@
 //   goes back with); copy and record are each flushed to the disk, renamed
 //   into place and their folder flushed, and every folder on their way
 //   flushed into its parent, before "format *" is sent;
-// - the device counts as holding no calibration, and a file's length and
-//   time are taken from its listing, only where the device has shown it
-//   beyond one reply: two looks ("cd C:\CALIB", "dir") must show the same,
-//   each a "cd" that took the device into the folder and a listing read
-//   whole (every line an entry, no byte a listing never holds) that fits
-//   the folder (its "." and ".."); a device without the folder must list
-//   C:\ whole without it, twice. Any other answer on the way stops the run
-//   before the format, and before a kept copy is put over the device's;
+// - what a listing shows is taken only where two readings of it show the
+//   same: noise on the line does not repeat itself byte for byte. Each
+//   reading must be a "cd" that took the device into the folder and a
+//   listing read whole (every line an entry; blank lines hold none) that
+//   fits the folder (its "." and ".."); a device without the folder must
+//   list C:\ whole without it. A reading that tells nothing is read again,
+//   a few times; when no two readings agree, the run stops before the
+//   format, and before a kept copy is put over the device's. A line two
+//   readings show alike is what the device holds, whatever its bytes: a
+//   file of another name is no calibration;
 // - after the format it is put back and read back whole: its length and
-//   time as the device lists them, and its bytes. What differs is the
-//   run's own put and goes again, a few times; only a copy the device holds
-//   as it was is dropped from the PC (one whose read-back failed stays
-//   until a later update confirms it; one the device still holds otherwise
-//   stays with a note, and the next update puts it again without asking);
+//   time as the device lists them, and its bytes. Before each put the
+//   copy's record notes that a put is under way. What differs is the run's
+//   own put and goes again, as does a put refused or aborted and one whose
+//   read-back could not be confirmed, a few times in all; only a copy the
+//   device holds as it was is dropped from the PC (one whose read-back
+//   failed stays until a later update confirms it; one the device still
+//   holds otherwise stays with a note);
 // - a copy left by a run that ended early (failure, the program ended)
-//   goes back at the start of the next update of that device, unless the
-//   device holds a calibration again, in which case equal copies are
-//   dropped and the operator chooses between differing ones (a question
-//   left without an answer keeps both and ends the run);
+//   goes back at the start of the next update of that device. Only a file
+//   equal to the copy in length, bytes and time ends its custody; a file
+//   that may be an earlier run's own put (its record notes a put under
+//   way or one that failed, the device holds the copy's bytes with another
+//   time, or an empty file) gets the copy again without a question; where
+//   the device holds a calibration of its own, the operator chooses
+//   between the two (a question left without an answer keeps both and
+//   ends the run);
 // - a copy goes on a device only while its bytes match its record and the
 //   record names that device: one changed on the PC, one of another
 //   device, or one kept by an earlier version (no record) is never sent;
@@ -60,6 +68,7 @@
 namespace {
 
 const char* const kCalibDevicePath = "C:\\CALIB\\TCALIB.BIN";
+const char* const kCalibFolder = "C:\\CALIB";
 const char* const kCalibName = "TCALIB.BIN";
 const char* const kKeptName = "tcalib.bin";
 const char* const kNoteName = "device.txt";
@@ -68,6 +77,15 @@ const char* const kNoteName = "device.txt";
 // its 128-byte ones: beyond the listed length only the zero padding of the
 // last block may arrive.
 constexpr qint64 kFetchBlockMax = 256;
+
+// A record without the file's time on the device (an earlier version kept
+// none) compares the copy's own time, which the device may keep to its own
+// precision: within the 2 s the update's comparison of files allows.
+constexpr qint64 kTimeSlackSecs = 2;
+
+// The keys of the record kept beside a copy.
+const char* const kFailedPutKey = "putfailed";
+const char* const kPutStartedKey = "putstarted";
 
 // The record kept beside a copy (in its note, after the line that names the
 // device for the operator): what the copy must still be when it goes back.
@@ -86,9 +104,11 @@ struct KeptRecord {
   qint64 failedLength = -1;
   qint64 failedTime = -1;
   QByteArray failedSha256;
+  // When a put of this copy last began (seconds since 1970); -1: none
+  // began. Whatever the device holds since may be that put, whole, in part
+  // or changed on its way.
+  qint64 putStarted = -1;
 };
-
-const char* const kFailedPutKey = "putfailed";
 
 QByteArray digestOf(const QByteArray& bytes) {
   return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
@@ -104,40 +124,48 @@ QByteArray noteText(const r7zzDeviceIdentity& device, const QByteArray& bytes, q
   return text;
 }
 
+QString notePath(const QString& copy) {
+  return QFileInfo(copy).absolutePath() + QLatin1Char('/') + QLatin1String(kNoteName);
+}
+
 KeptRecord recordOf(const QString& copy) {
   KeptRecord rec;
-  QFile note(QFileInfo(copy).absolutePath() + QLatin1Char('/') + QLatin1String(kNoteName));
+  QFile note(notePath(copy));
   if (!note.open(QIODevice::ReadOnly)) return rec;
   const QList<QByteArray> lines = note.readAll().split('\n');
-  bool length = false, digest = false;
+  bool lengthRead = false, digest = false;
   // The first line names the device for the operator; the record follows.
   for (int i = 1; i < lines.size(); ++i) {
     const QByteArray& l = lines.at(i);
     const int eq = l.indexOf('=');
     if (eq <= 0) continue;
     const QByteArray key = l.left(eq), value = l.mid(eq + 1).trimmed();
+    bool ok = false;
     if (key == "serial") rec.serial = value;
-    if (key == "length") rec.length = value.toLongLong(&length);
+    if (key == "length") rec.length = value.toLongLong(&lengthRead);
     if (key == "sha256") digest = (rec.sha256 = value).size() == 64;
     if (key == "fetched") rec.fetched = value.toLongLong();
     if (key == "listed") {
-      bool ok = false;
       const qint64 t = value.toLongLong(&ok);
       if (ok && t >= 0) rec.listed = t;
+    }
+    if (key == kPutStartedKey) {
+      const qint64 t = value.toLongLong(&ok);
+      if (ok && t >= 0) rec.putStarted = t;
     }
     if (key == kFailedPutKey) {
       // "<length> <time> <sha256>"
       const QList<QByteArray> f = value.split(' ');
       bool okLength = false, okTime = false;
-      const qint64 length = f.value(0).toLongLong(&okLength), time = f.value(1).toLongLong(&okTime);
+      const qint64 failedLength = f.value(0).toLongLong(&okLength), failedTime = f.value(1).toLongLong(&okTime);
       if (f.size() == 3 && okLength && okTime && f.at(2).size() == 64) {
-        rec.failedLength = length;
-        rec.failedTime = time;
+        rec.failedLength = failedLength;
+        rec.failedTime = failedTime;
         rec.failedSha256 = f.at(2);
       }
     }
   }
-  rec.complete = length && digest;
+  rec.complete = lengthRead && digest;
   return rec;
 }
 
@@ -159,31 +187,12 @@ QString shownTime(qint64 secs) {
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
-// Where the calibration file stands in the listing of its folder. The
-// device's file system compares names without regard to case, and so does
-// this. Only a whole listing of a folder below the root tells anything: one
-// without "." and "..", or with a folder of C:\ (CALIB, CONFIG), is the
-// listing of another folder; a file of length 0, or the name twice or as a
-// folder, tells nothing either.
-enum class Listed { Found, Absent, Unknown };
-Listed calibListed(const updListing& listing, updListingLine* entry) {
-  if (!listing.whole || !listing.subfolder()) return Listed::Unknown;
-  for (const updListingLine& e : listing.entries)
-    if (e.folder && (e.name.compare(QLatin1String("CALIB"), Qt::CaseInsensitive) == 0 ||
-                     e.name.compare(QLatin1String("CONFIG"), Qt::CaseInsensitive) == 0))
-      return Listed::Unknown;
-  const QList<updListingLine> named = listing.named(QLatin1String(kCalibName));
-  if (named.isEmpty()) return Listed::Absent;
-  if (named.size() > 1 || named.first().folder || named.first().size <= 0) return Listed::Unknown;
-  *entry = named.first();
-  return Listed::Found;
-}
-
-// Whether the listing of a drive's root holds an entry of that name: only a
-// whole listing of a root ("." and ".." are never there) tells.
-Listed rootListed(const updListing& listing, const QString& name) {
-  if (!listing.whole || !listing.root()) return Listed::Unknown;
-  return listing.named(name).isEmpty() ? Listed::Absent : Listed::Found;
+// The file's time on the device is the one the copy goes back with: the
+// record's, or (an earlier version's record) the copy's own, within the
+// slack the device's precision may take.
+bool timeAsRecorded(qint64 onDevice, qint64 recorded, bool exact) {
+  const qint64 off = onDevice - recorded;
+  return exact ? off == 0 : off > -kTimeSlackSecs && off < kTimeSlackSecs;
 }
 
 // The fetched file cut to the listed length. Fewer bytes than listed, or
@@ -191,24 +200,19 @@ Listed rootListed(const updListing& listing, const QString& name) {
 // that is not 0), is a file that is not as the listing says: updCodeOther.
 // (A file longer only by zero bytes within its last block cannot be told
 // from the padding.)
-int fetchedAsListed(const QString& path, qint64 listed, bool* longer) {
-  *longer = false;
+int fetchedAsListed(const QString& path, qint64 listed, bool* notAsListed) {
+  *notAsListed = false;
   QFile f(path);
   if (!f.open(QIODevice::ReadWrite)) return updCodeOpenFile;
   const qint64 got = f.size();
-  if (got < listed) return updCodeOther;
-  if (!f.seek(listed)) return updCodeOpenFile;
+  if (!f.seek(qMin(got, listed))) return updCodeOpenFile;
   const QByteArray tail = f.read(kFetchBlockMax);
-  if (got - listed >= kFetchBlockMax || tail.count('\0') != tail.size()) {
-    *longer = true;
+  if (got < listed || got - listed >= kFetchBlockMax || tail.count('\0') != tail.size()) {
+    *notAsListed = true;
     return updCodeOther;
   }
   return f.resize(listed) ? 0 : updCodeWriteFile;
 }
-
-// A failed link, or a device that asked to try again (result 1, it was
-// busy): the answer says nothing of the device's files.
-bool linkOrBusy(int code) { return updCodeIsLinkFailure(code) || code == updCodeTryAgain; }
 
 // A local file that could not be made or written: the failure is this PC's.
 bool localFailure(int code) { return code == updCodeOpenFile || code == updCodeWriteFile; }
@@ -219,6 +223,22 @@ QString errorText(const char* what, const QString& path = QString()) {
   QString text = r7zzStdUpdatePage::tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + r7zzStdUpdatePage::tr(what);
   if (!path.isEmpty()) text += QLatin1Char(' ') + shown(path);
   return text;
+}
+
+// The folder a kept copy is in, as the boxes name it.
+QString copyFolder(const QString& copy) { return QFileInfo(copy).absolutePath(); }
+
+// A name from the device as a box or the log shows it: bytes a name does
+// not hold as \xNN.
+QString deviceNameShown(const QString& name) {
+  QString out;
+  for (const QChar c : name) {
+    if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+      out += QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0')).toUpper();
+    else
+      out += c;
+  }
+  return out;
 }
 
 }  // namespace
@@ -273,112 +293,166 @@ r7zzStdUpdatePage::CopyCheck r7zzStdUpdatePage::calibCopyCheck(const QString& co
   return CopyCheck::Good;
 }
 
-r7zzStdUpdatePage::CalibLook r7zzStdUpdatePage::calibrationLookOnce() {
-  CalibLook look;
-  auto send = [&](const char* command, QString* reply = nullptr) {
-    return updOps.command(*pDirector, QString::fromLatin1(command), reply, QString(), 0, 0, false, false);
+r7zzStdUpdatePage::Reading r7zzStdUpdatePage::readAlike(const std::function<Reading()>& once, const char* what) {
+  QList<Reading> seen;
+  Reading last;
+  bool timedOut = false;
+  for (int reading = 0; reading < r7zzfw::kUpdListingReadings; ++reading) {
+    last = once();
+    if (last.kind == Reading::Kind::Link) return last;
+    // A reply that did not come in time may be one whose end the line
+    // garbled; two in a row tell of a device that does not answer.
+    const bool timeOut = last.code == kUpdCodeReplyTimeOut;
+    if (timeOut && timedOut) {
+      last.kind = Reading::Kind::Link;
+      last.why = CalibLook::Why::Link;
+      return last;
+    }
+    timedOut = timeOut;
+    if (last.kind != Reading::Kind::Seen) continue;
+    for (const Reading& s : seen)
+      if (s.sameAs(last)) return last;
+    seen << last;
+  }
+  if (seen.isEmpty()) return last;
+  // Whole readings, never the same twice: none of them is taken.
+  updLogWrite(QStringLiteral("%1: %2 readings, none shown alike twice").arg(QLatin1String(what)).arg(seen.size()));
+  Reading none;
+  none.code = updCodeOther;
+  none.why = CalibLook::Why::ListingNotRead;
+  return none;
+}
+
+r7zzStdUpdatePage::Reading r7zzStdUpdatePage::calibrationReadOnce(bool* needDrive) {
+  Reading r;
+  // A reading that told nothing, or a link that is gone.
+  auto nothing = [&](int code, CalibLook::Why why) {
+    r.code = code;
+    r.kind = updCodeIsLinkGone(code) ? Reading::Kind::Link : Reading::Kind::Nothing;
+    r.why = updCodeIsLinkGone(code) ? CalibLook::Why::Link : why;
+    return r;
   };
-  auto failed = [&](int code) {
-    look.code = code;
-    look.why = linkOrBusy(code) ? CalibLook::Why::Link : CalibLook::Why::ListingNotRead;
-    return look;
-  };
-  // A reply that tells nothing of what it was asked (a "cd" that did not
-  // take the device there, a listing not whole or of another folder).
-  auto notRead = [&] {
-    look.code = updCodeOther;
-    look.why = CalibLook::Why::ListingNotRead;
-    return look;
-  };
+  // The device's own refusal, not a reply the line garbled, a time-out, or
+  // a device that asks to try again (1, it was busy).
+  auto refused = [](int code) { return code != 0 && code != updCodeTryAgain && !updCodeIsLinkFailure(code); };
+  if (*needDrive) {
+    // No command lists the device's drives: a refused drive C: cannot be
+    // told from a device that struggles with its file system.
+    const int drive = deviceCommand(QStringLiteral("drive C:"));
+    if (drive != 0) return nothing(drive, refused(drive) ? CalibLook::Why::DriveRefused : CalibLook::Why::ListingNotRead);
+    *needDrive = false;
+  }
   QString reply;
-  const int cd = send("cd C:\\CALIB", &reply);
+  const int cd = deviceCommand(QLatin1String("cd ") + QLatin1String(kCalibFolder), false, &reply);
   if (cd != 0) {
-    if (linkOrBusy(cd)) return failed(cd);
+    if (!refused(cd)) return nothing(cd, CalibLook::Why::ListingNotRead);
     // A refused folder is a missing one (a device formatted before) only
     // when the listing of C:\ says so; the refusal's code stays the code.
+    int c = deviceCommand(QStringLiteral("cd C:\\"), false, &reply);
+    if (c == 0 && !updCdShows(reply, QStringLiteral("C:\\"))) c = updCodeOther;
     QString root;
-    int r = send("cd C:\\", &reply);
-    if (r == 0 && !updCdShows(reply, QStringLiteral("C:\\"))) return notRead();
-    if (r == 0) r = send("dir", &root);
-    if (r != 0) return failed(r);
-    look.code = cd;
-    switch (rootListed(updListingRead(root), QStringLiteral("CALIB"))) {
-      case Listed::Absent:
-        look.on = CalibOnDevice::Absent;
-        break;
-      case Listed::Found:
-        // The folder is there, yet refused.
-        look.why = CalibLook::Why::FolderRefused;
-        break;
-      case Listed::Unknown:
-        look.why = CalibLook::Why::ListingNotRead;
-        break;
-    }
-    return look;
+    if (c == 0) c = deviceCommand(QStringLiteral("dir"), false, &root);
+    if (c != 0) return nothing(c, CalibLook::Why::ListingNotRead);
+    const updListing listing = updListingRead(root);
+    if (!listing.whole || !listing.root()) return nothing(cd, CalibLook::Why::ListingNotRead);
+    // The folder is there, yet refused.
+    if (!listing.named(QStringLiteral("CALIB")).isEmpty()) return nothing(cd, CalibLook::Why::FolderRefused);
+    r.kind = Reading::Kind::Seen;
+    r.rootOnly = true;
+    r.listing = listing;
+    r.code = cd;
+    return r;
   }
-  if (!updCdShows(reply, QStringLiteral("C:\\CALIB"))) return notRead();
-  QString listing;
-  const int dir = send("dir", &listing);
-  if (dir != 0) return failed(dir);
-  switch (calibListed(updListingRead(listing), &look.entry)) {
-    case Listed::Found:
-      look.on = CalibOnDevice::Found;
-      return look;
-    case Listed::Absent:
-      look.on = CalibOnDevice::Absent;
-      return look;
-    case Listed::Unknown:
-      break;
-  }
-  return notRead();
+  if (!updCdShows(reply, QLatin1String(kCalibFolder))) return nothing(updCodeOther, CalibLook::Why::ListingNotRead);
+  QString text;
+  const int dir = deviceCommand(QStringLiteral("dir"), false, &text);
+  if (dir != 0) return nothing(dir, CalibLook::Why::ListingNotRead);
+  // Only a whole listing of a folder below the root tells anything: one
+  // without "." and "..", or with a folder of C:\ (CALIB, CONFIG), is the
+  // listing of another folder.
+  const updListing listing = updListingRead(text);
+  if (!listing.whole || !listing.subfolder()) return nothing(updCodeOther, CalibLook::Why::ListingNotRead);
+  for (const updListingLine& e : listing.entries)
+    if (e.folder && (e.name.compare(QLatin1String("CALIB"), Qt::CaseInsensitive) == 0 ||
+                     e.name.compare(QLatin1String("CONFIG"), Qt::CaseInsensitive) == 0))
+      return nothing(updCodeOther, CalibLook::Why::ListingNotRead);
+  r.kind = Reading::Kind::Seen;
+  r.listing = listing;
+  return r;
 }
 
 r7zzStdUpdatePage::CalibLook r7zzStdUpdatePage::calibrationLook() {
+  bool needDrive = true;
+  const Reading r = readAlike([&] { return calibrationReadOnce(&needDrive); }, "Calibration folder");
   CalibLook look;
-  look.code = updOps.command(*pDirector, QStringLiteral("drive C:"), nullptr, QString(), 0, 0, false, false);
-  if (look.code != 0) {
-    // No command lists the device's drives: a refused drive C: cannot be
-    // told from a device that struggles with its file system.
-    look.why = linkOrBusy(look.code) ? CalibLook::Why::Link : CalibLook::Why::DriveRefused;
+  look.code = r.code;
+  if (r.kind != Reading::Kind::Seen) {
+    look.why = r.kind == Reading::Kind::Link ? CalibLook::Why::Link : r.why;
+    if (look.code == 0) look.code = updCodeOther;
     return look;
   }
-  const CalibLook first = calibrationLookOnce();
-  if (first.on == CalibOnDevice::Unknown) return first;
-  // One reply may have been cut or garbled on its way and still read as a
-  // listing: only what a second look shows again is taken.
-  const CalibLook second = calibrationLookOnce();
-  if (second.on == CalibOnDevice::Unknown) return second;
-  const bool same = first.on == second.on && (first.on != CalibOnDevice::Found ||
-                                               (first.entry.size == second.entry.size &&
-                                                first.entry.time == second.entry.time));
-  if (same) return first;
-  updLogWrite(QStringLiteral("Calibration looks differ"));
-  look.code = updCodeOther;
-  look.why = CalibLook::Why::ListingNotRead;
+  if (r.rootOnly) {
+    look.on = CalibOnDevice::Absent;
+    return look;
+  }
+  look.folder = r.listing;
+  // The device's file system compares names without regard to case, and so
+  // does this. The name twice, or as a folder, tells nothing.
+  const QList<updListingLine> named = r.listing.named(QLatin1String(kCalibName));
+  if (named.isEmpty()) {
+    look.on = CalibOnDevice::Absent;
+    return look;
+  }
+  if (named.size() > 1 || named.first().folder) {
+    look.code = updCodeOther;
+    look.why = CalibLook::Why::ListingNotRead;
+    return look;
+  }
+  look.entry = named.first();
+  look.on = look.entry.size == 0 ? CalibOnDevice::Empty : CalibOnDevice::Found;
   return look;
 }
 
-int r7zzStdUpdatePage::calibrationFetch(const updListingLine& entry, const QString& into) {
+int r7zzStdUpdatePage::calibrationFetch(const updListingLine& entry, const QString& into, CalibLook::Why* why) {
+  CalibLook::Why ignored = CalibLook::Why::Seen;
+  if (why == nullptr) why = &ignored;
+  *why = CalibLook::Why::Seen;
   // Fetched into a file of its own: what stands at `into` is replaced only
   // by a copy that arrived whole.
   const QString fresh = into + QStringLiteral(".part");
   if (!dirMakeDurable(QFileInfo(into).absolutePath(), updFolderGet())) return updCodeWriteFile;
-  QFile::remove(fresh);
-  {
-    // This PC must be able to take the file before the device is asked.
-    QFile probe(fresh);
-    if (!probe.open(QIODevice::WriteOnly)) return updCodeWriteFile;
-  }
-  updOps.xmpack256(*pDirector, true);
-  // Every block is taken whole (no receive limit): what the device sends
-  // beyond the listed length is seen, not dropped.
-  int r = updOps.command(*pDirector, QStringLiteral("get ") + QLatin1String(kCalibDevicePath), nullptr, fresh, -1, 0,
-                         false, false);
-  updOps.xmpack256(*pDirector, false);
-  if (r == 0) {
-    bool longer = false;
-    r = fetchedAsListed(fresh, entry.size, &longer);
-    if (longer) updLogWrite(QStringLiteral("Calibration on the device longer than its listing (%1 bytes)").arg(entry.size));
+  int r = 0;
+  bool timedOut = false;
+  for (int attempt = 1; attempt <= r7zzfw::kUpdCalibFetchAttempts; ++attempt) {
+    QFile::remove(fresh);
+    {
+      // This PC must be able to take the file before the device is asked.
+      QFile probe(fresh);
+      if (!probe.open(QIODevice::WriteOnly)) return updCodeWriteFile;
+    }
+    {
+      XmodemBlocks blocks(*this, XmodemBlocks::Blocks256);
+      // Every block is taken whole (no receive limit): what the device
+      // sends beyond the listed length is seen, not dropped.
+      r = deviceTransfer(QStringLiteral("get ") + QLatin1String(kCalibDevicePath), fresh, -1);
+    }
+    bool notAsListed = false;
+    if (r == 0) r = fetchedAsListed(fresh, entry.size, &notAsListed);
+    if (notAsListed) {
+      updLogWrite(QStringLiteral("Calibration on the device not as long as its listing (%1 bytes)").arg(entry.size));
+      *why = CalibLook::Why::NotAsListed;
+      break;
+    }
+    if (r == 0 || localFailure(r)) break;
+    updLogWrite(QStringLiteral("Calibration fetch %1 eErr = %2").arg(attempt).arg(r));
+    // A link that is gone, or a device that keeps silent, gets no more.
+    const bool timeOut = r == kUpdCodeReplyTimeOut;
+    if (updCodeIsLinkGone(r) || (timeOut && timedOut)) {
+      *why = CalibLook::Why::Link;
+      break;
+    }
+    timedOut = timeOut;
+    *why = CalibLook::Why::NotFetched;
   }
   if (r == 0 && entry.timeValid) {
     QFile f(fresh);
@@ -410,18 +484,30 @@ bool r7zzStdUpdatePage::calibrationKeep(const QString& copy, qint64 fetched, qin
 }
 
 QString r7zzStdUpdatePage::calibLookWhyText(CalibLook::Why why) {
+  const char* text = nullptr;
   switch (why) {
     case CalibLook::Why::DriveRefused:
-      return QLatin1Char('\n') + tr("ST_DRIVE_C_NOT_TAKEN");
+      text = "ST_DRIVE_C_NOT_TAKEN";
+      break;
     case CalibLook::Why::FolderRefused:
-      return QLatin1Char('\n') + tr("ST_CALIBRATION_FOLDER_NOT_TAKEN");
+      text = "ST_CALIBRATION_FOLDER_NOT_TAKEN";
+      break;
     case CalibLook::Why::ListingNotRead:
-      return QLatin1Char('\n') + tr("ST_CALIBRATION_LISTING_NOT_READ");
+      text = "ST_CALIBRATION_LISTING_NOT_READ";
+      break;
+    case CalibLook::Why::Empty:
+      return QLatin1Char('\n') + tr("ST_CALIBRATION_FILE_EMPTY") + QLatin1Char(' ') + tr("ST_CALIBRATION_EMPTY_WHAT_TO_DO");
+    case CalibLook::Why::NotAsListed:
+      text = "ST_CALIBRATION_NOT_AS_LISTED";
+      break;
+    case CalibLook::Why::NotFetched:
+      text = "ST_CALIBRATION_NOT_FETCHED";
+      break;
     case CalibLook::Why::Seen:
     case CalibLook::Why::Link:
       break;
   }
-  return QString();
+  return text == nullptr ? QString() : QLatin1Char('\n') + tr(text);
 }
 
 int r7zzStdUpdatePage::calibrationSave(CalibState* state, CalibLook::Why* why) {
@@ -429,17 +515,24 @@ int r7zzStdUpdatePage::calibrationSave(CalibState* state, CalibLook::Why* why) {
   calibKept.clear();
   const CalibLook look = calibrationLook();
   *why = look.why;
+  calibFolderBefore = look.folder;
   switch (look.on) {
     case CalibOnDevice::Absent:
       *state = CalibState::None;
       return look.code;
     case CalibOnDevice::Unknown:
       return look.code;
+    case CalibOnDevice::Empty:
+      // Nothing in it to keep, and no sign of what it should hold: the
+      // operator decides, before anything is formatted.
+      updLogWrite(QStringLiteral("Calibration file on the device is empty"));
+      *why = CalibLook::Why::Empty;
+      return updCodeOther;
     case CalibOnDevice::Found:
       break;
   }
   const qint64 fetched = QDateTime::currentSecsSinceEpoch();
-  const int code = calibrationFetch(look.entry, calibCopyPath());
+  const int code = calibrationFetch(look.entry, calibCopyPath(), why);
   if (code != 0) return code;
   // Kept for this device before anything can destroy the original; a
   // device without serial number gets a folder of its own that no later
@@ -452,8 +545,23 @@ int r7zzStdUpdatePage::calibrationSave(CalibState* state, CalibLook::Why* why) {
   return 0;
 }
 
-r7zzStdUpdatePage::Put r7zzStdUpdatePage::calibrationPut(const QString& copy, bool bRemotePanel, int* code,
-                                                         CopyCheck* check) {
+bool r7zzStdUpdatePage::calibNoteSet(const QString& copy, const char* key, const QByteArray& value) {
+  const QString note = notePath(copy);
+  bool ok = false;
+  const QByteArray text = fileBytes(note, &ok);
+  QList<QByteArray> lines = text.split('\n');
+  const QByteArray prefix = QByteArray(key) + '=';
+  for (int i = lines.size() - 1; i >= 0; --i)
+    if (lines.at(i).startsWith(prefix)) lines.removeAt(i);
+  while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  lines << prefix + value;
+  if (ok && fileWriteDurable(note, lines.join('\n') + '\n')) return true;
+  updLogWrite(QStringLiteral("The record of the calibration copy could not be written: ") + shown(note));
+  return false;
+}
+
+r7zzStdUpdatePage::Put r7zzStdUpdatePage::calibrationPut(const QString& copy, bool bRemotePanel,
+                                                         const updListing& before, int* code, CopyCheck* check) {
   QByteArray bytes;
   qint64 listed = -1;
   *check = calibCopyCheck(copy, &bytes, &listed);
@@ -463,72 +571,104 @@ r7zzStdUpdatePage::Put r7zzStdUpdatePage::calibrationPut(const QString& copy, bo
   }
   // The file goes back with the time the device listed it with, which its
   // record keeps (what the operator compares two calibrations by); the
-  // copy's time on this PC may have changed. A record without it (an
-  // earlier version kept the copy) leaves the copy's own, which the device
-  // may keep to its own precision: within the 2 s the update's comparison
-  // of files allows.
+  // copy's time on this PC may have changed.
   const bool timeRecorded = listed >= 0;
   if (!timeRecorded) listed = QFileInfo(copy).lastModified().toSecsSinceEpoch();
   const QString readBack = updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.check");
+  // What the last put left: the device's file seen otherwise (Differs),
+  // none seen (Absent), or nothing could be read (NotConfirmed).
+  Put outcome = Put::NotConfirmed;
   updListingLine held;
   QByteArray heldBytes;
-  // Put, but what the device holds could not be read back.
-  auto notConfirmed = [&](int c) {
-    *code = c;
-    updLogWrite(QStringLiteral("Calibration put back, its read-back failed eErr = %1").arg(c));
-    return Put::NotConfirmed;
-  };
+  int lastCode = updCodeOther;
   for (int attempt = 1; attempt <= r7zzfw::kUpdCalibPutAttempts; ++attempt) {
-    updOps.xmpack1024(*pDirector, true, bRemotePanel);
-    *code = updOps.command(*pDirector,
-                           QStringLiteral("put ") + QLatin1String(kCalibDevicePath) + updPutSuffix(bytes.size(), listed),
-                           nullptr, copy, static_cast<long>(bytes.size()), 0, false, false);
-    updOps.xmpack1024(*pDirector, false, bRemotePanel);
-    if (*code != 0) return Put::Failed;
+    // From now on what the device holds there may be this put: the next
+    // update must know, whenever this one ends.
+    calibNoteSet(copy, kPutStartedKey, QByteArray::number(QDateTime::currentSecsSinceEpoch()));
+    {
+      XmodemBlocks blocks(*this, XmodemBlocks::Blocks1024, bRemotePanel);
+      *code = deviceTransfer(QStringLiteral("put ") + QLatin1String(kCalibDevicePath) + updPutSuffix(bytes.size(), listed),
+                             copy, static_cast<long>(bytes.size()));
+    }
+    if (updCodeIsLinkGone(*code)) return Put::LinkLost;
+    // A put refused, aborted, or whose answer the line garbled: what the
+    // device holds tells.
+    const int putCode = *code;
+    if (putCode != 0) updLogWrite(QStringLiteral("Calibration put %1 eErr = %2").arg(attempt).arg(putCode));
     // What the device keeps is read back whole: the calibration must be
     // the very bytes it had, no more (the device's listing gives its
     // length) and no fewer, with the time it was put with.
     const CalibLook look = calibrationLook();
-    if (look.on == CalibOnDevice::Unknown) return notConfirmed(look.code != 0 ? look.code : updCodeOther);
+    if (look.why == CalibLook::Why::Link) {
+      *code = look.code;
+      return Put::LinkLost;
+    }
+    if (look.on == CalibOnDevice::Unknown) {
+      outcome = Put::NotConfirmed;
+      lastCode = look.code;
+      updLogWrite(QStringLiteral("Calibration put %1 not confirmed eErr = %2").arg(attempt).arg(look.code));
+      continue;
+    }
+    if (look.on == CalibOnDevice::Absent) {
+      outcome = Put::Absent;
+      lastCode = putCode != 0 ? putCode : updCodeOther;
+      updLogWrite(QStringLiteral("Calibration put %1 not on the device").arg(attempt));
+      continue;
+    }
     held = look.entry;
     heldBytes.clear();
     if (look.on == CalibOnDevice::Found) {
-      *code = calibrationFetch(look.entry, readBack);
+      const int got = calibrationFetch(look.entry, readBack);
       heldBytes = fileBytes(readBack);
       QFile::remove(readBack);
-      if (localFailure(*code)) return Put::NotStored;
-      if (*code != 0) return notConfirmed(*code);
-      const qint64 off = held.time - listed;
-      const bool timeSame = timeRecorded ? off == 0 : off > -2 && off < 2;
-      if (heldBytes == bytes && held.size == bytes.size() && timeSame) return Put::Held;
-      updLogWrite(QStringLiteral("Calibration put %1 differs on the device: %2 bytes, time %3")
-                      .arg(attempt)
-                      .arg(held.size)
-                      .arg(held.time));
-    } else {
-      updLogWrite(QStringLiteral("Calibration put %1 not on the device").arg(attempt));
+      if (localFailure(got)) {
+        *code = got;
+        return Put::NotStored;
+      }
+      if (updCodeIsLinkGone(got) || got == kUpdCodeReplyTimeOut) {
+        *code = got;
+        return Put::LinkLost;
+      }
+      if (got != 0) {
+        outcome = Put::NotConfirmed;
+        lastCode = got;
+        updLogWrite(QStringLiteral("Calibration put %1 not read back eErr = %2").arg(attempt).arg(got));
+        continue;
+      }
     }
+    if (heldBytes == bytes && held.size == bytes.size() && timeAsRecorded(held.time, listed, timeRecorded)) {
+      *code = 0;
+      // A file the puts made in the folder besides the calibration (its
+      // name changed on its way): the device holds it, and the box names it.
+      for (const updListingLine& e : look.folder.entries) {
+        if (e.name == QLatin1String(".") || e.name == QLatin1String("..") ||
+            e.name.compare(QLatin1String(kCalibName), Qt::CaseInsensitive) == 0 || !before.named(e.name).isEmpty())
+          continue;
+        const QString stray = QLatin1String(kCalibFolder) + QLatin1Char('\\') + deviceNameShown(e.name);
+        updLogWrite(QStringLiteral("Calibration put left a file of its own on the device: ") + stray);
+        if (!calibStrays.contains(stray)) calibStrays << stray;
+      }
+      return Put::Held;
+    }
+    outcome = Put::Differs;
+    updLogWrite(QStringLiteral("Calibration put %1 differs on the device: %2 bytes, time %3")
+                    .arg(attempt)
+                    .arg(held.size)
+                    .arg(held.time));
   }
-  // The device holds what this run put there, or nothing: its record says
-  // so, for the next update.
-  if (!heldBytes.isEmpty()) calibPutFailedNote(copy, held, heldBytes);
-  *code = updCodeCorrupt;
-  return Put::Differs;
-}
-
-void r7zzStdUpdatePage::calibPutFailedNote(const QString& copy, const updListingLine& entry, const QByteArray& bytes) {
-  const QString note = QFileInfo(copy).absolutePath() + QLatin1Char('/') + QLatin1String(kNoteName);
-  bool ok = false;
-  QByteArray text = fileBytes(note, &ok);
-  if (!ok) return;
-  QList<QByteArray> lines = text.split('\n');
-  for (int i = lines.size() - 1; i >= 0; --i)
-    if (lines.at(i).startsWith(QByteArray(kFailedPutKey) + '=')) lines.removeAt(i);
-  while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  lines << QByteArray(kFailedPutKey) + '=' + QByteArray::number(entry.size) + ' ' + QByteArray::number(entry.time) +
-               ' ' + digestOf(bytes);
-  if (!fileWriteDurable(note, lines.join('\n') + '\n'))
-    updLogWrite(QStringLiteral("The record of the calibration copy could not be written: ") + shown(note));
+  switch (outcome) {
+    case Put::Differs:
+      // The device holds what this run put there: its record says so, for
+      // the next update.
+      calibNoteSet(copy, kFailedPutKey,
+                   QByteArray::number(held.size) + ' ' + QByteArray::number(held.time) + ' ' + digestOf(heldBytes));
+      *code = updCodeCorrupt;
+      break;
+    default:
+      *code = lastCode != 0 ? lastCode : updCodeOther;
+      break;
+  }
+  return outcome;
 }
 
 bool r7zzStdUpdatePage::sameDeviceAgain() {
@@ -549,7 +689,7 @@ bool r7zzStdUpdatePage::sameDeviceAgain() {
 r7zzStdUpdatePage::Reached r7zzStdUpdatePage::linkRegain() {
   // The link is lost: its "byebye" fails unseen (the run says at its end
   // what came of it), and the console is opened anew.
-  updOps.command(*pDirector, QStringLiteral("byebye"), nullptr, QString(), 0, 0, false, false);
+  deviceCommand(QStringLiteral("byebye"));
   updOps.disconnect(*pDirector, false);
   for (int attempt = 0; attempt < r7zzfw::kUpdCalibReconnectAttempts; ++attempt) {
     // The device needs its time to come back (a link dropped, a device
@@ -574,13 +714,12 @@ r7zzStdUpdatePage::Restored r7zzStdUpdatePage::calibrationRestore(bool bRemotePa
   const QString copy = calibKept;
   int r = 0;
   CopyCheck check = CopyCheck::Good;
-  Put put = calibrationPut(copy, bRemotePanel, &r, &check);
+  Put put = calibrationPut(copy, bRemotePanel, calibFolderBefore, &r, &check);
   Reached reached = Reached::Same;
-  // A lost link is waited for (also one lost while the put was read back);
-  // a device that refused the file is not asked again.
-  if ((put == Put::Failed || put == Put::NotConfirmed) && updCodeIsLinkFailure(r)) {
+  // A lost link is waited for (also one lost while the put was read back).
+  if (put == Put::LinkLost) {
     reached = linkRegain();
-    if (reached == Reached::Same) put = calibrationPut(copy, bRemotePanel, &r, &check);
+    if (reached == Reached::Same) put = calibrationPut(copy, bRemotePanel, calibFolderBefore, &r, &check);
   }
   updLogWrite(QStringLiteral("Calibration restore eErr = %1").arg(r));
   switch (put) {
@@ -597,13 +736,7 @@ r7zzStdUpdatePage::Restored r7zzStdUpdatePage::calibrationRestore(bool bRemotePa
       calibUnconfirmedText = "ST_CALIBRATION_READBACK_NOT_STORED";
       return Restored::Done;
     case Put::NotConfirmed:
-      // The device took the put; what it holds could not be read back.
-      if (reached == Reached::Other) break;
-      if (updCodeIsLinkFailure(r) || reached == Reached::None) {
-        calibMissing = true;
-        calibrationUnconfirmedTell(copy, r);
-        return Restored::Lost;
-      }
+      // Put, and the device answers, but what it holds could not be read.
       calibUnconfirmed = copy;
       calibUnconfirmedText = "ST_CALIBRATION_PUT_NOT_CONFIRMED";
       return Restored::Done;
@@ -611,37 +744,45 @@ r7zzStdUpdatePage::Restored r7zzStdUpdatePage::calibrationRestore(bool bRemotePa
       calibMissing = true;
       calibrationDiffersTell(copy);
       return Restored::Refused;
+    case Put::Absent:
+      calibMissing = true;
+      calibrationMissingTell(copy, r);
+      return Restored::Refused;
     case Put::NotSent:
       calibMissing = true;
       calibrationCopyRefusedTell(copy, check, true);
       return Restored::Refused;
-    case Put::Failed:
+    case Put::LinkLost:
       break;
   }
   calibMissing = true;
-  if (reached == Reached::Other) {
+  if (reached == Reached::Other)
     otherDeviceTell(copy);
-    return Restored::Lost;
-  }
-  calibrationMissingTell(copy, r != 0 ? r : updCodeNoConsole);
-  return updCodeIsLinkFailure(r) || reached == Reached::None ? Restored::Lost : Restored::Refused;
+  else
+    calibrationNotLookedAtTell(copy, r);
+  return Restored::Lost;
 }
 
 void r7zzStdUpdatePage::calibrationMissingTell(const QString& kept, int code) {
   updLogWrite(QStringLiteral("Calibration copy kept in ") + shown(kept));
-  updBox(messageError, errorText("ST_DEVICE_HAS_NO_CALIBRATION", kept), code);
+  updBox(messageError, errorText("ST_DEVICE_HAS_NO_CALIBRATION", copyFolder(kept)), code);
 }
 
 void r7zzStdUpdatePage::calibrationUnconfirmedTell(const QString& kept, int code) {
-  updLogWrite(QStringLiteral("Calibration copy kept in ") + shown(kept));
-  updBox(messageError, errorText("ST_CALIBRATION_PUT_NOT_CONFIRMED", QFileInfo(kept).absolutePath()), code);
+  updLogWrite(QStringLiteral("Calibration put back, not confirmed - copy kept in ") + shown(kept));
+  updBox(messageError, errorText("ST_CALIBRATION_PUT_NOT_CONFIRMED", copyFolder(kept)), code);
+}
+
+void r7zzStdUpdatePage::calibrationNotLookedAtTell(const QString& kept, int code) {
+  updLogWrite(QStringLiteral("Calibration on the device not looked at, the link was lost - copy kept in ") + shown(kept));
+  updBox(messageError, errorText("ST_CALIBRATION_NOT_LOOKED_AT", copyFolder(kept)), code);
 }
 
 void r7zzStdUpdatePage::calibrationDiffersTell(const QString& kept) {
   updLogWrite(QStringLiteral("Calibration not held as it was after %1 puts - copy kept in ")
                   .arg(r7zzfw::kUpdCalibPutAttempts) +
               shown(kept));
-  updBox(messageError, errorText("ST_CALIBRATION_PUT_DIFFERS", QFileInfo(kept).absolutePath()), updCodeCorrupt);
+  updBox(messageError, errorText("ST_CALIBRATION_PUT_DIFFERS", copyFolder(kept)), updCodeCorrupt);
 }
 
 void r7zzStdUpdatePage::calibrationCopyRefusedTell(const QString& copy, CopyCheck why, bool formatted,
@@ -655,7 +796,7 @@ void r7zzStdUpdatePage::calibrationCopyRefusedTell(const QString& copy, CopyChec
     reason = "ST_CALIBRATION_COPY_OF_ANOTHER_DEVICE";
     logged = "of another device";
   }
-  const QString folder = QFileInfo(copy).absolutePath();
+  const QString folder = copyFolder(copy);
   updLogWrite(QStringLiteral("Calibration copy not sent (%1): ").arg(QLatin1String(logged)) + shown(folder));
   // Once formatted, the device lacks its calibration: that comes first.
   const char* lead = formatted ? "ST_DEVICE_HAS_NO_CALIBRATION" : "ST_CALIBRATION_COPY_NOT_SENT";
@@ -663,6 +804,9 @@ void r7zzStdUpdatePage::calibrationCopyRefusedTell(const QString& copy, CopyChec
   if (!formatted && held == CalibOnDevice::Absent) {
     updLogWrite(QStringLiteral("Device without calibration"));
     text += QLatin1Char('\n') + tr("ST_DEVICE_HOLDS_NO_CALIBRATION");
+  } else if (!formatted && held == CalibOnDevice::Empty) {
+    updLogWrite(QStringLiteral("Calibration file on the device is empty"));
+    text += QLatin1Char('\n') + tr("ST_CALIBRATION_FILE_EMPTY");
   } else if (!formatted && held == CalibOnDevice::Unknown) {
     updLogWrite(QStringLiteral("Calibration on the device not read"));
     text += QLatin1Char('\n') + tr("ST_CALIBRATION_ON_DEVICE_NOT_READ");
@@ -679,37 +823,76 @@ void r7zzStdUpdatePage::otherDeviceTell(const QString& kept) {
                  tr("ST_DEVICE_ANSWERING") + QLatin1Char(' ') + reachedDevice.describe();
   if (!kept.isEmpty()) {
     updLogWrite(QStringLiteral("Calibration copy kept in ") + shown(kept));
-    text += QLatin1Char('\n') + tr("ST_DEVICE_HAS_NO_CALIBRATION") + QLatin1Char(' ') + shown(kept);
+    text += QLatin1Char('\n') + tr("ST_DEVICE_HAS_NO_CALIBRATION") + QLatin1Char(' ') + shown(copyFolder(kept));
   }
   updBox(messageError, text, -1);
 }
 
-void r7zzStdUpdatePage::successReport(bool downloaded) {
+void r7zzStdUpdatePage::successReport(bool downloaded, const SentCheck& sent) {
+  const QString completed = downloaded ? tr("ST_DOWNLOAD_COMPLETED") : tr("ST_DEVICE_IS_ALREADY_UP_TO_DATE");
+  const QString success = tr("ST_UPDATE_SUCCESS") + QStringLiteral(" - ") + completed;
+  const QString logged = downloaded ? QStringLiteral("Update success - Download completed")
+                                    : QStringLiteral("Update success - Device is already up to date");
+  // The lines for a calibration put back without being confirmed, and for
+  // files the put made besides it.
+  QString calibLines;
+  if (!calibUnconfirmed.isEmpty()) {
+    updLogWrite(QStringLiteral("Calibration put back, not confirmed (%1), copy kept in ")
+                    .arg(QLatin1String(calibUnconfirmedText)) +
+                shown(calibUnconfirmed));
+    calibLines += QLatin1Char('\n') + tr(calibUnconfirmedText) + QLatin1Char(' ') + shown(copyFolder(calibUnconfirmed));
+  }
+  if (!calibStrays.isEmpty()) {
+    updLogWrite(QStringLiteral("Files the calibration's put left on the device: ") + calibStrays.join(QStringLiteral(", ")));
+    calibLines += QLatin1Char('\n') + tr("ST_CALIBRATION_PUT_LEFT_FILES") + QLatin1Char(' ') +
+                  calibStrays.join(QStringLiteral(", "));
+  }
+
+  if (!sent.clean()) {
+    // What the device's listings show otherwise than it was sent: the box
+    // names it, and nothing says the update succeeded.
+    QString files;
+    auto named = [&](const char* text, const QStringList& paths) {
+      if (paths.isEmpty()) return;
+      constexpr int kNamedMax = 12;
+      QString list = paths.mid(0, kNamedMax).join(QStringLiteral(", "));
+      if (paths.size() > kNamedMax) list += QStringLiteral(" (+%1)").arg(paths.size() - kNamedMax);
+      files += QLatin1Char('\n') + tr(text) + QLatin1Char(' ') + list;
+      updLogWrite(QString::fromLatin1(text) + QStringLiteral(": ") + paths.join(QStringLiteral(", ")));
+    };
+    named("ST_DEVICE_FILES_MISSING", sent.missing);
+    named("ST_DEVICE_FILES_OTHER_SIZE", sent.otherSize);
+    named("ST_DEVICE_FILES_NOT_IN_PACKAGE", sent.extra);
+    named("ST_DEVICE_FOLDERS_NOT_READ", sent.notRead);
+    const bool differs = !sent.missing.isEmpty() || !sent.otherSize.isEmpty() || !sent.extra.isEmpty();
+    const char* lead = differs ? "ST_DEVICE_FILES_DIFFER" : "ST_DEVICE_FILES_NOT_CHECKED";
+    updLogWrite(QStringLiteral("Update end - files on the device %1 eErr = %2")
+                    .arg(differs ? QStringLiteral("differ") : QStringLiteral("not checked"))
+                    .arg(sent.linkCode));
+    updBox(differs ? messageError : messageWarning,
+           tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr(lead) + files + calibLines,
+           sent.linkCode != 0 ? sent.linkCode : -1);
+    return;
+  }
   if (calibMissing) {
     // Its error box was shown; no success box contradicts it.
     updLogWrite(QStringLiteral("Update end - calibration not restored"));
     return;
   }
-  const QString success = tr("ST_UPDATE_SUCCESS") + QStringLiteral(" - ") +
-                          (downloaded ? tr("ST_DOWNLOAD_COMPLETED") : tr("ST_DEVICE_IS_ALREADY_UP_TO_DATE"));
-  const QString logged = downloaded ? QStringLiteral("Update success - Download completed")
-                                    : QStringLiteral("Update success - Device is already up to date");
+  if (!calibUnconfirmed.isEmpty()) {
+    // Not a success while the calibration may be missing.
+    updLogWrite(QStringLiteral("Update end - download completed, calibration not confirmed"));
+    updBox(messageWarning, completed + calibLines, -1);
+    return;
+  }
   // An overwrite-all run knows what the device holds now; an incremental
   // one, which leaves drive C: alone, looks.
   const CalibOnDevice held = bOvwAll ? calibHeld : calibrationLook().on;
-  if (!calibUnconfirmed.isEmpty()) {
-    updLogWrite(logged + QStringLiteral(" - calibration put back, not confirmed (%1), copy kept in ")
-                             .arg(QLatin1String(calibUnconfirmedText)) +
-                shown(calibUnconfirmed));
-    updBox(messageWarning,
-           success + QLatin1Char('\n') + tr(calibUnconfirmedText) + QLatin1Char(' ') +
-               shown(QFileInfo(calibUnconfirmed).absolutePath()),
-           -1);
-  } else if (held != CalibOnDevice::Found) {
-    calibMaybeMissingBox(logged, success, held);
+  if (held != CalibOnDevice::Found) {
+    calibMaybeMissingBox(logged, success + calibLines, held);
   } else {
     updLogWrite(logged);
-    updBox(messageInformation, success, -1);
+    updBox(calibLines.isEmpty() ? messageInformation : messageWarning, success + calibLines, -1);
   }
 }
 
@@ -718,18 +901,23 @@ QStringList r7zzStdUpdatePage::calibMaybeOwnCopies() const {
   // when it has a serial number now: production may have given it one
   // since); when it is not known which device this is, any copy may.
   QStringList folders;
-  for (const QString& c : calibKeptCopies(!runDevice.read)) folders << shown(QFileInfo(c).absolutePath());
+  for (const QString& c : calibKeptCopies(!runDevice.read)) folders << shown(copyFolder(c));
   return folders;
 }
 
 void r7zzStdUpdatePage::calibMaybeMissingBox(const QString& logged, const QString& text, CalibOnDevice held) {
-  const bool none = held == CalibOnDevice::Absent;
+  const char* line = "ST_CALIBRATION_ON_DEVICE_NOT_READ";
+  QString why = QStringLiteral(" - calibration on the device not read");
+  if (held == CalibOnDevice::Absent) {
+    line = "ST_DEVICE_HOLDS_NO_CALIBRATION";
+    why = QStringLiteral(" - device without calibration");
+  } else if (held == CalibOnDevice::Empty) {
+    line = "ST_CALIBRATION_FILE_EMPTY";
+    why = QStringLiteral(" - calibration file on the device empty");
+  }
   const QStringList copies = calibMaybeOwnCopies();
-  updLogWrite(logged +
-              (none ? QStringLiteral(" - device without calibration") : QStringLiteral(" - calibration on the device not read")) +
-              QStringLiteral("; copies kept: ") + copies.join(QStringLiteral("; ")));
-  QString shownText =
-      text + QLatin1Char('\n') + tr(none ? "ST_DEVICE_HOLDS_NO_CALIBRATION" : "ST_CALIBRATION_ON_DEVICE_NOT_READ");
+  updLogWrite(logged + why + QStringLiteral("; copies kept: ") + copies.join(QStringLiteral("; ")));
+  QString shownText = text + QLatin1Char('\n') + tr(line);
   if (!copies.isEmpty())
     shownText += QLatin1Char('\n') + tr("ST_CALIBRATION_COPIES_MAY_BE_ITS_OWN") + QLatin1Char(' ') +
                  copies.join(QStringLiteral("; "));
@@ -774,7 +962,9 @@ bool r7zzStdUpdatePage::calibrationPending(Run& run) {
     // calibration is not known, and the copy stays for the next update.
     updLogWrite(QStringLiteral("Calibration on the device not read eErr = %1").arg(updCodeNoConsole));
     run.cursor.restore();
-    updBox(messageError, errorText("ST_CALIBRATION_NOT_CHECKED", QFileInfo(pending.first()).absolutePath()),
+    updBox(messageError,
+           errorText("ST_CALIBRATION_NOT_CHECKED", copyFolder(pending.first())) + QLatin1Char('\n') +
+               tr("ST_CALIBRATION_NO_CONSOLE"),
            updCodeNoConsole);
     return endRun();
   }
@@ -803,12 +993,12 @@ void r7zzStdUpdatePage::calibKeptDrop(const QString& kept) {
 }
 
 bool r7zzStdUpdatePage::calibrationPendingResolve(Run& run, const QString& pending) {
-  const QString folder = QFileInfo(pending).absolutePath();
+  const QString folder = copyFolder(pending);
   // The run ends with a box; the device is left as it is.
-  auto fail = [&](const char* log, const char* text, const QString& path, int code, const QString& more = QString()) {
+  auto fail = [&](const char* log, const char* text, int code, const QString& more = QString()) {
     updLogWrite(QString::fromLatin1(log).arg(code));
     run.cursor.restore();
-    updBox(messageError, errorText(text, path) + more, code);
+    updBox(messageError, errorText(text, folder) + more, code);
     return false;
   };
   const CalibLook look = calibrationLook();
@@ -816,35 +1006,52 @@ bool r7zzStdUpdatePage::calibrationPendingResolve(Run& run, const QString& pendi
   const updListingLine& entry = look.entry;
   int r = look.code;
   if (on == CalibOnDevice::Unknown)
-    return fail("Calibration on the device not read eErr = %1", "ST_CALIBRATION_NOT_CHECKED", pending,
-                r != 0 ? r : updCodeOther, calibLookWhyText(look.why));
+    return fail("Calibration on the device not read eErr = %1", "ST_CALIBRATION_NOT_CHECKED", r != 0 ? r : updCodeOther,
+                calibLookWhyText(look.why));
 
-  if (on == CalibOnDevice::Found) {
-    // The device holds a calibration again: it is never overwritten blindly.
-    const QString current = updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.device");
-    r = calibrationFetch(entry, current);
-    if (r != 0)
-      return fail("Calibration on the device not read eErr = %1", "ST_CALIBRATION_NOT_CHECKED", pending, r);
-    const QByteArray onDevice = fileBytes(current);
-    QFile::remove(current);
+  if (on == CalibOnDevice::Found || on == CalibOnDevice::Empty) {
+    // The device holds a file again: it is never overwritten blindly.
+    QByteArray onDevice;
+    if (on == CalibOnDevice::Found) {
+      const QString current = updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.device");
+      CalibLook::Why why = CalibLook::Why::Seen;
+      r = calibrationFetch(entry, current, &why);
+      if (r != 0)
+        return fail("Calibration on the device not read eErr = %1", "ST_CALIBRATION_NOT_CHECKED", r,
+                    calibLookWhyText(why));
+      onDevice = fileBytes(current);
+      QFile::remove(current);
+    }
     const KeptRecord rec = recordOf(pending);
-    // What an earlier run put there and the device did not hold as it was
-    // is no calibration of the device: the copy goes again, unasked.
-    const bool ownFailedPut = rec.failedLength >= 0 && rec.failedLength == entry.size &&
-                              rec.failedTime == entry.time && rec.failedSha256 == digestOf(onDevice);
-    if (ownFailedPut) {
-      updLogWrite(QStringLiteral("Calibration on the device is the failed put of an earlier update - copy put again"));
-    } else if (onDevice == fileBytes(pending)) {
+    qint64 copyTime = rec.listed;
+    if (copyTime < 0) copyTime = QFileInfo(pending).lastModified().toSecsSinceEpoch();
+    const bool sameBytes = entry.size == rec.length && digestOf(onDevice) == rec.sha256;
+    // Only the copy as it was, its time included, ends its custody.
+    if (sameBytes && timeAsRecorded(entry.time, copyTime, rec.listed >= 0)) {
       updLogWrite(QStringLiteral("Calibration on the device equals the kept copy - copy dropped"));
       calibKeptDrop(pending);
       return true;
+    }
+    // What an earlier run put there, whole, in part or changed on its way,
+    // is no calibration of the device: the copy goes again, unasked.
+    const char* own = nullptr;
+    if (rec.putStarted >= 0)
+      own = "a put of the copy was under way";
+    else if (rec.failedLength >= 0 && rec.failedLength == entry.size && rec.failedTime == entry.time &&
+             rec.failedSha256 == digestOf(onDevice))
+      own = "the failed put of an earlier update";
+    else if (sameBytes)
+      own = "the copy's bytes with another time";
+    else if (on == CalibOnDevice::Empty)
+      own = "an empty file";
+    if (own != nullptr) {
+      updLogWrite(QStringLiteral("Calibration on the device is the update's own (%1) - copy put again")
+                      .arg(QLatin1String(own)));
     } else {
       // Two calibrations: the operator chooses the one the device keeps;
       // the other one stays on the PC in the device's folder. Each is shown
       // with its size and its time on the device: the device's from its
       // listing, the copy's from its record (the time it goes back with).
-      qint64 copyTime = rec.listed;
-      if (copyTime < 0) copyTime = QFileInfo(pending).lastModified().toSecsSinceEpoch();
       auto described = [](const QString& where, qint64 time, qint64 size) {
         return where + QLatin1Char(' ') + shownTime(time) + QStringLiteral(", ") + tr("XT_SIZE_BYTES") +
                QStringLiteral(": ") + QString::number(size);
@@ -863,53 +1070,62 @@ bool r7zzStdUpdatePage::calibrationPendingResolve(Run& run, const QString& pendi
       run.cursor.wait();
       if (answer == answerYes) {
         const QString aside = folder + QStringLiteral("/tcalib_notchosen_") + stamp() + QStringLiteral(".bin");
-        if (!fileRenameDurable(pending, aside))
-          return fail("Kept copy could not be set aside eErr = %1", "ST_FAILED_TO_WRITE_FILE", aside,
-                      updCodeWriteFile);
+        if (!fileRenameDurable(pending, aside)) {
+          updLogWrite(QStringLiteral("Kept copy could not be set aside eErr = %1").arg(updCodeWriteFile));
+          run.cursor.restore();
+          updBox(messageError, errorText("ST_FAILED_TO_WRITE_FILE", aside), updCodeWriteFile);
+          return false;
+        }
         updLogWrite(QStringLiteral("Calibration on the device kept - copy set aside"));
         return true;
       }
       const QString aside = folder + QStringLiteral("/tcalib_device_") + stamp() + QStringLiteral(".bin");
-      if (!fileWriteDurable(aside, onDevice, entry.time))
-        return fail("Calibration of the device could not be kept eErr = %1", "ST_FAILED_TO_WRITE_FILE", aside,
-                    updCodeWriteFile);
+      if (!fileWriteDurable(aside, onDevice, entry.time)) {
+        updLogWrite(QStringLiteral("Calibration of the device could not be kept eErr = %1").arg(updCodeWriteFile));
+        run.cursor.restore();
+        updBox(messageError, errorText("ST_FAILED_TO_WRITE_FILE", aside), updCodeWriteFile);
+        return false;
+      }
       updLogWrite(QStringLiteral("Calibration of the device set aside - kept copy put back"));
     }
   }
 
   CopyCheck check = CopyCheck::Good;
-  const Put put = calibrationPut(pending, run.remotePanel(), &r, &check);
+  const Put put = calibrationPut(pending, run.remotePanel(), look.folder, &r, &check);
   updLogWrite(QStringLiteral("Calibration put back eErr = %1").arg(r));
+  if (put == Put::Held) {
+    calibKeptDrop(pending);
+    return true;
+  }
+  run.cursor.restore();
   switch (put) {
     case Put::Held:
-      calibKeptDrop(pending);
-      return true;
+      break;
     case Put::NotStored:
       // The device holds it; this PC could not store its read-back, so the
       // copy stays until a later update confirms it.
       updLogWrite(QStringLiteral("Calibration put back, its read-back not stored on this computer"));
-      run.cursor.restore();
       updBox(messageWarning, tr("ST_CALIBRATION_READBACK_NOT_STORED") + QLatin1Char(' ') + shown(folder), -1);
       return false;
     case Put::NotConfirmed:
       // Put, but what the device holds could not be read back: the copy
       // stays until a later update confirms it.
-      run.cursor.restore();
       calibrationUnconfirmedTell(pending, r);
       return false;
     case Put::Differs:
-      run.cursor.restore();
       calibrationDiffersTell(pending);
       return false;
     case Put::NotSent:
-      run.cursor.restore();
       calibrationCopyRefusedTell(pending, check, false, on);
       return false;
-    case Put::Failed:
+    case Put::Absent:
+      calibMissing = true;
+      calibrationMissingTell(pending, r);
+      return false;
+    case Put::LinkLost:
       break;
   }
   calibMissing = true;
-  run.cursor.restore();
-  calibrationMissingTell(pending, r);
+  calibrationNotLookedAtTell(pending, r);
   return false;
 }

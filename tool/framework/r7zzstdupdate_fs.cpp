@@ -78,6 +78,15 @@ class CursorsAside {
 
 }  // namespace
 
+int r7zzStdUpdatePage::deviceCommand(const QString& command, bool showErrors, QString* reply) {
+  return updOps.command(*pDirector, command, reply, QString(), 0, 0, false, showErrors);
+}
+
+int r7zzStdUpdatePage::deviceTransfer(const QString& command, const QString& localFile, long expectedSize,
+                                      bool showErrors, bool progress, long progressTotal) {
+  return updOps.command(*pDirector, command, nullptr, localFile, expectedSize, progressTotal, progress, showErrors);
+}
+
 bool r7zzStdUpdatePage::updBox(int kind, const QString& text, int code) {
   CursorsAside aside;
   return showMessageBox(kind, text, pDirector->currentPage(), code);
@@ -95,16 +104,14 @@ int r7zzStdUpdatePage::sendFiles(const QList<QFileInfo>& files, qint64 total, co
     const QString relative = base.relativeFilePath(file.filePath()).replace(QLatin1Char('/'), QLatin1Char('\\'));
     sharedProgressLabel();
     // One progress run covers the whole list.
-    int r = updOps.command(*pDirector, QStringLiteral("put B:\\") + relative + updPutSuffix(file), nullptr,
-                           file.filePath(), static_cast<long>(file.size()), i == 0 ? static_cast<long>(total) : 0,
-                           true, true);
+    int r = deviceTransfer(QStringLiteral("put B:\\") + relative + updPutSuffix(file), file.filePath(),
+                           static_cast<long>(file.size()), true, true, i == 0 ? static_cast<long>(total) : 0);
     if (logSteps) updLogWrite(QStringLiteral("Put %1 eErr = %2").arg(i).arg(r));
     if (r == 0) {
       RunCursor cursor;
       cursor.wait();
       QCoreApplication::processEvents();
-      r = updOps.command(*pDirector, QStringLiteral("copy B:\\") + relative + QStringLiteral(" A:") + QStringLiteral(" 0"),
-                         nullptr, QString(), 0, 0, false, true);
+      r = deviceCommand(QStringLiteral("copy B:\\") + relative + QStringLiteral(" A:") + QStringLiteral(" 0"), true);
       cursor.restore();
       if (logSteps) updLogWrite(QStringLiteral("Copy %1 eErr = %2").arg(i).arg(r));
     }
@@ -121,7 +128,7 @@ int r7zzStdUpdatePage::flushA(bool logStep) {
   RunCursor cursor;
   cursor.wait();
   QCoreApplication::processEvents();
-  const int r = updOps.command(*pDirector, QStringLiteral("flush A:"), nullptr, QString(), 0, 0, false, true);
+  const int r = deviceCommand(QStringLiteral("flush A:"), true);
   if (logStep) updLogWrite(QStringLiteral("Flush A: eErr = %1").arg(r));
   cursor.restore();
   if (r != 0)
@@ -143,11 +150,12 @@ int r7zzStdUpdatePage::full_download(QString sMainfrType, bool bRemotePanel) {
     QList<QFileInfo> files;
     const qint64 total = dirSizeGet(addDir, files);
     if (!files.isEmpty()) {
-      result = updOps.xmpack1024(*pDirector, true, bRemotePanel);
+      XmodemBlocks blocks(*this, XmodemBlocks::Blocks1024, bRemotePanel);
+      result = blocks.onCode();
       updLogWrite(QStringLiteral("Tune download on 1 bRemotePanel = %1, eErr = %2").arg(bRemotePanel ? 1 : 0).arg(result));
       if (result != 0) break;
       const int loop = sendFiles(files, total, addDir, true);
-      const int off = updOps.xmpack1024(*pDirector, false, bRemotePanel);
+      const int off = blocks.off();
       updLogWrite(QStringLiteral("Tune download off 1 eErr2 = %1").arg(off));
       result = loop != 0 ? loop : off;
       if (result != 0) break;
@@ -155,14 +163,15 @@ int r7zzStdUpdatePage::full_download(QString sMainfrType, bool bRemotePanel) {
       if (result != 0) break;
     }
 
-    result = updOps.xmpack1024(*pDirector, true, bRemotePanel);
+    XmodemBlocks blocks(*this, XmodemBlocks::Blocks1024, bRemotePanel);
+    result = blocks.onCode();
     updLogWrite(QStringLiteral("Tune download on 2 bRemotePanel = %1, eErr = %2").arg(bRemotePanel ? 1 : 0).arg(result));
     if (result != 0) break;
 
     const QFileInfo tar(archive);
     sharedProgressLabel();
-    int step = updOps.command(*pDirector, QStringLiteral("put A:\\filesys.tar") + updPutSuffix(tar), nullptr, archive,
-                              static_cast<long>(tar.size()), static_cast<long>(tar.size()), true, true);
+    int step = deviceTransfer(QStringLiteral("put A:\\filesys.tar") + updPutSuffix(tar), archive,
+                              static_cast<long>(tar.size()), true, true, static_cast<long>(tar.size()));
     updLogWrite(QStringLiteral("Put tar eErr = %1").arg(step));
     if (step != 0 && consoleBoxSilent(step)) {
       // The console shows nothing for a cancelled transfer; the update
@@ -185,14 +194,14 @@ int r7zzStdUpdatePage::full_download(QString sMainfrType, bool bRemotePanel) {
                                        {"untar A:\\filesys.tar", "UNTAR A to A eErr = %1"},
                                        {"del A:\\filesys.tar", "DELETE TAR eErr = %1"}};
       for (const Unpack& u : kUnpack) {
-        step = updOps.command(*pDirector, QString::fromLatin1(u.command), nullptr, QString(), 0, 0, false, true);
+        step = deviceCommand(QString::fromLatin1(u.command), true);
         updLogWrite(QString::fromLatin1(u.log).arg(step));
         if (step != 0) break;
       }
       pProgressTimer->stop();
       pProgressDlg->setValue(100);
     }
-    const int off = updOps.xmpack1024(*pDirector, false, bRemotePanel);
+    const int off = blocks.off();
     updLogWrite(QStringLiteral("Tune download off 2 eErr2 = %1").arg(off));
     result = step != 0 ? step : off;
   } while (false);
@@ -212,8 +221,8 @@ int r7zzStdUpdatePage::incrementalWalk(const QString& rootListing) {
       // A failure stops the walk where it is: the device may not be in the
       // folder the next step would take for granted.
       QString listing;
-      int r = updOps.command(*pDirector, QStringLiteral("cd ") + entry.name, nullptr, QString(), 0, 0, false, true);
-      if (r == 0) r = updOps.command(*pDirector, QStringLiteral("dir"), &listing, QString(), 0, 0, false, true);
+      int r = deviceCommand(QStringLiteral("cd ") + entry.name, true);
+      if (r == 0) r = deviceCommand(QStringLiteral("dir"), true, &listing);
       if (r != 0) return r;
       const QStringList lines = updReplyLines(listing);
       if (lines.isEmpty()) return updCodeOther;
@@ -222,7 +231,7 @@ int r7zzStdUpdatePage::incrementalWalk(const QString& rootListing) {
         if (file.folder || !file.archive || !updDeviceNameSafe(file.name)) continue;
         checkfile(tree + entry.name + QLatin1Char('/') + file.name, lines.at(k));
       }
-      r = updOps.command(*pDirector, QStringLiteral("cd B:\\"), nullptr, QString(), 0, 0, false, true);
+      r = deviceCommand(QStringLiteral("cd B:\\"), true);
       if (r != 0) return r;
     } else if (entry.archive && updDeviceNameSafe(entry.name)) {
       checkfile(tree + entry.name, root.at(i));
@@ -234,12 +243,12 @@ int r7zzStdUpdatePage::incrementalWalk(const QString& rootListing) {
 int r7zzStdUpdatePage::formatSettle() {
   for (int iDBTest = 0; iDBTest < r7zzfw::kUpdDbstatusPolls; ++iDBTest) {
     QString out;
-    const int r = updOps.command(*pDirector, QStringLiteral("dbstatus"), &out, QString(), 0, 0, false, false);
+    const int r = deviceCommand(QStringLiteral("dbstatus"), false, &out);
     updLogWrite(QStringLiteral("iDBTest = %1, eErr = %2, sOut = %3").arg(iDBTest).arg(r).arg(out));
     if (r != 0 || out == QLatin1String("0")) break;
     updOps.wait(r7zzfw::kUpdDbstatusPauseMs);
   }
-  int r = updOps.command(*pDirector, QStringLiteral("check"), nullptr, QString(), 0, 0, false, false);
+  int r = deviceCommand(QStringLiteral("check"));
   if (r == updCodeCheckSectors) r = 0;
   updLogWrite(QStringLiteral("FS check eErr = %1").arg(r));
   if (r != 0 && !updCodeIsLinkFailure(r)) updBox(messageError, tr("ST_COMMUNICATION_ERROR"), r);
@@ -251,6 +260,10 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
   calibMissing = false;
   calibHeld = CalibOnDevice::Unknown;
   calibUnconfirmed.clear();
+  if (!running) {
+    calibStrays.clear();
+    calibFolderBefore = updListing();
+  }
   // Called outside a run, the device of the open console is the run's.
   if (!running) runDevice = deviceIdentity();
 
@@ -275,7 +288,7 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
     auto calibrationBack = [&] {
       return calib == CalibState::Fetched ? calibrationRestore(bRemotePanel) : Restored::Done;
     };
-    int r = updOps.command(*pDirector, QStringLiteral("format *"), nullptr, QString(), 0, 0, false, true);
+    int r = deviceCommand(QStringLiteral("format *"), true);
     updLogWrite(QStringLiteral("format all eErr = %1").arg(r));
     if (r != 0) {
       calibrationBack();
@@ -327,18 +340,22 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
     }
   }
 
-  int code = updOps.command(*pDirector, QStringLiteral("drive B:"), nullptr, QString(), 0, 0, false, true);
+  int code = deviceCommand(QStringLiteral("drive B:"), true);
   updLogWrite(QStringLiteral("drive b: eErr = %1").arg(code));
   if (code != 0) return;
 
   bool differing = false;
+  // What was sent, for the listings to show after the download: the whole
+  // package, or the files that went one by one.
+  bool wholePackage = bOvwAll;
+  SentFiles sent;
   if (bOvwAll) {
     updLogWrite(QStringLiteral("full_download(sMainfTyp = %1, bRemotePanel = %2)").arg(sMainfTyp).arg(bRemotePanel ? 1 : 0));
     if (full_download(sMainfTyp, bRemotePanel) != 0) return;
   } else {
     QString rootListing;
-    code = updOps.command(*pDirector, QStringLiteral("cd B:\\"), nullptr, QString(), 0, 0, false, true);
-    if (code == 0) code = updOps.command(*pDirector, QStringLiteral("dir"), &rootListing, QString(), 0, 0, false, true);
+    code = deviceCommand(QStringLiteral("cd B:\\"), true);
+    if (code == 0) code = deviceCommand(QStringLiteral("dir"), true, &rootListing);
     if (code != 0 || rootListing.isEmpty()) return;
 
     // The additional files join the unpacked tree; where the archive has
@@ -367,16 +384,21 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
       const qint64 total = dirSizeGet(tree, files);
       differing = !files.isEmpty();
       if (files.size() > kFileByFileMax) {
-        code = updOps.command(*pDirector, QStringLiteral("drive B:"), nullptr, QString(), 0, 0, false, true);
+        code = deviceCommand(QStringLiteral("drive B:"), true);
         if (code == 0) code = full_download(sMainfTyp, bRemotePanel);
+        wholePackage = true;
       } else {
-        code = updOps.xmpack1024(*pDirector, true, bRemotePanel);
+        XmodemBlocks blocks(*this, XmodemBlocks::Blocks1024, bRemotePanel);
+        code = blocks.onCode();
         if (code == 0) {
           const int loop = sendFiles(files, total, tree, false);
-          const int off = updOps.xmpack1024(*pDirector, false, bRemotePanel);
+          const int off = blocks.off();
           code = loop != 0 ? loop : off;
           if (code == 0) code = flushA(false);
         }
+        // What went one by one, by its path on the device.
+        for (const QFileInfo& f : files)
+          sent.insert(QDir(tree).relativeFilePath(f.filePath()).replace(QLatin1Char('/'), QLatin1Char('\\')), f.size());
       }
     }
   }
@@ -384,5 +406,20 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
   updLogWrite(QStringLiteral("End eErr = %1").arg(code));
   if (code != 0) return;
   progressSet(-1);
-  successReport(bOvwAll || bFWwasUpdated || differing);
+  // The device's answers to the sends cannot show a file that went
+  // elsewhere (a name the line changed on its way): its listings can. A
+  // device formatted before holds nothing but the package.
+  SentCheck check;
+  if (wholePackage && !packageSent(&sent)) check.notRead << QStringLiteral("filesys.tar");
+  if (!sent.isEmpty()) {
+    RunCursor cursor;
+    cursor.wait();
+    const SentCheck seen = sentCheck(sent, bOvwAll);
+    check.missing = seen.missing;
+    check.otherSize = seen.otherSize;
+    check.extra = seen.extra;
+    check.notRead += seen.notRead;
+    check.linkCode = seen.linkCode;
+  }
+  successReport(bOvwAll || bFWwasUpdated || differing, check);
 }

@@ -45,7 +45,7 @@ bool r7zzStdUpdatePage::languagePackage(Run& run) {
     run.eErr = 0;
   } else {
     QString reply;
-    run.eErr = updOps.command(*pDirector, QStringLiteral("version"), &reply, QString(), 0, 0, false, false);
+    run.eErr = deviceCommand(QStringLiteral("version"), false, &reply);
     if (run.eErr != 0 || reply.mid(9, 6) == QLatin1String(kDeviceVersionUnknown))
       run.qErrInfo = tr("ST_COULD_NOT_GET_THE_CURRENT_PANEL_FIRMWARE_VERSION");
     else if (reply.mid(9, 4) != run.sLangVer)
@@ -91,7 +91,7 @@ bool r7zzStdUpdatePage::firmwareDecisions(Run& run) {
   run.bUpdatePanelFW = false;
   if (run.iFileSystemAccess > 0 && !(updTypeIsLower(run.sMainFrameType) && !run.remotePanel())) {
     QString reply;
-    const int r = updOps.command(*pDirector, QStringLiteral("version"), &reply, QString(), 0, 0, false, false);
+    const int r = deviceCommand(QStringLiteral("version"), false, &reply);
     if (r != 0) {
       run.qErrInfo = tr("ST_COULD_NOT_GET_THE_CURRENT_PANEL_FIRMWARE_VERSION");
       run.cursor.restore();

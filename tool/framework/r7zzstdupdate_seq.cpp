@@ -81,7 +81,9 @@ void r7zzStdUpdatePage::updateStart() {
   runDevice = r7zzDeviceIdentity();
   reachedDevice = r7zzDeviceIdentity();
   calibKept.clear();
+  calibFolderBefore = updListing();
   calibUnconfirmed.clear();
+  calibStrays.clear();
   Run run;
   if (startPhase(run)) {
     if (unpackPhase(run)) {
@@ -131,11 +133,11 @@ bool r7zzStdUpdatePage::startPhase(Run& run) {
     const QString folder = updFolderGet() + QStringLiteral("/configcopy");
     QDir().mkpath(folder);
     const QString copy = folder + QStringLiteral("/config.bin");
-    updOps.xmpack256(*pDirector, true);
-    QString reply;
-    const int got =
-        updOps.command(*pDirector, QStringLiteral("get C:\\CONFIG\\CONFIG.BIN"), &reply, copy, -1, 0, false, false);
-    updOps.xmpack256(*pDirector, false);
+    int got = 0;
+    {
+      XmodemBlocks blocks(*this, XmodemBlocks::Blocks256);
+      got = deviceTransfer(QStringLiteral("get C:\\CONFIG\\CONFIG.BIN"), copy, -1);
+    }
     QFile file(copy);
     if (got == 0 && file.open(QIODevice::ReadOnly) && largeFontLanguage(file.readAll()))
       run.WaitAfterSWResetForFilesystemDownload_ms = slow ? r7zzfw::kUpdWaitFsLargeFontSlowMs : r7zzfw::kUpdWaitFsLargeFontMs;

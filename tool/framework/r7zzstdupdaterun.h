@@ -55,6 +55,12 @@ enum UpdCodeE {
   updCodeNoConsole = 57      // the device was reached without a console (no link to it)
 };
 
+// A console code that tells of a link that is gone (nothing can be sent,
+// the device closed it, the console is taken): nothing more can come.
+inline bool updCodeIsLinkGone(int code) { return code == 50 || code == 57 || code == 59; }
+// The console's code for a reply that did not come whole in time.
+inline constexpr int kUpdCodeReplyTimeOut = 58;
+
 // A console code that tells of a failed link (send, reply, time-out), not
 // of a device's answer.
 inline bool updCodeIsLinkFailure(int code) {
@@ -95,6 +101,55 @@ class r7zzStdUpdatePage::RunCursor {
 
  private:
   int depth_ = 0;
+};
+
+// A group of transfers with the session's larger XMODEM blocks (256 or
+// 1024 bytes, the latter at the reduced rate of a remote panel): switched
+// on when made, and off again when it goes, or at off(), on every way out;
+// a switch-on that failed is not switched off.
+class r7zzStdUpdatePage::XmodemBlocks {
+ public:
+  enum Size { Blocks256, Blocks1024 };
+  XmodemBlocks(r7zzStdUpdatePage& page, Size size, bool reducedRate = false)
+      : page_(page), size_(size), reduced_(reducedRate) {
+    on_ = size_ == Blocks256 ? page_.updOps.xmpack256(*page_.pDirector, true)
+                             : page_.updOps.xmpack1024(*page_.pDirector, true, reduced_);
+    open_ = on_ == 0;
+  }
+  ~XmodemBlocks() { off(); }
+  XmodemBlocks(const XmodemBlocks&) = delete;
+  XmodemBlocks& operator=(const XmodemBlocks&) = delete;
+  // The switch-on's code.
+  int onCode() const { return on_; }
+  // Switches off now (once): its code (0 when it was not on).
+  int off() {
+    if (!open_) return 0;
+    open_ = false;
+    return size_ == Blocks256 ? page_.updOps.xmpack256(*page_.pDirector, false)
+                              : page_.updOps.xmpack1024(*page_.pDirector, false, reduced_);
+  }
+
+ private:
+  r7zzStdUpdatePage& page_;
+  Size size_;
+  bool reduced_;
+  int on_ = 0;
+  bool open_ = false;
+};
+
+// One reading of a listing: whole and of the folder asked for (Seen), a
+// link that is gone (Link), or a reply that told nothing (Nothing: a
+// listing not whole or of another folder, a refusal, a reply garbled).
+struct r7zzStdUpdatePage::Reading {
+  enum class Kind { Seen, Link, Nothing };
+  Kind kind = Kind::Nothing;
+  int code = 0;  // the console's code (updCodeOther: a reply that told nothing)
+  CalibLook::Why why = CalibLook::Why::ListingNotRead;  // Nothing: why
+  // On the way to the calibration: its folder refused, and the drive's
+  // root listed without it.
+  bool rootOnly = false;
+  updListing listing;  // Seen: what it listed
+  bool sameAs(const Reading& other) const { return rootOnly == other.rootOnly && listing.sameAs(other.listing); }
 };
 
 struct r7zzStdUpdatePage::Run {

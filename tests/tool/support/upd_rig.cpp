@@ -159,7 +159,7 @@ devsim::ConsoleFault consoleFault(devsim::ConsoleFaultKind kind, int arg, const 
   f.kind = kind;
   f.arg = arg;
   f.xmodem.arg = static_cast<std::uint32_t>(arg);
-  f.command = word;
+  if (word != nullptr) f.command = word;
   f.skip = skip;
   return f;
 }

@@ -78,8 +78,8 @@ QByteArray imageBytes(const QString& name);
 // n device files "DATA/Fnn.BIN" of distinct content.
 QList<PkgFile> numberedFiles(int n, const QString& folder = QStringLiteral("DATA"));
 
-// A console fault of the simulated device bound to a command word, letting
-// `skip` of those commands through first.
+// A console fault of the simulated device bound to a command word (null:
+// to every command), letting `skip` of those commands through first.
 devsim::ConsoleFault consoleFault(devsim::ConsoleFaultKind kind, int arg, const char* word, int skip = 0);
 
 // The update log of an overwrite-all run of an upper-case "R" main unit that

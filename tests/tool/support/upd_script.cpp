@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "devsimvfs.h"
+#include "updatemaintenance.h"
 
 namespace updtest {
 
@@ -36,6 +37,12 @@ void ScriptConsole::install(r7zzStdUpdatePage& page) {
   };
   ops.wait = [this](std::uint32_t ms) { waits << ms; };
   ops.identity = [this](r7zzDirector&) { return identity; };
+  // A page made without the device's operations reads its package as the
+  // device maintenance does.
+  const r7zzUpdateOps device = updateOpsDevice();
+  if (!ops.untar) ops.untar = device.untar;
+  if (!ops.untarNames) ops.untarNames = device.untarNames;
+  if (!ops.untarEntryName) ops.untarEntryName = device.untarEntryName;
 }
 
 const char* const ScriptConsole::kCalibDir = "dir C:\\CALIB";
@@ -59,7 +66,11 @@ QString ScriptConsole::listing(const QStringList& lines) {
 }
 
 QString ScriptConsole::calibListing(const QStringList& lines, qint64 folderTime) {
-  QString out = QStringLiteral("C:\\CALIB\\  0 file(s)  0 bytes\r\n");
+  return folderListing(QStringLiteral("C:\\CALIB"), lines, folderTime);
+}
+
+QString ScriptConsole::folderListing(const QString& folder, const QStringList& lines, qint64 folderTime) {
+  QString out = folder + QStringLiteral("\\  0 file(s)  0 bytes\r\n");
   for (const char* dots : {".", ".."})
     out += QString::fromStdString(devsim::Vfs::listingLine(dots, 0, folderTime, true, false)) + QStringLiteral("\r\n");
   for (const QString& l : lines) out += l + QStringLiteral("\r\n");

@@ -37,6 +37,8 @@ class ScriptConsole {
   // A listing of C:\CALIB as the device gives it: a summary line, "." and
   // "..", then the lines.
   static QString calibListing(const QStringList& lines, qint64 folderTime = 1700000000);
+  // The same for another folder below a drive's root ("B:\\DATA").
+  static QString folderListing(const QString& folder, const QStringList& lines, qint64 folderTime = 1700000000);
 
   QStringList commands;  // every command, and "xmpack256 1" / "xmpack1024 0 reduced"... switches
   QList<std::uint32_t> waits;
