@@ -4,7 +4,7 @@
 // overwrite-all update of a small package per seed (its flashing stood in
 // for, its long waits counted, not waited) on a device that holds a
 // calibration of 2000 bytes. Printed for each run and summed up: the run's
-// last box (text ids, folders left out), and what became of the
+// boxes (folders and device paths left out), and what became of the
 // calibration:
 //   intact   on the device, its bytes and time as they were;
 //   kept     not so on the device, but its copy kept on this PC for the
@@ -34,7 +34,6 @@ namespace {
 
 const std::string kCalib = devsim::Vfs::kCalibPath;
 constexpr std::int64_t kCalibTime = 1780000000;
-const char* const kSuccess = "0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|";
 
 double probability(const char* text) {
   const std::string t = text;
@@ -75,7 +74,7 @@ int main(int argc, char** argv) {
   package.fs = updtest::numberedFiles(4);
   package.add << updtest::PkgFile{QStringLiteral("ADD1.TXT"), "additional file", 1700000100}
               << updtest::PkgFile{QStringLiteral("SUB/ADD2.TXT"), "another additional file", 1700000200};
-  const QString pkg = updtest::buildPackage(rig.work(QStringLiteral("w")), QStringLiteral("pkg.tar"), package);
+  const QString pkg = updtest::buildPackage(QString::fromStdString(t4kvrtest::tempDir()) + QStringLiteral("/w"), QStringLiteral("pkg.tar"), package);
   if (pkg.isEmpty()) {
     std::fprintf(stderr, "the package was not made\n");
     return 1;
@@ -84,6 +83,9 @@ int main(int argc, char** argv) {
   const QString kept = rig.page->updFolderGet() + QStringLiteral("/tcalibcopy/dev_") +
                        QString::fromLatin1(QByteArray("A000000001").toHex()) + QStringLiteral("/tcalib.bin");
 
+  // The one box of a plain success, as the tool shows it.
+  const QString success = QStringLiteral("0|") + r7zzStdUpdatePage::tr("ST_UPDATE_SUCCESS") + QStringLiteral(" - ") +
+                          r7zzStdUpdatePage::tr("ST_DOWNLOAD_COMPLETED") + QLatin1Char('|');
   std::printf("%d overwrite-all updates, one bit flipped per byte each way with P = %g, seeds %d..%d\n", runs, p,
               firstSeed, firstSeed + runs - 1);
   QMap<QString, int> endings, calibration;
@@ -112,7 +114,7 @@ int main(int argc, char** argv) {
     QStringList keys;
     for (const QString& b : boxes) keys << boxKey(b);
     const QString ending = keys.isEmpty() ? QStringLiteral("(no box)") : keys.join(QStringLiteral(" + "));
-    if (boxes == QStringList{QString::fromLatin1(kSuccess)}) ++plain;
+    if (boxes == QStringList{success}) ++plain;
     ++endings[ending];
 
     const auto onDevice = rig.console().readFile(kCalib);

@@ -11,11 +11,15 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextBoundaryFinder>
 #include <QTimer>
 
+#include "boxwhole.h"
 #include "qvxmessagebox.h"
 #include "widgetstyles.h"
+
+using t4kvrtest::expectWholeOnWindow;
+using t4kvrtest::scrollAreaAround;
+using t4kvrtest::textLabelOf;
 
 namespace {
 
@@ -275,80 +279,6 @@ QString folderList(int lines) {
   for (int i = 0; i < lines; ++i)
     l << QStringLiteral("%1_%2\\TCALIB.BIN").arg(QString::fromLatin1(kCopyFolder)).arg(i, 2, 10, QLatin1Char('0'));
   return l.join(QLatin1Char('\n'));
-}
-
-// The label that shows the box's text (it may carry zero width spaces where
-// the box lets a long word break).
-QLabel* textLabelOf(const QWidget* box, const QString& text) {
-  for (QLabel* l : box->findChildren<QLabel*>())
-    if (!text.isEmpty() && QString(l->text()).remove(QChar(0x200B)) == text) return l;
-  return nullptr;
-}
-
-// The width of the widest run of the label's text the line breaker may not
-// break (its trailing blanks aside).
-int widestUnbreakableRun(const QLabel* label) {
-  const QString text = label->text();
-  const QFontMetrics fm(label->font());
-  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
-  int widest = 0, start = 0;
-  while (breaks.toNextBoundary() != -1) {
-    int end = breaks.position();
-    while (end > start && text.at(end - 1).isSpace()) --end;
-    widest = qMax(widest, fm.horizontalAdvance(text.mid(start, end - start)));
-    start = breaks.position();
-  }
-  return widest;
-}
-
-QScrollArea* scrollAreaAround(const QWidget* w, const QWidget* box) {
-  for (QWidget* p = w->parentWidget(); p && p != box; p = p->parentWidget())
-    if (auto* a = qobject_cast<QScrollArea*>(p)) return a;
-  return nullptr;
-}
-
-QRect globalRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint()), w->size()); }
-
-// A shown box lies on the window, its buttons are visible on it and its text
-// is drawn whole: the label is as high as its text wraps at its width and as
-// wide as its widest unbreakable run; when the text scrolls, the scroll
-// area holds the label whole, shows a scroll bar and scrolls to its end.
-void expectWholeOnWindow(QvxMessageBox* box, const QWidget* window) {
-  const QRect area = window->geometry();
-  EXPECT_TRUE(area.contains(box->frameGeometry())) << "box " << box->frameGeometry().width() << "x"
-                                                   << box->frameGeometry().height();
-  const QList<QPushButton*> buttons = box->findChildren<QPushButton*>();
-  ASSERT_FALSE(buttons.isEmpty());
-  int buttonsTop = box->height();
-  for (QPushButton* b : buttons) {
-    EXPECT_TRUE(b->isVisible()) << b->text().toStdString();
-    EXPECT_TRUE(area.contains(globalRect(b))) << b->text().toStdString();
-    EXPECT_TRUE(globalRect(box).contains(globalRect(b))) << b->text().toStdString();
-    buttonsTop = qMin(buttonsTop, b->mapTo(box, QPoint()).y());
-  }
-  QLabel* label = textLabelOf(box, box->boxText());
-  ASSERT_NE(label, nullptr);
-  EXPECT_TRUE(label->isVisible());
-  EXPECT_GE(label->height(), label->heightForWidth(label->width()));
-  EXPECT_GE(label->contentsRect().width(), widestUnbreakableRun(label));
-  QScrollArea* scroll = scrollAreaAround(label, box);
-  // What shows the text: the label itself or the scroll area's view of it.
-  const QWidget* shown = scroll ? static_cast<QWidget*>(scroll->viewport()) : label;
-  const QRect shownInBox(shown->mapTo(box, QPoint()), shown->size());
-  EXPECT_TRUE(box->rect().contains(shownInBox));
-  EXPECT_LE(shownInBox.bottom(), buttonsTop);
-  if (!scroll) return;
-  QWidget* viewport = scroll->viewport();
-  EXPECT_LE(label->width(), viewport->width());  // nothing cut at the side
-  QScrollBar* bar = scroll->verticalScrollBar();
-  bar->setValue(bar->minimum());
-  EXPECT_GE(label->mapTo(viewport, QPoint()).y(), 0);
-  if (bar->maximum() > 0) {
-    EXPECT_TRUE(bar->isVisible());
-  }
-  bar->setValue(bar->maximum());
-  EXPECT_LE(label->mapTo(viewport, QPoint(0, label->height())).y(), viewport->height());
-  bar->setValue(bar->minimum());
 }
 
 // Over the tool's 800x480 window, drawn with the tool's font.

@@ -454,6 +454,7 @@ TEST_P(UpdateCalibrationOneLink, APutBackTheLineChangedGoesAgain) {
     int puts;     // of the calibration
     QString box;
     const char* stray = nullptr;  // the file the changed put left in C:\CALIB
+    int count = 1;                // the last fault on this many commands of its word
   } cases[] = {
       // The device keeps another length or time: put again.
       {"the put's length arrives as 0", {consoleFault(K::PutLength, 0, "put")}, 2, kSuccess},
@@ -475,11 +476,15 @@ TEST_P(UpdateCalibrationOneLink, APutBackTheLineChangedGoesAgain) {
       {"the read-back's cd not carried out", {consoleFault(K::Result, 0, "cd", 2)}, 1, kSuccess},
       // The first get is the configuration's, the second the fetch.
       {"the read-back's get refused", {consoleFault(K::Result, 5, "get", 2)}, 1, kSuccess},
+      // Not confirmed after every try of the first read-back: put again.
+      {"the first read-back's get refused every time", {consoleFault(K::Result, 5, "get", 2)}, 2, kSuccess, nullptr,
+       r7zzfw::kUpdCalibFetchAttempts},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(rig.console().writeFile(kCalib, calib, t));
-    for (const devsim::ConsoleFault& f : c.faults) rig.console().injectFault(f);
+    for (std::size_t i = 0; i < c.faults.size(); ++i)
+      rig.console().injectFault(c.faults[i], i + 1 == c.faults.size() ? c.count : 1);
     EXPECT_EQ(run(), QStringList{c.box});
     EXPECT_EQ(faultsLeft, 0u);
     EXPECT_EQ(commands().filter(QStringLiteral("put C:\\CALIB")).size(), c.puts);
@@ -586,6 +591,40 @@ TEST_P(UpdateCalibrationOneLink, TheNextRunPutsAgainWhatAPutBackLeftOtherwise) {
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/tcalib.bin")));
     commands();
   }
+}
+
+// A device whose calibration file is listed with 0 bytes, in every
+// reading, holds an empty file: the box says so, and what to do; nothing is
+// formatted, and the file stays.
+TEST_P(UpdateCalibrationOneLink, AnEmptyCalibrationFileIsSaidPlainlyAndKept) {
+  ASSERT_TRUE(rig.console().writeFile(kCalib, {}, 1600000000));
+  EXPECT_EQ(run(), QStringList{"4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\n"
+                               "ST_CALIBRATION_FILE_EMPTY ST_CALIBRATION_EMPTY_WHAT_TO_DO|61"});
+  EXPECT_FALSE(commands().contains(QStringLiteral("format *")));
+  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>()));
+  EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(1600000000));
+}
+
+// The link lost while the calibration is put back, for good: the box says
+// that the device could not be looked at, never that it holds no
+// calibration; the copy stays, and the next update puts it back.
+TEST_P(UpdateCalibration, ALinkLostAtThePutBackIsNotTakenForADeviceWithoutCalibration) {
+  ASSERT_TRUE(rig.console().writeFile(kCalib, calibA, 1600000000));
+  // On TCP the device closes the link; a pseudo-terminal answers nothing
+  // more. The device is not reached again in this run.
+  rig.console().injectFault(consoleFault(ConsoleFaultKind::Disconnect, 0, "put"));
+  rig.console().injectFault(consoleFault(ConsoleFaultKind::Silence, 0, nullptr), devsim::kFaultAlways);
+  goneAfter = 2;
+  const QStringList boxes = run();
+  ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(boxes.first().startsWith(
+      QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_LOOKED_AT %1|").arg(deviceFolder("A000000001"))))
+      << boxes.first().toStdString();
+  EXPECT_FALSE(boxes.first().contains(QLatin1String(kNoCalibration)));
+  commands();
+  EXPECT_EQ(run(), QStringList{kSuccess});
+  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+  EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(1600000000));
 }
 
 TEST_P(UpdateCalibrationOneLink, TheCopyOfOneDeviceNeverGoesToAnother) {

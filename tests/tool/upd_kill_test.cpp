@@ -181,25 +181,39 @@ TEST_P(UpdateKilled, TheNextUpdateOfTheDevicePutsItsCalibrationBack) {
   }
 }
 
-// The put-back arrives a second off, and the program is killed while it
-// reads the put back: the next update finds the copy's bytes with another
-// time, the record's note of a put under way, and puts the copy again
-// without a question; the calibration ends as it was, its time included.
+// The put-back arrives changed on the line (a second off, or cut short),
+// and the program is killed while it reads the put back: the next update
+// finds the record's note of a put under way and puts the copy again
+// without a question (the program would answer that the device keeps its
+// own); the calibration ends as it was, its time included.
 TEST_P(UpdateKilled, APutBackTheLineChangedAndTheReadBackKilledGoesAgainOnTheNextRun) {
-  ASSERT_TRUE(dev.console().writeFile(kCalib, calibA, 1600000000));
-  dev.console().injectFault(consoleFault(ConsoleFaultKind::PutTime, 1, "put"));
-  // The read-back's first command after the put: the device holds its answer.
-  dev.console().injectFault(consoleFault(ConsoleFaultKind::Silence, 0, "drive"));
-  const ChildRun killed = runChild("A000000001", "drive C:", "put C:\\CALIB");
-  ASSERT_TRUE(killed.killed) << "the program was not killed; boxes: " << killed.boxes.join(QLatin1Char('\n')).toStdString();
-  EXPECT_TRUE(killed.boxes.isEmpty());
-  ASSERT_EQ(dev.console().fileTime(kCalib), std::optional<std::int64_t>(1600000001));
+  struct Case {
+    const char* what;
+    devsim::ConsoleFault change;
+    std::int64_t time;
+    std::size_t length;
+  } cases[] = {
+      {"a second off", consoleFault(ConsoleFaultKind::PutTime, 1, "put"), 1600000001, 700},
+      {"a byte short", consoleFault(ConsoleFaultKind::PutLength, 699, "put"), 1600000000, 699},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(dev.console().writeFile(kCalib, calibA, 1600000000));
+    dev.console().injectFault(c.change);
+    // The read-back's first command after the put: the device holds its answer.
+    dev.console().injectFault(consoleFault(ConsoleFaultKind::Silence, 0, "drive"));
+    const ChildRun killed = runChild("A000000001", "drive C:", "put C:\\CALIB");
+    ASSERT_TRUE(killed.killed) << "the program was not killed; boxes: " << killed.boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(killed.boxes.isEmpty());
+    ASSERT_EQ(dev.console().fileTime(kCalib), std::optional<std::int64_t>(c.time));
+    ASSERT_EQ(deviceCalib().value_or(std::vector<std::uint8_t>()).size(), c.length);
 
-  const ChildRun again = runChild("A000000001");
-  EXPECT_TRUE(again.ended);
-  EXPECT_EQ(again.boxes, QStringList{kSuccess});
-  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
-  EXPECT_EQ(dev.console().fileTime(kCalib), std::optional<std::int64_t>(1600000000));
+    const ChildRun again = runChild("A000000001");
+    EXPECT_TRUE(again.ended);
+    EXPECT_EQ(again.boxes, QStringList{kSuccess});
+    EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+    EXPECT_EQ(dev.console().fileTime(kCalib), std::optional<std::int64_t>(1600000000));
+  }
 }
 
 TEST_P(UpdateKilled, AnotherDeviceUpdatedInBetweenTakesNothingOfTheCopy) {

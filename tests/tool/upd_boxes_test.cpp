@@ -1,0 +1,182 @@
+// The longest boxes the update composes, in the shipped English texts (a
+// text, the line that says why, what to do, a copy's folder, a list of the
+// device's files), each shown as the tool shows it over its 800x480 window:
+// every line drawn, the buttons below it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QPointer>
+
+#include "boxwhole.h"
+#include "dbtranslator.h"
+#include "devsimvfs.h"
+#include "qvxmessagebox.h"
+#include "r7zzdirector.h"
+#include "r7zzstdupdate.h"
+#include "testenv.h"
+#include "upd_rig.h"
+#include "upd_script.h"
+#include "widgetstyles.h"
+
+using namespace updtest;
+using Answer = ScriptConsole::Answer;
+
+namespace {
+
+const qint64 kT = 1700000000;
+
+QString line(const char* name, qint64 size, qint64 mtime = kT, bool folder = false) {
+  return QString::fromStdString(devsim::Vfs::listingLine(name, static_cast<std::uint64_t>(size), mtime, folder, !folder));
+}
+
+class UpdateBoxes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    translator.setDbLanguagesPath(QString::fromStdString(t4kvrtest::programDir()) + QStringLiteral("/language"));
+    ASSERT_TRUE(translator.loadDBFile(QStringLiteral("t4kvrtool"), QStringLiteral("hi"), QStringLiteral("eng")));
+    QCoreApplication::installTranslator(&translator);
+    QApplication::setFont(WidgetStyles::defaultFont(QString()));
+    window.setWindowFlags(Qt::FramelessWindowHint);  // as the tool's
+    window.setGeometry(0, 0, 800, 480);
+    window.show();
+    // Each box the update asks for is shown over the window and looked at.
+    QvxMessageBox::setResponder([this](const QvxMessageBoxRequest& r) {
+      shown << r.text;
+      QPointer<QvxMessageBox> box = new QvxMessageBox(r.boxType, 2, &window);
+      box->setBoxTitle(r.title);
+      box->setBoxText(r.text);
+      box->setBoxCode(r.code);
+      box->show();
+      QApplication::processEvents();
+      SCOPED_TRACE(r.text.toStdString());
+      t4kvrtest::expectWholeOnWindow(box, &window);
+      delete box.data();
+      return r.boxType == QvxMessageBox::Question ? int(QDialog::Rejected) : int(QDialog::Accepted);
+    });
+    const QString folder = QString::fromStdString(t4kvrtest::tempDir()) + QStringLiteral("/update_boxes");
+    QDir(folder).removeRecursively();
+    page.qPanelPkgDir = page.qS19PkgDir = page.qCriPkgDir = folder + QStringLiteral("/pkg");
+    QDir().mkpath(page.qPanelPkgDir);
+    QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+    script.install(page);
+    // A device with a serial number: its copy's folder is named after it.
+    script.identity.serial = QStringLiteral("SN-0000000001");
+    script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+  }
+  void TearDown() override {
+    QvxMessageBox::setResponder(nullptr);
+    QCoreApplication::removeTranslator(&translator);
+    QApplication::setFont(appFont);
+  }
+  // The package: its archive, and (tree) the files that differ from the
+  // device's, sent one by one.
+  void package(int files) {
+    QFile tar(page.qPanelPkgDir + QStringLiteral("/filesys.tar"));
+    ASSERT_TRUE(tar.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(tar.resize(10240));
+    for (const PkgFile& f : numberedFiles(files))
+      ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/filesys/") + f.path, f.data, f.mtime));
+  }
+
+  const QFont appFont = QApplication::font();
+  DBTranslator translator;
+  QWidget window;
+  r7zzDirector director{nullptr, QStringLiteral("T4kVRTool"), QPixmap(), QStringLiteral("t4kvrtool")};
+  r7zzStdUpdatePage page{nullptr, &director};
+  ScriptConsole script;
+  QStringList shown;
+};
+
+TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
+  const QString calibLine = line("TCALIB.BIN", 300);
+  const QString rootWithCalib =
+      QStringLiteral("C:\\  0 file(s)  0 bytes\r\n") + line("CALIB", 0, kT, true) + "\r\n" + line("CONFIG", 0, kT, true) + "\r\n";
+  struct Case {
+    const char* what;
+    bool overwriteAll;
+    std::function<void()> device;
+    const char* contains;  // a text the box must hold, English
+    bool again = true;     // the box tells to run the update again
+  } cases[] = {
+      {"an empty calibration file, what to do", true,
+       [&] { script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, ScriptConsole::calibListing({line("TCALIB.BIN", 0)}), {}}}); },
+       "is empty (0 bytes)"},
+      {"the calibration's folder refused, what to do", true,
+       [&] {
+         script.answer(QStringLiteral("cd C:\\CALIB"), {Answer{6, {}, {}}});
+         script.answer(QLatin1String(ScriptConsole::kRootC), {Answer{0, rootWithCalib, {}}});
+       },
+       "refused to go into it"},
+      {"drive C: refused, what to do", true, [&] { script.answer(QStringLiteral("drive C:"), {Answer{6, {}, {}}}); },
+       "did not take drive C:"},
+      {"the calibration longer than listed, what to do", true,
+       [&] {
+         script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, ScriptConsole::calibListing({calibLine}), {}}});
+         script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(301, 'p')}});
+       },
+       "longer or shorter than its listing says", false},
+      {"every put back otherwise, the copy's folder", true,
+       [&] {
+         script.answer(QLatin1String(ScriptConsole::kCalibDir),
+                       {Answer{0, ScriptConsole::calibListing({calibLine}), {}}, Answer{0, ScriptConsole::calibListing({calibLine}), {}},
+                        Answer{0, ScriptConsole::calibListing({line("TCALIB.BIN", 300, kT + 1)}), {}}});
+         script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
+       },
+       "does not hold it as it was"},
+      {"put back, never confirmed, the copy's folder", true,
+       [&] {
+         script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, ScriptConsole::calibListing({calibLine}), {}}});
+         script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}, Answer{5, {}, {}}});
+       },
+       "could not be read back"},
+      // Fifty files sent one by one, none of them on the device after.
+      {"fifty files missing on two drives", false,
+       [&] {
+         package(50);
+         script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({}), {}}});
+         for (const char* folder : {"dir B:\\DATA", "dir A:\\DATA"})
+           script.answer(QLatin1String(folder), {Answer{0, ScriptConsole::folderListing(QLatin1String(folder + 4), {}), {}}});
+       },
+       "Missing on the device:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+    QDir(page.qPanelPkgDir).removeRecursively();
+    QDir().mkpath(page.qPanelPkgDir);
+    package(0);
+    script = ScriptConsole();
+    script.install(page);
+    script.identity.serial = QStringLiteral("SN-0000000001");
+    script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+    c.device();
+    shown.clear();
+    page.bOvwAll = c.overwriteAll;
+    page.download(false, QStringLiteral("R"), false);
+    page.updLogClose();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.last().contains(QLatin1String(c.contains))) << shown.last().toStdString();
+    EXPECT_EQ(shown.last().contains(QLatin1String("run the update again"), Qt::CaseInsensitive), c.again)
+        << shown.last().toStdString();
+  }
+}
+
+// Without the device's console a copy kept for the device cannot go back:
+// the box says where it stays, and what to do.
+TEST_F(UpdateBoxes, TheBoxOfARunWithoutConsoleIsShownWhole) {
+  ASSERT_TRUE(writeFile(page.updFolderGet() + QStringLiteral("/tcalibcopy/dev_") +
+                            QString::fromLatin1(QByteArray("SN-0000000001").toHex()) + QStringLiteral("/tcalib.bin"),
+                        "calibration of this device"));
+  script.connectResult = 0;
+  page.ops().flash = [](r7zzDirector&, const r7zzFwFlashRequest&) { return 0; };
+  page.qPackageFile = page.qPanelPkgDir + QStringLiteral("/none.tar");
+  page.updateStart();
+  page.updLogClose();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown.first().contains(QLatin1String("reached without its console"))) << shown.first().toStdString();
+  EXPECT_TRUE(shown.first().contains(QLatin1String("run the update again"))) << shown.first().toStdString();
+}
+
+}  // namespace
