@@ -1252,7 +1252,7 @@ TEST_F(UpdateCalibrationListing, OnlyAWholeListingOfTheFolderTellsWhereTheCalibr
     else
       EXPECT_EQ(b, QStringList{QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\n"
                                               "ST_CALIBRATION_LISTING_NOT_READ|%1")
-                                   .arg(c.cdCode != 0 && c.rootCd.isNull() ? c.cdCode : 61)});
+                                   .arg(c.cdCode != 0 ? c.cdCode : 61)});
     // Each reading of the folder is a "dir" of its own, no more than the
     // readings allow.
     EXPECT_LE(sent.count(QStringLiteral("dir")), 2 * r7zzfw::kUpdListingReadings);

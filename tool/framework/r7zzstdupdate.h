@@ -377,8 +377,8 @@ class r7zzStdUpdatePage : public PlainPage {
   Reading readAlike(const std::function<Reading()>& once, const char* what);
   // One reading of a folder of a drive ("cd", then "dir"): whole, and a
   // listing of that folder (a root without "." and "..", a folder below it
-  // with them).
-  Reading folderReadOnce(const QString& folder);
+  // with them). *cd: the code of its "cd".
+  Reading folderReadOnce(const QString& folder, int* cd = nullptr);
 
   // --- The device's calibration (r7zzstdupdate_calib.cpp) ---
   // Where it stands on the device, as far as the device has shown it: a

@@ -228,19 +228,6 @@ QString errorText(const char* what, const QString& path = QString()) {
 // The folder a kept copy is in, as the boxes name it.
 QString copyFolder(const QString& copy) { return QFileInfo(copy).absolutePath(); }
 
-// A name from the device as a box or the log shows it: bytes a name does
-// not hold as \xNN.
-QString deviceNameShown(const QString& name) {
-  QString out;
-  for (const QChar c : name) {
-    if (c.unicode() < 0x20 || c.unicode() > 0x7E)
-      out += QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0')).toUpper();
-    else
-      out += c;
-  }
-  return out;
-}
-
 }  // namespace
 
 QString r7zzStdUpdatePage::calibCopyPath() const { return updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.bin"); }
@@ -325,59 +312,48 @@ r7zzStdUpdatePage::Reading r7zzStdUpdatePage::readAlike(const std::function<Read
 
 r7zzStdUpdatePage::Reading r7zzStdUpdatePage::calibrationReadOnce(bool* needDrive) {
   Reading r;
-  // A reading that told nothing, or a link that is gone.
-  auto nothing = [&](int code, CalibLook::Why why) {
-    r.code = code;
-    r.kind = updCodeIsLinkGone(code) ? Reading::Kind::Link : Reading::Kind::Nothing;
-    r.why = updCodeIsLinkGone(code) ? CalibLook::Why::Link : why;
-    return r;
-  };
-  // The device's own refusal, not a reply the line garbled, a time-out, or
-  // a device that asks to try again (1, it was busy).
-  auto refused = [](int code) { return code != 0 && code != updCodeTryAgain && !updCodeIsLinkFailure(code); };
   if (*needDrive) {
     // No command lists the device's drives: a refused drive C: cannot be
     // told from a device that struggles with its file system.
     const int drive = deviceCommand(QStringLiteral("drive C:"));
-    if (drive != 0) return nothing(drive, refused(drive) ? CalibLook::Why::DriveRefused : CalibLook::Why::ListingNotRead);
+    if (drive != 0) {
+      r.code = drive;
+      r.kind = updCodeIsLinkGone(drive) ? Reading::Kind::Link : Reading::Kind::Nothing;
+      r.why = updCodeIsLinkGone(drive) ? CalibLook::Why::Link
+              : updCodeIsRefusal(drive)  ? CalibLook::Why::DriveRefused
+                                         : CalibLook::Why::ListingNotRead;
+      return r;
+    }
     *needDrive = false;
   }
-  QString reply;
-  const int cd = deviceCommand(QLatin1String("cd ") + QLatin1String(kCalibFolder), false, &reply);
-  if (cd != 0) {
-    if (!refused(cd)) return nothing(cd, CalibLook::Why::ListingNotRead);
+  int cd = 0;
+  r = folderReadOnce(QLatin1String(kCalibFolder), &cd);
+  if (updCodeIsRefusal(cd)) {
     // A refused folder is a missing one (a device formatted before) only
     // when the listing of C:\ says so; the refusal's code stays the code.
-    int c = deviceCommand(QStringLiteral("cd C:\\"), false, &reply);
-    if (c == 0 && !updCdShows(reply, QStringLiteral("C:\\"))) c = updCodeOther;
-    QString root;
-    if (c == 0) c = deviceCommand(QStringLiteral("dir"), false, &root);
-    if (c != 0) return nothing(c, CalibLook::Why::ListingNotRead);
-    const updListing listing = updListingRead(root);
-    if (!listing.whole || !listing.root()) return nothing(cd, CalibLook::Why::ListingNotRead);
+    Reading root = folderReadOnce(QStringLiteral("C:\\"));
+    if (root.kind == Reading::Kind::Nothing && root.code == updCodeOther) root.code = cd;
+    if (root.kind != Reading::Kind::Seen) return root;
+    root.code = cd;
     // The folder is there, yet refused.
-    if (!listing.named(QStringLiteral("CALIB")).isEmpty()) return nothing(cd, CalibLook::Why::FolderRefused);
-    r.kind = Reading::Kind::Seen;
-    r.rootOnly = true;
-    r.listing = listing;
-    r.code = cd;
-    return r;
+    if (!root.listing.named(QStringLiteral("CALIB")).isEmpty()) {
+      root.kind = Reading::Kind::Nothing;
+      root.why = CalibLook::Why::FolderRefused;
+      return root;
+    }
+    root.rootOnly = true;
+    return root;
   }
-  if (!updCdShows(reply, QLatin1String(kCalibFolder))) return nothing(updCodeOther, CalibLook::Why::ListingNotRead);
-  QString text;
-  const int dir = deviceCommand(QStringLiteral("dir"), false, &text);
-  if (dir != 0) return nothing(dir, CalibLook::Why::ListingNotRead);
-  // Only a whole listing of a folder below the root tells anything: one
-  // without "." and "..", or with a folder of C:\ (CALIB, CONFIG), is the
-  // listing of another folder.
-  const updListing listing = updListingRead(text);
-  if (!listing.whole || !listing.subfolder()) return nothing(updCodeOther, CalibLook::Why::ListingNotRead);
-  for (const updListingLine& e : listing.entries)
+  if (r.kind != Reading::Kind::Seen) return r;
+  // A folder of C:\ (CALIB, CONFIG) among the entries: the listing of
+  // another folder.
+  for (const updListingLine& e : r.listing.entries)
     if (e.folder && (e.name.compare(QLatin1String("CALIB"), Qt::CaseInsensitive) == 0 ||
-                     e.name.compare(QLatin1String("CONFIG"), Qt::CaseInsensitive) == 0))
-      return nothing(updCodeOther, CalibLook::Why::ListingNotRead);
-  r.kind = Reading::Kind::Seen;
-  r.listing = listing;
+                     e.name.compare(QLatin1String("CONFIG"), Qt::CaseInsensitive) == 0)) {
+      r.kind = Reading::Kind::Nothing;
+      r.code = updCodeOther;
+      return r;
+    }
   return r;
 }
 
@@ -644,7 +620,7 @@ r7zzStdUpdatePage::Put r7zzStdUpdatePage::calibrationPut(const QString& copy, bo
         if (e.name == QLatin1String(".") || e.name == QLatin1String("..") ||
             e.name.compare(QLatin1String(kCalibName), Qt::CaseInsensitive) == 0 || !before.named(e.name).isEmpty())
           continue;
-        const QString stray = QLatin1String(kCalibFolder) + QLatin1Char('\\') + deviceNameShown(e.name);
+        const QString stray = QLatin1String(kCalibFolder) + QLatin1Char('\\') + updCharsShown(e.name, true);
         updLogWrite(QStringLiteral("Calibration put left a file of its own on the device: ") + stray);
         if (!calibStrays.contains(stray)) calibStrays << stray;
       }

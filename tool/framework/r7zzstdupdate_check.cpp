@@ -73,7 +73,7 @@ bool r7zzStdUpdatePage::packageSent(SentFiles* sent) {
   return true;
 }
 
-r7zzStdUpdatePage::Reading r7zzStdUpdatePage::folderReadOnce(const QString& folder) {
+r7zzStdUpdatePage::Reading r7zzStdUpdatePage::folderReadOnce(const QString& folder, int* cd) {
   Reading r;
   auto nothing = [&](int code) {
     r.code = code;
@@ -83,6 +83,7 @@ r7zzStdUpdatePage::Reading r7zzStdUpdatePage::folderReadOnce(const QString& fold
   };
   QString reply;
   int c = deviceCommand(QStringLiteral("cd ") + folder, false, &reply);
+  if (cd != nullptr) *cd = c;
   if (c == 0 && !updCdShows(reply, folder)) c = updCodeOther;
   QString text;
   if (c == 0) c = deviceCommand(QStringLiteral("dir"), false, &text);

@@ -151,14 +151,19 @@ QString updRefusalText(int result) {
   }
 }
 
-QString updNameShown(const QString& name) {
+QString updCharsShown(const QString& text, bool above126) {
   QString shown;
-  for (const QChar c : name.left(kShownMax)) {
-    if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+  for (const QChar c : text) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F || (above126 && c.unicode() > 0x7E))
       shown += QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0')).toUpper();
     else
       shown += c;
   }
+  return shown;
+}
+
+QString updNameShown(const QString& name) {
+  QString shown = updCharsShown(name.left(kShownMax), false);
   if (name.size() > kShownMax) shown += QStringLiteral("...");
   return QLatin1Char('"') + shown + QLatin1Char('"');
 }

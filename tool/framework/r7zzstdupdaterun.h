@@ -77,6 +77,12 @@ inline bool updCodeIsLinkFailure(int code) {
   }
 }
 
+// The device's own refusal of a command: neither a reply the line garbled
+// or a time-out, nor a device that asks to try again (it was busy).
+inline bool updCodeIsRefusal(int code) {
+  return code != 0 && code != updCodeTryAgain && !updCodeIsLinkFailure(code);
+}
+
 // The boot-state value of a remote panel (status item 113).
 inline constexpr int kUpdRemotePanelIndex = 2;
 
@@ -204,3 +210,6 @@ QString updRefusalText(int result);
 // A name as a message shows it: in quotes, control characters as \xNN,
 // cut after 120 characters.
 QString updNameShown(const QString& name);
+// A text with its control characters (above126: and the characters above
+// 126, which no name of the device's file system holds) as \xNN.
+QString updCharsShown(const QString& text, bool above126);
