@@ -549,18 +549,23 @@ TEST_P(UpdateCalibrationOneLink, TheNextRunPutsAgainWhatAPutBackLeftOtherwise) {
          without("putfailed");
        },
        t + 1, 2000},
-      // The failed put's note without a put under way: the SHA-256 must
-      // be that of what the device holds, or the file may be another.
-      {"a failed put's note that names other bytes", consoleFault(K::PutLength, 1999, "put"),
+      // The copy cut short, with no note of a put: another length of its
+      // own bytes is no calibration of the device's own either.
+      {"every put a byte short, a record that notes no put", consoleFault(K::PutLength, 1999, "put"),
        r7zzfw::kUpdCalibPutAttempts, differs,
        [&] {
          without("putstarted");
-         QByteArray record = fileContent(note);
-         const int at = record.indexOf("putfailed=");
-         ASSERT_GE(at, 0);
-         const int end = record.indexOf('\n', at);
-         record.replace(end - 64, 64, QByteArray(64, '0'));
-         ASSERT_TRUE(writeFile(note, record));
+         without("putfailed");
+       },
+       t, 1999},
+      // The failed put's note without a put under way: the SHA-256 must
+      // be that of what the device holds, or the file may be another, made
+      // since with the same length and time.
+      {"a failed put's note, and other bytes on the device", consoleFault(K::PutLength, 1999, "put"),
+       r7zzfw::kUpdCalibPutAttempts, differs,
+       [&] {
+         without("putstarted");
+         ASSERT_TRUE(rig.console().writeFile(kCalib, mainttest::pattern(1999, 3), t));
        },
        t, 1999, true},
       // Never read back: the device holds the calibration, unconfirmed.

@@ -32,7 +32,8 @@
 //   equal to the copy in length, bytes and time ends its custody; a file
 //   that may be an earlier run's own put (its record notes a put under
 //   way or one that failed, the device holds the copy's bytes with another
-//   time, or an empty file) gets the copy again without a question; where
+//   time, or with another length: cut short, empty, or run on) gets the
+//   copy again without a question; where
 //   the device holds a calibration of its own, the operator chooses
 //   between the two (a question left without an answer keeps both and
 //   ends the run);
@@ -1018,8 +1019,10 @@ bool r7zzStdUpdatePage::calibrationPendingResolve(Run& run, const QString& pendi
       own = "the failed put of an earlier update";
     else if (sameBytes)
       own = "the copy's bytes with another time";
-    else if (on == CalibOnDevice::Empty)
-      own = "an empty file";
+    else if (const QByteArray copy = fileBytes(pending); copy.startsWith(onDevice) || onDevice.startsWith(copy))
+      // A put cut short (an empty file too) or run on: another length of
+      // the copy's own bytes, which no calibration made since would be.
+      own = "the copy's bytes with another length";
     if (own != nullptr) {
       updLogWrite(QStringLiteral("Calibration on the device is the update's own (%1) - copy put again")
                       .arg(QLatin1String(own)));
