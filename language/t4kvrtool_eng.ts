@@ -68,12 +68,16 @@
         <translation>The device did not store the trial. Run the step again.</translation>
     </message>
     <message>
+        <source>ST_CALIBRATION_CD_REFUSED</source>
+        <translation>The device refused to go into its folders C:\CALIB and C:\ ("cd"), so it could not be seen whether it holds a calibration; nothing was changed. Switch the device off and on and run the update again. If the folders are refused again, have the device's file system checked before it is formatted.</translation>
+    </message>
+    <message>
         <source>ST_CALIBRATION_COPIES_MAY_BE_ITS_OWN</source>
         <translation>Copies of calibrations that may be its own are kept on this computer in:</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_COPY_CHANGED</source>
-        <translation>The copy is not what was fetched from the device: its length or its bytes differ from the record kept with it.</translation>
+        <translation>The copy is not what was fetched from the device: its length or its bytes differ from the record kept with it. Compare it with the calibration on the device (file-system page, drive C:, CALIB\TCALIB.BIN); then move the copy's folder out of the update folder, keeping its files, and run the update again.</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_COPY_NOT_SENT</source>
@@ -85,7 +89,7 @@
     </message>
     <message>
         <source>ST_CALIBRATION_COPY_WITHOUT_RECORD</source>
-        <translation>The copy has no record of what was fetched from the device (it was kept by an earlier version of this tool), so it cannot be checked.</translation>
+        <translation>The copy has no record of what was fetched from the device, or one this tool did not write, so it cannot be checked. Compare it with the calibration on the device (file-system page, drive C:, CALIB\TCALIB.BIN); then move the copy's folder out of the update folder, keeping its files, and run the update again.</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_DIFFERS_KEEP_DEVICE</source>
@@ -93,7 +97,7 @@
     </message>
     <message>
         <source>ST_CALIBRATION_EMPTY_WHAT_TO_DO</source>
-        <translation>If the device has no calibration, delete this empty file on the file-system page (drive C:, folder CALIB) and run the update again; otherwise have the device calibrated before it is updated with overwrite all.</translation>
+        <translation>Have the device calibrated, then run the update again.</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_FILE_EMPTY</source>
@@ -162,6 +166,10 @@
     <message>
         <source>ST_CALIBRATION_READBACK_NOT_STORED</source>
         <translation>The calibration was put back on the device, but this computer could not store what the device sent back to confirm it (is the folder read-only or the disk full?). The copy stays on this computer until a later update confirms it:</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_RECORD_NOT_WRITTEN</source>
+        <translation>The record kept with the copy of the calibration could not be written, so it does not say that the copy was put on the device; the next update decides from what the device holds, and keeps the device's file on this computer before it puts anything over it. Free the disk or make the folder writable. The record and why it could not be written:</translation>
     </message>
     <message>
         <source>ST_CANCEL</source>

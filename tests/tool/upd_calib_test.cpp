@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMap>
 #include <QRegularExpression>
 #include <chrono>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "maint_console.h"
 #include "qtprint.h"
 #include "qvxmessagebox.h"
+#include "r7zzcalibrecord.h"
 #include "r7zzdirector.h"
 #include "r7zzfwtiming.h"
 #include "r7zzoplog.h"
@@ -94,10 +96,15 @@ struct CalibFaultCase {
   bool deviceGone;  // the device does not answer again after the failure
 };
 
-class UpdateCalibration : public ::testing::TestWithParam<mainttest::Medium> {
+mainttest::Medium mediumOf(mainttest::Medium m) { return m; }
+mainttest::Medium mediumOf(const std::tuple<mainttest::Medium, int>& p) { return std::get<0>(p); }
+
+// The rig and what its runs share, on the link of the parameter.
+template <typename Param>
+class CalibrationFixture : public ::testing::TestWithParam<Param> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(rig.start(GetParam()));
+    ASSERT_TRUE(rig.start(mediumOf(this->GetParam())));
     rig.console().setPanelVersion("V1.2.0");
     rig.mainUnit(QStringLiteral("V1.5.0"), 'R');
     rig.s.server.serial = "A000000001";
@@ -221,7 +228,15 @@ class UpdateCalibration : public ::testing::TestWithParam<mainttest::Medium> {
   std::size_t faultsLeft = 0;
 };
 
-void UpdateCalibration::failThenClean(const CalibFaultCase& c) {
+class UpdateCalibration : public CalibrationFixture<mainttest::Medium> {};
+// A test whose cases each run on their own (the case's index).
+class UpdateCalibrationCases : public CalibrationFixture<std::tuple<mainttest::Medium, int>> {
+ protected:
+  int caseIndex() const { return std::get<1>(GetParam()); }
+};
+
+template <typename Param>
+void CalibrationFixture<Param>::failThenClean(const CalibFaultCase& c) {
   SCOPED_TRACE(c.what);
   ASSERT_TRUE(rig.console().writeFile(kCalib, calibA, 1600000000));
   rig.console().injectFault(c.fault);
@@ -317,13 +332,16 @@ TEST_P(UpdateCalibrationOneLink, AnOddAnswerOnTheWayToTheCalibrationNeverFormats
   EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
 }
 
+// The cases of the test below, each run on its own, and the kept copy's.
+constexpr int kReplyCases = 21;
+
 // One reply of the way to the calibration cut short, garbled on its way or
 // of another folder, while the calibration is there: no such reply proves
 // that the device holds none, nor its length or time. Once, it is read
 // again and the update goes on with the calibration intact; on every
 // reading, nothing is formatted and nothing is put over the calibration,
 // at the start of a run that finds a kept copy neither.
-TEST_P(UpdateCalibration, AReplyCutGarbledOrOfAnotherFolderNeverFormatsNorPutsOverTheCalibration) {
+TEST_P(UpdateCalibrationCases, AReplyCutGarbledOrOfAnotherFolderNeverFormatsNorPutsOverTheCalibration) {
   // Its tail zero bytes: a listing short of them cannot be told from the
   // padding of the fetch's last block.
   std::vector<std::uint8_t> calib = calibA;
@@ -369,9 +387,18 @@ TEST_P(UpdateCalibration, AReplyCutGarbledOrOfAnotherFolderNeverFormatsNorPutsOv
       {"cd refused, its CALIB line broken",
        {consoleFault(K::Result, 3, "cd"), consoleFault(K::Break, lineStart(root, calibLine) + 2, "dir")}, false},
   };
+  // Each case once, and those that may come on every reading so too; then
+  // a run that finds a kept copy.
+  std::vector<std::pair<const Case*, bool>> runs;
   for (const Case& c : cases) {
-    for (const bool every : {false, true}) {
-      if (every && !c.everyReading) continue;
+    runs.emplace_back(&c, false);
+    if (c.everyReading) runs.emplace_back(&c, true);
+  }
+  ASSERT_EQ(static_cast<int>(runs.size()), kReplyCases - 1);
+  if (caseIndex() < static_cast<int>(runs.size())) {
+    const Case& c = *runs[static_cast<std::size_t>(caseIndex())].first;
+    const bool every = runs[static_cast<std::size_t>(caseIndex())].second;
+    {
       SCOPED_TRACE(std::string(c.what) + (every ? ", every reading" : ", once"));
       for (const devsim::ConsoleFault& f : c.faults) rig.console().injectFault(f, every ? devsim::kFaultAlways : 1);
       const QStringList boxes = run();
@@ -391,6 +418,7 @@ TEST_P(UpdateCalibration, AReplyCutGarbledOrOfAnotherFolderNeverFormatsNorPutsOv
       EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calib));
       EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(t));
     }
+    return;
   }
 
   // An earlier run was ended behind the format and kept the calibration;
@@ -476,8 +504,9 @@ TEST_P(UpdateCalibrationOneLink, APutBackTheLineChangedGoesAgain) {
       {"the read-back's cd not carried out", {consoleFault(K::Result, 0, "cd", 2)}, 1, kSuccess},
       // The first get is the configuration's, the second the fetch.
       {"the read-back's get refused", {consoleFault(K::Result, 5, "get", 2)}, 1, kSuccess},
-      // Not confirmed after every try of the first read-back: put again.
-      {"the first read-back's get refused every time", {consoleFault(K::Result, 5, "get", 2)}, 2, kSuccess, nullptr,
+      // Not confirmed after every try of the first read-back: read again
+      // before anything more is put, and found as it was put.
+      {"the first read-back's get refused every time", {consoleFault(K::Result, 5, "get", 2)}, 1, kSuccess, nullptr,
        r7zzfw::kUpdCalibFetchAttempts},
   };
   for (const Case& c : cases) {
@@ -500,6 +529,109 @@ TEST_P(UpdateCalibrationOneLink, APutBackTheLineChangedGoesAgain) {
       EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calib));
       commands();
     }
+  }
+}
+
+// Every file the run's puts left besides the calibration is named in its
+// last box, whatever became of the calibration: a name the line changed in
+// C:\CALIB, a folder a changed path made in C:\. Only what the last look
+// showed: a file the format of the same run erased is not named.
+TEST_P(UpdateCalibrationOneLink, EveryFileTheRunsPutsLeftIsNamed) {
+  const std::vector<std::uint8_t> calib = mainttest::pattern(2000, 7);
+  const std::int64_t t = 1780000000;
+  const std::string put = "put C:\\CALIB\\TCALIB.BIN 2000 1780000000";
+  const int folderC = static_cast<int>(put.find("CALIB"));
+  const int nameT = static_cast<int>(put.find("TCALIB"));
+  const int nameB = static_cast<int>(put.find("B.BIN"));
+  using K = ConsoleFaultKind;
+  const QString folder = deviceFolder("A000000001");
+  const QString left = QStringLiteral("\nST_CALIBRATION_PUT_LEFT_FILES ");
+  struct Case {
+    const char* what;
+    std::vector<devsim::ConsoleFault> faults;  // each once, in order
+    bool pending;  // an earlier run's copy is put back first
+    QString box;
+    std::vector<std::string> strays;  // what the device holds besides the calibration
+    bool intact = true;
+  } cases[] = {
+      {"two names changed, then the length: the calibration differs",
+       {flipped(K::FlipCommand, nameB, 0, "put"), flipped(K::FlipCommand, nameB, 1, "put"),
+        consoleFault(K::PutLength, 5, "put")},
+       false,
+       QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_DIFFERS %1").arg(folder) + left +
+           QStringLiteral("C:\\CALIB\\TCALI@.BIN, C:\\CALIB\\TCALIC.BIN|47"),
+       {"C:\\CALIB\\TCALIC.BIN", "C:\\CALIB\\TCALI@.BIN"}, false},
+      {"the folder's name changed: a file no look at the calibration lists",
+       {flipped(K::FlipCommand, folderC, 3, "put")}, false,
+       QStringLiteral("2|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED") + left + QStringLiteral("C:\\KALIB|"),
+       {"C:\\KALIB\\TCALIB.BIN"}},
+      {"a name changed at the start, erased by the format", {flipped(K::FlipCommand, nameT, 0, "put")}, true,
+       QString::fromLatin1(kSuccess), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(folder).removeRecursively();
+    if (c.pending) {
+      // The copy an earlier run kept; the device lacks its calibration.
+      ASSERT_TRUE(writeFile(folder + QStringLiteral("/tcalib.bin"), bytesOf(calib), t));
+      r7zzDeviceIdentity device;
+      device.read = true;
+      device.serial = QStringLiteral("A000000001");
+      ASSERT_TRUE(r7zzCalibRecord::of(device, bytesOf(calib), t + 100, t).write(folder + QStringLiteral("/device.txt")));
+      ASSERT_TRUE(rig.console().removeFile(kCalib));
+    } else {
+      ASSERT_TRUE(rig.console().writeFile(kCalib, calib, t));
+    }
+    for (const devsim::ConsoleFault& f : c.faults) rig.console().injectFault(f);
+    EXPECT_EQ(run(), QStringList{c.box});
+    EXPECT_EQ(faultsLeft, 0u);
+    for (const std::string& stray : c.strays) EXPECT_TRUE(rig.console().readFile(stray).has_value()) << stray;
+    if (c.pending) {
+      EXPECT_FALSE(rig.console().readFile("C:\\CALIB\\UCALIB.BIN").has_value());
+    }
+    if (c.intact) {
+      EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calib));
+      EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(t));
+    }
+    commands();
+  }
+}
+
+// The calibration not on the device after the format is what the run's
+// last box says, whatever came after it: the rest of the download still
+// runs, and a box it shows (the console's, the files') comes before.
+TEST_P(UpdateCalibrationOneLink, TheRunsLastBoxSaysWhereTheCalibrationStands) {
+  const QString folder = deviceFolder("A000000001");
+  using K = ConsoleFaultKind;
+  const QString missing = QStringLiteral("4|ST_UPDATE_ERROR - ST_DEVICE_HAS_NO_CALIBRATION %1|5").arg(folder);
+  const QString differs = QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_DIFFERS %1|47").arg(folder);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<devsim::ConsoleFault, int>> faults;  // each with its count
+    QStringList before;  // the boxes before the last one
+    QString last;
+  } cases[] = {
+      {"every put refused", {{consoleFault(K::Result, 5, "put"), r7zzfw::kUpdCalibPutAttempts}}, {}, missing},
+      {"every put refused, then the unpacking refused",
+       {{consoleFault(K::Result, 5, "put"), r7zzfw::kUpdCalibPutAttempts}, {consoleFault(K::Result, 6, "untar"), 1}},
+       {QStringLiteral("4|ST_COMMUNICATION_ERROR|6")}, missing},
+      {"every put a second off", {{consoleFault(K::PutTime, 1, "put"), r7zzfw::kUpdCalibPutAttempts}}, {}, differs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(rig.console().writeFile(kCalib, calibA, 1600000000));
+    for (const auto& f : c.faults) rig.console().injectFault(f.first, f.second);
+    const QStringList boxes = run();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.mid(0, boxes.size() - 1), c.before);
+    EXPECT_EQ(boxes.last(), c.last);
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/tcalib.bin")));
+    commands();
+    // The next run puts the copy back.
+    EXPECT_EQ(run().filter(QRegularExpression(QStringLiteral("^[024]\\|"))), QStringList{kSuccess});
+    EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+    commands();
   }
 }
 
@@ -536,6 +668,7 @@ TEST_P(UpdateCalibrationOneLink, TheNextRunPutsAgainWhatAPutBackLeftOtherwise) {
     std::int64_t heldTime;         // the time of what the first run left on the device
     std::size_t heldLength;
     bool asked = false;  // the next run asks which calibration the device keeps
+    int puts = r7zzfw::kUpdCalibPutAttempts;  // of the first run
   } cases[] = {
       {"every put a second off", consoleFault(K::PutTime, 1, "put"), r7zzfw::kUpdCalibPutAttempts, differs, [] {},
        t + 1, 2000},
@@ -568,9 +701,10 @@ TEST_P(UpdateCalibrationOneLink, TheNextRunPutsAgainWhatAPutBackLeftOtherwise) {
          ASSERT_TRUE(rig.console().writeFile(kCalib, mainttest::pattern(1999, 3), t));
        },
        t, 1999, true},
-      // Never read back: the device holds the calibration, unconfirmed.
+      // Never read back: the device holds the calibration, unconfirmed; it
+      // is read again rather than put again.
       {"every read-back's get refused", consoleFault(K::Result, 5, "get", 2), devsim::kFaultAlways, unconfirmed, [] {},
-       t, 2000},
+       t, 2000, false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -579,7 +713,7 @@ TEST_P(UpdateCalibrationOneLink, TheNextRunPutsAgainWhatAPutBackLeftOtherwise) {
     rig.console().injectFault(c.fault, c.count);
     EXPECT_EQ(run(), QStringList{c.box});
     const QStringList sent = commands();
-    EXPECT_EQ(sent.filter(QStringLiteral("put C:\\CALIB")).size(), r7zzfw::kUpdCalibPutAttempts);
+    EXPECT_EQ(sent.filter(QStringLiteral("put C:\\CALIB")).size(), c.puts);
     ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("/tcalib.bin")));
     EXPECT_TRUE(fileContent(note).contains("\nputstarted="));
     ASSERT_EQ(deviceCalib().value_or(std::vector<std::uint8_t>()).size(), c.heldLength);
@@ -800,32 +934,34 @@ TEST_P(UpdateCalibrationOneLink, AKeptCopyNeverOverwritesACalibrationTheDeviceHo
     }
     EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(c.after));
     if (c.question == kClosed) {
-      // Nothing sent after the question, nothing set aside, the run ended
-      // with a box that says so.
+      // Nothing sent after the question, nothing set aside (the device's
+      // calibration only kept on this computer), the run ended with a box
+      // that says so.
       EXPECT_EQ(boxes.filter(QRegularExpression(QStringLiteral("^[0234]"))),
                 QStringList{QStringLiteral("2|ST_CALIBRATION_QUESTION_NOT_ANSWERED %1|").arg(folder)});
       EXPECT_TRUE(sent.filter(QRegularExpression(QStringLiteral("^(put|format|del|untar)"))).isEmpty())
           << sent.join(QLatin1Char('\n')).toStdString();
       EXPECT_EQ(fileContent(folder + QStringLiteral("/tcalib.bin")), bytesOf(calibA));
-      EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("tcalib_*")}, QDir::Files).isEmpty());
+      EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("tcalib_notchosen_*")}, QDir::Files).isEmpty());
+      const QStringList device = QDir(folder).entryList({QStringLiteral("tcalib_device_*.bin")}, QDir::Files);
+      ASSERT_EQ(device.size(), 1);
+      EXPECT_EQ(fileContent(folder + QLatin1Char('/') + device.first()), bytesOf(calibA2));
       EXPECT_TRUE(rig.flashes.isEmpty());
       continue;
     }
     EXPECT_EQ(boxes.filter(QRegularExpression(QStringLiteral("^[04]"))), QStringList{kSuccess});
     // Nothing waits for the device any more; what was not chosen stays.
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/tcalib.bin")));
-    const QStringList aside = QDir(folder).entryList({QStringLiteral("tcalib_*")}, QDir::Files);
-    if (c.setAside == nullptr) {
-      EXPECT_TRUE(aside.isEmpty()) << aside.join(QLatin1Char(' ')).toStdString();
-    } else {
-      ASSERT_EQ(aside.size(), 1);
-      EXPECT_TRUE(aside.first().startsWith(QLatin1String(c.setAside))) << aside.first().toStdString();
-      QFile other(folder + QLatin1Char('/') + aside.first());
-      ASSERT_TRUE(other.open(QIODevice::ReadOnly));
-      const QByteArray otherBytes = other.readAll();
-      EXPECT_EQ(std::vector<std::uint8_t>(otherBytes.begin(), otherBytes.end()),
-                c.after == calibA ? calibA2 : calibA);
-    }
+    // The device's calibration that differed is kept whatever was chosen,
+    // and the copy where the device kept its own, each with its record.
+    QMap<QString, QByteArray> aside;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("tcalib_*.bin")}, QDir::Files))
+      aside.insert(name.section(QLatin1Char('_'), 0, 1), fileContent(folder + QLatin1Char('/') + name));
+    QMap<QString, QByteArray> expected;
+    if (c.setAside != nullptr) expected.insert(QStringLiteral("tcalib_device"), bytesOf(calibA2));
+    if (c.setAside != nullptr && c.after == calibA2) expected.insert(QStringLiteral("tcalib_notchosen"), bytesOf(calibA));
+    EXPECT_EQ(aside, expected);
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("tcalib_*.txt")}, QDir::Files).size(), expected.size());
   }
 }
 
@@ -1064,6 +1200,13 @@ INSTANTIATE_TEST_SUITE_P(Media, UpdateCalibration, ::testing::Values(mainttest::
                          [](const ::testing::TestParamInfo<mainttest::Medium>& i) {
                            return std::string(mainttest::mediumName(i.param));
                          });
+INSTANTIATE_TEST_SUITE_P(Media, UpdateCalibrationCases,
+                         ::testing::Combine(::testing::Values(mainttest::Medium::Pty, mainttest::Medium::Tcp),
+                                            ::testing::Range(0, kReplyCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<mainttest::Medium, int>>& i) {
+                           return std::string(mainttest::mediumName(std::get<0>(i.param))) + "_" +
+                                  std::to_string(std::get<1>(i.param));
+                         });
 INSTANTIATE_TEST_SUITE_P(Media, UpdateCalibrationOneLink, ::testing::Values(mainttest::Medium::Pty),
                          [](const ::testing::TestParamInfo<mainttest::Medium>& i) {
                            return std::string(mainttest::mediumName(i.param));
@@ -1259,8 +1402,11 @@ TEST_F(UpdateCalibrationListing, OnlyAWholeListingOfTheFolderTellsWhereTheCalibr
                                               "ST_CALIBRATION_LISTING_NOT_READ|%1")
                                    .arg(c.cdCode != 0 ? c.cdCode : 61)});
     // Each reading of the folder is a "dir" of its own, no more than the
-    // readings allow.
-    EXPECT_LE(sent.count(QStringLiteral("dir")), 2 * r7zzfw::kUpdListingReadings);
+    // readings allow (before the format, and after the put back).
+    int folderReadings = 0;
+    for (int i = 1; i < sent.size(); ++i)
+      if (sent.at(i) == QLatin1String("dir") && sent.at(i - 1) == QLatin1String("cd C:\\CALIB")) ++folderReadings;
+    EXPECT_LE(folderReadings, 2 * r7zzfw::kUpdListingReadings);
     page.updLogClose();
   }
 }

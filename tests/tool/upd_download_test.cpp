@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 
 #include "ctl_devsim.h"
 #include "devsimvfs.h"
@@ -186,11 +188,15 @@ TEST_F(UpdateDownload, OverwriteAllKeepsTheCalibrationAcrossTheFormat) {
             (QStringList{"drive C:", "cd C:\\CALIB", "dir",
                          // A second look: one reply proves nothing.
                          "cd C:\\CALIB", "dir", "[xmpack256 1]", "get C:\\CALIB\\TCALIB.BIN", "[xmpack256 0]",
-                         "format *", "dbstatus", "dbstatus", "check", "[xmpack1024 1 0]",
+                         "format *", "dbstatus", "dbstatus", "check",
+                         // C:\ before the put, to tell what a put whose path changed on its way made.
+                         "drive C:", "cd C:\\", "dir", "cd C:\\", "dir", "[xmpack1024 1 0]",
                          QStringLiteral("put C:\\CALIB\\TCALIB.BIN 300 %1").arg(kT), "[xmpack1024 0 0]",
                          // Read back whole: its length and time from the listing, then its bytes.
                          "drive C:", "cd C:\\CALIB", "dir", "cd C:\\CALIB", "dir", "[xmpack256 1]", "get C:\\CALIB\\TCALIB.BIN",
-                         "[xmpack256 0]", "drive B:", "[xmpack1024 1 0]",
+                         "[xmpack256 0]",
+                         // C:\ after it.
+                         "drive C:", "cd C:\\", "dir", "cd C:\\", "dir", "drive B:", "[xmpack1024 1 0]",
                          QStringLiteral("put A:\\filesys.tar 10240 %1").arg(tarTime), "untar A:\\filesys.tar", "drive A:",
                          "untar A:\\filesys.tar", "del A:\\filesys.tar", "[xmpack1024 0 0]"}));
   EXPECT_EQ(script.waits, QList<std::uint32_t>{500});
@@ -364,7 +370,8 @@ TEST_F(UpdateDownload, ACalibrationThatMayBeThereButWasNotFetchedStopsBeforeTheF
       {"cd answered 4, C:\\ lists the folder", "ST_CALIBRATION_FOLDER_NOT_TAKEN"},
       {"cd refused, C:\\ lists a line that may be the folder", "ST_CALIBRATION_LISTING_NOT_READ"},
       {"cd refused, C:\\ lists nothing", "ST_CALIBRATION_LISTING_NOT_READ"},
-      {"cd refused, C:\\ not taken", "ST_CALIBRATION_LISTING_NOT_READ"},
+      // Refused into every folder: the box says so.
+      {"cd refused, C:\\ not taken", "ST_CALIBRATION_CD_REFUSED"},
       {"size unreadable", "ST_CALIBRATION_LISTING_NOT_READ"},
   };
   for (const Case& c : cases) {
@@ -519,6 +526,7 @@ TEST_F(UpdateDownload, TheLastBoxSaysWhetherTheDeviceHoldsItsCalibration) {
     QString box;          // a regular expression
     bool listingCut = false;     // the calibration's folder is listed cut inside the file's line
     bool readBackFails = false;  // the device refuses the put-back's read-back
+    int driveC = 0;              // what "drive C:" answers
   } cases[] = {
       {"overwrite all, calibration put back", true, "", true, true, false, false, "0\\|" + completed + "\\|"},
       {"overwrite all, no calibration", true, "", false, false, false, false, "2\\|" + completed + none + "\\|"},
@@ -543,6 +551,9 @@ TEST_F(UpdateDownload, TheLastBoxSaysWhetherTheDeviceHoldsItsCalibration) {
       {"overwrite all, read-back refused", true, "", true, false, false, false,
        "2\\|ST_DOWNLOAD_COMPLETED\\nST_CALIBRATION_PUT_NOT_CONFIRMED (.*/tcalibcopy/unidentified_[0-9_]+)\\|", false,
        true},
+      // A device that refuses drive C: is told so, not that the link failed.
+      {"incremental, drive C: refused", false, "S0001", true, false, false, false,
+       "2\\|" + upToDate + "\\nST_CALIBRATION_ON_DEVICE_NOT_READ\\nST_DRIVE_C_NOT_TAKEN\\|", false, false, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -550,11 +561,12 @@ TEST_F(UpdateDownload, TheLastBoxSaysWhetherTheDeviceHoldsItsCalibration) {
     if (c.copyKept) { ASSERT_TRUE(writeFile(kept + QStringLiteral("/tcalib.bin"), "calibration of some device")); }
     // What the read-back would be written to cannot be made.
     if (c.readBackLost) {
-      ASSERT_TRUE(QDir().mkpath(page.updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.check.part")));
+      ASSERT_TRUE(QDir().mkpath(page.updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.device.part")));
     }
     script.identity.serial = QString::fromLatin1(c.serial);
     page.bOvwAll = c.overwriteAll;
     script.commands.clear();
+    script.answer(QStringLiteral("drive C:"), {Answer{c.driveC, {}, {}}});
     script.answer(QStringLiteral("cd C:\\CALIB"), {Answer{c.calibrated ? 0 : 3, {}, {}}});
     script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({calibLine}), {}}});
     script.answer(QLatin1String(ScriptConsole::kCalibDir),
@@ -579,6 +591,7 @@ TEST_F(UpdateDownload, TheLastBoxSaysWhetherTheDeviceHoldsItsCalibration) {
     page.updLogClose();
   }
   script.identity = ScriptConsole::defaultIdentity();
+  script.answer(QStringLiteral("drive C:"), {Answer{}});
 }
 
 // The copy kept for the device is on the disk before "format *" is sent:
@@ -660,6 +673,58 @@ TEST_F(UpdateDownload, TheRecordNotesEachPutOnTheDiskBeforeItGoes) {
   EXPECT_TRUE(note.contains("\nputstarted=")) << note.toStdString();
   EXPECT_TRUE(note.contains(QStringLiteral("\nputfailed=300 %1 ").arg(kT + 1).toLatin1())) << note.toStdString();
   EXPECT_EQ(boxes().size(), 1);
+}
+
+// A note of the record that cannot be written does not keep the
+// calibration off the device: the put goes on (what the next run does is
+// decided from what the device holds, and the device's file is kept before
+// anything goes over it), and the last box says which record could not be
+// written and why.
+TEST_F(UpdateDownload, ARecordThatCannotBeWrittenIsToldAndThePutGoesOn) {
+  archive();
+  page.bOvwAll = true;
+  script.identity.serial = QStringLiteral("S0001");
+  const QString record = page.updFolderGet() + QStringLiteral("/tcalibcopy/dev_") +
+                         QString::fromLatin1(QByteArray("S0001").toHex()) + QStringLiteral("/device.txt");
+  // Once the copy is kept, its record can be written no more: where the
+  // record is written first stands a folder.
+  durableObserverSet([&](DurableStep step, const QString& path) {
+    if (step == DurableStep::Renamed && path.endsWith(QLatin1String("/tcalib.bin")))
+      QDir().mkpath(record + QStringLiteral(".new"));
+  });
+  calibratedDevice();
+  script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
+  script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+  page.download(false, QStringLiteral("R"), false);
+  durableObserverSet({});
+  QDir(record + QStringLiteral(".new")).removeRecursively();
+  script.identity = ScriptConsole::defaultIdentity();
+  EXPECT_EQ(script.commands.filter(QStringLiteral("put C:\\CALIB")).size(), 1);
+  const QString why = QString::fromLocal8Bit(std::strerror(EISDIR));
+  EXPECT_EQ(boxes(), QStringList{QStringLiteral("2|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\n"
+                                                "ST_CALIBRATION_RECORD_NOT_WRITTEN %1: %2|")
+                                     .arg(record, why)});
+  EXPECT_TRUE(log().contains(
+      QStringLiteral("The record of the calibration copy could not be written: %1: %2").arg(record, why)));
+}
+
+// The device's texts in a box are shown as the record keeps them: a line
+// break in them makes no line of the box's own.
+TEST_F(UpdateDownload, TheDevicesTextsInABoxMakeNoLineOfTheirOwn) {
+  archive();
+  page.bOvwAll = true;
+  r7zzDeviceIdentity other = ScriptConsole::defaultIdentity();
+  other.product = QStringLiteral("T4KVR\nST_DEVICE_ANSWERING forged");
+  script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({line("TCALIB.BIN", 300, kT)}), {}}});
+  script.answer(QStringLiteral("cd C:\\CALIB"), {Answer{3, {}, {}}});
+  script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+  script.nextIdentity = other;
+  page.download(false, QStringLiteral("R"), false);
+  script.identity = ScriptConsole::defaultIdentity();
+  const QStringList b = boxes();
+  ASSERT_EQ(b.size(), 1);
+  EXPECT_EQ(b.first().count(QLatin1Char('\n')), 2) << b.first().toStdString();
+  EXPECT_TRUE(b.first().contains(QLatin1String("PC=T4KVR\\x0AST_DEVICE_ANSWERING forged;"))) << b.first().toStdString();
 }
 
 TEST_F(UpdateDownload, FileSystemStatusAndCheck) {

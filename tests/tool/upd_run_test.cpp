@@ -101,11 +101,14 @@ TEST_F(UpdateRun, OverwriteAllFlashesMainUnitThenPanelAndKeepsTheCalibration) {
                          // Reopened after the flashing.
                          "baud 115200", "drive C:", "cd C:\\CALIB", "dir", "cd C:\\CALIB", "dir", "xmpack 256",
                          "get C:\\CALIB\\TCALIB.BIN", "",
-                         "format *", "dbstatus", "dbstatus", "dbstatus", "check", "xmpack 1024",
+                         "format *", "dbstatus", "dbstatus", "dbstatus", "check",
+                         // C:\ before the put and after it: what a put whose path changed made.
+                         "drive C:", "cd C:\\", "dir", "cd C:\\", "dir", "xmpack 1024",
                          QStringLiteral("put C:\\CALIB\\TCALIB.BIN 512 %1").arg(calibTimeBefore), "",
                          // Read back whole.
                          "drive C:", "cd C:\\CALIB", "dir", "cd C:\\CALIB", "dir", "xmpack 256",
-                         "get C:\\CALIB\\TCALIB.BIN", "", "drive B:", "xmpack 1024",
+                         "get C:\\CALIB\\TCALIB.BIN", "", "drive C:", "cd C:\\", "dir", "cd C:\\", "dir",
+                         "drive B:", "xmpack 1024",
                          QStringLiteral("put A:\\filesys.tar 10240 %1").arg(tarTime), "", "untar A:\\filesys.tar",
                          "drive A:", "untar A:\\filesys.tar", "del A:\\filesys.tar",
                          // What the device holds now, on both drives, each folder read twice alike.

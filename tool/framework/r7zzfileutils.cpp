@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include <QDir>
 #include <QFile>
 
@@ -135,15 +137,25 @@ bool folderSync(const QString& path) {
 void durableObserverSet(DurableObserver observer) { durableObserver() = std::move(observer); }
 
 bool fileWriteDurable(const QString& path, const QByteArray& data, qint64 mtime) {
+  return fileWriteDurable(path, data, mtime, nullptr);
+}
+
+bool fileWriteDurable(const QString& path, const QByteArray& data, qint64 mtime, QString* error) {
   const QByteArray target = QFile::encodeName(path);
   const QByteArray temp = target + ".new";
+  // The first step that failed tells why, in the system's words.
+  int failure = 0;
+  auto fail = [&] {
+    if (failure == 0) failure = errno != 0 ? errno : EIO;
+    return false;
+  };
+  errno = 0;
   const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = true;
+  bool ok = fd >= 0 || fail();
   for (qint64 done = 0; ok && done < data.size();) {
     const ssize_t n = ::write(fd, data.constData() + done, static_cast<size_t>(data.size() - done));
     if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
+    ok = n > 0 || fail();
     if (ok) done += n;
   }
   if (ok && mtime >= 0) {
@@ -152,18 +164,21 @@ bool fileWriteDurable(const QString& path, const QByteArray& data, qint64 mtime)
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = static_cast<time_t>(mtime);
     times[1].tv_nsec = 0;
-    ok = ::futimens(fd, times) == 0;
+    ok = ::futimens(fd, times) == 0 || fail();
   }
-  if (ok) ok = ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
+  if (ok) ok = ::fsync(fd) == 0 || fail();
+  if (fd >= 0 && ::close(fd) != 0 && ok) ok = fail();
   if (ok) durableReport(DurableStep::FileSynced, path);
-  if (ok) ok = ::rename(temp.constData(), target.constData()) == 0;
-  if (!ok) {
+  if (ok) ok = ::rename(temp.constData(), target.constData()) == 0 || fail();
+  if (ok) {
+    durableReport(DurableStep::Renamed, path);
+    ok = folderSync(path) || fail();
+    if (ok) return true;
+  } else if (fd >= 0) {
     ::unlink(temp.constData());
-    return false;
   }
-  durableReport(DurableStep::Renamed, path);
-  return folderSync(path);
+  if (error != nullptr) *error = QString::fromLocal8Bit(std::strerror(failure));
+  return false;
 }
 
 bool dirMakeDurable(const QString& path, const QString& base) {

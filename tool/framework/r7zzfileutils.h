@@ -53,6 +53,8 @@ bool fileTimesSet(const wchar_t* path, const FileStampRecord* creation, const Fi
 // renamed over path, and the folder flushed. The folder must exist. False
 // when any step failed (the old file is then left as it was).
 bool fileWriteDurable(const QString& path, const QByteArray& data, qint64 mtime = -1);
+// The same; on failure *error (when given) says why, in the system's words.
+bool fileWriteDurable(const QString& path, const QByteArray& data, qint64 mtime, QString* error);
 // Makes a folder and every missing parent, each flushed into its parent:
 // the folder is on the disk when the call returns true. base: a folder
 // that path lies in; every level from base down to path is flushed into

@@ -226,8 +226,8 @@ r7zzStdUpdatePage::r7zzStdUpdatePage(QWidget* parent, r7zzDirector* director)
   pLayout->viewSetColumnSeparator(0, 1);
   pLayout->setOkButtonStrID(QStringLiteral("ST_DOWNLOAD"));
   pLayout->okcancSetCancelButtonVisible(false);
-  connect(pLayout, SIGNAL(viewClicked(QModelIndex)), this, SLOT(itemClick(QModelIndex)));
-  connect(pLayout, SIGNAL(okcancOkClicked()), this, SLOT(updateStart()));
+  connect(pLayout, &ProgLayout::viewClicked, this, &r7zzStdUpdatePage::itemClick);
+  connect(pLayout, &ProgLayout::okcancOkClicked, this, &r7zzStdUpdatePage::updateStart);
 
   bOvwAll = false;
   bUpdLogOpen = false;
@@ -242,7 +242,7 @@ r7zzStdUpdatePage::r7zzStdUpdatePage(QWidget* parent, r7zzDirector* director)
   progressDialogRegister(pProgressDlg);
 
   pProgressTimer = new QTimer(this);
-  connect(pProgressTimer, SIGNAL(timeout()), this, SLOT(OvwUpdateTimer()));
+  connect(pProgressTimer, &QTimer::timeout, this, &r7zzStdUpdatePage::OvwUpdateTimer);
 
   updOps.wait = updWaitProcessing;
 }

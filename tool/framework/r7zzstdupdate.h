@@ -26,37 +26,12 @@
 //   configcopy/config.bin             the device configuration of the last run
 //   package_s0, package_s1, package_s2  the unpacked package (and variants)
 //   tcalibcopy/tcalib.bin             the last calibration fetched completely
-//   tcalibcopy/dev_<hex serial>/tcalib.bin  the calibration of a device, kept
-//                                     before its format and dropped once
-//                                     it is back on the device; a copy
-//                                     left by a run that ended early goes
-//                                     back on the next update of that
-//                                     device, and only while it matches
-//                                     its record; tcalib_notchosen_<time>.bin
-//                                     and tcalib_device_<time>.bin are the
-//                                     ones the operator did not choose
-//   tcalibcopy/dev_<hex serial>/device.txt  the device (a line for the
-//                                     operator) and the copy's record:
-//                                     "serial=" (hexadecimal), "length=",
-//                                     "sha256=", "fetched=" (seconds since
-//                                     1970, UTC), "listed=" (the file's
-//                                     time in the device's listing, the
-//                                     time it goes back with; missing in
-//                                     an earlier version's record),
-//                                     "putstarted=" (when a put of the
-//                                     copy last began: what the device
-//                                     holds since may be that put's, and
-//                                     gets the copy again unasked),
-//                                     "putfailed=" (length, time and
-//                                     SHA-256 of what the device held
-//                                     after the copy's last put did not
-//                                     take: the update's own file, put
-//                                     over again unasked); copy
-//                                     and note are each
-//                                     flushed, renamed into place and their
-//                                     folder flushed before "format *"
-//   tcalibcopy/unidentified_<time>/   the same for a device without serial
-//                                     number: never put back by a later run
+//   tcalibcopy/dev_<hex serial>/ and  the calibration of a device kept while
+//   tcalibcopy/unidentified_<time>/   the device may lack it, its record,
+//                                     and the device's own calibration files
+//                                     kept before anything went over them
+//                                     (r7zzstdupdate_keep.cpp; the record:
+//                                     r7zzcalibrecord.h)
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -66,8 +41,11 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "plainpage.h"
+#include "r7zzcalibcustody.h"
+#include "r7zzcalibrecord.h"
 #include "r7zzdeviceidentity.h"
 #include "r7zzguiutils.h"
 
@@ -312,14 +290,6 @@ class r7zzStdUpdatePage : public PlainPage {
   // from.
   int packageNamesCheck(const QHash<QString, QString>& unpackedFrom, QString* refused);
   bool fileSystemPhase(Run& run);
-  // At the start of a run: every calibration kept for this device by an
-  // earlier run (in its folder, or in a folder of an earlier version's
-  // naming) goes back before anything else, or is dropped, or set aside,
-  // when the device holds one again. A copy that does not match its record
-  // ends the run before anything is sent. false: the run ends (the
-  // operator was told).
-  bool calibrationPending(Run& run);
-  bool calibrationPendingResolve(Run& run, const QString& pending);
   void finalReport(Run& run);
   void errorBox(Run& run);
 
@@ -380,7 +350,7 @@ class r7zzStdUpdatePage : public PlainPage {
   // with them). *cd: the code of its "cd".
   Reading folderReadOnce(const QString& folder, int* cd = nullptr);
 
-  // --- The device's calibration (r7zzstdupdate_calib.cpp) ---
+  // --- The device's calibration ---
   // Where it stands on the device, as far as the device has shown it: a
   // file with its length (Empty: a file of 0 bytes), none, or not known.
   enum class CalibOnDevice { Found, Empty, Absent, Unknown };
@@ -390,72 +360,146 @@ class r7zzStdUpdatePage : public PlainPage {
     // Found, Empty, Absent: what the listing of C:\CALIB showed (empty
     // when the device has no such folder).
     updListing folder;
+    // Absent for want of the folder: the listing of C:\ that showed it.
+    updListing root;
+    bool rootSeen = false;
     int code = 0;  // the console's code (updCodeOther: a reply that tells nothing)
     // Why it is unknown: the link failed, drive C: or the calibration's
-    // folder was refused, or a reply on the way told nothing (a listing not
-    // whole, garbled or of another folder, a "cd" that did not take the
-    // device there, readings that never showed the same twice). Why the
-    // calibration could not be taken: an empty file, a file the device sent
-    // longer or shorter than its listing says, a fetch that failed.
-    enum class Why { Seen, Link, DriveRefused, FolderRefused, ListingNotRead, Empty, NotAsListed, NotFetched };
+    // folder was refused, "cd" refused into every folder, or a reply on
+    // the way told nothing (a listing not whole, garbled or of another
+    // folder, a "cd" that did not take the device there, readings that
+    // never showed the same twice). Why the calibration could not be
+    // taken: an empty file, a file the device sent longer or shorter than
+    // its listing says, a fetch that failed.
+    enum class Why { Seen, Link, DriveRefused, FolderRefused, CdRefused, ListingNotRead, Empty, NotAsListed, NotFetched };
     Why why = Why::Seen;
   };
-  // Reads the way to the calibration ("drive C:", then "cd C:\CALIB" and
-  // "dir") until two readings show the same. The device holds a file (with
-  // that length and time) or none only where two readings showed it so:
-  // none where the folder's listing lacks the file, or, when the folder is
-  // refused, where the listing of C:\ lacks the folder.
+  // What the device holds at C:\CALIB\TCALIB.BIN: its look, and its bytes
+  // where they were fetched whole (formatted: the run has just formatted
+  // the device, which holds nothing of its own there).
+  struct CalibHeld {
+    CalibLook look;
+    bool fetched = false;
+    QByteArray bytes;
+    bool formatted = false;
+    // Read back right after a put of this run's: what the put made there,
+    // or, where it was refused, what was there before it (kept then).
+    bool ownPut = false;
+    // Seen whole: no file, an empty one, or one fetched whole.
+    bool whole() const;
+    r7zzCalibSeen seen() const;
+  };
+
+  // The look (r7zzstdupdate_look.cpp). Reads the way to the calibration
+  // ("drive C:", then "cd C:\CALIB" and "dir") until two readings show the
+  // same. The device holds a file (with that length and time) or none only
+  // where two readings showed it so: none where the folder's listing lacks
+  // the file, or, when the folder is refused, where the listing of C:\
+  // lacks the folder.
   CalibLook calibrationLook();
   // One reading (*needDrive: "drive C:" goes first, and is cleared once the
   // device took it).
   Reading calibrationReadOnce(bool* needDrive);
+  // "drive X:" when *needDrive (cleared once the device took it): a Seen
+  // reading when the device is on the drive, else why not.
+  Reading driveSelectOnce(const QString& drive, bool* needDrive);
+  // The listing of C:\ read until two readings agree.
+  Reading calibRootRead();
   // The line the update's boxes add for why a look saw nothing or the
   // calibration could not be taken (empty for a link that failed: the
   // box's code says it).
   static QString calibLookWhyText(CalibLook::Why why);
-  // What the device's answers let the update do before "format *":
-  // fetched (and kept for the device on the PC), none (the device has no
-  // calibration file) or neither (no format; *why: what the look saw).
+  // The same for a device that refused a command only (else empty).
+  static QString calibRefusedWhyText(CalibLook::Why why);
+
+  // The fetch (r7zzstdupdate_fetch.cpp). What the device's answers let the
+  // update do before "format *": fetched (and kept for the device on the
+  // PC), none (the device has no calibration file) or neither (no format;
+  // *why: what the look saw).
   enum class CalibState { Fetched, None, Unsafe };
   int calibrationSave(CalibState* state, CalibLook::Why* why);
   // Fetches the listed calibration into `into`, whole or not at all: a file
   // shorter or longer than listed is refused (61, *why NotAsListed); 42 or
   // 43 when this PC cannot store it; a failure on the line is tried again.
   int calibrationFetch(const updListingLine& entry, const QString& into, CalibLook::Why* why = nullptr);
-  // Writes the copy durably into the folder with its note (the device and
-  // the record: length, SHA-256, fetch time); it becomes calibKept.
-  // listed: the file's time in the device's listing (-1: none).
+  // The same into *bytes.
+  int calibrationBytesFetch(const updListingLine& entry, QByteArray* bytes, CalibLook::Why* why = nullptr);
+  // A look, and the file's bytes when it lists one (*code, *why: of the
+  // look, or of the fetch).
+  CalibHeld calibrationHeldRead(int* code, CalibLook::Why* why);
+  QString calibCopyPath() const;
+
+  // What is kept on this PC (r7zzstdupdate_keep.cpp). Writes the copy
+  // durably into the folder with its record; it becomes calibKept. listed:
+  // the file's time in the device's listing (-1: none).
   bool calibrationKeep(const QString& copy, qint64 fetched, qint64 listed, const QString& folder);
   // A kept copy against its record: Good when its bytes are those the
-  // record describes and the record names the device of this run.
+  // record describes and the record names the device of this run (then
+  // *record and *kept are filled, when given).
   enum class CopyCheck { Good, NoRecord, Changed, OtherDevice };
-  // *listed: the file's time on the device as the record keeps it (-1:
-  // not known).
-  CopyCheck calibCopyCheck(const QString& copy, QByteArray* bytes, qint64* listed) const;
-  // Puts the calibration file `copy` on the device and reads it back whole:
-  // its length and time as the device lists them, and its bytes. What
-  // differs is the run's own put and goes again, as does a put the device
-  // refused or aborted and one whose read-back could not be confirmed, a
-  // few times in all; before each put the copy's record notes that a put
-  // is under way. before: what C:\CALIB held before the puts (a file the
-  // puts made there besides the calibration is noted in calibStrays).
+  CopyCheck calibCopyCheck(const QString& copy, r7zzCalibRecord* record, r7zzCalibCopy* kept) const;
+  // Changes the copy's record durably; a record that cannot be written is
+  // logged and told in the run's last box (calibRecordTrouble).
+  bool calibNoteSet(const QString& copy, const std::function<void(r7zzCalibRecord&)>& change);
+  // Keeps a calibration file of the device (its bytes, its time, its
+  // record) beside the copy, durably, unless the same is kept there
+  // already; false: it could not be (calibNotKeptPath, logged).
+  bool calibDeviceFileKeep(const QString& copy, const QByteArray& bytes, qint64 time);
+  // Sets a kept copy aside, the operator having kept the device's (its
+  // record goes with it, without notes).
+  bool calibCopySetAside(const QString& copy);
+  // Drops a kept copy once the device holds it, and its record (the folder
+  // too when nothing else of the device is left in it).
+  void calibKeptDrop(const QString& kept);
+  // The folder that keeps the calibration of the device with that serial
+  // number while the device may lack it.
+  QString calibPendingFolder(const QString& serial) const;
+  // Every copy kept for the device of this run: its folder's, then those
+  // of folders an earlier version named after it.
+  QStringList calibPendingCopies() const;
+  // The copies kept for devices without serial number (identifiedToo:
+  // and those of every other device).
+  QStringList calibKeptCopies(bool identifiedToo) const;
+
+  // The put (r7zzstdupdate_put.cpp). Puts the calibration file `copy` on
+  // the device and reads it back whole: its length and time as the device
+  // lists them, and its bytes. start: what the device holds there now. A
+  // file there that is not the copy byte for byte is kept on this PC before
+  // the first put goes over it (what a put of these makes needs no keeping);
+  // one not seen whole is read first. What differs
+  // after a put is the run's own put and goes again, as does a put the
+  // device refused or aborted and one whose read-back could not be
+  // confirmed, a few times in all; before each put the copy's record notes
+  // that a put is under way. Files the puts made besides the calibration,
+  // in C:\CALIB or C:\, as the last look showed them, go to calibStrays.
   // Held: the device holds the copy; NotSent: the copy failed its check
   // (*check), nothing was sent; NotStored: put, its read-back could not be
-  // stored on this PC; LinkLost: the link failed (*code); NotConfirmed:
-  // what the device holds after the last put could not be read (*code);
-  // Differs: the device holds another file after the last put (its record
-  // says so); Absent: it holds none after the last put.
-  enum class Put { Held, NotSent, NotStored, LinkLost, NotConfirmed, Differs, Absent };
-  Put calibrationPut(const QString& copy, bool bRemotePanel, const updListing& before, int* code, CopyCheck* check);
-  // Sets `key` in the copy's record (its note) to value, durably.
-  bool calibNoteSet(const QString& copy, const char* key, const QByteArray& value);
-  // Once "format *" has run: puts back the calibration kept in this run,
-  // reopening the console when the link was lost. Done: the device holds
-  // it (the copy is gone), or took it without it being confirmed (the copy
-  // kept in calibUnconfirmed); Refused: the device does not hold it, or
-  // the copy failed its check; Lost: the device of the run is not reached
-  // (nothing more may be sent). Unless done the copy stays and the
-  // operator is told.
+  // stored on this PC; NotKept: the device's file could not be kept on
+  // this PC, nothing was put over it; LinkLost: the link failed (*code);
+  // NotConfirmed: what the device holds after the last put could not be
+  // read (*code, *why); Differs: the device holds another file after the
+  // last put (its record says so); Absent: it holds none after the last
+  // put.
+  enum class Put { Held, NotSent, NotStored, NotKept, LinkLost, NotConfirmed, Differs, Absent };
+  Put calibrationPut(const QString& copy, bool bRemotePanel, const CalibHeld& start, int* code, CopyCheck* check,
+                     CalibLook::Why* why = nullptr);
+
+  // At the start of a run (r7zzstdupdate_pending.cpp): every calibration
+  // kept for this device by an earlier run (in its folder, or in a folder
+  // of an earlier version's naming) goes back before anything else, or is
+  // dropped, or set aside, when the device holds one again. A copy that
+  // does not match its record ends the run before anything is sent.
+  // false: the run ends (the operator was told).
+  bool calibrationPending(Run& run);
+  bool calibrationPendingResolve(Run& run, const QString& pending);
+
+  // After the format (r7zzstdupdate_calib.cpp): puts back the calibration
+  // kept in this run, reopening the console when the link was lost. Done:
+  // the device holds it (the copy is gone), or took it without it being
+  // confirmed (the copy kept in calibUnconfirmed); Refused: the device does
+  // not hold it, or the copy failed its check (calibEnd says so); Lost: the
+  // device of the run is not reached (nothing more may be sent; the
+  // operator was told). Unless done the copy stays.
   enum class Restored { Done, Refused, Lost };
   Restored calibrationRestore(bool bRemotePanel);
   // Reopens the console after a lost link: the device of the run, another
@@ -466,19 +510,35 @@ class r7zzStdUpdatePage : public PlainPage {
   // be the one the run started on (false also when either of the two was
   // not identified).
   bool sameDeviceAgain();
-  // Tell the operator, with `code`, where the copy `kept` is: the device
-  // was seen to hold no calibration; the calibration was put back but could
-  // not be read back; the link was lost before it could be looked at; the
-  // device still holds the put otherwise than it was.
-  void calibrationMissingTell(const QString& kept, int code);
-  void calibrationUnconfirmedTell(const QString& kept, int code);
-  void calibrationNotLookedAtTell(const QString& kept, int code);
-  void calibrationDiffersTell(const QString& kept);
-  // Tells the operator that a kept copy was not sent and why (formatted:
-  // the device lacks its calibration now; else held: what the device was
-  // seen to hold, which the box adds unless it is Found).
-  void calibrationCopyRefusedTell(const QString& copy, CopyCheck why, bool formatted,
-                                  CalibOnDevice held = CalibOnDevice::Found);
+  r7zzDeviceIdentity deviceIdentity();
+
+  // The run's last box (r7zzstdupdate_report.cpp). What a box says of the
+  // calibration, with `code`, and where the copy `kept` is: the device was
+  // seen to hold no calibration; the calibration was put back but could not
+  // be read back; the link was lost before it could be looked at; the device
+  // still holds the put otherwise than it was; a copy that was not sent and
+  // why (formatted: the device lacks its calibration now; else held: what
+  // the device was seen to hold, which the box adds unless it is Found).
+  struct CalibEnd {
+    QString text;
+    int code = -1;
+  };
+  CalibEnd calibMissingEnd(const QString& kept, int code);
+  CalibEnd calibUnconfirmedEnd(const QString& kept, int code, CalibLook::Why why);
+  CalibEnd calibNotLookedAtEnd(const QString& kept, int code);
+  CalibEnd calibDiffersEnd(const QString& kept);
+  CalibEnd calibCopyRefusedEnd(const QString& copy, CopyCheck why, bool formatted,
+                               CalibOnDevice held = CalibOnDevice::Found);
+  // The lines every last box adds: a put-back not confirmed, files a put
+  // left, a record that could not be written.
+  QString calibNotices() const;
+  // Shows the run's last box.
+  void lastBox(int kind, const QString& text, int code);
+  // Shows `end` as the run's last box, with the notices.
+  void calibEndTell(const CalibEnd& end, int kind = messageError);
+  // At the end of a download or run: the calibration's state in a box of
+  // its own when no last box carried it.
+  void calibStateUntoldBox();
   // Tells the operator that another device answered after a reconnect (or
   // one that could not be compared with the run's), naming both, and
   // where the run's copy is (when there is one).
@@ -487,27 +547,37 @@ class r7zzStdUpdatePage : public PlainPage {
   // while the device holds its calibration and the listings show what was
   // sent (downloaded: files were sent).
   void successReport(bool downloaded, const SentCheck& sent);
-  // The folder that keeps the calibration of the device with that serial
-  // number while the device may lack it.
-  QString calibPendingFolder(const QString& serial) const;
-  // Every copy kept for the device of this run: its folder's, then those
-  // of folders an earlier version named after it.
-  QStringList calibPendingCopies() const;
-  // The copies kept for devices without serial number (identifiedToo:
-  // and those of every other device).
-  QStringList calibKeptCopies(bool identifiedToo) const;
   // The folders of the kept copies that may be the calibration of the
   // device of this run, as the operator reads them.
   QStringList calibMaybeOwnCopies() const;
   // The run's last box (text, logged as `logged`) on a device that holds no
   // calibration (held Absent or Empty) or whose calibration could not be
-  // looked at (Unknown): a warning that says so and names those copies.
-  void calibMaybeMissingBox(const QString& logged, const QString& text, CalibOnDevice held);
-  // Drops a kept copy once the device holds it (its folder too when
-  // nothing else of the device is left in it).
-  void calibKeptDrop(const QString& kept);
-  QString calibCopyPath() const;
-  r7zzDeviceIdentity deviceIdentity();
+  // looked at (Unknown, why): a warning that says so and names those
+  // copies.
+  void calibMaybeMissingBox(const QString& logged, const QString& text, CalibOnDevice held,
+                            CalibLook::Why why = CalibLook::Why::Seen);
+
+  // --- The download's steps (r7zzstdupdate_fs.cpp) ---
+  // What a download sent: the files, by their device path (the whole
+  // package: filled from it after the sends), whether it went as the whole
+  // package, whether any file went, and the drive the device is left on.
+  struct DownloadSent {
+    SentFiles files;
+    bool wholePackage = false;
+    bool differing = false;
+    QString drive;
+  };
+  // The calibration kept, the device formatted and checked, the calibration
+  // put back; false: the download ends (the operator was told).
+  bool keepAndFormat(bool bRemotePanel);
+  // "drive B:", then the whole package or the files that differ; false:
+  // the download ends.
+  bool sendPackage(const QString& sMainfTyp, bool bRemotePanel, DownloadSent* sent);
+  // The incremental send: 0 done, -1 the download ends without a word, any
+  // other code the download ends with it.
+  int sendDiffering(const QString& sMainfTyp, bool bRemotePanel, DownloadSent* sent);
+  // What the device's listings show of what was sent, and the last box.
+  void checkAndReport(bool bFWwasUpdated, DownloadSent& sent);
   int incrementalWalk(const QString& rootListing);
   void sharedProgressLabel();
   // A message box of the update, shown with the normal cursor: the wait
@@ -526,9 +596,6 @@ class r7zzStdUpdatePage : public PlainPage {
   r7zzUpdateOps updOps;
   // A run of updateStart is going on (a second OK does nothing).
   bool running = false;
-  // The device of this run lacks its calibration (the operator was told):
-  // no box of this run says the update succeeded.
-  bool calibMissing = false;
   // The device of this run, as the console's first opening read it, and
   // the one the last reconnect reached.
   r7zzDeviceIdentity runDevice;
@@ -541,10 +608,22 @@ class r7zzStdUpdatePage : public PlainPage {
   // (Found) or none to put back (Absent).
   CalibOnDevice calibHeld = CalibOnDevice::Unknown;
   // The copy put back whose read-back this PC could not store, or the
-  // device could not give (empty: none), and the text that says which.
+  // device could not give (empty: none), the text that says which, and
+  // why the device did not show it.
   QString calibUnconfirmed;
   const char* calibUnconfirmedText = "";
-  // Files a put of the calibration made in C:\CALIB besides it (a name the
-  // line changed on its way): device paths, for the run's last box.
+  CalibLook::Why calibUnconfirmedWhy = CalibLook::Why::Seen;
+  // Files the puts of the calibration made besides it (a name or a path
+  // the line changed on its way), as the last look showed them: device
+  // paths, for the run's last box.
   QStringList calibStrays;
+  // The copy's record that could not be written: its file and why.
+  QString calibRecordTrouble;
+  // The file that could not be kept on this PC.
+  QString calibNotKeptPath;
+  // The device does not hold its calibration after the format: what the
+  // run's last box says first.
+  std::optional<CalibEnd> calibEnd;
+  // A last box of the run carried the calibration's state.
+  bool calibCarried = false;
 };

@@ -255,171 +255,184 @@ int r7zzStdUpdatePage::formatSettle() {
   return r;
 }
 
-void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRemotePanel) {
-  updLogWrite(QStringLiteral("download start - bOverWrite = %1").arg(bOvwAll ? 1 : 0));
-  calibMissing = false;
-  calibHeld = CalibOnDevice::Unknown;
-  calibUnconfirmed.clear();
-  if (!running) {
-    calibStrays.clear();
-    calibFolderBefore = updListing();
+bool r7zzStdUpdatePage::keepAndFormat(bool bRemotePanel) {
+  CalibState calib = CalibState::Unsafe;
+  CalibLook::Why why = CalibLook::Why::Seen;
+  const int eErrGetCal = calibrationSave(&calib, &why);
+  updLogWrite(QStringLiteral("eErrGetCal = %1").arg(eErrGetCal));
+  if (calib == CalibState::Unsafe) {
+    // The device may hold a calibration that is not on the PC: formatting
+    // now could lose it for good. The box says why.
+    updLogWrite(QStringLiteral("Calibration not saved - format skipped"));
+    lastBox(messageError,
+            tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_CALIBRATION_NOT_SAVED") + calibLookWhyText(why) +
+                calibNotices(),
+            eErrGetCal);
+    return false;
   }
-  // Called outside a run, the device of the open console is the run's.
-  if (!running) runDevice = deviceIdentity();
+  calibHeld = calib == CalibState::Fetched ? CalibOnDevice::Found : CalibOnDevice::Absent;
+  // From the format on, every way out puts the calibration fetched now
+  // back first (only that copy: an older one may be another device's).
+  // Lost: the device of the run is gone, another one may be there.
+  auto calibrationBack = [&] {
+    return calib == CalibState::Fetched ? calibrationRestore(bRemotePanel) : Restored::Done;
+  };
+  int r = deviceCommand(QStringLiteral("format *"), true);
+  updLogWrite(QStringLiteral("format all eErr = %1").arg(r));
+  if (r != 0) {
+    calibrationBack();
+    return false;
+  }
+  // Whatever an earlier put left on the device is gone with the format.
+  calibStrays.clear();
 
-  if (bOvwAll) {
-    CalibState calib = CalibState::Unsafe;
-    CalibLook::Why why = CalibLook::Why::Seen;
-    const int eErrGetCal = calibrationSave(&calib, &why);
-    updLogWrite(QStringLiteral("eErrGetCal = %1").arg(eErrGetCal));
-    if (calib == CalibState::Unsafe) {
-      // The device may hold a calibration that is not on the PC:
-      // formatting now could lose it for good. The box says why.
-      updLogWrite(QStringLiteral("Calibration not saved - format skipped"));
-      updBox(messageError,
-             tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_CALIBRATION_NOT_SAVED") + calibLookWhyText(why),
-             eErrGetCal);
-      return;
-    }
-    calibHeld = calib == CalibState::Fetched ? CalibOnDevice::Found : CalibOnDevice::Absent;
-    // From the format on, every way out puts the calibration fetched now
-    // back first (only that copy: an older one may be another device's).
-    // Lost: the device of the run is gone, another one may be there.
-    auto calibrationBack = [&] {
-      return calib == CalibState::Fetched ? calibrationRestore(bRemotePanel) : Restored::Done;
-    };
-    int r = deviceCommand(QStringLiteral("format *"), true);
-    updLogWrite(QStringLiteral("format all eErr = %1").arg(r));
-    if (r != 0) {
-      calibrationBack();
-      return;
-    }
-
-    if (eErrGetCal != 0) {
-      // The calibration's drive or folder was missing: the device sets up
-      // its new file system only after a restart of its console.
-      updOps.disconnect(*pDirector, true);
-      updOps.wait(r7zzfw::kUpdWaitAfterFormatMs);
-      r = updOps.connect(*pDirector, nullptr, true, false, false, nullptr) < 0 ? updCodeReconnect : 0;
-      updLogWrite(QStringLiteral("wait after format all eErr = %1").arg(r));
-      if (r != 0) return;
-      if (!sameDeviceAgain()) {
-        otherDeviceTell(QString());
-        return;
-      }
-    }
-
-    r = formatSettle();
-    if (updCodeIsLinkFailure(r)) {
-      // The link went during the check: the device of the run is waited
-      // for and checked anew; the log keeps what was lost.
-      updLogWrite(QStringLiteral("Link lost after the format eErr = %1").arg(r));
-      switch (linkRegain()) {
-        case Reached::Same:
-          r = formatSettle();
-          break;
-        case Reached::Other:
-          calibMissing = calib == CalibState::Fetched;
-          otherDeviceTell(calibKept);
-          return;
-        case Reached::None:
-          if (calib == CalibState::Fetched) {
-            calibMissing = true;
-            calibrationMissingTell(calibKept, r);
-          } else {
-            updBox(messageError, tr("ST_COMMUNICATION_ERROR"), r);
-          }
-          return;
-      }
-    }
-    if (calibrationBack() == Restored::Lost) return;
-    if (r != 0) {
-      // Lost again: the run ends here, and says so.
-      if (updCodeIsLinkFailure(r)) updBox(messageError, tr("ST_COMMUNICATION_ERROR"), r);
-      return;
+  if (eErrGetCal != 0) {
+    // The calibration's drive or folder was missing: the device sets up
+    // its new file system only after a restart of its console.
+    updOps.disconnect(*pDirector, true);
+    updOps.wait(r7zzfw::kUpdWaitAfterFormatMs);
+    r = updOps.connect(*pDirector, nullptr, true, false, false, nullptr) < 0 ? updCodeReconnect : 0;
+    updLogWrite(QStringLiteral("wait after format all eErr = %1").arg(r));
+    if (r != 0) return false;
+    if (!sameDeviceAgain()) {
+      otherDeviceTell(QString());
+      return false;
     }
   }
 
+  r = formatSettle();
+  if (updCodeIsLinkFailure(r)) {
+    // The link went during the check: the device of the run is waited
+    // for and checked anew; the log keeps what was lost.
+    updLogWrite(QStringLiteral("Link lost after the format eErr = %1").arg(r));
+    switch (linkRegain()) {
+      case Reached::Same:
+        r = formatSettle();
+        break;
+      case Reached::Other:
+        otherDeviceTell(calibKept);
+        return false;
+      case Reached::None:
+        if (calib == CalibState::Fetched)
+          calibEndTell(calibMissingEnd(calibKept, r));
+        else
+          lastBox(messageError, tr("ST_COMMUNICATION_ERROR"), r);
+        return false;
+    }
+  }
+  if (calibrationBack() == Restored::Lost) return false;
+  if (r != 0) {
+    // Lost again: the run ends here, and says so.
+    if (updCodeIsLinkFailure(r)) updBox(messageError, tr("ST_COMMUNICATION_ERROR"), r);
+    return false;
+  }
+  return true;
+}
+
+int r7zzStdUpdatePage::sendDiffering(const QString& sMainfTyp, bool bRemotePanel, DownloadSent* sent) {
+  QString rootListing;
+  int code = deviceCommand(QStringLiteral("cd B:\\"), true);
+  if (code == 0) code = deviceCommand(QStringLiteral("dir"), true, &rootListing);
+  if (code != 0 || rootListing.isEmpty()) return -1;
+
+  // The additional files join the unpacked tree; where the archive has
+  // the same file, its version stays.
+  const QString addDir = qPanelPkgDir + QStringLiteral("/addfiles");
+  const QString tree = qPanelPkgDir + QStringLiteral("/filesys");
+  QList<QFileInfo> extra;
+  dirSizeGet(addDir, extra);
+  for (const QFileInfo& f : extra) {
+    const QString target = tree + QLatin1Char('/') + QDir(addDir).relativeFilePath(f.filePath());
+    if (QFileInfo::exists(target)) continue;
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    if (!QFile::copy(f.filePath(), target)) return updCodeWriteFile;
+    // The copy keeps the time the device is compared with.
+    QFile copied(target);
+    if (copied.open(QIODevice::ReadWrite)) copied.setFileTime(f.lastModified(), QFileDevice::FileModificationTime);
+  }
+
+  code = incrementalWalk(rootListing);
+  if (code != 0) return code;
+  QList<QFileInfo> files;
+  const qint64 total = dirSizeGet(tree, files);
+  sent->differing = !files.isEmpty();
+  if (files.size() > kFileByFileMax) {
+    sent->wholePackage = true;
+    sent->drive = QStringLiteral("A:");
+    code = deviceCommand(QStringLiteral("drive B:"), true);
+    return code != 0 ? code : full_download(sMainfTyp, bRemotePanel);
+  }
+  sent->drive = QStringLiteral("B:");
+  XmodemBlocks blocks(*this, XmodemBlocks::Blocks1024, bRemotePanel);
+  code = blocks.onCode();
+  if (code == 0) {
+    const int loop = sendFiles(files, total, tree, false);
+    const int off = blocks.off();
+    code = loop != 0 ? loop : off;
+    if (code == 0) code = flushA(false);
+  }
+  // What went one by one, by its path on the device.
+  for (const QFileInfo& f : files)
+    sent->files.insert(QDir(tree).relativeFilePath(f.filePath()).replace(QLatin1Char('/'), QLatin1Char('\\')),
+                       f.size());
+  return code;
+}
+
+bool r7zzStdUpdatePage::sendPackage(const QString& sMainfTyp, bool bRemotePanel, DownloadSent* sent) {
   int code = deviceCommand(QStringLiteral("drive B:"), true);
   updLogWrite(QStringLiteral("drive b: eErr = %1").arg(code));
-  if (code != 0) return;
-
-  bool differing = false;
-  // What was sent, for the listings to show after the download: the whole
-  // package, or the files that went one by one.
-  bool wholePackage = bOvwAll;
-  SentFiles sent;
+  if (code != 0) return false;
   if (bOvwAll) {
     updLogWrite(QStringLiteral("full_download(sMainfTyp = %1, bRemotePanel = %2)").arg(sMainfTyp).arg(bRemotePanel ? 1 : 0));
-    if (full_download(sMainfTyp, bRemotePanel) != 0) return;
+    if (full_download(sMainfTyp, bRemotePanel) != 0) return false;
+    // The unpacking left the device on drive A:.
+    sent->wholePackage = true;
+    sent->drive = QStringLiteral("A:");
   } else {
-    QString rootListing;
-    code = deviceCommand(QStringLiteral("cd B:\\"), true);
-    if (code == 0) code = deviceCommand(QStringLiteral("dir"), true, &rootListing);
-    if (code != 0 || rootListing.isEmpty()) return;
-
-    // The additional files join the unpacked tree; where the archive has
-    // the same file, its version stays.
-    const QString addDir = qPanelPkgDir + QStringLiteral("/addfiles");
-    const QString tree = qPanelPkgDir + QStringLiteral("/filesys");
-    QList<QFileInfo> extra;
-    dirSizeGet(addDir, extra);
-    for (const QFileInfo& f : extra) {
-      const QString target = tree + QLatin1Char('/') + QDir(addDir).relativeFilePath(f.filePath());
-      if (QFileInfo::exists(target)) continue;
-      QDir().mkpath(QFileInfo(target).absolutePath());
-      if (!QFile::copy(f.filePath(), target)) {
-        code = updCodeWriteFile;
-        break;
-      }
-      // The copy keeps the time the device is compared with.
-      QFile copied(target);
-      if (copied.open(QIODevice::ReadWrite))
-        copied.setFileTime(f.lastModified(), QFileDevice::FileModificationTime);
-    }
-
-    if (code == 0) code = incrementalWalk(rootListing);
-    if (code == 0) {
-      QList<QFileInfo> files;
-      const qint64 total = dirSizeGet(tree, files);
-      differing = !files.isEmpty();
-      if (files.size() > kFileByFileMax) {
-        code = deviceCommand(QStringLiteral("drive B:"), true);
-        if (code == 0) code = full_download(sMainfTyp, bRemotePanel);
-        wholePackage = true;
-      } else {
-        XmodemBlocks blocks(*this, XmodemBlocks::Blocks1024, bRemotePanel);
-        code = blocks.onCode();
-        if (code == 0) {
-          const int loop = sendFiles(files, total, tree, false);
-          const int off = blocks.off();
-          code = loop != 0 ? loop : off;
-          if (code == 0) code = flushA(false);
-        }
-        // What went one by one, by its path on the device.
-        for (const QFileInfo& f : files)
-          sent.insert(QDir(tree).relativeFilePath(f.filePath()).replace(QLatin1Char('/'), QLatin1Char('\\')), f.size());
-      }
-    }
+    code = sendDiffering(sMainfTyp, bRemotePanel, sent);
+    if (code < 0) return false;
   }
-
   updLogWrite(QStringLiteral("End eErr = %1").arg(code));
-  if (code != 0) return;
+  return code == 0;
+}
+
+void r7zzStdUpdatePage::checkAndReport(bool bFWwasUpdated, DownloadSent& sent) {
   progressSet(-1);
   // The device's answers to the sends cannot show a file that went
   // elsewhere (a name the line changed on its way): its listings can. A
   // device formatted before holds nothing but the package.
   SentCheck check;
-  if (wholePackage && !packageSent(&sent)) check.notRead << QStringLiteral("filesys.tar");
-  if (!sent.isEmpty()) {
+  if (sent.wholePackage && !packageSent(&sent.files)) check.notRead << QStringLiteral("filesys.tar");
+  if (!sent.files.isEmpty()) {
     RunCursor cursor;
     cursor.wait();
-    const SentCheck seen = sentCheck(sent, bOvwAll);
+    const SentCheck seen = sentCheck(sent.files, bOvwAll);
     check.missing = seen.missing;
     check.otherSize = seen.otherSize;
     check.extra = seen.extra;
     check.notRead += seen.notRead;
     check.linkCode = seen.linkCode;
   }
-  successReport(bOvwAll || bFWwasUpdated || differing, check);
+  successReport(bOvwAll || bFWwasUpdated || sent.differing, check);
+}
+
+void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRemotePanel) {
+  updLogWrite(QStringLiteral("download start - bOverWrite = %1").arg(bOvwAll ? 1 : 0));
+  calibEnd.reset();
+  calibCarried = false;
+  calibHeld = CalibOnDevice::Unknown;
+  calibUnconfirmed.clear();
+  calibUnconfirmedWhy = CalibLook::Why::Seen;
+  if (!running) {
+    // Called outside a run, the device of the open console is the run's.
+    calibStrays.clear();
+    calibFolderBefore = updListing();
+    calibRecordTrouble.clear();
+    runDevice = deviceIdentity();
+  }
+  if (!bOvwAll || keepAndFormat(bRemotePanel)) {
+    DownloadSent sent;
+    if (sendPackage(sMainfTyp, bRemotePanel, &sent)) checkAndReport(bFWwasUpdated, sent);
+  }
+  calibStateUntoldBox();
 }

@@ -4,6 +4,7 @@
 // and listing, so the package is refused, before anything is sent, for an
 // entry the device would not take as it stands or would read otherwise
 // than the checks here.
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -161,6 +162,23 @@ QString updCharsShown(const QString& text, bool above126) {
   }
   return shown;
 }
+
+QString updPathShown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+QString updErrorText(const char* what, const QString& path) {
+  QString text = r7zzStdUpdatePage::tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + r7zzStdUpdatePage::tr(what);
+  if (!path.isEmpty()) text += QLatin1Char(' ') + updPathShown(path);
+  return text;
+}
+
+QString updTimeShown(qint64 secs) {
+  if (secs < 0) return QStringLiteral("?");
+  return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toLocalTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+}
+
+QString updStamp() { return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd_hhmmsszzz")); }
+
+QString updFolderOf(const QString& file) { return QFileInfo(file).absolutePath(); }
 
 QString updNameShown(const QString& name) {
   QString shown = updCharsShown(name.left(kShownMax), false);

@@ -77,13 +77,16 @@ void r7zzStdUpdatePage::updateStart() {
       !o.untar || !o.untarNames || !o.untarEntryName || !o.flash || !o.wait)
     return;
   running = true;
-  calibMissing = false;
   runDevice = r7zzDeviceIdentity();
   reachedDevice = r7zzDeviceIdentity();
   calibKept.clear();
   calibFolderBefore = updListing();
   calibUnconfirmed.clear();
+  calibUnconfirmedWhy = CalibLook::Why::Seen;
   calibStrays.clear();
+  calibRecordTrouble.clear();
+  calibEnd.reset();
+  calibCarried = false;
   Run run;
   if (startPhase(run)) {
     if (unpackPhase(run)) {
@@ -93,6 +96,8 @@ void r7zzStdUpdatePage::updateStart() {
     }
   }
   run.cursor.restore();
+  // What became of the calibration is told, however the run ended.
+  calibStateUntoldBox();
   running = false;
 }
 

@@ -213,3 +213,18 @@ QString updNameShown(const QString& name);
 // A text with its control characters (above126: and the characters above
 // 126, which no name of the device's file system holds) as \xNN.
 QString updCharsShown(const QString& text, bool above126);
+
+// --- What the update's boxes and log show (r7zzstdupdate_names.cpp) ---
+// A path of this PC as the operator reads it.
+QString updPathShown(const QString& path);
+// The text of an update's error box: what went wrong, and the file or
+// folder on this PC it concerns (empty: none).
+QString updErrorText(const char* what, const QString& path = QString());
+// A time as the operator reads it (local time; "?" for -1).
+QString updTimeShown(qint64 secs);
+// A time stamp for file names: sortable, the same on every file system.
+QString updStamp();
+// The folder a kept file is in, as the boxes name it.
+QString updFolderOf(const QString& file);
+// A local file that could not be made or written: the failure is this PC's.
+inline bool updLocalFailure(int code) { return code == updCodeOpenFile || code == updCodeWriteFile; }

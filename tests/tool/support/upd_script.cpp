@@ -97,6 +97,15 @@ ScriptConsole::Answer ScriptConsole::take(const QString& command) {
     went.reply = folder_;
     if (!went.reply.endsWith(QLatin1Char('\\'))) went.reply += QLatin1Char('\\');
   }
+  // C:\ with nothing said of it: a drive that holds the device's
+  // configuration only.
+  if (command == QLatin1String("dir") && folder_ == QLatin1String("C:\\") && (!found || answers_[best].isEmpty())) {
+    Answer root;
+    root.reply = QStringLiteral("C:\\  0 file(s)  0 bytes\r\n") +
+                 QString::fromStdString(devsim::Vfs::listingLine("CONFIG", 0, 1700000000, true, false)) +
+                 QStringLiteral("\r\n");
+    return root;
+  }
   if (!found) return went;
   QList<Answer>& list = answers_[best];
   if (list.isEmpty()) return went;

@@ -29,6 +29,7 @@ class ScriptConsole {
   // it went to, as the device does. A "dir"
   // sent in a folder (after "cd X") takes the answers of "dir X" when
   // there are any: kCalibDir in the calibration's folder, kRootC in C:\.
+  // A "dir" of C:\ with no answer of its own lists the folder CONFIG.
   void answer(const QString& prefix, const QList<Answer>& answers);
   static const char* const kCalibDir;
   static const char* const kRootC;

@@ -1,0 +1,165 @@
+// A copy of the device's calibration kept by an earlier update, whose record
+// notes a put of it under way or a put that failed, against the calibration
+// file the device holds now, over the pseudo-terminal and TCP. A file a put
+// of the copy could have made gets the copy back without a question; any
+// other file is a calibration the device got since, and the operator is
+// asked. Whatever the run does, a device file that is not the copy is on
+// this computer after it.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "devsimconsole.h"
+#include "devsimvfs.h"
+#include "maint_console.h"
+#include "qtprint.h"
+#include "qvxmessagebox.h"
+#include "r7zzcalibrecord.h"
+#include "upd_rig.h"
+
+using namespace updtest;
+
+namespace {
+
+const std::string kCalib = devsim::Vfs::kCalibPath;
+const char* const kSuccess = "0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|";
+const char* const kSerial = "A000000001";
+constexpr std::int64_t kT = 1780000000;
+
+using Bytes = std::vector<std::uint8_t>;
+
+QByteArray qbytes(const Bytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size())); }
+
+// What the device holds when the update starts.
+struct Row {
+  const char* what;
+  bool present;
+  Bytes bytes;
+  std::int64_t time;
+  bool asked;  // a calibration the device got since
+};
+
+const Bytes& copyBytes() {
+  static const Bytes b = mainttest::pattern(2000, 7);
+  return b;
+}
+
+Bytes runOn(Bytes b) {
+  b.push_back(0);
+  return b;
+}
+
+std::vector<Row> rows() {
+  const Bytes& copy = copyBytes();
+  return {
+      // A calibration the device got since.
+      {"other bytes, another length, a later time", true, mainttest::pattern(1500, 3), kT + 86400, true},
+      {"other bytes, the same length, a later time", true, mainttest::pattern(2000, 3), kT + 86400, true},
+      {"other bytes at the copy's time", true, mainttest::pattern(2000, 3), kT, true},
+      {"the copy's bytes run on, a later time", true, runOn(copy), kT + 86400, true},
+      // What a put of the copy left.
+      {"nothing", false, {}, 0, false},
+      {"the copy cut short, the put's time", true, Bytes(copy.begin(), copy.end() - 1), kT, false},
+      {"the copy run on by the transfer's fill, the put's time", true, runOn(copy), kT, false},
+      {"the copy with another time", true, copy, kT + 1, false},
+  };
+}
+
+class UpdateKeptCopy : public ::testing::TestWithParam<std::tuple<mainttest::Medium, int>> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(rig.start(std::get<0>(GetParam())));
+    rig.console().setPanelVersion("V1.2.0");
+    rig.s.server.serial = kSerial;
+    Package p;
+    p.fs = numberedFiles(2);
+    pkg = buildPackage(rig.work(QStringLiteral("w")), QStringLiteral("pkg.tar"), p);
+    ASSERT_FALSE(pkg.isEmpty());
+    folder = rig.page->updFolderGet() + QStringLiteral("/tcalibcopy/dev_") +
+             QString::fromLatin1(QByteArray(kSerial).toHex());
+  }
+
+  // The copy an earlier run kept, and its record with the notes.
+  void keptCopy(bool failedNote) {
+    QDir(folder).removeRecursively();
+    const QByteArray copy = qbytes(copyBytes());
+    ASSERT_TRUE(writeFile(folder + QStringLiteral("/tcalib.bin"), copy, kT));
+    r7zzDeviceIdentity device;
+    device.read = true;
+    device.serial = QString::fromLatin1(kSerial);
+    r7zzCalibRecord rec = r7zzCalibRecord::of(device, copy, kT + 100, kT);
+    rec.notePutStarted(kT + 200);
+    // Every put of that run arrived a second off.
+    if (failedNote) rec.notePutFailed(copy.size(), kT + 1, copy);
+    ASSERT_TRUE(rec.write(folder + QStringLiteral("/device.txt")));
+  }
+
+  // The files of the device kept in the copy's folder: bytes by time.
+  std::vector<std::pair<std::int64_t, QByteArray>> keptDeviceFiles() const {
+    std::vector<std::pair<std::int64_t, QByteArray>> out;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("tcalib_device_*.bin")}, QDir::Files))
+      out.emplace_back(QFileInfo(dir.filePath(name)).lastModified().toSecsSinceEpoch(), fileContent(dir.filePath(name)));
+    return out;
+  }
+
+  UpdateRig rig;
+  QString pkg;
+  QString folder;
+};
+
+TEST_P(UpdateKeptCopy, OnlyAFileAPutOfTheCopyCouldHaveMadeGetsItUnasked) {
+  const Row row = rows().at(static_cast<std::size_t>(std::get<1>(GetParam())));
+  SCOPED_TRACE(row.what);
+  for (const bool failedNote : {false, true}) {
+    SCOPED_TRACE(failedNote ? "putstarted and putfailed noted" : "putstarted noted");
+    ASSERT_NO_FATAL_FAILURE(keptCopy(failedNote));
+    if (row.present) {
+      ASSERT_TRUE(rig.console().writeFile(kCalib, row.bytes, row.time));
+    } else {
+      rig.console().removeFile(kCalib);
+    }
+    // Asked, the operator keeps the device's calibration.
+    rig.answerQuestions(QDialog::Accepted);
+    rig.run(pkg, true);
+    sesstest::SessionRig::waitFor([this] { return !rig.console().active(); }, 1000);
+    const QStringList boxes = rig.takeBoxes().filter(QRegularExpression(QStringLiteral("^[024]\\|")));
+    EXPECT_EQ(boxes, QStringList{kSuccess});
+    EXPECT_EQ(rig.questions.size(), row.asked ? 1 : 0);
+    if (row.asked) {
+      EXPECT_EQ(rig.console().readFile(kCalib), std::optional<Bytes>(row.bytes));
+      EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(row.time));
+    } else {
+      EXPECT_EQ(rig.console().readFile(kCalib), std::optional<Bytes>(copyBytes()));
+      EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(kT));
+    }
+    // The copy's custody ended: it is on the device, or set aside.
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/tcalib.bin")));
+    // A device file that was not the copy is on this computer, with its time.
+    const auto kept = keptDeviceFiles();
+    if (row.present && row.bytes != copyBytes()) {
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_EQ(kept.front().first, row.time);
+      EXPECT_EQ(kept.front().second, qbytes(row.bytes));
+    } else {
+      EXPECT_TRUE(kept.empty());
+    }
+    rig.takeJournal();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, UpdateKeptCopy,
+                         ::testing::Combine(::testing::Values(mainttest::Medium::Pty, mainttest::Medium::Tcp),
+                                            ::testing::Range(0, 8)),
+                         [](const ::testing::TestParamInfo<std::tuple<mainttest::Medium, int>>& i) {
+                           return std::string(mainttest::mediumName(std::get<0>(i.param))) + "_" +
+                                  std::to_string(std::get<1>(i.param));
+                         });
+
+}  // namespace

@@ -1,0 +1,218 @@
+// What the run's last box says of the device's calibration: plain success
+// only while the device holds its calibration and the listings show what
+// was sent. A calibration that is not on the device as it was, a put-back
+// that could not be confirmed, files a put made besides it and a record
+// that could not be written are carried by the run's last box, whatever
+// came after them.
+#include "r7zzdirector.h"
+#include "r7zzfwtiming.h"
+#include "r7zzguiutils.h"
+#include "r7zzstdupdate.h"
+#include "r7zzstdupdaterun.h"
+
+r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibMissingEnd(const QString& kept, int code) {
+  updLogWrite(QStringLiteral("Calibration copy kept in ") + updPathShown(kept));
+  return {updErrorText("ST_DEVICE_HAS_NO_CALIBRATION", updFolderOf(kept)), code};
+}
+
+r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibUnconfirmedEnd(const QString& kept, int code,
+                                                                    CalibLook::Why why) {
+  updLogWrite(QStringLiteral("Calibration put back, not confirmed - copy kept in ") + updPathShown(kept));
+  return {updErrorText("ST_CALIBRATION_PUT_NOT_CONFIRMED", updFolderOf(kept)) + calibRefusedWhyText(why), code};
+}
+
+r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibNotLookedAtEnd(const QString& kept, int code) {
+  updLogWrite(QStringLiteral("Calibration on the device not looked at, the link was lost - copy kept in ") +
+              updPathShown(kept));
+  return {updErrorText("ST_CALIBRATION_NOT_LOOKED_AT", updFolderOf(kept)), code};
+}
+
+r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibDiffersEnd(const QString& kept) {
+  updLogWrite(QStringLiteral("Calibration not held as it was after %1 puts - copy kept in ")
+                  .arg(r7zzfw::kUpdCalibPutAttempts) +
+              updPathShown(kept));
+  return {updErrorText("ST_CALIBRATION_PUT_DIFFERS", updFolderOf(kept)), updCodeCorrupt};
+}
+
+r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibCopyRefusedEnd(const QString& copy, CopyCheck why, bool formatted,
+                                                                    CalibOnDevice held) {
+  const char* reason = "ST_CALIBRATION_COPY_CHANGED";
+  const char* logged = "changed";
+  if (why == CopyCheck::NoRecord) {
+    reason = "ST_CALIBRATION_COPY_WITHOUT_RECORD";
+    logged = "without record";
+  } else if (why == CopyCheck::OtherDevice) {
+    reason = "ST_CALIBRATION_COPY_OF_ANOTHER_DEVICE";
+    logged = "of another device";
+  }
+  const QString folder = updFolderOf(copy);
+  updLogWrite(QStringLiteral("Calibration copy not sent (%1): ").arg(QLatin1String(logged)) + updPathShown(folder));
+  // Once formatted, the device lacks its calibration: that comes first.
+  const char* lead = formatted ? "ST_DEVICE_HAS_NO_CALIBRATION" : "ST_CALIBRATION_COPY_NOT_SENT";
+  QString text = updErrorText(lead, folder) + QLatin1Char('\n') + tr(reason);
+  if (!formatted && held == CalibOnDevice::Absent) {
+    updLogWrite(QStringLiteral("Device without calibration"));
+    text += QLatin1Char('\n') + tr("ST_DEVICE_HOLDS_NO_CALIBRATION");
+  } else if (!formatted && held == CalibOnDevice::Empty) {
+    updLogWrite(QStringLiteral("Calibration file on the device is empty"));
+    text += QLatin1Char('\n') + tr("ST_CALIBRATION_FILE_EMPTY");
+  } else if (!formatted && held == CalibOnDevice::Unknown) {
+    updLogWrite(QStringLiteral("Calibration on the device not read"));
+    text += QLatin1Char('\n') + tr("ST_CALIBRATION_ON_DEVICE_NOT_READ");
+  }
+  return {text, -1};
+}
+
+QString r7zzStdUpdatePage::calibNotices() const {
+  QString lines;
+  if (!calibUnconfirmed.isEmpty())
+    lines += QLatin1Char('\n') + tr(calibUnconfirmedText) + QLatin1Char(' ') +
+             updPathShown(updFolderOf(calibUnconfirmed)) + calibRefusedWhyText(calibUnconfirmedWhy);
+  if (!calibStrays.isEmpty())
+    lines += QLatin1Char('\n') + tr("ST_CALIBRATION_PUT_LEFT_FILES") + QLatin1Char(' ') +
+             calibStrays.join(QStringLiteral(", "));
+  if (!calibRecordTrouble.isEmpty())
+    lines += QLatin1Char('\n') + tr("ST_CALIBRATION_RECORD_NOT_WRITTEN") + QLatin1Char(' ') + calibRecordTrouble;
+  return lines;
+}
+
+void r7zzStdUpdatePage::lastBox(int kind, const QString& text, int code) {
+  calibCarried = true;
+  updBox(kind, text, code);
+}
+
+void r7zzStdUpdatePage::calibEndTell(const CalibEnd& end, int kind) {
+  if (!calibUnconfirmed.isEmpty()) updLogWrite(QStringLiteral("Calibration put back, not confirmed"));
+  lastBox(kind, end.text + calibNotices(), end.code);
+}
+
+void r7zzStdUpdatePage::calibStateUntoldBox() {
+  if (calibCarried) return;
+  if (calibEnd) {
+    // The run ended on another failure after the calibration was left off
+    // the device: its box comes last.
+    updLogWrite(QStringLiteral("Update end - calibration not restored"));
+    calibEndTell(*calibEnd);
+    return;
+  }
+  const QString notices = calibNotices();
+  if (notices.isEmpty()) return;
+  lastBox(messageWarning, notices.mid(1), -1);
+}
+
+void r7zzStdUpdatePage::otherDeviceTell(const QString& kept) {
+  // Another device, or one of the two not identified: then it is not known
+  // which device answered.
+  const bool compared = runDevice.read && reachedDevice.read;
+  QString text = updErrorText(compared ? "ST_ANOTHER_DEVICE_ANSWERED" : "ST_DEVICE_NOT_COMPARED") +
+                 QLatin1Char('\n') + tr("ST_DEVICE_OF_THIS_UPDATE") + QLatin1Char(' ') +
+                 updCharsShown(runDevice.describe(), true) + QLatin1Char('\n') + tr("ST_DEVICE_ANSWERING") +
+                 QLatin1Char(' ') + updCharsShown(reachedDevice.describe(), true);
+  if (!kept.isEmpty()) {
+    updLogWrite(QStringLiteral("Calibration copy kept in ") + updPathShown(kept));
+    text += QLatin1Char('\n') + tr("ST_DEVICE_HAS_NO_CALIBRATION") + QLatin1Char(' ') + updPathShown(updFolderOf(kept));
+  }
+  // What the run left of the calibration stays with it (a failure of the
+  // put back before the reconnect says so in its place).
+  calibEnd.reset();
+  lastBox(messageError, text + calibNotices(), -1);
+}
+
+void r7zzStdUpdatePage::successReport(bool downloaded, const SentCheck& sent) {
+  const QString completed = downloaded ? tr("ST_DOWNLOAD_COMPLETED") : tr("ST_DEVICE_IS_ALREADY_UP_TO_DATE");
+  const QString success = tr("ST_UPDATE_SUCCESS") + QStringLiteral(" - ") + completed;
+  const QString logged = downloaded ? QStringLiteral("Update success - Download completed")
+                                    : QStringLiteral("Update success - Device is already up to date");
+  if (!calibUnconfirmed.isEmpty())
+    updLogWrite(QStringLiteral("Calibration put back, not confirmed (%1), copy kept in ")
+                    .arg(QLatin1String(calibUnconfirmedText)) +
+                updPathShown(calibUnconfirmed));
+  if (!calibStrays.isEmpty())
+    updLogWrite(QStringLiteral("Files the calibration's put left on the device: ") +
+                calibStrays.join(QStringLiteral(", ")));
+  const QString notices = calibNotices();
+
+  // What the device's listings show otherwise than it was sent: the box
+  // names it, and nothing says the update succeeded.
+  QString files;
+  auto named = [&](const char* text, const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    constexpr int kNamedMax = 12;
+    QString list = paths.mid(0, kNamedMax).join(QStringLiteral(", "));
+    if (paths.size() > kNamedMax) list += QStringLiteral(" (+%1)").arg(paths.size() - kNamedMax);
+    files += QLatin1Char('\n') + tr(text) + QLatin1Char(' ') + list;
+    updLogWrite(QString::fromLatin1(text) + QStringLiteral(": ") + paths.join(QStringLiteral(", ")));
+  };
+  named("ST_DEVICE_FILES_MISSING", sent.missing);
+  named("ST_DEVICE_FILES_OTHER_SIZE", sent.otherSize);
+  named("ST_DEVICE_FILES_NOT_IN_PACKAGE", sent.extra);
+  named("ST_DEVICE_FOLDERS_NOT_READ", sent.notRead);
+  const bool differs = !sent.missing.isEmpty() || !sent.otherSize.isEmpty() || !sent.extra.isEmpty();
+  if (!sent.clean())
+    updLogWrite(QStringLiteral("Update end - files on the device %1 eErr = %2")
+                    .arg(differs ? QStringLiteral("differ") : QStringLiteral("not checked"))
+                    .arg(sent.linkCode));
+
+  if (calibEnd) {
+    // The device does not hold its calibration as it was: that comes first.
+    updLogWrite(QStringLiteral("Update end - calibration not restored"));
+    lastBox(messageError, calibEnd->text + files + notices, calibEnd->code);
+    return;
+  }
+  if (!sent.clean()) {
+    const char* lead = differs ? "ST_DEVICE_FILES_DIFFER" : "ST_DEVICE_FILES_NOT_CHECKED";
+    lastBox(differs ? messageError : messageWarning,
+            tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr(lead) + files + notices,
+            sent.linkCode != 0 ? sent.linkCode : -1);
+    return;
+  }
+  if (!calibUnconfirmed.isEmpty()) {
+    // Not a success while the calibration may be missing.
+    updLogWrite(QStringLiteral("Update end - download completed, calibration not confirmed"));
+    lastBox(messageWarning, completed + notices, -1);
+    return;
+  }
+  // An overwrite-all run knows what the device holds now; an incremental
+  // one, which leaves drive C: alone, looks.
+  CalibLook look;
+  look.on = calibHeld;
+  if (!bOvwAll) look = calibrationLook();
+  if (look.on != CalibOnDevice::Found) {
+    calibMaybeMissingBox(logged, success + notices, look.on, look.why);
+  } else {
+    updLogWrite(logged);
+    lastBox(notices.isEmpty() ? messageInformation : messageWarning, success + notices, -1);
+  }
+}
+
+QStringList r7zzStdUpdatePage::calibMaybeOwnCopies() const {
+  // Copies of devices that cannot be told apart may be this one's (also
+  // when it has a serial number now: production may have given it one
+  // since); when it is not known which device this is, any copy may.
+  QStringList folders;
+  for (const QString& c : calibKeptCopies(!runDevice.read)) folders << updPathShown(updFolderOf(c));
+  return folders;
+}
+
+void r7zzStdUpdatePage::calibMaybeMissingBox(const QString& logged, const QString& text, CalibOnDevice held,
+                                             CalibLook::Why why) {
+  const char* line = "ST_CALIBRATION_ON_DEVICE_NOT_READ";
+  QString whyLogged = QStringLiteral(" - calibration on the device not read");
+  QString whyLine;
+  if (held == CalibOnDevice::Absent) {
+    line = "ST_DEVICE_HOLDS_NO_CALIBRATION";
+    whyLogged = QStringLiteral(" - device without calibration");
+  } else if (held == CalibOnDevice::Empty) {
+    line = "ST_CALIBRATION_FILE_EMPTY";
+    whyLogged = QStringLiteral(" - calibration file on the device empty");
+  } else {
+    whyLine = calibRefusedWhyText(why);
+  }
+  const QStringList copies = calibMaybeOwnCopies();
+  updLogWrite(logged + whyLogged + QStringLiteral("; copies kept: ") + copies.join(QStringLiteral("; ")));
+  QString shownText = text + QLatin1Char('\n') + tr(line) + whyLine;
+  if (!copies.isEmpty())
+    shownText += QLatin1Char('\n') + tr("ST_CALIBRATION_COPIES_MAY_BE_ITS_OWN") + QLatin1Char(' ') +
+                 copies.join(QStringLiteral("; "));
+  lastBox(messageWarning, shownText, -1);
+}
