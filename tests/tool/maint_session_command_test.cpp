@@ -337,6 +337,58 @@ TEST_P(SessionCommand, PageLeftDuringACommandClosesTheSessionAfterIt) {
   EXPECT_TRUE(rig.takeBoxes().isEmpty());
 }
 
+TEST_P(SessionCommand, RefusedXmpackLeavesTheDeviceAtItsUsualSpeed) {
+  // Each switch-on refused once, then switched on and off as usual. On
+  // Ethernet the refused switch-on takes its own baud switch back (the
+  // device's usual 921600, as the switch-off sends) and answers the refusal
+  // with the block unchanged; on serial nothing but "xmpack" is sent and
+  // 128-byte blocks are reported as success.
+  const bool tcp = GetParam() == Medium::Tcp;
+  DevCon_TickSourceSet(scaledTick);
+  struct Case {
+    std::function<int(bool)> xmpack;
+    const char* baud;
+    const char* xmpackLine;
+    int block;
+  } cases[] = {
+      {[&](bool on) { return filesysXmpack1024(*rig.d, on, false); }, "baud 2000000", "xmpack 1024", 1024},
+      {[&](bool on) { return filesysXmpack256(*rig.d, on); }, "baud 460800", "xmpack 256", 256},
+      {[&](bool on) { return filesysXmpack1024(*rig.d, on, true); }, "baud 921600", "xmpack 1024", 1024},
+  };
+  const QStringList switchOff = tcp ? QStringList({"keepalive", "baud 921600"}) : QStringList();
+  for (const Case& c : cases) {
+    const QStringList switchOn =
+        tcp ? QStringList({"keepalive", c.baud, c.xmpackLine}) : QStringList({c.xmpackLine});
+    const int blockBefore = filesysBlockSizeGet(*rig.d);
+    rig.dev.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, "xmpack", 4));
+    EXPECT_EQ(c.xmpack(true), tcp ? 4 : 0) << c.xmpackLine;
+    EXPECT_EQ(filesysBlockSizeGet(*rig.d), tcp ? blockBefore : 128) << c.xmpackLine;
+    EXPECT_EQ(rig.takeJournal(), switchOn + switchOff) << c.xmpackLine;
+    EXPECT_EQ(rig.dev.console().baud(), tcp ? 921600ul : 0ul) << c.xmpackLine;
+
+    EXPECT_EQ(c.xmpack(true), 0) << c.xmpackLine;
+    EXPECT_EQ(filesysBlockSizeGet(*rig.d), c.block) << c.xmpackLine;
+    EXPECT_EQ(rig.takeJournal(), switchOn) << c.xmpackLine;
+    EXPECT_EQ(rig.dev.console().baud(), tcp ? QString(c.baud).section(' ', 1).toULong() : 0ul) << c.xmpackLine;
+    EXPECT_EQ(c.xmpack(false), 0) << c.xmpackLine;
+    EXPECT_EQ(filesysBlockSizeGet(*rig.d), c.block) << c.xmpackLine;
+    EXPECT_EQ(rig.takeJournal(), switchOff) << c.xmpackLine;
+    EXPECT_EQ(rig.dev.console().baud(), tcp ? 921600ul : 0ul) << c.xmpackLine;
+  }
+  EXPECT_TRUE(rig.takeBoxes().isEmpty());
+  if (!tcp) return;
+
+  // The device refuses and then no longer answers the speed change back
+  // (faults apply in turn: the silence begins after the refusal): the
+  // refusal is still what the switch-on reports.
+  rig.dev.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, "xmpack", 4));
+  rig.dev.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Silence, "keepalive"), 6);
+  EXPECT_EQ(filesysXmpack256(*rig.d, true), 4);
+  EXPECT_EQ(filesysBlockSizeGet(*rig.d), 1024);
+  EXPECT_EQ(rig.dev.console().baud(), 460800ul);
+  EXPECT_TRUE(rig.takeBoxes().isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Media, SessionCommand, ::testing::Values(Medium::Pty, Medium::Tcp),
                          [](const ::testing::TestParamInfo<Medium>& i) { return mainttest::mediumName(i.param); });
 

@@ -523,6 +523,9 @@ int filesysXmpackSet(r7zzDirector& d, bool enable, unsigned long deviceBaud, int
     d.consoleCmdParam = kFilesysBlockDefault;
     return 0;
   }
+  // A switch-on that failed is not switched off by its callers: the device
+  // goes back to its usual speed here, and the refusal is what they get.
+  DevCon_BaudSet(BAUDRATE_115200, kEthBaudDefault);
   return r;
 }
 

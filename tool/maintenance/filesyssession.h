@@ -100,7 +100,8 @@ int filesysCwdGet(r7zzDirector& d);
 
 // The XMODEM block size of transfers ("xmpack"), and on Ethernet the
 // device's line speed for them. Returns the console result code; a refused
-// "xmpack" on a serial link leaves 128-byte blocks and answers 0.
+// "xmpack" on a serial link leaves 128-byte blocks and answers 0, on
+// Ethernet it sets the device's speed back to 921600 and is answered.
 int filesysXmpackSet(r7zzDirector& d, bool enable, unsigned long deviceBaud, int blockEthernet, int blockSerial);
 // 1024-byte blocks; on Ethernet 921600 baud with reducedRate, else 2000000.
 int filesysXmpack1024(r7zzDirector& d, bool enable, bool reducedRate);
