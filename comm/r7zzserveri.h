@@ -47,7 +47,7 @@ enum R7ZZServerI_ResultE : std::uint32_t {
   R7ZZSRVI_LINK_OPEN = 9,       // link open not queued or not confirmed
   R7ZZSRVI_LINK_CLOSE = 11,     // link close not queued
   R7ZZSRVI_TIMEOUT = 14,        // time-out; link mode not queued; cycle result 2
-  R7ZZSRVI_NOT_QUEUED = 20,     // command not queued (no server, ring full)
+  R7ZZSRVI_NOT_QUEUED = 20,     // command not queued (no server, ring full until the time-out)
   R7ZZSRVI_NO_ITEM = 21,        // no server or lock not taken; no such item or index
   R7ZZSRVI_FAILED = 22,         // cycle result other than 0 and 2, or cycle end other than 3
 };
@@ -112,6 +112,14 @@ std::uint32_t r7zzServerI_LinkClose(const R7ZZProt_LnkDescrT* psDescr);
 // a mode whose phase could not run) - at once then, not after the limit.
 // Data available at +11164 is written as before for readers that poll it.
 std::uint32_t r7zzServerI_LinkMode(std::int32_t eMode, std::uint32_t uTimeOutMs);
+// Commands and requests that find the ring full: while the server lives
+// (it may be held up for a while by a busy machine), the record is posted
+// again until it goes in or the call's time-out (R7ZZ_TMO_CMD_DONE_MS for a
+// command, R7ZZ_TMO_REQUEST_MS for a request) would be passed; then 20. The
+// time-out counts from the call and covers the wait for completion too.
+// Without a server, or with one that has ended, 20 comes at once or after
+// the ring's own wait (R7ZZ_TMO_RING_PUT_RETRY_MS).
+//
 // Posts one command and waits as its code requires: 0, 14, 20 or 22.
 std::uint32_t r7zzServerI_Command(std::int32_t iCode, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3,
                                   std::uint32_t a4);

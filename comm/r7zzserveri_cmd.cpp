@@ -20,6 +20,25 @@ bool post(const R7ZZCliToSrvCmdS& sCmd, std::uint32_t* puTicket) {
   return bPut;
 }
 
+bool serverAlive() {
+  const StateS& s = state();
+  return s.pComm != nullptr && s.sServer.uPid != 0 && !serverLost(true);
+}
+
+bool postWithin(const R7ZZCliToSrvCmdS& sCmd, std::uint32_t* puTicket, std::uint32_t uStart,
+                std::uint32_t uTimeOutMs) {
+  for (;;) {
+    if (post(sCmd, puTicket)) return true;
+    // The ring stayed full for the ring's own wait. A server that lives
+    // takes records again once it runs (the machine may hold it up for a
+    // while): post again while another whole wait for room fits in the
+    // command's time-out. Without a server that takes records there is
+    // nothing to wait for.
+    if (!serverAlive()) return false;
+    if (_APITStamp_TimeEl_msGet(uStart) + R7ZZ_TMO_RING_PUT_RETRY_MS > uTimeOutMs) return false;
+  }
+}
+
 void keepAliveIfDue() {
   StateS& s = state();
   if (s.pComm == nullptr || s.bLost) return;
@@ -90,6 +109,12 @@ bool commandReturnsAtOnce(std::int32_t iCode) {
     default:
       return (iCode >= 29 && iCode <= 58) || (iCode >= 122 && iCode <= 130);
   }
+}
+
+// What is left of a time-out of uTimeOutMs that began at uStart.
+std::uint32_t msLeft(std::uint32_t uStart, std::uint32_t uTimeOutMs) {
+  const std::uint32_t uElapsed = _APITStamp_TimeEl_msGet(uStart);
+  return uElapsed < uTimeOutMs ? uTimeOutMs - uElapsed : 0u;
 }
 
 // Waits for the server to report the record of uTicket done: 0; 14 when it
@@ -167,10 +192,14 @@ std::uint32_t r7zzServerI_Command(std::int32_t iCode, std::uint32_t a1, std::uin
   const R7ZZCliToSrvCmdS sCmd{static_cast<std::uint32_t>(iCode), static_cast<std::int32_t>(a1),
                               static_cast<std::int32_t>(a2), static_cast<std::int32_t>(a3),
                               static_cast<std::int32_t>(a4)};
-  if (commandReturnsAtOnce(iCode)) return srvi::post(sCmd) ? R7ZZSRVI_OK : R7ZZSRVI_NOT_QUEUED;
+  // The time-out of a command covers its wait for room in the ring and its
+  // completion together.
+  const std::uint32_t uStart = _APITStamp_TimeTr_msGet();
+  if (commandReturnsAtOnce(iCode))
+    return srvi::postWithin(sCmd, nullptr, uStart, R7ZZ_TMO_CMD_DONE_MS) ? R7ZZSRVI_OK : R7ZZSRVI_NOT_QUEUED;
   std::uint32_t uTicket = 0;
-  if (!srvi::post(sCmd, &uTicket)) return R7ZZSRVI_NOT_QUEUED;
-  if (waitTicket(uTicket, R7ZZ_TMO_CMD_DONE_MS) != R7ZZSRVI_OK) return R7ZZSRVI_TIMEOUT;
+  if (!srvi::postWithin(sCmd, &uTicket, uStart, R7ZZ_TMO_CMD_DONE_MS)) return R7ZZSRVI_NOT_QUEUED;
+  if (waitTicket(uTicket, msLeft(uStart, R7ZZ_TMO_CMD_DONE_MS)) != R7ZZSRVI_OK) return R7ZZSRVI_TIMEOUT;
   if (iCode == 24 || iCode == 26) return r7zzServerI_WaitCycleResult(R7ZZ_TMO_CYCLE_RESULT_MS);
   if (iCode == 9 || iCode == 10) return r7zzServerI_WaitCycleEnd(R7ZZ_TMO_CYCLE_RESULT_MS);
   return R7ZZSRVI_OK;
@@ -180,7 +209,10 @@ std::uint32_t r7zzServerI_Request(std::int32_t iCode) {
   StateS& s = state();
   if (s.pComm == nullptr || srvi::serverLost()) return R7ZZSRVI_NOT_QUEUED;
   const R7ZZCliToSrvCmdS sCmd{static_cast<std::uint32_t>(iCode), 0, 0, 0, 0};
-  if (iCode == 0 || iCode == 21) return srvi::post(sCmd) ? R7ZZSRVI_OK : R7ZZSRVI_NOT_QUEUED;
+  // As for a command: one time-out for the wait for room and the completion.
+  const std::uint32_t uStart = _APITStamp_TimeTr_msGet();
+  if (iCode == 0 || iCode == 21)
+    return srvi::postWithin(sCmd, nullptr, uStart, R7ZZ_TMO_REQUEST_MS) ? R7ZZSRVI_OK : R7ZZSRVI_NOT_QUEUED;
   std::uint32_t uTicket = 0;
   if (iCode == 19 || iCode == 20) {
     // The image's first word is 0 until the server's fresh copy is there,
@@ -193,8 +225,8 @@ std::uint32_t r7zzServerI_Request(std::int32_t iCode) {
     // whose first word is 0 (no device data, as in load mode) was copied
     // all the same.
   }
-  if (!srvi::post(sCmd, &uTicket)) return R7ZZSRVI_NOT_QUEUED;
-  return waitTicket(uTicket, R7ZZ_TMO_REQUEST_MS);
+  if (!srvi::postWithin(sCmd, &uTicket, uStart, R7ZZ_TMO_REQUEST_MS)) return R7ZZSRVI_NOT_QUEUED;
+  return waitTicket(uTicket, msLeft(uStart, R7ZZ_TMO_REQUEST_MS));
 }
 
 std::uint32_t r7zzServerI_WaitDataAvail(std::uint32_t uTimeOutMs) {

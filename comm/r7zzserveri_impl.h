@@ -43,6 +43,16 @@ bool serverLost(bool bNow = false);
 // given); notes the time for the keep-alive. False when not put.
 bool post(const R7ZZCliToSrvCmdS& sCmd, std::uint32_t* puTicket = nullptr);
 
+// True when this process uses a server whose process still runs.
+bool serverAlive();
+
+// Puts one record as post does; while the ring stays full and the server
+// lives, posts it again as long as another whole wait for room
+// (R7ZZ_TMO_RING_PUT_RETRY_MS) ends within uTimeOutMs of uStart. False when
+// not put: no server, a server gone, or the time-out reached.
+bool postWithin(const R7ZZCliToSrvCmdS& sCmd, std::uint32_t* puTicket, std::uint32_t uStart,
+                std::uint32_t uTimeOutMs);
+
 // Posts command 0 when the last post is R7ZZ_TIM_CLIENT_KEEPALIVE_MS ago.
 void keepAliveIfDue();
 

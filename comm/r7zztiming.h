@@ -65,7 +65,10 @@ inline constexpr std::uint32_t R7ZZ_TMO_SERVER_EXIT_WAIT_MS = 5000u;
 inline constexpr std::uint32_t R7ZZ_TIM_HANDSHAKE_SLICE_MS = 20u;
 // Poll step while waiting for the server process to end.
 inline constexpr std::uint32_t R7ZZ_TIM_SERVER_EXIT_POLL_MS = 5u;
-// Completion waits of commands and requests.
+// Time-outs of commands and requests: the wait for room in a full ring of
+// a server that lives (posted again after each R7ZZ_TMO_RING_PUT_RETRY_MS)
+// and the wait for completion together, counted from the call; the cycle
+// result is awaited after that.
 inline constexpr std::uint32_t R7ZZ_TMO_CMD_DONE_MS = 5000u;
 inline constexpr std::uint32_t R7ZZ_TMO_CYCLE_RESULT_MS = 2000u;
 inline constexpr std::uint32_t R7ZZ_TMO_REQUEST_MS = 2000u;

@@ -1,6 +1,7 @@
 // The long bounds of the server's lifecycle: handshakes that are never
-// answered, the silence watchdog, and long client waits that must not let
-// the watchdog end the server.
+// answered, the silence watchdog, long client waits that must not let the
+// watchdog end the server, and commands that find the ring of a server that
+// stays held up full.
 #include <dirent.h>
 #include <signal.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "apishrmem.h"
 #include "devsimulator.h"
 #include "r7zzserveri.h"
+#include "r7zztiming.h"
 #include "srvtest.h"
 #include "testenv.h"
 
@@ -145,6 +147,37 @@ TEST(ServerBounds, LongClientWaitsKeepTheServerAlive) {
   EXPECT_NE(alarm, 0x0FFFFFFFu);
   EXPECT_EQ(r7zzServerI_Stop(false, true), 0u);
   EXPECT_FALSE(srvtest::processAlive(pid));
+}
+
+// A server that the machine holds up (its process stopped) and that stays
+// so: a command that finds the ring full waits for room until its time-out
+// and then gives 20, a request likewise at its own time-out; once the server
+// goes on it empties the ring again.
+TEST(ServerBounds, AFullRingOfAServerThatStaysHeldUpGivesTwentyAtTheTimeOut) {
+  ASSERT_EQ(r7zzServerI_Start(16, 16), 0u);
+  const pid_t pid = static_cast<pid_t>(r7zzServerI_ServerPidGet());
+  ASSERT_TRUE(srvtest::haltServer(pid));
+  struct GoOn {
+    pid_t pid;
+    ~GoOn() { kill(pid, SIGCONT); }
+  } goOn{pid};
+  for (std::uint32_t i = 0; i < 15; ++i) ASSERT_EQ(r7zzServerI_Command(36, 0, i, 0, 0), 0u) << i;
+  // The last wait for room that fits in the time-out ends up to one ring's
+  // wait before it.
+  const long early = 2 * static_cast<long>(R7ZZ_TMO_RING_PUT_RETRY_MS);
+  auto t0 = Clock::now();
+  EXPECT_EQ(r7zzServerI_Command(36, 0, 99, 0, 0), 20u);
+  long ms = msSince(t0);
+  EXPECT_GE(ms, static_cast<long>(R7ZZ_TMO_CMD_DONE_MS) - early);
+  EXPECT_LT(ms, 2 * static_cast<long>(R7ZZ_TMO_CMD_DONE_MS));
+  t0 = Clock::now();
+  EXPECT_EQ(r7zzServerI_Request(28), 20u);
+  ms = msSince(t0);
+  EXPECT_GE(ms, static_cast<long>(R7ZZ_TMO_REQUEST_MS) - early);
+  EXPECT_LT(ms, 2 * static_cast<long>(R7ZZ_TMO_REQUEST_MS));
+  kill(pid, SIGCONT);
+  EXPECT_EQ(r7zzServerI_Request(28), 0u) << "the server empties the ring again";
+  EXPECT_EQ(r7zzServerI_Stop(false, true), 0u);
 }
 
 }  // namespace

@@ -5,14 +5,12 @@
 // calls make before they post.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <vector>
 
-#include "apiprotec.h"
 #include "r7zzserveri.h"
 #include "srvtest.h"
 
@@ -392,29 +390,6 @@ TEST_F(DataAccess, WaitsSleepBetweenTheirLooks) {
   EXPECT_GE(waited, 1490);
   EXPECT_LT(cpuMs() - cpu0, waited / 5) << "of " << waited << " ms waited";
   EXPECT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_LOAD, 2000), 0u);
-}
-
-TEST_F(DataAccess, AFullRingGivesTwenty) {
-  const pid_t pid = static_cast<pid_t>(r7zzServerI_ServerPidGet());
-  // The server must not be stopped while it holds the block's lock.
-  const APIHandleT h = _APIProtec___Protection(eAPIProtec_Create, R7ZZSrvCliCommProtection, 0, 0);
-  for (int tries = 0; tries < 50; ++tries) {
-    kill(pid, SIGSTOP);
-    if (_APIProtec___Protection(eAPIProtec_Wait, nullptr, h, 0) == h) {
-      _APIProtec___Protection(eAPIProtec_Release, nullptr, h, 0);
-      break;
-    }
-    kill(pid, SIGCONT);
-    usleep(1000);
-  }
-  for (int i = 0; i < 15; ++i) ASSERT_EQ(r7zzServerI_Command(36, 0, static_cast<std::uint32_t>(i), 0, 0), 0u) << i;
-  const auto t0 = Clock::now();
-  EXPECT_EQ(r7zzServerI_Command(36, 0, 99, 0, 0), 20u);
-  EXPECT_EQ(r7zzServerI_Request(28), 20u);
-  EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count(), 190);
-  kill(pid, SIGCONT);
-  _APIProtec___Protection(eAPIProtec_Close, nullptr, h, 0);
-  EXPECT_EQ(r7zzServerI_Request(28), 0u) << "the server empties the ring again";
 }
 
 }  // namespace

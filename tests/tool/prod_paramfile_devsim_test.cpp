@@ -3,14 +3,20 @@
 // with the set, the backup restored; a backup restored onto another device
 // gives the same backup; a file of another hardware type is refused before
 // anything is written; a file that cannot be loaded is told and leaves no
-// server behind.
+// server behind; an import into a server that the machine holds up for a
+// while goes on with it.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <chrono>
+#include <future>
+#include <utility>
 
 #include "gumainstack.h"
 #include "gumodeldlista.h"
@@ -18,11 +24,16 @@
 #include "param_device.h"
 #include "proglayout.h"
 #include "qvxkeyboard.h"
+#include "apiprotec.h"
 #include "qvxmessagebox.h"
+#include "r7ktdevice.h"
 #include "r7ktdirector.h"
+#include "r7ktparamfile.h"
 #include "r7ktparamvib.h"
 #include "r7zzserveri.h"
 #include "r7zzsettings.h"
+#include "r7zzsrvcli.h"
+#include "r7zztiming.h"
 #include "r7zzuserlevel.h"
 #include "settingsxml.h"
 #include "testenv.h"
@@ -31,6 +42,66 @@ namespace {
 
 // Vibration level L2 of set 1 as the simulated device stores it.
 const QString kL2Set1 = QStringLiteral("Control_X[3][1]@1");
+
+// True once every thread of the process is stopped (state T), within 2 s.
+bool allThreadsStopped(pid_t pid) {
+  const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < t4kvrtest::scaledWaitMs(2000)) {
+    bool all = true;
+    const QStringList ids = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& id : ids) {
+      QFile f(tasks + QLatin1Char('/') + id + QStringLiteral("/stat"));
+      if (!f.open(QIODevice::ReadOnly)) continue;  // a thread that ended
+      const QByteArray stat = f.readAll();
+      const int close = stat.lastIndexOf(')');
+      if (close < 0 || close + 2 >= stat.size() || (stat[close + 2] != 'T' && stat[close + 2] != 't')) all = false;
+    }
+    if (all && !ids.isEmpty()) return true;
+    QThread::msleep(1);
+  }
+  return false;
+}
+
+// The machine holds the server up (SIGSTOP), never while it holds the comm
+// block's lock; true once it is stopped. SIGCONT lets it go on.
+bool haltServer(pid_t pid) {
+  const APIHandleT h = _APIProtec___Protection(eAPIProtec_Create, R7ZZSrvCliCommProtection, 0, 0);
+  bool halted = false;
+  for (int tries = 0; tries < 50 && !halted; ++tries) {
+    kill(pid, SIGSTOP);
+    if (!allThreadsStopped(pid)) break;
+    if (_APIProtec___Protection(eAPIProtec_Wait, nullptr, h, 0) == h) {
+      _APIProtec___Protection(eAPIProtec_Release, nullptr, h, 0);
+      halted = true;
+    } else {
+      kill(pid, SIGCONT);
+      QThread::msleep(1);
+    }
+  }
+  _APIProtec___Protection(eAPIProtec_Close, nullptr, h, 0);
+  if (!halted) kill(pid, SIGCONT);
+  return halted;
+}
+
+// True once the command ring holds 15 records (it is full), within 10 s.
+bool waitRingFull() {
+  const R7ZZSrvCliCommU* comm = r7zzServerI_CommBlockGet();
+  if (comm == nullptr) return false;
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < t4kvrtest::scaledWaitMs(10000)) {
+    bool full = false;
+    if (r7zzSrvCli_LockShare()) {
+      full = (comm->sBlk.uPutIdx + 1u) % R7ZZ_SRVCLI_RING_SLOTS == comm->sBlk.uGetIdx;
+      r7zzSrvCli_ReleaseShare();
+    }
+    if (full) return true;
+    QThread::msleep(1);
+  }
+  return false;
+}
 
 class ParamFileDevice : public ::testing::Test {
  protected:
@@ -183,6 +254,43 @@ TEST_F(ParamFileDevice, ABackupRestoredOnAnotherDeviceGivesTheSameBackup) {
   const SettingsXml fa(first), fb(second);
   ASSERT_EQ(fa.allKeys(), fb.allKeys());
   for (const QString& key : fa.allKeys()) EXPECT_EQ(fa.value(key), fb.value(key)) << key.toStdString();
+}
+
+// The import of a restore fills the command ring faster than the server
+// takes it. The machine holds the server up for longer than a put waits for
+// room: the import waits on with it instead of failing half way, and every
+// value arrives.
+TEST_F(ParamFileDevice, AnImportIntoAServerHeldUpForAWhileGoesOnWithIt) {
+  device({"--hwtype", "18", "--version", "V2.0.1", "--sets", "0,2", "--field", "RpmDefault@2=2400000", "--field",
+          "Control_X[3][1]@2=4100"});
+  const QString file = folder + "/held.xml";
+  backup(file);
+  ASSERT_EQ(SettingsXml(file).value("Set_Prog/Set_2//RPM/RPM_DFLT").toInt(), 2400000);
+
+  // Into the server as the restore runs the import, before any link.
+  ASSERT_EQ(r7zzServerI_Start(R7ZZ_TIM_CLIENT_MMTIMER_PERIOD_MS, R7ZZ_TIM_CLIENT_TICK_PERIOD_MS), 0u);
+  const pid_t pid = static_cast<pid_t>(r7zzServerI_ServerPidGet());
+  ASSERT_TRUE(haltServer(pid));
+  auto import = std::async(std::launch::async, [file] {
+    std::uint32_t code = 0;
+    int hwType = 0;
+    const r7ktParamFileResultE result = r7ktParamsImport(file, false, &hwType, &code);
+    return std::make_pair(result, code);
+  });
+  struct GoOn {
+    pid_t pid;
+    ~GoOn() { kill(pid, SIGCONT); }
+  } goOn{pid};
+  EXPECT_TRUE(waitRingFull());
+  EXPECT_TRUE(import.wait_for(std::chrono::milliseconds(3 * R7ZZ_TMO_RING_PUT_RETRY_MS)) ==
+              std::future_status::timeout)
+      << "given up with the ring's wait";
+  kill(pid, SIGCONT);
+  const std::pair<r7ktParamFileResultE, std::uint32_t> done = import.get();
+  EXPECT_EQ(done.first, r7ktParamFileResultE::Ok) << "code " << done.second;
+  EXPECT_EQ(r7ktData(68, r7ktIndex(0, 0, 2)), 2400000u);
+  EXPECT_EQ(r7ktData(77, r7ktIndex(0, 0, 2)), 4100u);
+  EXPECT_EQ(r7zzServerI_Stop(false, true), 0u);
 }
 
 TEST_F(ParamFileDevice, AFileOfAnotherHardwareTypeIsRefusedBeforeAnythingIsWritten) {

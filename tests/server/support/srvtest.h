@@ -47,6 +47,10 @@ std::string programPath(const std::string& name);
 
 // True while the process runs (an ended, not yet reaped one counts as gone).
 bool processAlive(pid_t pid);
+// Holds the server process up as a busy machine would (SIGSTOP), never while
+// it holds the comm block's lock, so that this process's access to the block
+// goes on; true once every thread of it is stopped. SIGCONT lets it go on.
+bool haltServer(pid_t pid);
 // Waits until the process is gone; false when it still runs after timeoutMs.
 bool waitGone(pid_t pid, int timeoutMs);
 
