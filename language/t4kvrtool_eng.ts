@@ -1012,6 +1012,10 @@
         <translation>Uploading...</translation>
     </message>
     <message>
+        <source>ST_VARIANT_PACKAGE_KEEPS_ITS_NAME</source>
+        <translation>A package of two hardware variants must keep the file name it was made with: the variants inside it are named after that name.</translation>
+    </message>
+    <message>
         <source>ST_VIB_PROG_ERROR</source>
         <translation>The vibration limits are not valid: L1 must be lower than L2.</translation>
     </message>
