@@ -868,6 +868,10 @@
         <translation>Save</translation>
     </message>
     <message>
+        <source>ST_SAVED_FILE_NOT_AS_LISTED</source>
+        <translation>The device sent %2 bytes of %1, while its listing says %3 bytes. All %2 bytes were saved; the transfer fills its last block with zeros, so zeros at the end may not be part of the file.</translation>
+    </message>
+    <message>
         <source>ST_SCALE_ZERO_POSITION</source>
         <translation>Scale Zero Position</translation>
     </message>
@@ -1018,6 +1022,10 @@
     <message>
         <source>ST_UPLOADING</source>
         <translation>Uploading...</translation>
+    </message>
+    <message>
+        <source>ST_VARIANT_PACKAGE_KEEPS_ITS_NAME</source>
+        <translation>A package of two hardware variants must keep the file name it was made with: the variants inside it are named after that name.</translation>
     </message>
     <message>
         <source>ST_VIB_PROG_ERROR</source>

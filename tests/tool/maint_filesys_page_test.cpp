@@ -1,7 +1,9 @@
 // The file-system page against the simulated device's console, on a
 // pseudo-terminal and on loopback TCP: the listing of the current folder,
 // changing folder, deleting with its question, copying files from and to
-// the device byte for byte with their times, names of the listing that must
+// the device byte for byte with their times, a file saved whole and said
+// when the device sends it other than its listing says (the calibration the
+// update advises to save here among them), names of the listing that must
 // not become local paths, unpacking, checking, formatting and erasing.
 #include <gtest/gtest.h>
 
@@ -15,7 +17,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QApplication>
+#include <QPointer>
+
+#include "boxwhole.h"
 #include "buttonbar.h"
+#include "dbtranslator.h"
+#include "devsimvfs.h"
 #include "gugridmenu.h"
 #include "devcon.h"
 #include "filesyspage.h"
@@ -26,6 +34,9 @@
 #include "progress_watch.h"
 #include "progrowmodel.h"
 #include "proglayout.h"
+#include "qvxmessagebox.h"
+#include "testenv.h"
+#include "widgetstyles.h"
 #include "widgetutils.h"
 
 using mainttest::Medium;
@@ -61,6 +72,59 @@ std::vector<std::uint8_t> tarOf(const std::vector<std::pair<std::string, std::st
   a.resize(a.size() + 1024, 0);
   return a;
 }
+
+// The boxes of a test in the shipped English texts, each shown over a
+// window as large as the tool's (800x480) and looked at there: the whole
+// text drawn, the buttons below it. What was shown is kept as
+// "type|text|code"; every box is answered with OK.
+class EnglishBoxesShownWhole {
+ public:
+  explicit EnglishBoxesShownWhole(SessionRig& rig) : rig_(rig) {
+    translator_.setDbLanguagesPath(QString::fromStdString(t4kvrtest::programDir()) + QStringLiteral("/language"));
+    loaded_ = translator_.loadDBFile(QStringLiteral("t4kvrtool"), QStringLiteral("hi"), QStringLiteral("eng"));
+    QCoreApplication::installTranslator(&translator_);
+    QApplication::setFont(WidgetStyles::defaultFont(QString()));
+    window_.setWindowFlags(Qt::FramelessWindowHint);  // as the tool's
+    window_.setGeometry(0, 0, 800, 480);
+    window_.show();
+    QvxMessageBox::setResponder([this](const QvxMessageBoxRequest& r) {
+      shown << QStringLiteral("%1|%2|%3").arg(r.boxType).arg(r.text, r.code);
+      QPointer<QvxMessageBox> box = new QvxMessageBox(r.boxType, 2, &window_);
+      box->setBoxTitle(r.title);
+      box->setBoxText(r.text);
+      box->setBoxCode(r.code);
+      box->show();
+      QApplication::processEvents();
+      SCOPED_TRACE(r.text.toStdString());
+      t4kvrtest::expectWholeOnWindow(box, &window_);
+      delete box.data();
+      return int(QDialog::Accepted);
+    });
+  }
+  ~EnglishBoxesShownWhole() {
+    SessionRig& rig = rig_;
+    QvxMessageBox::setResponder(
+        [&rig](const QvxMessageBoxRequest&) { return rig.boxAnswer ? int(QDialog::Accepted) : int(QDialog::Rejected); });
+    QvxMessageBox::clearRequests();
+    QCoreApplication::removeTranslator(&translator_);
+    QApplication::setFont(appFont_);
+  }
+  bool loaded() const { return loaded_; }
+  // The boxes shown since the last call.
+  QStringList take() {
+    const QStringList out = shown;
+    shown.clear();
+    return out;
+  }
+
+ private:
+  SessionRig& rig_;
+  const QFont appFont_ = QApplication::font();
+  DBTranslator translator_;
+  bool loaded_ = false;
+  QWidget window_;
+  QStringList shown;
+};
 
 class FilesysPage : public ::testing::TestWithParam<Medium> {
  protected:
@@ -216,7 +280,112 @@ TEST_P(FilesysPage, UploadClosesItsProgressWhenTheFileIsIn) {
     ASSERT_EQ(watch.runs().size(), 1) << watch.describe();
     EXPECT_EQ(watch.runs().first().labels, QStringList({"ST_UPLOADING"}));
     EXPECT_TRUE(watch.runs().first().hidden);
-    EXPECT_TRUE(rig.takeBoxes().isEmpty());
+    // Less than listed is said.
+    EXPECT_EQ(rig.takeBoxes(), now == 3000 ? QStringList() : QStringList({"2|ST_SAVED_FILE_NOT_AS_LISTED|"}));
+  }
+}
+
+// What the update advises when the device sends its calibration longer
+// than its listing says: save it on this page. The page keeps the whole
+// file and says that the device sent more than it listed.
+TEST_P(FilesysPage, TheCalibrationListedShortIsSavedWhole) {
+  const std::vector<std::uint8_t> calibration = console().readFile(devsim::Vfs::kCalibPath).value();
+  ASSERT_EQ(calibration.size(), 512u);
+  console().injectFault(mainttest::consoleFault(devsim::ConsoleFaultKind::Understate, "dir", 300), devsim::kFaultAlways);
+  const QString folder = QFileInfo(tempPath("calib/x")).absolutePath();
+  QDir().mkpath(folder);
+  rig.answerDialogs(folder);
+  EnglishBoxesShownWhole boxes(rig);
+  ASSERT_TRUE(boxes.loaded());
+
+  // Drive C:, folder CALIB, the file's upload icon.
+  d().showPage(d().drivesMenu, true);
+  ASSERT_TRUE(d().drivesMenu->progLayout()->clickCell(2, guModelDListA::ColText));
+  ASSERT_TRUE(click(rowOf("CALIB"), 0));
+  ASSERT_EQ(d().consolePath, "C:\\CALIB");
+  const int row = rowOf("TCALIB.BIN");
+  ASSERT_GE(row, 0);
+  ASSERT_EQ(cell(row, 3), "212");
+  ASSERT_TRUE(click(row, 1));
+
+  EXPECT_EQ(mainttest::fileBytes((folder + "/TCALIB.BIN").toStdString()), calibration);
+  const QStringList shown = boxes.take();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown.first().startsWith("2|")) << shown.first().toStdString();
+  for (const char* word : {"TCALIB.BIN", "512", "212"})
+    EXPECT_TRUE(shown.first().contains(QLatin1String(word))) << shown.first().toStdString();
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"TCALIB.BIN"})) << "no part left";
+}
+
+// What a save keeps of what the device sent against what its listing says
+// (the transfer's blocks here are 256 bytes, the last one filled up with
+// zeros): beyond the listed length the zero fill of the last block alone is
+// dropped; anything more, and less than listed, is kept as it came, whole
+// blocks, and said.
+TEST_P(FilesysPage, UploadKeepsWhatTheDeviceSentBeyondItsListing) {
+  auto withTail = [](std::vector<std::uint8_t> head, std::size_t zeros, std::uint8_t last) {
+    head.insert(head.end(), zeros, 0);
+    if (last != 0) head.push_back(last);
+    return head;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> content;  // the file on the device
+    std::size_t listed;                 // its length in the listing
+    std::size_t saved;                  // the length of the saved file (the file and the fill after it)
+    bool box;
+  } cases[] = {
+      {"as listed", mainttest::pattern(3000, 4), 3000, 3000, false},
+      {"as listed, whole blocks", mainttest::pattern(512, 4), 512, 512, false},
+      {"as listed, empty", {}, 0, 0, false},
+      {"zeros past the listing within its last block: the fill", withTail(mainttest::pattern(299, 4), 1, 0), 299, 299,
+       false},
+      {"a byte past the listing within its last block", withTail(mainttest::pattern(299, 4), 0, 0x5A), 299, 512, true},
+      {"a further block, all zeros", withTail(mainttest::pattern(212, 4), 300, 0), 212, 512, true},
+      {"a further block", withTail(mainttest::pattern(212, 4), 299, 0x5A), 212, 512, true},
+      {"less than listed", mainttest::pattern(700, 4), 3000, 768, true},
+  };
+  const QString folder = QFileInfo(tempPath("up/x")).absolutePath();
+  QDir().mkpath(folder);
+  rig.answerDialogs(folder);
+  EnglishBoxesShownWhole boxes(rig);
+  ASSERT_TRUE(boxes.loaded());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The listing as the case has it: the device lists its file short, or
+    // the file is cut after it was listed.
+    if (c.listed < c.content.size()) {
+      console().writeFile("B:\\FILE.BIN", c.content, kStamp);
+      console().injectFault(mainttest::consoleFault(devsim::ConsoleFaultKind::Understate, "dir",
+                                                    static_cast<int>(c.content.size() - c.listed)));
+      ASSERT_EQ(filesysDirList(d(), true), 0);
+    } else {
+      console().writeFile("B:\\FILE.BIN", std::vector<std::uint8_t>(c.listed, 1), kStamp);
+      ASSERT_EQ(filesysDirList(d(), true), 0);
+      console().writeFile("B:\\FILE.BIN", c.content, kStamp);
+    }
+    const int row = rowOf("FILE.BIN");
+    ASSERT_GE(row, 0);
+    ASSERT_EQ(cell(row, 3), QString::number(c.listed));
+    ASSERT_TRUE(click(row, 1));
+    ASSERT_EQ(console().blockSize(), 256) << "the blocks of the save";
+
+    std::vector<std::uint8_t> expected = c.content;
+    expected.resize(c.saved, 0);
+    EXPECT_EQ(mainttest::fileBytes((folder + "/FILE.BIN").toStdString()), expected);
+    EXPECT_EQ(QFileInfo(folder + "/FILE.BIN").lastModified().toSecsSinceEpoch(), kStamp);
+    const QStringList shown = boxes.take();
+    if (!c.box) {
+      EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
+      continue;
+    }
+    if (shown.size() != 1) {
+      ADD_FAILURE() << "one box, not " << shown.size();
+      continue;
+    }
+    EXPECT_TRUE(shown.first().startsWith("2|")) << shown.first().toStdString();
+    for (const QString& word : {QStringLiteral("FILE.BIN"), QString::number(c.saved), QString::number(c.listed)})
+      EXPECT_TRUE(shown.first().contains(word)) << shown.first().toStdString();
   }
 }
 

@@ -179,4 +179,36 @@ TEST_F(UpdateBoxes, TheBoxOfARunWithoutConsoleIsShownWhole) {
   EXPECT_TRUE(shown.first().contains(QLatin1String("run the update again"))) << shown.first().toStdString();
 }
 
+// A container of two variants copied to another name: the box names the
+// variant it looked for and the rule, whole also for a long name of words
+// and for one long word.
+TEST_F(UpdateBoxes, TheBoxOfARenamedContainerIsShownWhole) {
+  const QString work = QString::fromStdString(t4kvrtest::tempDir()) + QStringLiteral("/update_boxes_container");
+  QDir(work).removeRecursively();
+  const QString built = buildContainer(work, QStringLiteral("pkgc"), Package(), Package());
+  ASSERT_FALSE(built.isEmpty());
+  const QString names[] = {QStringLiteral("update for the service technicians of the second line - Copy (2).tar"),
+                           QString(110, QLatin1Char('u')) + QStringLiteral(".tar")};
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    const QString copy = work + QLatin1Char('/') + name;
+    ASSERT_TRUE(QFile::copy(built, copy));
+    // Without the device's console: the run goes on to the package, whose
+    // type is unknown (the first variant is looked for first).
+    script = ScriptConsole();
+    script.install(page);
+    script.connectResult = 0;
+    page.ops().flash = [](r7zzDirector&, const r7zzFwFlashRequest&) { return 0; };
+    page.qPackageFile = copy;
+    shown.clear();
+    page.updateStart();
+    page.updLogClose();
+    ASSERT_EQ(shown.size(), 1);
+    const QString variant = name.section(QLatin1Char('.'), 0, 0) + QStringLiteral("_hw1.tar");
+    EXPECT_TRUE(shown.first().contains(QLatin1Char('"') + variant + QLatin1Char('"'))) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains(QLatin1String("must keep the file name it was made with")))
+        << shown.first().toStdString();
+  }
+}
+
 }  // namespace

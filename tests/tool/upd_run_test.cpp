@@ -292,6 +292,36 @@ TEST_F(UpdateRun, PackageVariants) {
   EXPECT_EQ(rig.flashes[0].files[0], folder + QStringLiteral("/package_s0/fwmainc/r7kte_c.s19"));
 }
 
+// A container copied to another name no longer finds its variants (they are
+// named after the name it was made with): the box names the file it looked
+// for and the rule, with the code of a file that does not open.
+TEST_F(UpdateRun, ARenamedContainerNamesTheVariantItLookedFor) {
+  Package hw1 = basePackage(), hw2 = basePackage();
+  hw1.cri = false;
+  hw2.s19 = false;
+  const QString work = rig.work(QStringLiteral("w"));
+  const QString built = buildContainer(work, QStringLiteral("pkgc"), hw1, hw2);
+  ASSERT_FALSE(built.isEmpty());
+  const QString copy = work + QStringLiteral("/pkgc - Copy.tar");
+  ASSERT_TRUE(QFile::copy(built, copy));
+  const struct {
+    char letter;
+    const char* variant;  // the one looked for first
+  } cases[] = {{'R', "pkgc - Copy_hw1.tar"}, {'r', "pkgc - Copy_hw2.tar"}, {'?', "pkgc - Copy_hw1.tar"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.letter);
+    rig.mainUnit(QStringLiteral("V1.4.0"), c.letter);
+    rig.run(copy, true);
+    ASSERT_TRUE(closedWithBye());
+    EXPECT_TRUE(rig.flashes.isEmpty());
+    EXPECT_EQ(rig.takeBoxes(), QStringList{QStringLiteral("4|ST_UNPACK_ERROR - ST_FAILED_TO_OPEN_FILE: \"%1\" - "
+                                                          "ST_VARIANT_PACKAGE_KEEPS_ITS_NAME|42")
+                                               .arg(QLatin1String(c.variant))});
+    EXPECT_FALSE(rig.takeJournal().contains(QStringLiteral("format *")));
+  }
+  calibrationIntact();
+}
+
 TEST_F(UpdateRun, PackagesThatDoNotUnpackEndWithTheUnpackError) {
   const QString good = package(basePackage());
   // One byte of the first header changed: its checksum no longer fits.

@@ -173,6 +173,7 @@ bool r7zzStdUpdatePage::unpackPhase(Run& run) {
   const bool known = updVerKnown(run.sMainFrameType);
 
   QString refused;
+  QString variant;  // the file name of the variant unpacked in this pass (none in pass 0)
   QHash<QString, QString> unpackedFrom;
   for (int pass = 0; pass <= 2; ++pass) {
     folderRenew(qPanelPkgDir);
@@ -197,7 +198,8 @@ bool r7zzStdUpdatePage::unpackPhase(Run& run) {
       suffix = QStringLiteral("_hw2.tar");
       qCriPkgDir = qPanelPkgDir = folder + QStringLiteral("/package_s2");
     }
-    source = sourceFolder + QLatin1Char('/') + base + suffix;
+    variant = base + suffix;
+    source = sourceFolder + QLatin1Char('/') + variant;
   }
 
   // Before anything goes to the device: every name the package gives it
@@ -206,6 +208,13 @@ bool r7zzStdUpdatePage::unpackPhase(Run& run) {
   if (run.iResUntarPckg != 0) {
     untarError(run.iResUntarPckg, &run.qErrInfo, &run.eErr);
     if (updNamesEntry(run.iResUntarPckg, refused)) run.qErrInfo += QStringLiteral(": ") + updNameShown(refused);
+    // The container holds no variant of that name: the package was most
+    // likely renamed after it was made, and the variants inside still
+    // carry the name it was made with. The box names the file looked for
+    // and the rule.
+    if (run.iResUntarPckg == updUntarOpen && !variant.isEmpty() && !QFileInfo::exists(source))
+      run.qErrInfo += QStringLiteral(": ") + updNameShown(variant) + QStringLiteral(" - ") +
+                      tr("ST_VARIANT_PACKAGE_KEEPS_ITS_NAME");
     run.bUpdatePanelFW = run.bUpdateMainfFW = run.bSkipPanelFW = run.bSkipMainfFW = false;
     run.eLoaderErr = 0;
     return true;

@@ -112,10 +112,35 @@ QString chooseLocal(QFileDialog::FileMode mode) {
   return dialog.selectedFiles().value(0);
 }
 
+// What is kept of a file received whole blocks at a time (block bytes
+// each, the last one filled up with zeros) against the length the listing
+// gives (negative: none). Bytes beyond the listed length that are only the
+// zero fill of the last block are cut off. Anything more (a further block,
+// a byte that is not zero) shows the listing wrong, and so does a file
+// shorter than listed: what came is kept as it came, whole blocks, since
+// nothing tells the file's own zeros at its end from the fill. *kept: the
+// length kept. False when the file could not be read or cut.
+bool keepAsSent(const QString& path, qint64 listed, int block, qint64* kept) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadWrite)) return false;
+  const qint64 got = f.size();
+  *kept = got;
+  if (listed < 0 || got <= listed || got - listed >= block) return true;
+  if (!f.seek(listed)) return false;
+  const QByteArray beyond = f.read(got - listed);
+  if (beyond.size() != got - listed) return false;
+  if (beyond.count('\0') != beyond.size()) return true;
+  *kept = listed;
+  return f.resize(listed);
+}
+
 // Copies the file of a row from the device into a local folder the user
 // picks. The file arrives under a temporary name beside its target and takes
 // the target's place only when the transfer succeeded, dated as the device
-// lists it; a failed transfer leaves what was there before.
+// lists it; a failed transfer leaves what was there before. Every block the
+// device sends is taken: a file its listing gives shorter than it is (a
+// calibration file, say) is saved whole, and the operator is told when the
+// file saved is not as long as listed.
 void uploadFromDevice(r7zzDirector& d, guModelGListA& page, int row) {
   if (!d.ethernetLink) {
     const int baud = SettingsXml(settingsFilePath()).value(QStringLiteral("link/baudRate")).toInt();
@@ -131,7 +156,10 @@ void uploadFromDevice(r7zzDirector& d, guModelGListA& page, int row) {
     return;
   }
   const QString target = folder + QLatin1Char('/') + name;
-  const long size = page.model()->cellRawText(row, kColSize).toLong();
+  bool sizeRead = false;
+  long size = page.model()->cellRawText(row, kColSize).toLong(&sizeRead);
+  // A size the listing does not give as a number says nothing of the file.
+  if (!sizeRead || size < 0) size = -1;
 
   QTemporaryFile part(folder + QStringLiteral("/.") + name + QStringLiteral(".XXXXXX"));
   part.setAutoRemove(false);
@@ -143,13 +171,22 @@ void uploadFromDevice(r7zzDirector& d, guModelGListA& page, int row) {
   part.close();
 
   filesysXmpack256(d, true);
+  const int block = filesysBlockSizeGet(d);
   progressTexts(d, "ST_UPLOADING");
-  const int r = filesysCommand(d, QStringLiteral("get ") + devicePath(d, name), nullptr, partPath, size, size,
-                               progressSet, abortAsked, true);
+  // No receive limit: what the device sends beyond the listed length is
+  // looked at below, not dropped on the way.
+  const int r = filesysCommand(d, QStringLiteral("get ") + devicePath(d, name), nullptr, partPath, -1,
+                               size < 0 ? 0 : size, progressSet, abortAsked, true);
   filesysXmpack256(d, false);
 
   if (!ok(r)) {
     QFile::remove(partPath);
+    return;
+  }
+  qint64 kept = 0;
+  if (!keepAsSent(partPath, size, block, &kept)) {
+    QFile::remove(partPath);
+    filesysConnError(d, R7ZZP_COM_XM_WRITE);
     return;
   }
   // The temporary file is private to its owner; the copy is a plain file.
@@ -165,6 +202,11 @@ void uploadFromDevice(r7zzDirector& d, guModelGListA& page, int row) {
     std::unique_ptr<wchar_t[]> wide(qStringToWide(target));
     fileTimesSet(wide.get(), nullptr, nullptr, &stamp);
   }
+  if (size >= 0 && kept != size)
+    showMessageBox(messageWarning,
+                   r7zzDirector::tr("ST_SAVED_FILE_NOT_AS_LISTED")
+                       .arg(name, QString::number(kept), QString::number(size)),
+                   d.currentPage(), -1);
 }
 
 void format(r7zzDirector& d, bool all) {
