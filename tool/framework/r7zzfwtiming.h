@@ -52,11 +52,21 @@ constexpr int kUpdCalibReconnectAttempts = 3;
 // whose read-back could not be confirmed, is put this often in all.
 constexpr int kUpdCalibPutAttempts = 3;
 // A listing of the device is read this often at the most until two whole
-// readings show the same. A look at the calibration's folder ("cd", "dir",
-// some 250 bytes each way) comes through a line that flips one bit in 1000
-// bytes untouched about four times in five; two alike among six readings
-// then fail about once in 400 looks, and each reading costs a few
-// milliseconds on a working link. The second of two alike ends the look.
+// readings show the same. One reading of the calibration's folder (".",
+// "..", TCALIB.BIN) sends "cd" and "dir", 18 bytes, and gets 209 back: 227
+// bytes in all ("drive C:" adds 17 once). A line that flips one bit in 1000
+// bytes each way leaves all of them alone 0.999^227 = 0.80 of the time;
+// six readings then hold fewer than two such about once in 580 looks
+// (five: once in 140, seven: once in 2500). Some flips leave what a reading
+// shows as it was: measured (bench_update_listing, 4000 looks) a look fails
+// with six readings once in 4000, with five once in 670. A reading that
+// times out costs the console's reply time-out (5 s); as two in a row end
+// the look, six readings wait for three at the most, 15 s, and each two
+// more for one more. Six keep a failed look rarer than one in a few hundred
+// even where every flip counts, which five do not; more would lengthen the
+// worst look on a bad line for little. On a working link a reading takes a
+// few milliseconds and the second of two alike ends the look, whatever this
+// count. A folder of more entries (some 50 bytes each) fares worse.
 constexpr int kUpdListingReadings = 6;
 // A fetch of the calibration that failed on the line (not on this PC, not
 // with a link that is gone) is tried this often in all.
