@@ -179,6 +179,57 @@ TEST_F(UpdateBoxes, TheBoxOfARunWithoutConsoleIsShownWhole) {
   EXPECT_TRUE(shown.first().contains(QLatin1String("run the update again"))) << shown.first().toStdString();
 }
 
+// A copy kept for the device that cannot go back (changed on this PC, or
+// without a record this tool wrote) and an empty calibration file: each
+// box says what it saw, no more, and names one step to take.
+TEST_F(UpdateBoxes, TheBoxesOfACopyNotSentAndOfAnEmptyFileNameTheirStep) {
+  const QString folder = page.updFolderGet() + QStringLiteral("/tcalibcopy/dev_") +
+                         QString::fromLatin1(QByteArray("SN-0000000001").toHex());
+  struct Case {
+    const char* what;
+    QByteArray record;  // device.txt (empty: none)
+  } cases[] = {
+      {"without a record", {}},
+      {"changed on this PC",
+       "SN=SN-0000000001\nserial=" + QByteArray("SN-0000000001").toHex() + "\nlength=3\nsha256=" +
+           QByteArray(64, 'a') + "\nfetched=1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+    ASSERT_TRUE(writeFile(folder + QStringLiteral("/tcalib.bin"), "calibration of this device"));
+    if (!c.record.isEmpty()) {
+      ASSERT_TRUE(writeFile(folder + QStringLiteral("/device.txt"), c.record));
+    }
+    script = ScriptConsole();
+    script.install(page);
+    script.identity.serial = QStringLiteral("SN-0000000001");
+    script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, ScriptConsole::calibListing({}), {}}});
+    page.ops().flash = [](r7zzDirector&, const r7zzFwFlashRequest&) { return 0; };
+    page.qPackageFile = page.qPanelPkgDir + QStringLiteral("/none.tar");
+    shown.clear();
+    page.updateStart();
+    page.updLogClose();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_FALSE(shown.first().contains(QLatin1String("earlier version"))) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains(QLatin1String("run the update again"))) << shown.first().toStdString();
+  }
+
+  // The empty file: one statement, one step.
+  QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+  script = ScriptConsole();
+  script.install(page);
+  script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, ScriptConsole::calibListing({line("TCALIB.BIN", 0)}), {}}});
+  shown.clear();
+  page.bOvwAll = true;
+  page.download(false, QStringLiteral("R"), false);
+  page.updLogClose();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown.first().endsWith(QLatin1String("Have the device calibrated, then run the update again.")))
+      << shown.first().toStdString();
+  EXPECT_FALSE(shown.first().contains(QLatin1String("otherwise"))) << shown.first().toStdString();
+}
+
 // A container of two variants copied to another name: the box names the
 // variant it looked for and the rule, whole also for a long name of words
 // and for one long word.

@@ -139,8 +139,16 @@ TEST_P(UpdateKeptCopy, OnlyAFileAPutOfTheCopyCouldHaveMadeGetsItUnasked) {
       EXPECT_EQ(rig.console().readFile(kCalib), std::optional<Bytes>(copyBytes()));
       EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(kT));
     }
-    // The copy's custody ended: it is on the device, or set aside.
+    // The copy's custody ended: it is on the device, or set aside; no
+    // record notes a put of it any more.
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/tcalib.bin")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/device.txt")));
+    const QStringList records = QDir(folder).entryList({QStringLiteral("tcalib_notchosen_*.txt")}, QDir::Files);
+    EXPECT_EQ(records.size(), row.asked ? 1 : 0);
+    for (const QString& r : records) {
+      const QByteArray text = fileContent(folder + QLatin1Char('/') + r);
+      EXPECT_FALSE(text.contains("putstarted=") || text.contains("putfailed=")) << text.toStdString();
+    }
     // A device file that was not the copy is on this computer, with its time.
     const auto kept = keptDeviceFiles();
     if (row.present && row.bytes != copyBytes()) {
