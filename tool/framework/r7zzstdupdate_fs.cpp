@@ -244,7 +244,7 @@ int r7zzStdUpdatePage::formatSettle() {
   for (int iDBTest = 0; iDBTest < r7zzfw::kUpdDbstatusPolls; ++iDBTest) {
     QString out;
     const int r = deviceCommand(QStringLiteral("dbstatus"), false, &out);
-    updLogWrite(QStringLiteral("iDBTest = %1, eErr = %2, sOut = %3").arg(iDBTest).arg(r).arg(out));
+    updLogWrite(QStringLiteral("iDBTest = %1, eErr = %2, sOut = %3").arg(iDBTest).arg(r).arg(updCharsShown(out, true)));
     if (r != 0 || out == QLatin1String("0")) break;
     updOps.wait(r7zzfw::kUpdDbstatusPauseMs);
   }
@@ -414,7 +414,9 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
   if (!sent.isEmpty()) {
     RunCursor cursor;
     cursor.wait();
-    const SentCheck seen = sentCheck(sent, bOvwAll);
+    // The archive's unpacking left the device on A:, the files sent one by
+    // one on B:: there it stays.
+    const SentCheck seen = sentCheck(sent, bOvwAll, wholePackage ? QStringLiteral("A:") : QStringLiteral("B:"));
     check.missing = seen.missing;
     check.otherSize = seen.otherSize;
     check.extra = seen.extra;
