@@ -12,6 +12,7 @@
 #include <deque>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <random>
 #include <utility>
@@ -447,15 +448,21 @@ const char* consoleOptionsUsage() {
          "  --listing-blanks between|after|both|off\n"
          "                     dir replies with a blank line between entries,\n"
          "                     two after the last line, or both.\n"
+         "  --cd-drive select|keep\n"
+         "                     keep: cd to a path on another drive sets that\n"
+         "                     drive's folder only, and the current drive stays\n"
+         "                     (only drive X: selects one); select (default):\n"
+         "                     cd goes to the path's drive too.\n"
          "  Control lines (--control): console on | console off |\n"
          "                     console-fault FAULT | console-clear |\n"
          "                     console-stale TEXT (sends TEXT unasked) |\n"
-         "                     line-noise P[:SEED] | listing-blanks MODE.\n";
+         "                     line-noise P[:SEED] | listing-blanks MODE |\n"
+         "                     cd-drive MODE.\n";
 }
 
 bool isConsoleOption(const std::string& name) {
   return name == "console-fault" || name == "console-file" || name == "panel-version" || name == "xmodem-start-ms" ||
-         name == "line-noise" || name == "listing-blanks";
+         name == "line-noise" || name == "listing-blanks" || name == "cd-drive";
 }
 
 bool applyConsoleOption(Console& console, const std::string& name, const std::string& arg, std::string* error) {
@@ -491,6 +498,9 @@ bool applyConsoleOption(Console& console, const std::string& name, const std::st
     ListingBlanks b = ListingBlanks::Off;
     if (!parseListingBlanks(arg, b)) return fail(error, "listing-blanks takes between, after, both or off");
     console.setListingBlanks(b);
+  } else if (name == "cd-drive") {
+    if (arg != "select" && arg != "keep") return fail(error, "cd-drive takes select or keep");
+    console.setCdKeepsDrive(arg == "keep");
   } else {
     return fail(error, "unknown console setting " + name);
   }
@@ -499,14 +509,14 @@ bool applyConsoleOption(Console& console, const std::string& name, const std::st
 
 bool isConsoleControl(const std::string& verb) {
   return verb == "console" || verb == "console-fault" || verb == "console-clear" || verb == "console-stale" ||
-         verb == "line-noise" || verb == "listing-blanks";
+         verb == "line-noise" || verb == "listing-blanks" || verb == "cd-drive";
 }
 
 bool applyConsoleControl(Console& console, const std::string& verb, const std::string& arg, std::string* error) {
   if (verb == "console") {
     if (arg != "on" && arg != "off") return fail(error, "console takes on or off");
     console.setActive(arg == "on");
-  } else if (verb == "console-fault" || verb == "line-noise" || verb == "listing-blanks") {
+  } else if (verb == "console-fault" || verb == "line-noise" || verb == "listing-blanks" || verb == "cd-drive") {
     return applyConsoleOption(console, verb, arg, error);
   } else if (verb == "console-clear") {
     console.clearFaults();
@@ -545,6 +555,9 @@ struct Console::Impl {
 
   Vfs vfs;
   std::string cwd = "B:\\";
+  // setCdKeepsDrive: the folder each drive keeps (by its letter).
+  bool cdKeepsDrive = false;
+  std::map<char, std::string> driveFolders;
   int blockSize = 128;
   unsigned long baud = 0;
   bool clockSet = false;
@@ -813,17 +826,22 @@ void Console::Impl::execute(const std::string& received, Clock::time_point now) 
       result = kConsoleBadCommand;
   } else if (cmd == "drive") {
     char d = driveLetter(arg(1));
-    if (d != 0)
+    if (d != 0) {
       cwd = std::string(1, d) + ":\\";
-    else
+      // The folder the drive kept, while it is there (a format empties it).
+      const auto kept = driveFolders.find(d);
+      if (cdKeepsDrive && kept != driveFolders.end() && vfs.isDir(kept->second)) cwd = kept->second;
+    } else {
       result = kConsoleBadCommand;
+    }
   } else if (cmd == "cd") {
     if (w.size() > 1) {
       std::string p = Vfs::resolve(cwd, trim(text.substr(text.find(' ') + 1)));
-      if (!p.empty() && vfs.isDir(p))
-        cwd = p;
-      else
+      if (p.empty() || !vfs.isDir(p))
         result = kConsoleNoPath;
+      else if (cdKeepsDrive)
+        driveFolders[p[0]] = p;
+      if (result == kConsoleOk && (!cdKeepsDrive || p[0] == cwd[0])) cwd = p;
     }
     if (result == kConsoleOk) reply = cwd.size() == 3 ? cwd : cwd + "\\";
   } else if (cmd == "dir") {
@@ -1096,6 +1114,12 @@ LineNoise Console::lineNoise() const {
 void Console::setListingBlanks(ListingBlanks blanks) {
   std::lock_guard<std::mutex> lock(impl_->mu);
   impl_->listingBlanks = blanks;
+}
+
+void Console::setCdKeepsDrive(bool keep) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->cdKeepsDrive = keep;
+  impl_->driveFolders.clear();
 }
 
 std::optional<std::vector<uint8_t>> Console::readFile(const std::string& path) const {

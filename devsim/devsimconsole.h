@@ -16,9 +16,14 @@
 //   baud N             no reply (the device's line speed; nothing changes on
 //                      a pseudo-terminal or TCP)
 //   xmpack N           XMODEM block size 128..1024 (else result 4)
-//   drive X:           current folder X:\ (A:, B:, C:; else 4)
+//   drive X:           current folder X:\ (A:, B:, C:; else 4); with
+//                      setCdKeepsDrive the folder "cd" last set on X
 //   cd [PATH]          changes folder (3 when missing); replies the current
-//                      folder as its first line, "B:\SUB\"
+//                      folder as its first line, "B:\SUB\". With
+//                      setCdKeepsDrive a PATH on another drive than the
+//                      current one sets that drive's folder only (as DOS
+//                      does): the current drive and folder stay, and the
+//                      reply shows them
 //   dir [PATH]         summary line, then one line per entry at fixed
 //                      columns (devsimvfs.h: name 0-11, size 13-20, date
 //                      22-31 "MM-dd-yyyy", time 33-40 UTC, "D" at 46, "A"
@@ -184,12 +189,13 @@ class Console;
 // without dashes: console-fault, console-file, panel-version,
 // xmodem-start-ms, line-noise P[:SEED] (P a probability, "0.001" or
 // "1/1000"; 0 or off ends it; SEED default 1), listing-blanks
-// between|after|both|off.
+// between|after|both|off, cd-drive select|keep (keep: setCdKeepsDrive).
 bool isConsoleOption(const std::string& name);
 bool applyConsoleOption(Console& console, const std::string& name, const std::string& arg,
                         std::string* error = nullptr);
 // Control lines: "console on|off", "console-fault FAULT", "console-clear",
-// "console-stale TEXT", "line-noise P[:SEED]", "listing-blanks MODE".
+// "console-stale TEXT", "line-noise P[:SEED]", "listing-blanks MODE",
+// "cd-drive MODE".
 bool isConsoleControl(const std::string& verb);
 bool applyConsoleControl(Console& console, const std::string& verb, const std::string& arg,
                          std::string* error = nullptr);
@@ -249,6 +255,11 @@ class Console {
   void setLineNoise(double p, uint64_t seed = 1);
   LineNoise lineNoise() const;
   void setListingBlanks(ListingBlanks blanks);
+  // A device whose "cd" selects no drive: each drive keeps a folder of its
+  // own, "cd" to a path on another drive sets that one's, and only
+  // "drive X:" selects a drive (at its folder). Off (the default): "cd"
+  // goes wherever its path is, drive included, and "drive X:" to X:\.
+  void setCdKeepsDrive(bool keep);
   // Called with N when "boot N" has been carried out (the console has ended;
   // its answer may still be queued). Called with the console's lock held:
   // the handler must not call the console.

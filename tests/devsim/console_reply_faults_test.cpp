@@ -1,7 +1,8 @@
 // The console's faults of a noisy or lossy line, driven through the console
 // alone: replies whose text is cut, broken or short of a line, a bit flipped
 // in what the device sends, and a bit flipped in the command it received;
-// a put that arrives with another length or time; listings with blank lines.
+// a put that arrives with another length or time; listings with blank lines;
+// a device whose "cd" selects no drive.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -347,5 +348,38 @@ TEST(ConsoleListing, BlankLinesBetweenEntriesAndAfterTheLast) {
   Console c;
   std::string err;
   EXPECT_FALSE(applyConsoleOption(c, "listing-blanks", "some", &err));
+  EXPECT_FALSE(err.empty());
+}
+
+// A device whose "cd" selects no drive, as DOS: a path on another drive
+// sets that drive's folder, which "drive" then selects; the current folder
+// stays, and the reply shows it. By default "cd" goes to the path's drive.
+TEST(ConsoleDrive, CdToAnotherDriveSetsItsFolderOnlyOnADeviceThatKeepsItsDrive) {
+  const Clock::time_point t = Clock::now();
+  Console c;
+  arm(c, "");
+  ASSERT_TRUE(c.writeFile("A:\\DATA\\X.BIN", {1}, 1700000000));
+  ASSERT_TRUE(c.writeFile("B:\\DATA\\Y.BIN", {2}, 1700000000));
+  EXPECT_EQ(answer(c, "cd A:\\DATA", t), "A:\\DATA\\\r\n" + kOk);
+  EXPECT_EQ(c.currentDir(), "A:\\DATA");
+  std::string err;
+  ASSERT_TRUE(applyConsoleControl(c, "cd-drive", "keep", &err)) << err;
+  EXPECT_EQ(answer(c, "cd B:\\DATA", t), "A:\\DATA\\\r\n" + kOk);
+  EXPECT_EQ(c.currentDir(), "A:\\DATA");
+  EXPECT_EQ(answer(c, "cd B:\\NONE", t), "#00003>");
+  // On its own drive it goes where it is told.
+  EXPECT_EQ(answer(c, "cd A:\\", t), "A:\\\r\n" + kOk);
+  EXPECT_EQ(answer(c, "drive B:", t), kOk);
+  EXPECT_EQ(c.currentDir(), "B:\\DATA");
+  EXPECT_EQ(answer(c, "drive A:", t), kOk);
+  EXPECT_EQ(c.currentDir(), "A:\\");
+  // A folder a format took: the drive's root.
+  c.format('B');
+  EXPECT_EQ(answer(c, "drive B:", t), kOk);
+  EXPECT_EQ(c.currentDir(), "B:\\");
+  ASSERT_TRUE(applyConsoleOption(c, "cd-drive", "select", &err)) << err;
+  EXPECT_EQ(answer(c, "cd A:\\DATA", t), "A:\\DATA\\\r\n" + kOk);
+  EXPECT_EQ(c.currentDir(), "A:\\DATA");
+  EXPECT_FALSE(applyConsoleOption(c, "cd-drive", "some", &err));
   EXPECT_FALSE(err.empty());
 }

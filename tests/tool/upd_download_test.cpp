@@ -738,12 +738,17 @@ TEST_F(UpdateDownload, FileSystemStatusAndCheck) {
     Answer check;
     int queries;
     bool goesOn;
+    QString logged;  // a line of the log (empty: none looked for)
   } cases[] = {
-      {"ready at once", {Answer{0, QStringLiteral("0"), {}}}, Answer{}, 1, true},
-      {"never ready", {Answer{0, QStringLiteral("1"), {}}}, Answer{}, 14, true},
-      {"status fails", {Answer{58, {}, {}}}, Answer{}, 1, true},
-      {"bad sectors are no failure", {Answer{0, QStringLiteral("0"), {}}}, Answer{19, QStringLiteral("3/2048"), {}}, 1, true},
-      {"check fails", {Answer{0, QStringLiteral("0"), {}}}, Answer{7, {}, {}}, 1, false},
+      {"ready at once", {Answer{0, QStringLiteral("0"), {}}}, Answer{}, 1, true, "iDBTest = 0, eErr = 0, sOut = 0"},
+      {"never ready", {Answer{0, QStringLiteral("1"), {}}}, Answer{}, 14, true, {}},
+      {"status fails", {Answer{58, {}, {}}}, Answer{}, 1, true, {}},
+      {"bad sectors are no failure", {Answer{0, QStringLiteral("0"), {}}}, Answer{19, QStringLiteral("3/2048"), {}}, 1, true, {}},
+      {"check fails", {Answer{0, QStringLiteral("0"), {}}}, Answer{7, {}, {}}, 1, false, {}},
+      // The reply as the log shows any text of the device: what is no
+      // printable character of a name as \xNN.
+      {"status garbled", {Answer{51, QString::fromLatin1("1\x1b[\xBA\r\n"), {}}}, Answer{}, 1, true,
+       "iDBTest = 0, eErr = 51, sOut = 1\\x1B[\\xBA\\x0D\\x0A"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -756,7 +761,11 @@ TEST_F(UpdateDownload, FileSystemStatusAndCheck) {
     EXPECT_EQ(script.commands.count(QStringLiteral("dbstatus")), c.queries);
     EXPECT_EQ(script.waits.size(), c.queries == 14 ? 14 : 0);
     EXPECT_EQ(script.commands.contains(QStringLiteral("drive B:")), c.goesOn);
-    EXPECT_EQ(log().contains(QStringLiteral("FS check eErr = %1").arg(c.goesOn ? 0 : c.check.code)), true);
+    const QStringList l = log();
+    EXPECT_EQ(l.contains(QStringLiteral("FS check eErr = %1").arg(c.goesOn ? 0 : c.check.code)), true);
+    if (!c.logged.isEmpty()) {
+      EXPECT_TRUE(l.contains(c.logged)) << l.join(QLatin1Char('\n')).toStdString();
+    }
     boxes();
   }
 }
@@ -846,10 +855,12 @@ TEST_F(UpdateDownload, FiftyDifferingFilesGoOneByOneFiftyOneAsTheArchive) {
     } else {
       EXPECT_EQ(script.commands.count(QStringLiteral("copy B:\\DATA\\F49.BIN A: 0")), 1);
       // The flush, then the folder the files went to on both drives (read
-      // twice), before the calibration's folder is looked at.
-      EXPECT_EQ(script.commands.mid(script.commands.size() - 14),
-                (QStringList{"flush A:", "cd B:\\DATA", "dir", "cd B:\\DATA", "dir", "cd A:\\DATA", "dir",
-                             "cd A:\\DATA", "dir", "drive C:", "cd C:\\CALIB", "dir", "cd C:\\CALIB", "dir"}));
+      // twice, each drive taken first, B:, where the files went, last),
+      // before the calibration's folder is looked at.
+      EXPECT_EQ(script.commands.mid(script.commands.size() - 16),
+                (QStringList{"flush A:", "drive A:", "cd A:\\DATA", "dir", "cd A:\\DATA", "dir", "drive B:",
+                             "cd B:\\DATA", "dir", "cd B:\\DATA", "dir", "drive C:", "cd C:\\CALIB", "dir",
+                             "cd C:\\CALIB", "dir"}));
     }
     EXPECT_EQ(boxes(), QStringList{"0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"});
   }

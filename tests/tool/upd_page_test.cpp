@@ -288,6 +288,46 @@ TEST(UpdateChecks, ListingLineFields) {
   EXPECT_EQ(g.time, t);
 }
 
+// Two listings are alike only where each entry is alike in every field as
+// it stands: a name that holds what a text template would take for a
+// placeholder ("%3", "%4") is a name like any other.
+TEST(UpdateChecks, ListingsAreAlikeOnlyWhereEveryEntryIsInEveryField) {
+  static constexpr qint64 t = 1700000000;
+  auto entry = [](const char* name, qint64 size = 5, qint64 time = 0, bool folder = false, bool archive = true) {
+    return devsim::Vfs::listingLine(name, static_cast<std::uint64_t>(size), time != 0 ? time : t, folder, archive);
+  };
+  auto listing = [](const std::vector<std::string>& lines) {
+    QString reply = QStringLiteral("B:\\  0 file(s)  0 bytes\r\n");
+    for (const std::string& l : lines) reply += QString::fromStdString(l) + QStringLiteral("\r\n");
+    const updListing read = updListingRead(reply);
+    EXPECT_TRUE(read.whole) << reply.toStdString();
+    EXPECT_EQ(read.entries.size(), static_cast<int>(lines.size()));
+    return read;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::string> a, b;
+    bool alike;
+  } cases[] = {
+      {"the same entries in another order", {entry("X.BIN"), entry("Y.BIN", 7)}, {entry("Y.BIN", 7), entry("X.BIN")}, true},
+      {"none", {}, {}, true},
+      {"a name \"%3\" and a name \"A\"", {entry("%3")}, {entry("A")}, false},
+      {"a name \"%4\" and a name of its length", {entry("%4")}, {entry("5")}, false},
+      {"a name \"%5\" and a name of its time", {entry("%5")}, {entry("1700000000")}, false},
+      {"another name", {entry("X.BIN")}, {entry("Z.BIN")}, false},
+      {"another length", {entry("X.BIN")}, {entry("X.BIN", 6)}, false},
+      {"another time", {entry("X.BIN")}, {entry("X.BIN", 5, t + 2)}, false},
+      {"a folder", {entry("X", 0, 0, true, false)}, {entry("X", 0, 0, false, false)}, false},
+      {"no archive mark", {entry("X.BIN")}, {entry("X.BIN", 5, 0, false, false)}, false},
+      {"an entry more", {entry("X.BIN")}, {entry("X.BIN"), entry("X.BIN")}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(listing(c.a).sameAs(listing(c.b)), c.alike);
+    EXPECT_EQ(listing(c.b).sameAs(listing(c.a)), c.alike);
+  }
+}
+
 TEST(UpdateWait, TheWindowStaysAliveWhileTheUpdateWaits) {
   int ticks = 0;
   QTimer timer;

@@ -111,9 +111,10 @@ TEST_F(UpdateRun, OverwriteAllFlashesMainUnitThenPanelAndKeepsTheCalibration) {
                          "drive B:", "xmpack 1024",
                          QStringLiteral("put A:\\filesys.tar 10240 %1").arg(tarTime), "", "untar A:\\filesys.tar",
                          "drive A:", "untar A:\\filesys.tar", "del A:\\filesys.tar",
-                         // What the device holds now, on both drives, each folder read twice alike.
-                         "cd B:\\", "dir", "cd B:\\", "dir", "cd B:\\DATA", "dir", "cd B:\\DATA", "dir", "cd A:\\", "dir",
-                         "cd A:\\", "dir", "cd A:\\DATA", "dir", "cd A:\\DATA", "dir", "byebye"}));
+                         // What the device holds now, on both drives, each folder read twice alike,
+                         // each drive taken first, A:, where the unpacking left the device, last.
+                         "drive B:", "cd B:\\", "dir", "cd B:\\", "dir", "cd B:\\DATA", "dir", "cd B:\\DATA", "dir",
+                         "drive A:", "cd A:\\", "dir", "cd A:\\", "dir", "cd A:\\DATA", "dir", "cd A:\\DATA", "dir", "byebye"}));
   calibrationIntact();
   // The package's file system on both drives, with the package's times.
   for (const PkgFile& f : p.fs) {
@@ -416,6 +417,17 @@ TEST_F(UpdateRun, MissingFirmwareImageEndsWithAMessageAndAClosedLog) {
     EXPECT_FALSE(rig.logOpen());
     EXPECT_TRUE(rig.log().last().startsWith(QStringLiteral("FIRMWARE FILE MISSING ")));
   }
+}
+
+// The main unit's version as the device reports it goes into the log as
+// every text of the device does: a character no name holds as \xNN.
+TEST_F(UpdateRun, TheVersionTheDeviceReportsIsLoggedAsItsOtherTextsAre) {
+  rig.mainUnit(QString::fromLatin1("V1.\x01\xBA" "0"), 'R');
+  rig.run(package(basePackage()), false);
+  ASSERT_TRUE(closedWithBye());
+  rig.takeBoxes();
+  const QStringList l = rig.log();
+  EXPECT_TRUE(l.contains(QStringLiteral("sMainFrameVer = V1.\\x01\\xBA0-R"))) << l.join('\n').toStdString();
 }
 
 TEST_F(UpdateRun, DecliningAnOlderPanelLeavesTheFileSystemAndSaysSo) {

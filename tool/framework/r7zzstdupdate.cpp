@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QTimeZone>
 #include <QVector>
+#include <algorithm>
+#include <tuple>
 
 #include "modeloptions.h"
 #include "proglayout.h"
@@ -171,19 +173,20 @@ QList<updListingLine> updListing::named(const QString& name) const {
 }
 
 bool updListing::sameAs(const updListing& other) const {
-  auto keys = [](const QList<updListingLine>& entries) {
-    QStringList k;
-    for (const updListingLine& e : entries)
-      k << QStringLiteral("%1|%2%3|%4|%5")
-               .arg(e.name)
-               .arg(e.folder ? QLatin1Char('D') : QLatin1Char('-'))
-               .arg(e.archive ? QLatin1Char('A') : QLatin1Char('-'))
-               .arg(e.size)
-               .arg(e.time);
-    k.sort();
-    return k;
+  if (whole != other.whole || entries.size() != other.entries.size()) return false;
+  // Each entry by its fields as they stand (a name is compared as the
+  // bytes it holds, whatever they look like), in one order.
+  auto fields = [](const updListingLine& e) { return std::make_tuple(e.name, e.folder, e.archive, e.size, e.time); };
+  auto sorted = [&](QList<updListingLine> list) {
+    std::sort(list.begin(), list.end(),
+              [&](const updListingLine& a, const updListingLine& b) { return fields(a) < fields(b); });
+    return list;
   };
-  return whole == other.whole && keys(entries) == keys(other.entries);
+  const QList<updListingLine> mine = sorted(entries);
+  const QList<updListingLine> theirs = sorted(other.entries);
+  for (int i = 0; i < mine.size(); ++i)
+    if (fields(mine.at(i)) != fields(theirs.at(i))) return false;
+  return true;
 }
 
 bool updCdShows(const QString& reply, const QString& folder) {

@@ -325,8 +325,9 @@ class r7zzStdUpdatePage : public PlainPage {
   // What the listings of the device show of what was sent
   // (r7zzstdupdate_check.cpp): files missing or of another size, and (with
   // a device formatted before) files the package does not hold, each named
-  // with its drive; folders whose listing could not be read; a link that
-  // failed (its code).
+  // with its drive; a folder shown missing is named once in place of what
+  // was sent into it; folders whose listing could not be read; a link that
+  // failed (its code). Every name as a box shows it (updCharsShown).
   struct SentCheck {
     QStringList missing, otherSize, extra, notRead;
     int linkCode = 0;
@@ -335,8 +336,12 @@ class r7zzStdUpdatePage : public PlainPage {
     }
   };
   // Lists, on B: and A:, the folders that hold what was sent (every folder,
-  // extrasToo) and compares them with it. Reads only.
-  SentCheck sentCheck(const SentFiles& sent, bool extrasToo);
+  // extrasToo) and compares them with it. Each drive is selected ("drive
+  // X:") before its folders are read, and driveNow ("A:" or "B:", the drive
+  // the device is on) last, so that the device ends on it. A folder the
+  // device refuses is missing only where the listing of the folder it lies
+  // in lacks it. Reads only.
+  SentCheck sentCheck(const SentFiles& sent, bool extrasToo, const QString& driveNow);
 
   // --- Listings read until two readings show the same ---
   // One reading of a listing (r7zzstdupdaterun.h).

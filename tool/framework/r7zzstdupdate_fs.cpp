@@ -244,7 +244,7 @@ int r7zzStdUpdatePage::formatSettle() {
   for (int iDBTest = 0; iDBTest < r7zzfw::kUpdDbstatusPolls; ++iDBTest) {
     QString out;
     const int r = deviceCommand(QStringLiteral("dbstatus"), false, &out);
-    updLogWrite(QStringLiteral("iDBTest = %1, eErr = %2, sOut = %3").arg(iDBTest).arg(r).arg(out));
+    updLogWrite(QStringLiteral("iDBTest = %1, eErr = %2, sOut = %3").arg(iDBTest).arg(r).arg(updCharsShown(out, true)));
     if (r != 0 || out == QLatin1String("0")) break;
     updOps.wait(r7zzfw::kUpdDbstatusPauseMs);
   }
@@ -406,7 +406,8 @@ void r7zzStdUpdatePage::checkAndReport(bool bFWwasUpdated, DownloadSent& sent) {
   if (!sent.files.isEmpty()) {
     RunCursor cursor;
     cursor.wait();
-    const SentCheck seen = sentCheck(sent.files, bOvwAll);
+    // The device stays on the drive the sends left it on.
+    const SentCheck seen = sentCheck(sent.files, bOvwAll, sent.drive);
     check.missing = seen.missing;
     check.otherSize = seen.otherSize;
     check.extra = seen.extra;

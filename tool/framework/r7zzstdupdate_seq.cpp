@@ -158,7 +158,7 @@ bool r7zzStdUpdatePage::startPhase(Run& run) {
 
   run.sMainFrameVer = version;
   run.sMainFrameType = version.mid(7, 1);
-  updLogWrite(QStringLiteral("sMainFrameVer = %1").arg(run.sMainFrameVer));
+  updLogWrite(QStringLiteral("sMainFrameVer = %1").arg(updCharsShown(run.sMainFrameVer, true)));
   return true;
 }
 
@@ -326,7 +326,7 @@ void r7zzStdUpdatePage::finalReport(Run& run) {
                                "pDirector->isRemotePanelIndex(iPanel) = %4")
                     .arg(run.bSkipPanelFW ? 1 : 0)
                     .arg(run.bUpdateMainfFW ? 1 : 0)
-                    .arg(run.sMainFrameType)
+                    .arg(updCharsShown(run.sMainFrameType, true))
                     .arg(run.remotePanel() ? 1 : 0));
     if (run.bSkipPanelFW) {
       // The file system belongs to the panel firmware the operator kept:

@@ -151,8 +151,8 @@ struct r7zzStdUpdatePage::Reading {
   Kind kind = Kind::Nothing;
   int code = 0;  // the console's code (updCodeOther: a reply that told nothing)
   CalibLook::Why why = CalibLook::Why::ListingNotRead;  // Nothing: why
-  // On the way to the calibration: its folder refused, and the drive's
-  // root listed without it.
+  // A folder refused, and the folder it lies in listed in its place (on
+  // the way to the calibration: the drive's root, without it).
   bool rootOnly = false;
   updListing listing;  // Seen: what it listed
   bool sameAs(const Reading& other) const { return rootOnly == other.rootOnly && listing.sameAs(other.listing); }
