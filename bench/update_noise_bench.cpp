@@ -29,19 +29,12 @@
 #include "maint_console.h"
 #include "testenv.h"
 #include "upd_rig.h"
+#include "update_bench_rig.h"
 
 namespace {
 
 const std::string kCalib = devsim::Vfs::kCalibPath;
 constexpr std::int64_t kCalibTime = 1780000000;
-
-double probability(const char* text) {
-  const std::string t = text;
-  const std::size_t slash = t.find('/');
-  if (slash == std::string::npos) return std::atof(text);
-  const double den = std::atof(t.c_str() + slash + 1);
-  return den > 0 ? std::atof(t.substr(0, slash).c_str()) / den : 0;
-}
 
 // A box as the summary counts it: its folders and the device's odd names
 // left out, one line.
@@ -55,30 +48,20 @@ QString boxKey(QString box) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  t4kvrtest::setUpProcessEnvironment();
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  updbench::prepare();
   QApplication app(argc, argv);
-  const int runs = argc > 1 ? std::atoi(argv[1]) : 120;
-  const double p = argc > 2 ? probability(argv[2]) : 1.0 / 1000;
-  const int firstSeed = argc > 3 ? std::atoi(argv[3]) : 1;
+  const updbench::Args a = updbench::args(argc, argv, 120);
+  const int runs = a.count;
+  const double p = a.p;
+  const int firstSeed = a.firstSeed;
 
   updtest::UpdateRig rig;
-  if (!rig.start(mainttest::Medium::Pty)) {
-    std::fprintf(stderr, "the simulated device did not start\n");
-    return 1;
-  }
-  rig.console().setPanelVersion("V1.2.0");
-  rig.mainUnit(QStringLiteral("V1.5.0"), 'R');
-  rig.s.server.serial = "A000000001";
   updtest::Package package;
   package.fs = updtest::numberedFiles(4);
   package.add << updtest::PkgFile{QStringLiteral("ADD1.TXT"), "additional file", 1700000100}
               << updtest::PkgFile{QStringLiteral("SUB/ADD2.TXT"), "another additional file", 1700000200};
-  const QString pkg = updtest::buildPackage(QString::fromStdString(t4kvrtest::tempDir()) + QStringLiteral("/w"), QStringLiteral("pkg.tar"), package);
-  if (pkg.isEmpty()) {
-    std::fprintf(stderr, "the package was not made\n");
-    return 1;
-  }
+  const QString pkg = updbench::start(rig, package);
+  if (pkg.isEmpty()) return 1;
   const std::vector<std::uint8_t> calib = mainttest::pattern(2000, 7);
   const QString kept = rig.page->updFolderGet() + QStringLiteral("/tcalibcopy/dev_") +
                        QString::fromLatin1(QByteArray("A000000001").toHex()) + QStringLiteral("/tcalib.bin");

@@ -3,8 +3,10 @@
 // over: the test of the box itself and of the texts the tool composes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -86,6 +88,20 @@ inline void expectWholeOnWindow(QvxMessageBox* box, const QWidget* window) {
   bar->setValue(bar->maximum());
   EXPECT_LE(label->mapTo(viewport, QPoint(0, label->height())).y(), viewport->height());
   bar->setValue(bar->minimum());
+}
+
+// Shows the box a request asks for over the window, as the tool shows it,
+// and checks that it is drawn whole there.
+inline void expectShownWholeOnWindow(const QvxMessageBoxRequest& r, QWidget* window) {
+  QPointer<QvxMessageBox> box = new QvxMessageBox(r.boxType, 2, window);
+  box->setBoxTitle(r.title);
+  box->setBoxText(r.text);
+  box->setBoxCode(r.code);
+  box->show();
+  QApplication::processEvents();
+  SCOPED_TRACE(r.text.toStdString());
+  expectWholeOnWindow(box, window);
+  delete box.data();
 }
 
 }  // namespace t4kvrtest

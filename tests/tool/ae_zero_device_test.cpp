@@ -12,6 +12,7 @@
 
 #include "ae_device.h"
 #include "apiprotec.h"
+#include "serverhalt.h"
 #include "clickabledynamiclabel.h"
 #include "devsimfault.h"
 #include "mwadvvalue.h"
@@ -65,44 +66,11 @@ class ZeroOnDevice : public AeDeviceFixture {
   void haltServer() {
     serverPid = static_cast<pid_t>(r7zzServerI_ServerPidGet());
     ASSERT_GT(serverPid, 0);
-    const APIHandleT h = _APIProtec___Protection(eAPIProtec_Create, R7ZZSrvCliCommProtection, 0, 0);
-    bool halted = false;
-    for (int tries = 0; tries < 50 && !halted; ++tries) {
-      kill(serverPid, SIGSTOP);
-      // The stop takes effect some time after kill() returns.
-      if (!waitStopped(serverPid)) break;
-      if (_APIProtec___Protection(eAPIProtec_Wait, nullptr, h, 0) == h) {
-        _APIProtec___Protection(eAPIProtec_Release, nullptr, h, 0);
-        halted = true;
-      } else {
-        kill(serverPid, SIGCONT);
-        usleep(1000);
-      }
-    }
-    _APIProtec___Protection(eAPIProtec_Close, nullptr, h, 0);
-    ASSERT_TRUE(halted);
+    ASSERT_TRUE(t4kvrtest::haltServer(serverPid));
     // 15 records fill the 16 slots of the ring (one stays free).
     int queued = 0;
     while (queued <= 16 && r7zzServerI_Request(0) == 0) ++queued;
     ASSERT_EQ(queued, 15);
-  }
-  // True once every thread of the process is stopped (state T), within 2 s.
-  static bool waitStopped(pid_t pid) {
-    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-    for (int i = 0; i < 2000; ++i) {
-      bool all = true;
-      const QStringList ids = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-      for (const QString& id : ids) {
-        QFile f(tasks + QLatin1Char('/') + id + QStringLiteral("/stat"));
-        if (!f.open(QIODevice::ReadOnly)) continue;  // a thread that ended
-        const QByteArray stat = f.readAll();
-        const int close = stat.lastIndexOf(')');
-        if (close < 0 || close + 2 >= stat.size() || (stat[close + 2] != 'T' && stat[close + 2] != 't')) all = false;
-      }
-      if (all && !ids.isEmpty()) return true;
-      usleep(1000);
-    }
-    return false;
   }
   void resumeServer() {
     if (serverPid > 0) kill(serverPid, SIGCONT);

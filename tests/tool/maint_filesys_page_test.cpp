@@ -89,15 +89,7 @@ class EnglishBoxesShownWhole {
     window_.show();
     QvxMessageBox::setResponder([this](const QvxMessageBoxRequest& r) {
       shown << QStringLiteral("%1|%2|%3").arg(r.boxType).arg(r.text, r.code);
-      QPointer<QvxMessageBox> box = new QvxMessageBox(r.boxType, 2, &window_);
-      box->setBoxTitle(r.title);
-      box->setBoxText(r.text);
-      box->setBoxCode(r.code);
-      box->show();
-      QApplication::processEvents();
-      SCOPED_TRACE(r.text.toStdString());
-      t4kvrtest::expectWholeOnWindow(box, &window_);
-      delete box.data();
+      t4kvrtest::expectShownWholeOnWindow(r, &window_);
       return int(QDialog::Accepted);
     });
   }

@@ -25,6 +25,7 @@
 #include "proglayout.h"
 #include "qvxkeyboard.h"
 #include "apiprotec.h"
+#include "serverhalt.h"
 #include "qvxmessagebox.h"
 #include "r7ktdevice.h"
 #include "r7ktdirector.h"
@@ -42,48 +43,6 @@ namespace {
 
 // Vibration level L2 of set 1 as the simulated device stores it.
 const QString kL2Set1 = QStringLiteral("Control_X[3][1]@1");
-
-// True once every thread of the process is stopped (state T), within 2 s.
-bool allThreadsStopped(pid_t pid) {
-  const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < t4kvrtest::scaledWaitMs(2000)) {
-    bool all = true;
-    const QStringList ids = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& id : ids) {
-      QFile f(tasks + QLatin1Char('/') + id + QStringLiteral("/stat"));
-      if (!f.open(QIODevice::ReadOnly)) continue;  // a thread that ended
-      const QByteArray stat = f.readAll();
-      const int close = stat.lastIndexOf(')');
-      if (close < 0 || close + 2 >= stat.size() || (stat[close + 2] != 'T' && stat[close + 2] != 't')) all = false;
-    }
-    if (all && !ids.isEmpty()) return true;
-    QThread::msleep(1);
-  }
-  return false;
-}
-
-// The machine holds the server up (SIGSTOP), never while it holds the comm
-// block's lock; true once it is stopped. SIGCONT lets it go on.
-bool haltServer(pid_t pid) {
-  const APIHandleT h = _APIProtec___Protection(eAPIProtec_Create, R7ZZSrvCliCommProtection, 0, 0);
-  bool halted = false;
-  for (int tries = 0; tries < 50 && !halted; ++tries) {
-    kill(pid, SIGSTOP);
-    if (!allThreadsStopped(pid)) break;
-    if (_APIProtec___Protection(eAPIProtec_Wait, nullptr, h, 0) == h) {
-      _APIProtec___Protection(eAPIProtec_Release, nullptr, h, 0);
-      halted = true;
-    } else {
-      kill(pid, SIGCONT);
-      QThread::msleep(1);
-    }
-  }
-  _APIProtec___Protection(eAPIProtec_Close, nullptr, h, 0);
-  if (!halted) kill(pid, SIGCONT);
-  return halted;
-}
 
 // True once the command ring holds 15 records (it is full), within 10 s.
 bool waitRingFull() {
@@ -270,7 +229,7 @@ TEST_F(ParamFileDevice, AnImportIntoAServerHeldUpForAWhileGoesOnWithIt) {
   // Into the server as the restore runs the import, before any link.
   ASSERT_EQ(r7zzServerI_Start(R7ZZ_TIM_CLIENT_MMTIMER_PERIOD_MS, R7ZZ_TIM_CLIENT_TICK_PERIOD_MS), 0u);
   const pid_t pid = static_cast<pid_t>(r7zzServerI_ServerPidGet());
-  ASSERT_TRUE(haltServer(pid));
+  ASSERT_TRUE(t4kvrtest::haltServer(pid));
   auto import = std::async(std::launch::async, [file] {
     std::uint32_t code = 0;
     int hwType = 0;

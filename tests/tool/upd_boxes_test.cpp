@@ -44,15 +44,7 @@ class UpdateBoxes : public ::testing::Test {
     // Each box the update asks for is shown over the window and looked at.
     QvxMessageBox::setResponder([this](const QvxMessageBoxRequest& r) {
       shown << r.text;
-      QPointer<QvxMessageBox> box = new QvxMessageBox(r.boxType, 2, &window);
-      box->setBoxTitle(r.title);
-      box->setBoxText(r.text);
-      box->setBoxCode(r.code);
-      box->show();
-      QApplication::processEvents();
-      SCOPED_TRACE(r.text.toStdString());
-      t4kvrtest::expectWholeOnWindow(box, &window);
-      delete box.data();
+      t4kvrtest::expectShownWholeOnWindow(r, &window);
       return r.boxType == QvxMessageBox::Question ? int(QDialog::Rejected) : int(QDialog::Accepted);
     });
     const QString folder = QString::fromStdString(t4kvrtest::tempDir()) + QStringLiteral("/update_boxes");

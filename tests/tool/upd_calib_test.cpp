@@ -1275,13 +1275,7 @@ class UpdateCalibrationListing : public ::testing::Test {
     page.bOvwAll = true;
   }
   void TearDown() override { QvxMessageBox::setResponder(nullptr); }
-  QStringList boxes() {
-    QStringList out;
-    for (const QvxMessageBoxRequest& r : QvxMessageBox::requests())
-      out << QStringLiteral("%1|%2|%3").arg(r.boxType).arg(r.text, r.code);
-    QvxMessageBox::clearRequests();
-    return out;
-  }
+  static QStringList boxes() { return sesstest::takeBoxRequests(); }
   static QString line(const char* name, qint64 size, bool folder = false) {
     return QString::fromStdString(
         devsim::Vfs::listingLine(name, static_cast<std::uint64_t>(size), 1700000000, folder, !folder));

@@ -212,13 +212,7 @@ class UpdateSentCheckScripted : public ::testing::Test {
     QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
   }
   void TearDown() override { QvxMessageBox::setResponder(nullptr); }
-  QStringList boxes() {
-    QStringList out;
-    for (const QvxMessageBoxRequest& r : QvxMessageBox::requests())
-      out << QStringLiteral("%1|%2|%3").arg(r.boxType).arg(r.text, r.code);
-    QvxMessageBox::clearRequests();
-    return out;
-  }
+  static QStringList boxes() { return sesstest::takeBoxRequests(); }
   QString logFolder() const { return page.updFolderGet() + QStringLiteral("/log"); }
   QStringList log() {
     page.updLogClose();

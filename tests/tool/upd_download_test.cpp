@@ -61,12 +61,7 @@ class UpdateDownload : public ::testing::Test {
     page.updLogClose();
     return ctltest::logLines(logSlotPath(logFolder(), 0, QStringLiteral("log_update")));
   }
-  QStringList boxes() {
-    QStringList out;
-    for (const QvxMessageBoxRequest& r : QvxMessageBox::requests()) out << QStringLiteral("%1|%2|%3").arg(r.boxType).arg(r.text, r.code);
-    QvxMessageBox::clearRequests();
-    return out;
-  }
+  static QStringList boxes() { return sesstest::takeBoxRequests(); }
   // The archive (and its unpacked tree) of the package.
   void archive(qint64 size = 10240) {
     ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/filesys.tar"), QByteArray()));

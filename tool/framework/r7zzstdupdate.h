@@ -399,8 +399,8 @@ class r7zzStdUpdatePage : public PlainPage {
   // ("drive C:", then "cd C:\CALIB" and "dir") until two readings show the
   // same. The device holds a file (with that length and time) or none only
   // where two readings showed it so: none where the folder's listing lacks
-  // the file, or, when the folder is refused, where the listing of C:\
-  // lacks the folder.
+  // the file, or, when the folder is refused, where the listing of the
+  // drive's root C:\ lacks the folder.
   CalibLook calibrationLook();
   // One reading (*needDrive: "drive C:" goes first, and is cleared once the
   // device took it).

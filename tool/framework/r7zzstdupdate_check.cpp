@@ -142,19 +142,10 @@ r7zzStdUpdatePage::SentCheck r7zzStdUpdatePage::sentCheck(const SentFiles& sent,
     // device refuses the folder, the listing of the folder it lies in in
     // its place (rootOnly; a refusal of that one too: FolderRefused).
     auto once = [&](const QString& folder) {
-      Reading r;
-      if (needDrive) {
-        const int c = deviceCommand(QStringLiteral("drive ") + drive);
-        if (c != 0) {
-          r.code = c;
-          r.kind = updCodeIsLinkGone(c) ? Reading::Kind::Link : Reading::Kind::Nothing;
-          r.why = updCodeIsLinkGone(c) ? Why::Link : updCodeIsRefusal(c) ? Why::DriveRefused : Why::ListingNotRead;
-          return r;
-        }
-        needDrive = false;
-      }
+      const Reading selected = driveSelectOnce(drive, &needDrive);
+      if (selected.kind != Reading::Kind::Seen) return selected;
       int cd = 0;
-      r = folderReadOnce(onDrive(drive, folder), &cd);
+      Reading r = folderReadOnce(onDrive(drive, folder), &cd);
       if (folder.isEmpty() || !updCodeIsRefusal(cd)) return r;
       int parentCd = 0;
       Reading parent = folderReadOnce(onDrive(drive, parentOf(folder)), &parentCd);

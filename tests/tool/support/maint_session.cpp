@@ -174,13 +174,15 @@ QStringList SessionRig::takeJournal(int atLeast) {
   return takeJournal();
 }
 
-QStringList SessionRig::takeBoxes() {
+QStringList takeBoxRequests() {
   QStringList out;
   for (const QvxMessageBoxRequest& r : QvxMessageBox::requests())
     out << QStringLiteral("%1|%2|%3").arg(r.boxType).arg(r.text, r.code);
   QvxMessageBox::clearRequests();
   return out;
 }
+
+QStringList SessionRig::takeBoxes() { return takeBoxRequests(); }
 
 void SessionRig::answerDialogs(const QString& path) {
   WidgetStyles::setFileDialogResponder([this, path](QFileDialog* dialog) {

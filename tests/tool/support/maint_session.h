@@ -52,6 +52,9 @@ struct FakeServer {
   QStringList steps() const;
 };
 
+// The message boxes asked for since the last call, as "type|text|code".
+QStringList takeBoxRequests();
+
 class SessionRig {
  public:
   // Installs the tool's maintenance (`services`, or the rig's own console
