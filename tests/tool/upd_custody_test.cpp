@@ -123,7 +123,9 @@ TEST(CalibRecord, OnlyWhatThisToolWritesIsRead) {
     ASSERT_TRUE(write(path, c.text));
     r7zzCalibRecord rec;
     EXPECT_EQ(rec.read(path), c.read);
-    if (c.read) EXPECT_TRUE(rec.describes("abc"));
+    if (c.read) {
+      EXPECT_TRUE(rec.describes("abc"));
+    }
   }
 }
 

@@ -572,9 +572,14 @@ class r7zzStdUpdatePage : public PlainPage {
     bool differing = false;
     QString drive;
   };
-  // The calibration kept, the device formatted and checked, the calibration
-  // put back; false: the download ends (the operator was told).
-  bool keepAndFormat(bool bRemotePanel);
+  // The calibration kept (*fetched: a file was), the device formatted and
+  // checked (*check: the check's code). Ended: the download ends here
+  // (the operator was told); otherwise the calibration goes back first,
+  // and then the download ends or goes on.
+  enum class Formatted { Ended, PutBackThenEnd, PutBackThenSend };
+  Formatted keepAndFormat(bool* fetched, int* check);
+  // keepAndFormat and the calibration put back; false: the download ends.
+  bool formatAndPutBack(bool bRemotePanel);
   // "drive B:", then the whole package or the files that differ; false:
   // the download ends.
   bool sendPackage(const QString& sMainfTyp, bool bRemotePanel, DownloadSent* sent);

@@ -255,7 +255,7 @@ int r7zzStdUpdatePage::formatSettle() {
   return r;
 }
 
-bool r7zzStdUpdatePage::keepAndFormat(bool bRemotePanel) {
+r7zzStdUpdatePage::Formatted r7zzStdUpdatePage::keepAndFormat(bool* fetched, int* check) {
   CalibState calib = CalibState::Unsafe;
   CalibLook::Why why = CalibLook::Why::Seen;
   const int eErrGetCal = calibrationSave(&calib, &why);
@@ -268,21 +268,13 @@ bool r7zzStdUpdatePage::keepAndFormat(bool bRemotePanel) {
             tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_CALIBRATION_NOT_SAVED") + calibLookWhyText(why) +
                 calibNotices(),
             eErrGetCal);
-    return false;
+    return Formatted::Ended;
   }
-  calibHeld = calib == CalibState::Fetched ? CalibOnDevice::Found : CalibOnDevice::Absent;
-  // From the format on, every way out puts the calibration fetched now
-  // back first (only that copy: an older one may be another device's).
-  // Lost: the device of the run is gone, another one may be there.
-  auto calibrationBack = [&] {
-    return calib == CalibState::Fetched ? calibrationRestore(bRemotePanel) : Restored::Done;
-  };
-  int r = deviceCommand(QStringLiteral("format *"), true);
+  *fetched = calib == CalibState::Fetched;
+  calibHeld = *fetched ? CalibOnDevice::Found : CalibOnDevice::Absent;
+  const int r = deviceCommand(QStringLiteral("format *"), true);
   updLogWrite(QStringLiteral("format all eErr = %1").arg(r));
-  if (r != 0) {
-    calibrationBack();
-    return false;
-  }
+  if (r != 0) return Formatted::PutBackThenEnd;
   // Whatever an earlier put left on the device is gone with the format.
   calibStrays.clear();
 
@@ -291,39 +283,50 @@ bool r7zzStdUpdatePage::keepAndFormat(bool bRemotePanel) {
     // its new file system only after a restart of its console.
     updOps.disconnect(*pDirector, true);
     updOps.wait(r7zzfw::kUpdWaitAfterFormatMs);
-    r = updOps.connect(*pDirector, nullptr, true, false, false, nullptr) < 0 ? updCodeReconnect : 0;
-    updLogWrite(QStringLiteral("wait after format all eErr = %1").arg(r));
-    if (r != 0) return false;
+    const int reopened = updOps.connect(*pDirector, nullptr, true, false, false, nullptr) < 0 ? updCodeReconnect : 0;
+    updLogWrite(QStringLiteral("wait after format all eErr = %1").arg(reopened));
+    if (reopened != 0) return Formatted::Ended;
     if (!sameDeviceAgain()) {
       otherDeviceTell(QString());
-      return false;
+      return Formatted::Ended;
     }
   }
 
-  r = formatSettle();
-  if (updCodeIsLinkFailure(r)) {
-    // The link went during the check: the device of the run is waited
-    // for and checked anew; the log keeps what was lost.
-    updLogWrite(QStringLiteral("Link lost after the format eErr = %1").arg(r));
-    switch (linkRegain()) {
-      case Reached::Same:
-        r = formatSettle();
-        break;
-      case Reached::Other:
-        otherDeviceTell(calibKept);
-        return false;
-      case Reached::None:
-        if (calib == CalibState::Fetched)
-          calibEndTell(calibMissingEnd(calibKept, r));
-        else
-          lastBox(messageError, tr("ST_COMMUNICATION_ERROR"), r);
-        return false;
-    }
+  *check = formatSettle();
+  if (!updCodeIsLinkFailure(*check)) return Formatted::PutBackThenSend;
+  // The link went during the check: the device of the run is waited for
+  // and checked anew; the log keeps what was lost.
+  updLogWrite(QStringLiteral("Link lost after the format eErr = %1").arg(*check));
+  switch (linkRegain()) {
+    case Reached::Same:
+      *check = formatSettle();
+      return Formatted::PutBackThenSend;
+    case Reached::Other:
+      otherDeviceTell(calibKept);
+      return Formatted::Ended;
+    case Reached::None:
+      if (*fetched)
+        calibEndTell(calibMissingEnd(calibKept, *check));
+      else
+        lastBox(messageError, tr("ST_COMMUNICATION_ERROR"), *check);
+      return Formatted::Ended;
   }
-  if (calibrationBack() == Restored::Lost) return false;
-  if (r != 0) {
+  return Formatted::Ended;
+}
+
+bool r7zzStdUpdatePage::formatAndPutBack(bool bRemotePanel) {
+  bool fetched = false;
+  int check = 0;
+  const Formatted formatted = keepAndFormat(&fetched, &check);
+  if (formatted == Formatted::Ended) return false;
+  // From the format on, every way out puts the calibration fetched now
+  // back first (only that copy: an older one may be another device's).
+  // Lost: the device of the run is gone, another one may be there.
+  if (fetched && calibrationRestore(bRemotePanel) == Restored::Lost) return false;
+  if (formatted == Formatted::PutBackThenEnd) return false;
+  if (check != 0) {
     // Lost again: the run ends here, and says so.
-    if (updCodeIsLinkFailure(r)) updBox(messageError, tr("ST_COMMUNICATION_ERROR"), r);
+    if (updCodeIsLinkFailure(check)) updBox(messageError, tr("ST_COMMUNICATION_ERROR"), check);
     return false;
   }
   return true;
@@ -431,7 +434,7 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
     calibRecordTrouble.clear();
     runDevice = deviceIdentity();
   }
-  if (!bOvwAll || keepAndFormat(bRemotePanel)) {
+  if (!bOvwAll || formatAndPutBack(bRemotePanel)) {
     DownloadSent sent;
     if (sendPackage(sMainfTyp, bRemotePanel, &sent)) checkAndReport(bFWwasUpdated, sent);
   }

@@ -56,9 +56,8 @@ r7zzStdUpdatePage::Put r7zzStdUpdatePage::calibrationPut(const QString& copy, bo
                                                          int* code, CopyCheck* check, CalibLook::Why* why) {
   CalibLook::Why ignored = CalibLook::Why::Seen;
   if (why == nullptr) why = &ignored;
-  r7zzCalibRecord record;
   r7zzCalibCopy kept;
-  *check = calibCopyCheck(copy, &record, &kept);
+  *check = calibCopyCheck(copy, nullptr, &kept);
   if (*check != CopyCheck::Good) {
     *code = updCodeCorrupt;
     return Put::NotSent;
