@@ -488,6 +488,9 @@ class r7zzStdUpdatePage : public PlainPage {
   enum class Put { Held, NotSent, NotStored, NotKept, LinkLost, NotConfirmed, Differs, Absent };
   Put calibrationPut(const QString& copy, bool bRemotePanel, const CalibHeld& start, int* code, CopyCheck* check,
                      CalibLook::Why* why = nullptr);
+  // The files the puts left besides the calibration, from the last look at
+  // C:\CALIB and C:\ read now, against what they listed before the puts.
+  void calibStraysSee(const updListing& folderBefore, const Reading& rootBefore, const CalibLook& last);
 
   // At the start of a run (r7zzstdupdate_pending.cpp): every calibration
   // kept for this device by an earlier run (in its folder, or in a folder
@@ -497,6 +500,12 @@ class r7zzStdUpdatePage : public PlainPage {
   // false: the run ends (the operator was told).
   bool calibrationPending(Run& run);
   bool calibrationPendingResolve(Run& run, const QString& pending);
+  // Asks which of two calibrations the device keeps (yes: the device's).
+  QuestionAnswerE calibChoose(const r7zzCalibSeen& seen, const r7zzCalibCopy& kept);
+  // The box of a pending copy's put that did not leave it on the device
+  // (held: what the device was seen to hold before it).
+  void calibPendingPutTell(Put put, const QString& pending, int code, CopyCheck check, CalibLook::Why why,
+                           CalibOnDevice held);
 
   // After the format (r7zzstdupdate_calib.cpp): puts back the calibration
   // kept in this run, reopening the console when the link was lost. Done:

@@ -122,19 +122,8 @@ bool r7zzStdUpdatePage::calibrationPendingResolve(Run& run, const QString& pendi
       updLogWrite(QStringLiteral("Kept copy put back without a question"));
       break;
     case r7zzCustody::Ask: {
-      // Two calibrations: the operator chooses the one the device keeps;
-      // the other one stays on the PC in the device's folder. Each is shown
-      // with its size and its time on the device: the device's from its
-      // listing, the copy's from its record (the time it goes back with).
-      auto described = [](const QString& where, qint64 time, qint64 size) {
-        return where + QLatin1Char(' ') + updTimeShown(time) + QStringLiteral(", ") + tr("XT_SIZE_BYTES") +
-               QStringLiteral(": ") + QString::number(size);
-      };
       run.cursor.restore();
-      const QuestionAnswerE answer =
-          updQuestion(tr("ST_CALIBRATION_DIFFERS_KEEP_DEVICE") + QLatin1Char('\n') +
-                      described(tr("ST_CALIBRATION_ON_DEVICE"), seen.time, seen.bytes.size()) + QLatin1Char('\n') +
-                      described(tr("ST_CALIBRATION_ON_PC"), kept.putTime, kept.bytes.size()));
+      const QuestionAnswerE answer = calibChoose(seen, kept);
       if (answer == answerNone) {
         // Not answered: both stay as they are, and the run ends.
         updLogWrite(QStringLiteral("Calibration question not answered - both kept"));
@@ -164,36 +153,57 @@ bool r7zzStdUpdatePage::calibrationPendingResolve(Run& run, const QString& pendi
     return true;
   }
   run.cursor.restore();
+  calibPendingPutTell(put, pending, r, check, why, held.look.on);
+  return false;
+}
+
+void r7zzStdUpdatePage::calibPendingPutTell(Put put, const QString& pending, int r, CopyCheck check,
+                                            CalibLook::Why why, CalibOnDevice held) {
+  const QString folder = updFolderOf(pending);
   switch (put) {
     case Put::Held:
-      break;
+      return;
     case Put::NotStored:
       // The device holds it; this PC could not store its read-back, so the
       // copy stays until a later update confirms it.
       updLogWrite(QStringLiteral("Calibration put back, its read-back not stored on this computer"));
       calibEndTell({tr("ST_CALIBRATION_READBACK_NOT_STORED") + QLatin1Char(' ') + updPathShown(folder), -1},
                    messageWarning);
-      return false;
+      return;
     case Put::NotKept:
-      return fail(QStringLiteral("Calibration of the device could not be kept eErr = %1"), "ST_FAILED_TO_WRITE_FILE",
-                  updCodeWriteFile, calibNotKeptPath, QString());
+      updLogWrite(QStringLiteral("Calibration of the device could not be kept eErr = %1").arg(updCodeWriteFile));
+      calibEndTell({updErrorText("ST_FAILED_TO_WRITE_FILE", calibNotKeptPath), updCodeWriteFile});
+      return;
     case Put::NotConfirmed:
       // Put, but what the device holds could not be read back: the copy
       // stays until a later update confirms it.
       calibEndTell(calibUnconfirmedEnd(pending, r, why));
-      return false;
+      return;
     case Put::Differs:
       calibEndTell(calibDiffersEnd(pending));
-      return false;
+      return;
     case Put::NotSent:
-      calibEndTell(calibCopyRefusedEnd(pending, check, false, held.look.on));
-      return false;
+      calibEndTell(calibCopyRefusedEnd(pending, check, false, held));
+      return;
     case Put::Absent:
       calibEndTell(calibMissingEnd(pending, r));
-      return false;
+      return;
     case Put::LinkLost:
       break;
   }
   calibEndTell(calibNotLookedAtEnd(pending, r));
-  return false;
+}
+
+QuestionAnswerE r7zzStdUpdatePage::calibChoose(const r7zzCalibSeen& seen, const r7zzCalibCopy& kept) {
+  // Two calibrations: the operator chooses the one the device keeps; the
+  // other one stays on the PC in the device's folder. Each is shown with its
+  // size and its time on the device: the device's from its listing, the
+  // copy's from its record (the time it goes back with).
+  auto described = [](const QString& where, qint64 time, qint64 size) {
+    return where + QLatin1Char(' ') + updTimeShown(time) + QStringLiteral(", ") + tr("XT_SIZE_BYTES") +
+           QStringLiteral(": ") + QString::number(size);
+  };
+  return updQuestion(tr("ST_CALIBRATION_DIFFERS_KEEP_DEVICE") + QLatin1Char('\n') +
+                     described(tr("ST_CALIBRATION_ON_DEVICE"), seen.time, seen.bytes.size()) + QLatin1Char('\n') +
+                     described(tr("ST_CALIBRATION_ON_PC"), kept.putTime, kept.bytes.size()));
 }

@@ -143,17 +143,7 @@ r7zzStdUpdatePage::Put r7zzStdUpdatePage::calibrationPut(const QString& copy, bo
     now.ownPut = true;
   }
 
-  // What the last look showed the puts left besides the calibration, in its
-  // folder and in C:\, whatever became of the calibration.
-  calibStrays.clear();
-  if (now.look.on != CalibOnDevice::Unknown)
-    calibStrays << appeared(folderBefore, now.look.folder, kCalibName, kCalibFolder);
-  const Reading rootAfter = calibRootRead();
-  if (rootBefore.kind == Reading::Kind::Seen && rootAfter.kind == Reading::Kind::Seen)
-    calibStrays << appeared(rootBefore.listing, rootAfter.listing, kCalibFolderName, "C:");
-  for (const QString& stray : calibStrays)
-    updLogWrite(QStringLiteral("Calibration put left a file of its own on the device: ") + stray);
-
+  calibStraysSee(folderBefore, rootBefore, now.look);
   if (holdsCopy()) {
     *code = 0;
     return Put::Held;
@@ -171,4 +161,17 @@ r7zzStdUpdatePage::Put r7zzStdUpdatePage::calibrationPut(const QString& copy, bo
   calibNoteSet(copy, [&](r7zzCalibRecord& r) { r.notePutFailed(now.look.entry.size, now.look.entry.time, now.bytes); });
   *code = updCodeCorrupt;
   return Put::Differs;
+}
+
+void r7zzStdUpdatePage::calibStraysSee(const updListing& folderBefore, const Reading& rootBefore,
+                                       const CalibLook& last) {
+  // What the last look showed the puts left besides the calibration, in its
+  // folder and in C:\, whatever became of the calibration.
+  calibStrays.clear();
+  if (last.on != CalibOnDevice::Unknown) calibStrays << appeared(folderBefore, last.folder, kCalibName, kCalibFolder);
+  const Reading rootAfter = calibRootRead();
+  if (rootBefore.kind == Reading::Kind::Seen && rootAfter.kind == Reading::Kind::Seen)
+    calibStrays << appeared(rootBefore.listing, rootAfter.listing, kCalibFolderName, "C:");
+  for (const QString& stray : calibStrays)
+    updLogWrite(QStringLiteral("Calibration put left a file of its own on the device: ") + stray);
 }
