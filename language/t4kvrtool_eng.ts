@@ -69,7 +69,7 @@
     </message>
     <message>
         <source>ST_CALIBRATION_CD_REFUSED</source>
-        <translation>The device refused to go into its folders C:\CALIB and C:\ ("cd"), so it could not be seen whether it holds a calibration; nothing was changed. Switch the device off and on and run the update again. If the folders are refused again, have the device's file system checked before it is formatted.</translation>
+        <translation>The device refused to go into C:\CALIB and C:\, so it could not be seen whether it holds a calibration. Switch the device off and on, and run the update again.</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_COPIES_MAY_BE_ITS_OWN</source>
@@ -169,7 +169,7 @@
     </message>
     <message>
         <source>ST_CALIBRATION_RECORD_NOT_WRITTEN</source>
-        <translation>The record kept with the copy of the calibration could not be written, so it does not say that the copy was put on the device; the next update decides from what the device holds, and keeps the device's file on this computer before it puts anything over it. Free the disk or make the folder writable. The record and why it could not be written:</translation>
+        <translation>The record kept with the calibration copy could not be written (free the disk, or make the folder writable):</translation>
     </message>
     <message>
         <source>ST_CANCEL</source>

@@ -14,6 +14,7 @@
 #include "devsimvfs.h"
 #include "qvxmessagebox.h"
 #include "r7zzdirector.h"
+#include "r7zzfileutils.h"
 #include "r7zzstdupdate.h"
 #include "testenv.h"
 #include "upd_rig.h"
@@ -103,6 +104,26 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
        "refused to go into it"},
       {"drive C: refused, what to do", true, [&] { script.answer(QStringLiteral("drive C:"), {Answer{6, {}, {}}}); },
        "did not take drive C:"},
+      {"every folder refused, what to do", true,
+       [&] {
+         script.answer(QStringLiteral("cd C:\\CALIB"), {Answer{3, {}, {}}});
+         script.answer(QStringLiteral("cd C:\\"), {Answer{4, {}, {}}});
+       },
+       "refused to go into C:\\CALIB and C:\\"},
+      // The copy's record can be written no more once the copy is kept:
+      // the put goes on, and the last box names the record and why.
+      {"the record not written, its path and why", true,
+       [&] {
+         script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, ScriptConsole::calibListing({calibLine}), {}}});
+         script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
+         const QString record = page.updFolderGet() + QStringLiteral("/tcalibcopy/dev_") +
+                                QString::fromLatin1(QByteArray("SN-0000000001").toHex()) + QStringLiteral("/device.txt");
+         durableObserverSet([record](DurableStep step, const QString& path) {
+           if (step == DurableStep::Renamed && path.endsWith(QLatin1String("/tcalib.bin")))
+             QDir().mkpath(record + QStringLiteral(".new"));
+         });
+       },
+       "could not be written", false},
       {"the calibration longer than listed, what to do", true,
        [&] {
          script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, ScriptConsole::calibListing({calibLine}), {}}});
@@ -147,6 +168,7 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
     shown.clear();
     page.bOvwAll = c.overwriteAll;
     page.download(false, QStringLiteral("R"), false);
+    durableObserverSet({});
     page.updLogClose();
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_TRUE(shown.last().contains(QLatin1String(c.contains))) << shown.last().toStdString();

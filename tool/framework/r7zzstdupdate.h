@@ -546,6 +546,8 @@ class r7zzStdUpdatePage : public PlainPage {
   // The lines every last box adds: a put-back not confirmed, files a put
   // left, a record that could not be written.
   QString calibNotices() const;
+  // The same lines in the update log.
+  void calibNoticesLog();
   // Shows the run's last box.
   void lastBox(int kind, const QString& text, int code);
   // Shows `end` as the run's last box, with the notices.

@@ -81,8 +81,17 @@ void r7zzStdUpdatePage::lastBox(int kind, const QString& text, int code) {
   updBox(kind, text, code);
 }
 
+void r7zzStdUpdatePage::calibNoticesLog() {
+  if (!calibUnconfirmed.isEmpty())
+    updLogWrite(QStringLiteral("Calibration put back, not confirmed (%1), copy kept in ")
+                    .arg(QLatin1String(calibUnconfirmedText)) +
+                updPathShown(calibUnconfirmed));
+  if (!calibStrays.isEmpty())
+    updLogWrite(QStringLiteral("Files the calibration's put left on the device: ") +
+                calibStrays.join(QStringLiteral(", ")));
+}
+
 void r7zzStdUpdatePage::calibEndTell(const CalibEnd& end, int kind) {
-  if (!calibUnconfirmed.isEmpty()) updLogWrite(QStringLiteral("Calibration put back, not confirmed"));
   lastBox(kind, end.text + calibNotices(), end.code);
 }
 
@@ -97,6 +106,7 @@ void r7zzStdUpdatePage::calibStateUntoldBox() {
   }
   const QString notices = calibNotices();
   if (notices.isEmpty()) return;
+  calibNoticesLog();
   lastBox(messageWarning, notices.mid(1), -1);
 }
 
@@ -123,13 +133,7 @@ void r7zzStdUpdatePage::successReport(bool downloaded, const SentCheck& sent) {
   const QString success = tr("ST_UPDATE_SUCCESS") + QStringLiteral(" - ") + completed;
   const QString logged = downloaded ? QStringLiteral("Update success - Download completed")
                                     : QStringLiteral("Update success - Device is already up to date");
-  if (!calibUnconfirmed.isEmpty())
-    updLogWrite(QStringLiteral("Calibration put back, not confirmed (%1), copy kept in ")
-                    .arg(QLatin1String(calibUnconfirmedText)) +
-                updPathShown(calibUnconfirmed));
-  if (!calibStrays.isEmpty())
-    updLogWrite(QStringLiteral("Files the calibration's put left on the device: ") +
-                calibStrays.join(QStringLiteral(", ")));
+  calibNoticesLog();
   const QString notices = calibNotices();
 
   // What the device's listings show otherwise than it was sent: the box
