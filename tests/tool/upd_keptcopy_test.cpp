@@ -1,6 +1,7 @@
 // A copy of the device's calibration kept by an earlier update, whose record
-// notes a put of it under way or a put that failed, against the calibration
-// file the device holds now, over the pseudo-terminal and TCP. A file a put
+// notes nothing, a put of it under way, a put that failed or both, against
+// the calibration file the device holds now, over the pseudo-terminal and
+// TCP. A file a put
 // of the copy could have made gets the copy back without a question; any
 // other file is a calibration the device got since, and the operator is
 // asked. Whatever the run does, a device file that is not the copy is on
@@ -71,7 +72,11 @@ std::vector<Row> rows() {
   };
 }
 
-class UpdateKeptCopy : public ::testing::TestWithParam<std::tuple<mainttest::Medium, int>> {
+// The notes the record may carry.
+enum Notes { NoNote, PutStarted, PutFailed, BothNotes, kNotes };
+const char* const kNoteNames[] = {"no note", "a put under way", "a failed put", "a put under way and a failed put"};
+
+class UpdateKeptCopy : public ::testing::TestWithParam<std::tuple<mainttest::Medium, int, int>> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(rig.start(std::get<0>(GetParam())));
@@ -86,7 +91,7 @@ class UpdateKeptCopy : public ::testing::TestWithParam<std::tuple<mainttest::Med
   }
 
   // The copy an earlier run kept, and its record with the notes.
-  void keptCopy(bool failedNote) {
+  void keptCopy(int notes) {
     QDir(folder).removeRecursively();
     const QByteArray copy = qbytes(copyBytes());
     ASSERT_TRUE(writeFile(folder + QStringLiteral("/tcalib.bin"), copy, kT));
@@ -94,9 +99,9 @@ class UpdateKeptCopy : public ::testing::TestWithParam<std::tuple<mainttest::Med
     device.read = true;
     device.serial = QString::fromLatin1(kSerial);
     r7zzCalibRecord rec = r7zzCalibRecord::of(device, copy, kT + 100, kT);
-    rec.notePutStarted(kT + 200);
+    if (notes == PutStarted || notes == BothNotes) rec.notePutStarted(kT + 200);
     // Every put of that run arrived a second off.
-    if (failedNote) rec.notePutFailed(copy.size(), kT + 1, copy);
+    if (notes == PutFailed || notes == BothNotes) rec.notePutFailed(copy.size(), kT + 1, copy);
     ASSERT_TRUE(rec.write(folder + QStringLiteral("/device.txt")));
   }
 
@@ -116,10 +121,10 @@ class UpdateKeptCopy : public ::testing::TestWithParam<std::tuple<mainttest::Med
 
 TEST_P(UpdateKeptCopy, OnlyAFileAPutOfTheCopyCouldHaveMadeGetsItUnasked) {
   const Row row = rows().at(static_cast<std::size_t>(std::get<1>(GetParam())));
-  SCOPED_TRACE(row.what);
-  for (const bool failedNote : {false, true}) {
-    SCOPED_TRACE(failedNote ? "putstarted and putfailed noted" : "putstarted noted");
-    ASSERT_NO_FATAL_FAILURE(keptCopy(failedNote));
+  const int notes = std::get<2>(GetParam());
+  SCOPED_TRACE(std::string(row.what) + ", " + kNoteNames[notes]);
+  {
+    ASSERT_NO_FATAL_FAILURE(keptCopy(notes));
     if (row.present) {
       ASSERT_TRUE(rig.console().writeFile(kCalib, row.bytes, row.time));
     } else {
@@ -164,10 +169,10 @@ TEST_P(UpdateKeptCopy, OnlyAFileAPutOfTheCopyCouldHaveMadeGetsItUnasked) {
 
 INSTANTIATE_TEST_SUITE_P(Media, UpdateKeptCopy,
                          ::testing::Combine(::testing::Values(mainttest::Medium::Pty, mainttest::Medium::Tcp),
-                                            ::testing::Range(0, 8)),
-                         [](const ::testing::TestParamInfo<std::tuple<mainttest::Medium, int>>& i) {
+                                            ::testing::Range(0, 8), ::testing::Range(0, int(kNotes))),
+                         [](const ::testing::TestParamInfo<std::tuple<mainttest::Medium, int, int>>& i) {
                            return std::string(mainttest::mediumName(std::get<0>(i.param))) + "_" +
-                                  std::to_string(std::get<1>(i.param));
+                                  std::to_string(std::get<1>(i.param)) + "_note" + std::to_string(std::get<2>(i.param));
                          });
 
 }  // namespace
