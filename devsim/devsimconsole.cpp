@@ -58,6 +58,7 @@ const KindName kKinds[] = {
     {"disconnect", ConsoleFaultKind::Disconnect, XmodemFaultKind::None, true},
     {"verdict", ConsoleFaultKind::Verdict, XmodemFaultKind::None, true},
     {"understate", ConsoleFaultKind::Understate, XmodemFaultKind::None, true},
+    {"hide", ConsoleFaultKind::Hide, XmodemFaultKind::None, false},
     {"cut", ConsoleFaultKind::Cut, XmodemFaultKind::None, true},
     {"break", ConsoleFaultKind::Break, XmodemFaultKind::None, true},
     {"drop-line", ConsoleFaultKind::DropLine, XmodemFaultKind::None, true},
@@ -339,6 +340,9 @@ bool parseConsoleFault(const std::string& text, ConsoleFault& out, int& count, s
   if (kind->kind == ConsoleFaultKind::Prefix) {
     if (arg.empty()) return fail(error, "console fault \"prefix\" needs a text: prefix:TEXT");
     f.text = arg;
+  } else if (kind->kind == ConsoleFaultKind::Hide) {
+    if (arg.empty()) return fail(error, "console fault \"hide\" needs a name: hide:NAME");
+    f.text = arg;
   } else if (flipsABit(kind->kind)) {
     // N or N/B: the byte and the bit in it.
     const std::size_t slash = arg.find('/');
@@ -408,6 +412,8 @@ const char* consoleOptionsUsage() {
          "                                     after the transfer answers N\n"
          "                       understate:N  dir lists each file N bytes\n"
          "                                     shorter than it is\n"
+         "                       hide:NAME     dir leaves out the entries named\n"
+         "                                     NAME (in any case)\n"
          "                       cut:N         only the first N bytes of the\n"
          "                                     reply's text (before the result)\n"
          "                       break:N       a line end after the first N\n"
@@ -848,7 +854,8 @@ void Console::Impl::execute(const std::string& received, Clock::time_point now) 
     std::string p = w.size() > 1 ? Vfs::resolve(cwd, arg(1)) : cwd;
     if (!p.empty() && vfs.isDir(p)) {
       const uint64_t shortBy = fault.kind == ConsoleFaultKind::Understate ? static_cast<uint64_t>(fault.arg) : 0;
-      const std::vector<std::string> lines = vfs.dirLines(p, shortBy);
+      const std::string hidden = fault.kind == ConsoleFaultKind::Hide ? fault.text : std::string();
+      const std::vector<std::string> lines = vfs.dirLines(p, shortBy, hidden);
       const bool between = listingBlanks == ListingBlanks::Between || listingBlanks == ListingBlanks::Both;
       const bool after = listingBlanks == ListingBlanks::After || listingBlanks == ListingBlanks::Both;
       for (std::size_t i = 0; i < lines.size(); ++i) {

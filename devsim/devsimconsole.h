@@ -129,6 +129,8 @@ enum class ConsoleFaultKind {
   Verdict,     // "put": the file arrives but is not kept; the empty line after
                // the transfer is answered with result ARG
   Understate,  // "dir": each file is listed ARG bytes shorter than it is (at least 0)
+  Hide,        // "dir": the entries named TEXT (in any case) are left out, as a
+               // device whose listing lacks a file it holds
   // The faults of a noisy or lossy line. The text faults work on the reply's
   // text as it would be sent (its last line end added), before the result
   // field; the command is carried out and the result field and the prompt
@@ -157,7 +159,7 @@ struct ConsoleFault {
   ConsoleFaultKind kind = ConsoleFaultKind::None;
   int32_t arg = 0;
   int bit = 0;          // FlipReply, FlipCommand: the bit of byte ARG, 0..7
-  std::string text;     // Prefix
+  std::string text;     // Prefix: the text; Hide: the name
   std::string command;  // first word it is bound to; empty: the next command
   int skip = 0;         // commands of that word let through before it applies
   // Result and Silence: the command is carried out first and only its
@@ -170,7 +172,7 @@ struct ConsoleFault {
 const char* consoleFaultName(ConsoleFaultKind kind);
 // [run+]KIND[:ARG][#WORD[+SKIP]][@WHEN]: kinds result:N, silence, delay:MS, trickle:MS,
 // malformed, negative, no-number, oversize:N, acks:N, prefix:TEXT,
-// disconnect:N, verdict:N, understate:N, cut:N, break:N, drop-line:K,
+// disconnect:N, verdict:N, understate:N, hide:NAME, cut:N, break:N, drop-line:K,
 // flip-reply:N[/B], flip-command:N[/B] (B the bit, 0..7, default 0),
 // put-length:N, put-time:D (D signed) and
 // the XMODEM faults xm-nak-block:K, xm-nak-eot, xm-cancel:K, xm-repeat:K,

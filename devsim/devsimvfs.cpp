@@ -211,9 +211,12 @@ std::string Vfs::listingLine(const std::string& name, uint64_t size, int64_t mti
   return line;
 }
 
-std::vector<std::string> Vfs::dirLines(const std::string& dir, uint64_t shortBy) const {
+std::vector<std::string> Vfs::dirLines(const std::string& dir, uint64_t shortBy, const std::string& hidden) const {
   std::vector<std::string> lines;
-  const std::vector<std::string> names = list(dir);
+  std::vector<std::string> names = list(dir);
+  if (!hidden.empty())
+    names.erase(std::remove_if(names.begin(), names.end(), [&](const std::string& n) { return upper(n) == upper(hidden); }),
+                names.end());
   const std::string prefix = isRoot(dir) ? dir : dir + "\\";
   uint64_t bytes = 0;
   std::size_t fileCount = 0;

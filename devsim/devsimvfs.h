@@ -54,8 +54,10 @@ class Vfs {
   // The "dir" reply lines of a folder (see devsimconsole.h): a summary line,
   // then "." and ".." below a drive's root, then one line per entry.
   // shortBy: each file's line gives that many bytes fewer than it holds
-  // (a listing that understates; at least 0).
-  std::vector<std::string> dirLines(const std::string& dir, uint64_t shortBy = 0) const;
+  // (a listing that understates; at least 0). hidden: entries of that name
+  // (in any case) are left out, and the summary counts what is listed.
+  std::vector<std::string> dirLines(const std::string& dir, uint64_t shortBy = 0,
+                                    const std::string& hidden = std::string()) const;
   // Every file, absolute paths in order.
   std::vector<std::string> files() const;
 

@@ -242,6 +242,15 @@ TEST_F(ConsoleDeviceTest, FaultsOnTheWire) {
   sim.console().injectFault(fault(ConsoleFaultKind::Understate, 100, "dir"));
   EXPECT_NE(ask(*client, "dir").find(Vfs::listingLine("LONG.BIN", 600, 1600000000, false, true)), std::string::npos);
   EXPECT_NE(ask(*client, "dir").find(Vfs::listingLine("LONG.BIN", 700, 1600000000, false, true)), std::string::npos);
+  // A listing that lacks a file the device holds (in any case), which
+  // "get" still sends.
+  ConsoleFault hide = fault(ConsoleFaultKind::Hide, 0, "dir");
+  hide.text = "long.bin";
+  sim.console().injectFault(hide);
+  const std::string hidden = ask(*client, "dir");
+  EXPECT_EQ(hidden.find("LONG.BIN"), std::string::npos) << hidden;
+  EXPECT_NE(hidden.find("B:\\  "), std::string::npos) << hidden;
+  EXPECT_NE(ask(*client, "dir").find(Vfs::listingLine("LONG.BIN", 700, 1600000000, false, true)), std::string::npos);
   sim.console().injectFault(fault(ConsoleFaultKind::Malformed));
   EXPECT_EQ(ask(*client, "keepalive"), "=00000>");
   sim.console().injectFault(fault(ConsoleFaultKind::Negative));

@@ -326,6 +326,11 @@ TEST(ConsoleFaults, TextsParse) {
   }
   ConsoleFault f;
   int count = 0;
+  ASSERT_TRUE(parseConsoleFault("hide:TCALIB.BIN#dir@always", f, count));
+  EXPECT_EQ(f.kind, ConsoleFaultKind::Hide);
+  EXPECT_EQ(f.text, "TCALIB.BIN");
+  EXPECT_EQ(count, kFaultAlways);
+  EXPECT_FALSE(parseConsoleFault("hide", f, count));
   ASSERT_TRUE(parseConsoleFault("result:5#put+2", f, count));
   EXPECT_EQ(f.skip, 2);
   ASSERT_TRUE(parseConsoleFault("prefix:xy", f, count));

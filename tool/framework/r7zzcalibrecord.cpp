@@ -5,8 +5,8 @@
 #include <QList>
 #include <QSet>
 
+#include "r7zzcharsshown.h"
 #include "r7zzfileutils.h"
-#include "r7zzstdupdaterun.h"
 
 const char* const r7zzCalibRecord::kFileName = "device.txt";
 

@@ -6,14 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "r7zzcalibpaths.h"
 #include "r7zzfileutils.h"
 #include "r7zzfwtiming.h"
 #include "r7zzstdupdate.h"
 #include "r7zzstdupdaterun.h"
 
 namespace {
-
-const char* const kCalibDevicePath = "C:\\CALIB\\TCALIB.BIN";
 
 // The fetch runs with the session's 256-byte XMODEM blocks (xmpack256), or
 // its 128-byte ones: beyond the listed length only the zero padding of the
@@ -64,7 +63,7 @@ int r7zzStdUpdatePage::calibrationFetch(const updListingLine& entry, const QStri
       XmodemBlocks blocks(*this, XmodemBlocks::Blocks256);
       // Every block is taken whole (no receive limit): what the device
       // sends beyond the listed length is seen, not dropped.
-      r = deviceTransfer(QStringLiteral("get ") + QLatin1String(kCalibDevicePath), fresh, -1);
+      r = deviceTransfer(QStringLiteral("get ") + QLatin1String(r7zzcalib::kFilePath), fresh, -1);
     }
     bool notAsListed = false;
     if (r == 0) r = fetchedAsListed(fresh, entry.size, &notAsListed);

@@ -7,18 +7,12 @@
 // tells nothing is read again, a few times. A line two readings show alike
 // is what the device holds, whatever its bytes: a file of another name is
 // no calibration.
+#include "r7zzcalibpaths.h"
 #include "r7zzfwtiming.h"
 #include "r7zzstdupdate.h"
 #include "r7zzstdupdaterun.h"
 
-namespace {
-
-const char* const kCalibFolder = "C:\\CALIB";
-const char* const kCalibName = "TCALIB.BIN";
-const char* const kCalibDrive = "C:";
-const char* const kCalibRoot = "C:\\";
-
-}  // namespace
+using namespace r7zzcalib;
 
 r7zzStdUpdatePage::Reading r7zzStdUpdatePage::readAlike(const std::function<Reading()>& once, const char* what) {
   QList<Reading> seen;
@@ -70,22 +64,22 @@ r7zzStdUpdatePage::Reading r7zzStdUpdatePage::driveSelectOnce(const QString& dri
 }
 
 r7zzStdUpdatePage::Reading r7zzStdUpdatePage::calibrationReadOnce(bool* needDrive) {
-  const Reading drive = driveSelectOnce(QLatin1String(kCalibDrive), needDrive);
+  const Reading drive = driveSelectOnce(QLatin1String(kDrive), needDrive);
   if (drive.kind != Reading::Kind::Seen) return drive;
   int cd = 0;
-  Reading r = folderReadOnce(QLatin1String(kCalibFolder), &cd);
+  Reading r = folderReadOnce(QLatin1String(kFolder), &cd);
   if (updCodeIsRefusal(cd)) {
     // A refused folder is a missing one (a device formatted before) only
     // when the listing of C:\ says so; the refusal's code stays the code.
     int rootCd = 0;
-    Reading root = folderReadOnce(QLatin1String(kCalibRoot), &rootCd);
+    Reading root = folderReadOnce(QLatin1String(kRoot), &rootCd);
     if (root.kind == Reading::Kind::Nothing && root.code == updCodeOther) root.code = cd;
     // The device goes into none of its folders.
     if (updCodeIsRefusal(rootCd)) root.why = CalibLook::Why::CdRefused;
     if (root.kind != Reading::Kind::Seen) return root;
     root.code = cd;
     // The folder is there, yet refused.
-    if (!root.listing.named(QStringLiteral("CALIB")).isEmpty()) {
+    if (!root.listing.named(QLatin1String(kFolderName)).isEmpty()) {
       root.kind = Reading::Kind::Nothing;
       root.why = CalibLook::Why::FolderRefused;
       return root;
@@ -97,7 +91,7 @@ r7zzStdUpdatePage::Reading r7zzStdUpdatePage::calibrationReadOnce(bool* needDriv
   // A folder of C:\ (CALIB, CONFIG) among the entries: the listing of
   // another folder.
   for (const updListingLine& e : r.listing.entries)
-    if (e.folder && (e.name.compare(QLatin1String("CALIB"), Qt::CaseInsensitive) == 0 ||
+    if (e.folder && (e.name.compare(QLatin1String(kFolderName), Qt::CaseInsensitive) == 0 ||
                      e.name.compare(QLatin1String("CONFIG"), Qt::CaseInsensitive) == 0)) {
       r.kind = Reading::Kind::Nothing;
       r.code = updCodeOther;
@@ -125,7 +119,7 @@ r7zzStdUpdatePage::CalibLook r7zzStdUpdatePage::calibrationLook() {
   look.folder = r.listing;
   // The device's file system compares names without regard to case, and so
   // does this. The name twice, or as a folder, tells nothing.
-  const QList<updListingLine> named = r.listing.named(QLatin1String(kCalibName));
+  const QList<updListingLine> named = r.listing.named(QLatin1String(kFileName));
   if (named.isEmpty()) {
     look.on = CalibOnDevice::Absent;
     return look;
@@ -144,8 +138,8 @@ r7zzStdUpdatePage::Reading r7zzStdUpdatePage::calibRootRead() {
   bool needDrive = true;
   return readAlike(
       [&] {
-        const Reading drive = driveSelectOnce(QLatin1String(kCalibDrive), &needDrive);
-        return drive.kind != Reading::Kind::Seen ? drive : folderReadOnce(QLatin1String(kCalibRoot));
+        const Reading drive = driveSelectOnce(QLatin1String(kDrive), &needDrive);
+        return drive.kind != Reading::Kind::Seen ? drive : folderReadOnce(QLatin1String(kRoot));
       },
       "C:\\");
 }

@@ -10,16 +10,12 @@
 #include <QDateTime>
 
 #include "r7zzcalibcustody.h"
+#include "r7zzcalibpaths.h"
 #include "r7zzfwtiming.h"
 #include "r7zzstdupdate.h"
 #include "r7zzstdupdaterun.h"
 
 namespace {
-
-const char* const kCalibDevicePath = "C:\\CALIB\\TCALIB.BIN";
-const char* const kCalibFolder = "C:\\CALIB";
-const char* const kCalibFolderName = "CALIB";
-const char* const kCalibName = "TCALIB.BIN";
 
 bool dots(const updListingLine& e) { return e.name == QLatin1String(".") || e.name == QLatin1String(".."); }
 
@@ -130,7 +126,7 @@ r7zzStdUpdatePage::Put r7zzStdUpdatePage::calibrationPut(const QString& copy, bo
     calibNoteSet(copy, [started](r7zzCalibRecord& r) { r.notePutStarted(started); });
     {
       XmodemBlocks blocks(*this, XmodemBlocks::Blocks1024, bRemotePanel);
-      *code = deviceTransfer(QStringLiteral("put ") + QLatin1String(kCalibDevicePath) +
+      *code = deviceTransfer(QStringLiteral("put ") + QLatin1String(r7zzcalib::kFilePath) +
                                  updPutSuffix(kept.bytes.size(), kept.putTime),
                              copy, static_cast<long>(kept.bytes.size()));
     }
@@ -168,10 +164,10 @@ void r7zzStdUpdatePage::calibStraysSee(const updListing& folderBefore, const Rea
   // What the last look showed the puts left besides the calibration, in its
   // folder and in C:\, whatever became of the calibration.
   calibStrays.clear();
-  if (last.on != CalibOnDevice::Unknown) calibStrays << appeared(folderBefore, last.folder, kCalibName, kCalibFolder);
+  if (last.on != CalibOnDevice::Unknown) calibStrays << appeared(folderBefore, last.folder, r7zzcalib::kFileName, r7zzcalib::kFolder);
   const Reading rootAfter = calibRootRead();
   if (rootBefore.kind == Reading::Kind::Seen && rootAfter.kind == Reading::Kind::Seen)
-    calibStrays << appeared(rootBefore.listing, rootAfter.listing, kCalibFolderName, "C:");
+    calibStrays << appeared(rootBefore.listing, rootAfter.listing, r7zzcalib::kFolderName, r7zzcalib::kDrive);
   for (const QString& stray : calibStrays)
     updLogWrite(QStringLiteral("Calibration put left a file of its own on the device: ") + stray);
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "r7zzcharsshown.h"
 #include "r7zzsrvcli.h"
 #include "r7zzstdupdate.h"
 
@@ -210,9 +211,6 @@ QString updRefusalText(int result);
 // A name as a message shows it: in quotes, control characters as \xNN,
 // cut after 120 characters.
 QString updNameShown(const QString& name);
-// A text with its control characters (above126: and the characters above
-// 126, which no name of the device's file system holds) as \xNN.
-QString updCharsShown(const QString& text, bool above126);
 
 // --- What the update's boxes and log show (r7zzstdupdate_names.cpp) ---
 // A path of this PC as the operator reads it.
