@@ -68,6 +68,10 @@
         <translation>The device did not store the trial. Run the step again.</translation>
     </message>
     <message>
+        <source>ST_CALIBRATION_ABSENCE_NOT_CONFIRMED</source>
+        <translation>The device's listing of C:\CALIB shows no calibration file, or an empty one, but the device neither sent nor refused TCALIB.BIN when it was asked for it, so it is not known whether it holds a calibration. Check the link to the device (cable, connectors, line speed) and run the update again.</translation>
+    </message>
+    <message>
         <source>ST_CALIBRATION_CD_REFUSED</source>
         <translation>The device refused to go into C:\CALIB and C:\, so it could not be seen whether it holds a calibration. Switch the device off and on, and run the update again.</translation>
     </message>
@@ -88,6 +92,10 @@
         <translation>The record kept with the copy names another device.</translation>
     </message>
     <message>
+        <source>ST_CALIBRATION_COPY_SET_ASIDE</source>
+        <translation>The device keeps its own calibration; the copy kept on this computer was set aside as:</translation>
+    </message>
+    <message>
         <source>ST_CALIBRATION_COPY_WITHOUT_RECORD</source>
         <translation>The copy has no record of what was fetched from the device, or one this tool did not write, so it cannot be checked. Compare it with the calibration on the device (file-system page, drive C:, CALIB\TCALIB.BIN); then move the copy's folder out of the update folder, keeping its files, and run the update again.</translation>
     </message>
@@ -104,8 +112,16 @@
         <translation>The device's calibration file C:\CALIB\TCALIB.BIN is empty (0 bytes): the device holds no calibration.</translation>
     </message>
     <message>
+        <source>ST_CALIBRATION_FOLDER_NOT_REMOVED</source>
+        <translation>The device holds its calibration again, but the folder of its copy could not be removed (is it read-only?). Remove it by hand:</translation>
+    </message>
+    <message>
         <source>ST_CALIBRATION_FOLDER_NOT_TAKEN</source>
         <translation>The device lists its calibration folder C:\CALIB but refused to go into it, so it could not be seen whether it holds a calibration. Switch the device off and on and run the update again. If the folder is refused again: on the file-system page, choose drive C: and the folder CALIB, and save TCALIB.BIN to this computer if it is there; then have the device's file system checked before it is formatted.</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_LISTING_LACKS_IT</source>
+        <translation>The device's listing of C:\CALIB shows no calibration file, or an empty one, yet the device sent TCALIB.BIN with data when it was asked for it. Its listing cannot be relied on, so nothing was changed on the device, which keeps its file. Have the device's file system checked before the update is run again.</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_LISTING_NOT_READ</source>
@@ -137,7 +153,7 @@
     </message>
     <message>
         <source>ST_CALIBRATION_ON_DEVICE</source>
-        <translation>On the device, of:</translation>
+        <translation>On the device: a file of %1 bytes, dated %2.</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_ON_DEVICE_NOT_READ</source>
@@ -145,7 +161,7 @@
     </message>
     <message>
         <source>ST_CALIBRATION_ON_PC</source>
-        <translation>On this computer, of:</translation>
+        <translation>On this computer: a file of %1 bytes, dated %2.</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_PUT_DIFFERS</source>
@@ -153,11 +169,15 @@
     </message>
     <message>
         <source>ST_CALIBRATION_PUT_LEFT_FILES</source>
-        <translation>Putting the calibration back also made a file of another name in the calibration folder (the name was changed on its way). The device does not use it; it can be deleted on the file-system page:</translation>
+        <translation>Putting the calibration back also made these files or folders on the device (a name or a path was changed on its way). The device does not use them; they can be deleted on the file-system page:</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_PUT_NOT_CONFIRMED</source>
-        <translation>The calibration was put back on the device, but it could not be read back to confirm it. Check the link to the device (cable, connectors, line speed), then run the update again: it first looks at the calibration on the device and puts this copy back where needed. Until then the copy stays on this computer in:</translation>
+        <translation>The device answered that it took the calibration, but what it holds could not be read back, so it is not known whether it holds the calibration. Check the link to the device (cable, connectors, line speed), then run the update again: it first looks at the calibration on the device and puts this copy back where needed. Until then the copy stays on this computer in:</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_PUT_NOT_TAKEN</source>
+        <translation>The calibration was not put back: the device refused or aborted its put, or did not answer it, and what the device holds could not be read back. The device most likely holds no calibration now. Check the link to the device (cable, connectors, line speed), then run the update again: it first looks at the calibration on the device and puts this copy back. Until then the copy stays on this computer in:</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_QUESTION_NOT_ANSWERED</source>
@@ -165,11 +185,19 @@
     </message>
     <message>
         <source>ST_CALIBRATION_READBACK_NOT_STORED</source>
-        <translation>The calibration was put back on the device, but this computer could not store what the device sent back to confirm it (is the folder read-only or the disk full?). The copy stays on this computer until a later update confirms it:</translation>
+        <translation>This computer could not store what the device sent back (is the folder read-only or the disk full?), so it is not known whether the device holds the calibration. Free the disk or make the folder writable, then run the update again: it first looks at the calibration on the device and puts this copy back where needed. The copy stays on this computer in:</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_RECORD_NOT_WRITTEN</source>
         <translation>The record kept with the calibration copy could not be written (free the disk, or make the folder writable):</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_SENT_KEPT</source>
+        <translation>What the device sent as its calibration file is kept on this computer in:</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_SENT_NOT_KEPT</source>
+        <translation>What the device sent as its calibration file could not be kept on this computer (free the disk, or make the folder writable); the device still holds it:</translation>
     </message>
     <message>
         <source>ST_CANCEL</source>

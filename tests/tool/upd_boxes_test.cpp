@@ -111,10 +111,13 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
        },
        "refused to go into C:\\CALIB and C:\\"},
       // The copy's record can be written no more once the copy is kept:
-      // the put goes on, and the last box names the record and why.
+      // the last box names the record and why, beside what the puts left.
       {"the record not written, its path and why", true,
        [&] {
-         script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, ScriptConsole::calibListing({calibLine}), {}}});
+         const QString after = ScriptConsole::calibListing({line("TCALIB.BIN", 300, kT + 1)});
+         script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, ScriptConsole::calibListing({calibLine}), {}},
+                                                                 Answer{0, ScriptConsole::calibListing({calibLine}), {}},
+                                                                 Answer{0, after, {}}});
          script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
          const QString record = page.updFolderGet() + QStringLiteral("/tcalibcopy/dev_") +
                                 QString::fromLatin1(QByteArray("SN-0000000001").toHex()) + QStringLiteral("/device.txt");
@@ -123,7 +126,7 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
              QDir().mkpath(record + QStringLiteral(".new"));
          });
        },
-       "could not be written", false},
+       "could not be written"},
       {"the calibration longer than listed, what to do", true,
        [&] {
          script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, ScriptConsole::calibListing({calibLine}), {}}});

@@ -455,7 +455,11 @@ TEST_P(UpdateCalibrationCases, AReplyCutGarbledOrOfAnotherFolderNeverFormatsNorP
   // the device's.
   rig.console().injectFault(atStart[2].fault);
   rig.answerQuestions(true);
-  EXPECT_EQ(run().filter(QRegularExpression(QStringLiteral("^[024]\\|"))), QStringList{kSuccess});
+  const QStringList last = run().filter(QRegularExpression(QStringLiteral("^[024]\\|")));
+  ASSERT_EQ(last.size(), 1);
+  EXPECT_TRUE(last.first().startsWith(QStringLiteral("0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\n"
+                                                     "ST_CALIBRATION_COPY_SET_ASIDE ")))
+      << last.first().toStdString();
   EXPECT_EQ(rig.questions.size(), 1);
   EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(made));
 }
@@ -648,8 +652,8 @@ TEST_P(UpdateCalibrationOneLink, TheNextRunPutsAgainWhatAPutBackLeftOtherwise) {
   const QString folder = deviceFolder("A000000001");
   const QString note = folder + QStringLiteral("/device.txt");
   const QString differs = QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_DIFFERS %1|47").arg(folder);
-  const QString unconfirmed =
-      QStringLiteral("2|ST_DOWNLOAD_COMPLETED\nST_CALIBRATION_PUT_NOT_CONFIRMED %1|").arg(folder);
+  // Taken by the device, never read back: not told as put back.
+  const QString unconfirmed = QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_NOT_CONFIRMED %1|5").arg(folder);
   using K = ConsoleFaultKind;
   // Drops a line of the record, as an earlier version kept it without.
   auto without = [&](const char* key) {
@@ -677,29 +681,20 @@ TEST_P(UpdateCalibrationOneLink, TheNextRunPutsAgainWhatAPutBackLeftOtherwise) {
       // device's own.
       {"every put a second off, a record that notes no put", consoleFault(K::PutTime, 1, "put"),
        r7zzfw::kUpdCalibPutAttempts, differs,
-       [&] {
-         without("putstarted");
-         without("putfailed");
-       },
+       [&] { without("putfailed"); },
        t + 1, 2000},
       // The copy cut short, with no note of a put: another length of its
       // own bytes is no calibration of the device's own either.
       {"every put a byte short, a record that notes no put", consoleFault(K::PutLength, 1999, "put"),
        r7zzfw::kUpdCalibPutAttempts, differs,
-       [&] {
-         without("putstarted");
-         without("putfailed");
-       },
+       [&] { without("putfailed"); },
        t, 1999},
       // The failed put's note without a put under way: the SHA-256 must
       // be that of what the device holds, or the file may be another, made
       // since with the same length and time.
       {"a failed put's note, and other bytes on the device", consoleFault(K::PutLength, 1999, "put"),
        r7zzfw::kUpdCalibPutAttempts, differs,
-       [&] {
-         without("putstarted");
-         ASSERT_TRUE(rig.console().writeFile(kCalib, mainttest::pattern(1999, 3), t));
-       },
+       [&] { ASSERT_TRUE(rig.console().writeFile(kCalib, mainttest::pattern(1999, 3), t)); },
        t, 1999, true},
       // Never read back: the device holds the calibration, unconfirmed; it
       // is read again rather than put again.
@@ -715,7 +710,7 @@ TEST_P(UpdateCalibrationOneLink, TheNextRunPutsAgainWhatAPutBackLeftOtherwise) {
     const QStringList sent = commands();
     EXPECT_EQ(sent.filter(QStringLiteral("put C:\\CALIB")).size(), c.puts);
     ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("/tcalib.bin")));
-    EXPECT_TRUE(fileContent(note).contains("\nputstarted="));
+    EXPECT_FALSE(fileContent(note).contains("putstarted="));
     ASSERT_EQ(deviceCalib().value_or(std::vector<std::uint8_t>()).size(), c.heldLength);
     EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(c.heldTime));
     c.before();
@@ -928,9 +923,14 @@ TEST_P(UpdateCalibrationOneLink, AKeptCopyNeverOverwritesACalibrationTheDeviceHo
       };
       const QStringList lines = rig.questions.first().split(QLatin1Char('\n'));
       ASSERT_EQ(lines.size(), 3) << rig.questions.first().toStdString();
-      EXPECT_EQ(lines[0], QStringLiteral("ST_CALIBRATION_DIFFERS_KEEP_DEVICE"));
-      EXPECT_EQ(lines[1], QStringLiteral("ST_CALIBRATION_ON_DEVICE %1, XT_SIZE_BYTES: %2").arg(at(1700000000)).arg(calibA2.size()));
-      EXPECT_EQ(lines[2], QStringLiteral("ST_CALIBRATION_ON_PC %1, XT_SIZE_BYTES: %2").arg(at(1600000000)).arg(calibA.size()));
+      EXPECT_EQ(lines, (QStringList{"ST_CALIBRATION_DIFFERS_KEEP_DEVICE", "ST_CALIBRATION_ON_DEVICE", "ST_CALIBRATION_ON_PC"}));
+      EXPECT_TRUE(rig.log().contains(
+          QStringLiteral("Calibration question: on the device %1 bytes dated %2, on this computer %3 bytes dated %4")
+              .arg(calibA2.size())
+              .arg(at(1700000000))
+              .arg(calibA.size())
+              .arg(at(1600000000))))
+          << rig.log().join(QLatin1Char('\n')).toStdString();
     }
     EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(c.after));
     if (c.question == kClosed) {
@@ -949,7 +949,13 @@ TEST_P(UpdateCalibrationOneLink, AKeptCopyNeverOverwritesACalibrationTheDeviceHo
       EXPECT_TRUE(rig.flashes.isEmpty());
       continue;
     }
-    EXPECT_EQ(boxes.filter(QRegularExpression(QStringLiteral("^[04]"))), QStringList{kSuccess});
+    // Kept the device's, the box says where the copy was set aside.
+    const QStringList notChosen = QDir(folder).entryList({QStringLiteral("tcalib_notchosen_*.bin")}, QDir::Files);
+    EXPECT_EQ(boxes.filter(QRegularExpression(QStringLiteral("^[04]"))),
+              QStringList{c.after == calibA2 && !notChosen.isEmpty()
+                              ? QStringLiteral("0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\nST_CALIBRATION_COPY_SET_ASIDE %1/%2|")
+                                    .arg(folder, notChosen.first())
+                              : QString::fromLatin1(kSuccess)});
     // Nothing waits for the device any more; what was not chosen stays.
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/tcalib.bin")));
     // The device's calibration that differed is kept whatever was chosen,
@@ -1128,8 +1134,9 @@ TEST_P(UpdateCalibrationOneLink, ACalibrationGoesBackOnlyAsItWasFetched) {
          rig.console().injectFault(consoleFault(ConsoleFaultKind::Understate, 1, "dir"), devsim::kFaultAlways);
          writeFile(lastCopy, "the last complete copy", 1600000000);
        },
-       // The box says why.
-       QStringLiteral("ST_CALIBRATION_NOT_SAVED\nST_CALIBRATION_NOT_AS_LISTED|61")},
+       // The box says why, and where what the device sent is kept.
+       QStringLiteral("ST_CALIBRATION_NOT_SAVED\nST_CALIBRATION_NOT_AS_LISTED\nST_CALIBRATION_SENT_KEPT %1|61")
+           .arg(deviceFolder("A0000001"))},
       {"as it was fetched", [] {}, QString()},
       {"its file's time changed on this PC",
        [&] { writeFile(copy, fetched, QDateTime::currentSecsSinceEpoch()); }, QString()},
@@ -1166,14 +1173,21 @@ TEST_P(UpdateCalibrationOneLink, ACalibrationGoesBackOnlyAsItWasFetched) {
     }
     EXPECT_EQ(boxes, QStringList{QStringLiteral("4|ST_UPDATE_ERROR - ") + c.box});
     if (c.box.endsWith(QLatin1String("|61"))) {
-      // The last complete copy stays; nothing is kept for the device.
+      // The last complete copy stays; what the device sent is kept for it,
+      // as it came (whole blocks), not as a copy that goes back.
       EXPECT_EQ(fileContent(lastCopy), lastBefore);
-      EXPECT_FALSE(QFileInfo::exists(deviceFolder("A0000001")));
+      const QString kept = deviceFolder("A0000001");
+      EXPECT_FALSE(QFileInfo::exists(kept + QStringLiteral("/tcalib.bin")));
+      const QStringList sentKept = QDir(kept).entryList({QStringLiteral("tcalib_device_*.bin")}, QDir::Files);
+      ASSERT_EQ(sentKept.size(), 1);
+      EXPECT_TRUE(fileContent(kept + QLatin1Char('/') + sentKept.first()).startsWith(bytesOf(longer)));
+      QDir(kept).removeRecursively();
     } else {
       // Nothing after the console was opened but a look at the
-      // calibration (C:\ listed too where the folder is missing) and its
-      // closing.
-      const QStringList look{"drive C:", "cd C:\\CALIB", "cd C:\\", "dir", "cd C:\\CALIB", "cd C:\\", "dir"};
+      // calibration (C:\ listed too where the folder is missing, and the
+      // file the listing lacks asked for) and its closing.
+      const QStringList look{"drive C:", "cd C:\\CALIB", "cd C:\\", "dir", "cd C:\\CALIB", "cd C:\\", "dir",
+                             "xmpack 256", "get C:\\CALIB\\TCALIB.BIN", ""};
       ASSERT_GE(sent.size(), 5) << sent.join(QLatin1Char('\n')).toStdString();
       EXPECT_EQ(sent.first(), QStringLiteral("baud 115200"));
       EXPECT_EQ(sent.mid(1, 2), look.mid(0, 2));
@@ -1185,6 +1199,38 @@ TEST_P(UpdateCalibrationOneLink, ACalibrationGoesBackOnlyAsItWasFetched) {
     EXPECT_TRUE(sent.filter(QStringLiteral("put C:\\CALIB")).isEmpty());
     EXPECT_EQ(deviceCalib(), deviceBefore);
     EXPECT_EQ(fileContent(copy), copyBefore);
+  }
+}
+
+// The calibration goes only at a block size the device confirmed: a switch
+// it refused, or whose answer the line garbled, is sent again before the
+// put, which then goes once.
+TEST_P(UpdateCalibration, ThePutBackGoesOnlyAtABlockSizeTheDeviceTook) {
+  using K = ConsoleFaultKind;
+  const struct {
+    const char* what;
+    devsim::ConsoleFault fault;
+  } cases[] = {
+      // The first switch is the configuration's get, the second the
+      // calibration's fetch, the third the put-back's.
+      {"the switch refused", consoleFault(K::Result, 4, "xmpack", 2)},
+      {"the switch's answer garbled", flipped(K::FlipReply, 0, 0, "xmpack", 2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(rig.console().writeFile(kCalib, calibA, 1600000000));
+    rig.console().injectFault(c.fault);
+    EXPECT_EQ(run(), QStringList{kSuccess});
+    EXPECT_EQ(faultsLeft, 0u);
+    const QStringList sent = commands();
+    const int format = sent.indexOf(QStringLiteral("format *"));
+    const int put = firstMatch(sent, QStringLiteral("^put C:\\\\CALIB"));
+    ASSERT_GT(put, format);
+    ASSERT_GE(format, 0);
+    EXPECT_EQ(sent.mid(format, put - format).count(QStringLiteral("xmpack 1024")), 2)
+        << sent.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(sent.filter(QRegularExpression(QStringLiteral("^put C:\\\\CALIB"))).size(), 1);
+    EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
   }
 }
 
@@ -1379,12 +1425,14 @@ TEST_F(UpdateCalibrationListing, OnlyAWholeListingOfTheFolderTellsWhereTheCalibr
     script.answer(QStringLiteral("cd C:\\CALIB"), {Answer{c.cdCode, c.cdReply, {}}});
     script.answer(QStringLiteral("cd C:\\"), {Answer{0, c.rootCd, {}}});
     script.answer(QLatin1String(ScriptConsole::kRootC), {Answer{0, c.rootReply, {}}});
-    script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, "cal1"}});
+    // A device without the file refuses it.
+    script.answer(QStringLiteral("get C:\\CALIB"), c.fetched ? QList<Answer>{Answer{0, {}, "cal1"}} : QList<Answer>{});
     script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
     page.download(false, QStringLiteral("R"), false);
     const QStringList sent = script.commands;
     EXPECT_EQ(sent.contains(QStringLiteral("format *")), c.formatted);
-    EXPECT_EQ(sent.filter(QStringLiteral("get C:\\CALIB\\TCALIB.BIN")).size(), c.fetched ? 2 : 0);
+    // Fetched, then read back; or refused twice before a format.
+    EXPECT_EQ(sent.filter(QStringLiteral("get C:\\CALIB\\TCALIB.BIN")).size(), c.fetched || c.formatted ? 2 : 0);
     EXPECT_EQ(sent.filter(QStringLiteral("put C:\\CALIB\\TCALIB.BIN")).size(), c.fetched ? 1 : 0);
     const QStringList b = boxes();
     if (c.fetched)

@@ -38,6 +38,15 @@ bool write(const QString& path, const QByteArray& bytes) {
   return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
+// The record as an earlier version left it: with its note of a put begun.
+r7zzCalibRecord withPutStartedNote(const r7zzCalibRecord& rec, const QString& path) {
+  r7zzCalibRecord back;
+  if (!rec.write(path) || !write(path, read(path) + "putstarted=" + QByteArray::number(kT + 10) + '\n') ||
+      !back.read(path))
+    ADD_FAILURE() << "the record with its note was not read";
+  return back;
+}
+
 r7zzDeviceIdentity device(const QString& serial) {
   r7zzDeviceIdentity d;
   d.read = true;
@@ -54,8 +63,8 @@ TEST(CalibRecord, WhatIsWrittenIsReadBackWithItsNotes) {
   const QString path = folder() + QStringLiteral("/device.txt");
   const QByteArray copy = pattern(2000, 1);
   r7zzCalibRecord rec = r7zzCalibRecord::of(device(QStringLiteral("A000000001")), copy, 1790000000, kT);
-  rec.notePutStarted(1790000100);
   rec.notePutFailed(1999, kT, copy.left(1999));
+  rec.found = "cutshort";
   ASSERT_TRUE(rec.write(path));
 
   r7zzCalibRecord back;
@@ -66,15 +75,22 @@ TEST(CalibRecord, WhatIsWrittenIsReadBackWithItsNotes) {
   EXPECT_FALSE(back.names(device(QStringLiteral("A000000002"))));
   EXPECT_EQ(back.fetched, 1790000000);
   EXPECT_EQ(back.listed, kT);
-  EXPECT_EQ(back.putStarted, 1790000100);
+  EXPECT_EQ(back.found, QByteArray("cutshort"));
   EXPECT_TRUE(back.failedPutLeft(1999, kT, copy.left(1999)));
   EXPECT_FALSE(back.failedPutLeft(1999, kT, pattern(1999, 2)));
 
   // A note that ended its meaning is not written again.
   back.notesClear();
   ASSERT_TRUE(back.write(path));
-  EXPECT_FALSE(read(path).contains("putstarted"));
   EXPECT_FALSE(read(path).contains("putfailed"));
+
+  // The note of a put begun that an earlier version wrote before each put
+  // is read (the record stays good) and not written again: nothing decides
+  // by it.
+  const r7zzCalibRecord early = withPutStartedNote(rec, path);
+  EXPECT_TRUE(early.describes(copy));
+  ASSERT_TRUE(early.write(path));
+  EXPECT_FALSE(read(path).contains("putstarted")) << read(path).toStdString();
 }
 
 // The device's serial number and product code are the device's own texts:
@@ -90,7 +106,6 @@ TEST(CalibRecord, TheDevicesTextsNeverMakeALineOfTheirOwn) {
   EXPECT_TRUE(text.startsWith("SN=A1\\x0Aputstarted=1\\x0D;")) << text.toStdString();
   r7zzCalibRecord back;
   ASSERT_TRUE(back.read(path));
-  EXPECT_EQ(back.putStarted, -1);
   EXPECT_EQ(back.failed.length, -1);
   EXPECT_TRUE(back.names(d));
 }
@@ -113,6 +128,9 @@ TEST(CalibRecord, OnlyWhatThisToolWritesIsRead) {
       {"a key twice", good + "length=3\n", false},
       {"a line without a key", good + "putstarted\n", false},
       {"an unknown key", good + "putstopped=1\n", false},
+      {"what a kept file was found to be", good + "found=notaslisted\n", true},
+      {"a finding not of lower-case letters", good + "found=Other 2\n", false},
+      {"an empty finding", good + "found=\n", false},
       {"a length with a sign", "x\nserial=41\nlength=+3\nsha256=" + digest + "\nfetched=5\n", false},
       {"a digest cut short", "x\nserial=41\nlength=3\nsha256=" + digest.left(63) + "\nfetched=5\n", false},
       {"a failed put's note of two fields", good + "putfailed=3 7\n", false},
@@ -173,13 +191,15 @@ TEST(CalibCustody, OnlyWhatAPutOfTheCopyCouldHaveMadeGetsTheCopyUnasked) {
       {"other bytes, the same length, a later time", true, pattern(2000, 2), kT + 100, S::Other},
       {"other bytes at the copy's time", true, pattern(2000, 2), kT, S::Other},
   };
-  // The notes: none; a put under way; a failed put that left another file.
+  // The notes: none; a put under way (as an earlier version noted it); a
+  // failed put that left another file.
   enum Note { None, PutStarted, FailedElsewhere };
+  const QString path = folder() + QStringLiteral("/device.txt");
   for (const Note note : {None, PutStarted, FailedElsewhere}) {
     for (const Row& row : rows) {
       SCOPED_TRACE(std::string(row.what) + ", note " + std::to_string(note));
       r7zzCalibRecord rec = r7zzCalibRecord::of(device(QStringLiteral("A")), copy, 1, kT);
-      if (note == PutStarted) rec.notePutStarted(kT + 10);
+      if (note == PutStarted) rec = withPutStartedNote(rec, path);
       if (note == FailedElsewhere) rec.notePutFailed(1234, kT, pattern(1234, 9));
       r7zzCalibSeen seen;
       seen.present = row.present;

@@ -320,6 +320,7 @@ TEST_F(UpdateDownload, ACalibrationThatMayBeThereButWasNotFetchedStopsBeforeTheF
     const char* second = nullptr;  // a second command that fails, and its answer
     Answer secondAnswer = Answer();
     bool driveRefused = false;  // the box says how to go on without drive C:
+    const char* refusedLogged = nullptr;  // the command the log names as refused
   } cases[] = {
       // A link that fails before the listing tells nothing of the calibration.
       {"drive C: not sent", "drive C:", Answer{50, {}, {}}, calibLine, 50},
@@ -328,16 +329,20 @@ TEST_F(UpdateDownload, ACalibrationThatMayBeThereButWasNotFetchedStopsBeforeTheF
       {"cd busy twice", "cd C:\\CALIB", Answer{1, {}, {}}, calibLine, 1},
       // A refused drive C: cannot be told from a device without it: no
       // command lists the drives.
-      {"drive C: answered 6", "drive C:", Answer{6, {}, {}}, calibLine, 6, false, QString(), nullptr, Answer(), true},
-      {"drive C: answered 4", "drive C:", Answer{4, {}, {}}, calibLine, 4, false, QString(), nullptr, Answer(), true},
+      {"drive C: answered 6", "drive C:", Answer{6, {}, {}}, calibLine, 6, false, QString(), nullptr, Answer(), true,
+       "\"drive C:\""},
+      {"drive C: answered 4", "drive C:", Answer{4, {}, {}}, calibLine, 4, false, QString(), nullptr, Answer(), true,
+       "\"drive C:\""},
       // A refused folder is a missing one only when C:\ is listed without it.
-      {"cd answered 6, C:\\ lists the folder", "cd C:\\CALIB", Answer{6, {}, {}}, calibLine, 6, false, rootWithCalib},
-      {"cd answered 4, C:\\ lists the folder", "cd C:\\CALIB", Answer{4, {}, {}}, calibLine, 4, false, rootWithCalib},
+      {"cd answered 6, C:\\ lists the folder", "cd C:\\CALIB", Answer{6, {}, {}}, calibLine, 6, false, rootWithCalib,
+       nullptr, Answer(), false, "\"cd C:\\CALIB\" (listed in C:\\)"},
+      {"cd answered 4, C:\\ lists the folder", "cd C:\\CALIB", Answer{4, {}, {}}, calibLine, 4, false, rootWithCalib,
+       nullptr, Answer(), false, "\"cd C:\\CALIB\" (listed in C:\\)"},
       {"cd refused, C:\\ lists a line that may be the folder", "cd C:\\CALIB", Answer{3, {}, {}}, calibLine, 3, false,
        rootUnreadable},
       {"cd refused, C:\\ lists nothing", "cd C:\\CALIB", Answer{3, {}, {}}, calibLine, 3, false, QString()},
       {"cd refused, C:\\ not taken", "cd C:\\CALIB", Answer{3, {}, {}}, calibLine, 5, false, QString(), "cd C:\\",
-       Answer{5, {}, {}}},
+       Answer{5, {}, {}}, false, "\"cd C:\\CALIB\" and \"cd C:\\\""},
       {"cd refused, C:\\ not listed", "cd C:\\CALIB", Answer{3, {}, {}}, calibLine, 58, false, QString(), "dir C:\\",
        Answer{58, {}, {}}},
       // A listing cut short may hide the file behind the cut.
@@ -387,13 +392,39 @@ TEST_F(UpdateDownload, ACalibrationThatMayBeThereButWasNotFetchedStopsBeforeTheF
     QString box = QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED");
     if (c.driveRefused) box += QStringLiteral("\nST_DRIVE_C_NOT_TAKEN");
     if (why.contains(QLatin1String(c.what))) box += QLatin1Char('\n') + why.value(QLatin1String(c.what));
+    // What the device sent otherwise than listed is kept on this computer,
+    // and the box says where.
+    const QStringList keptIn = QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy"))
+                                   .entryList({QStringLiteral("unidentified_*")}, QDir::Dirs, QDir::Time);
+    QString keptFolder;
+    if (c.notAsListed) {
+      ASSERT_FALSE(keptIn.isEmpty());
+      keptFolder = page.updFolderGet() + QStringLiteral("/tcalibcopy/") + keptIn.first();
+      const QStringList kept = QDir(keptFolder).entryList({QStringLiteral("tcalib_device_*.bin")}, QDir::Files);
+      ASSERT_EQ(kept.size(), 1);
+      EXPECT_EQ(fileContent(keptFolder + QLatin1Char('/') + kept.first()), c.answer.file);
+      box += QStringLiteral("\nST_CALIBRATION_SENT_KEPT ") + QDir::toNativeSeparators(keptFolder);
+    }
     EXPECT_EQ(boxes(), QStringList{box + QStringLiteral("|%1").arg(c.code)});
     QFile copy(calibCopy());
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("earlier copy"));
     QStringList logged{"download start - bOverWrite = 1", QStringLiteral("eErrGetCal = %1").arg(c.code),
                        "Calibration not saved - format skipped"};
-    if (c.notAsListed) logged.insert(1, QStringLiteral("Calibration on the device not as long as its listing (300 bytes)"));
+    if (c.notAsListed) {
+      const QStringList kept = QDir(keptFolder).entryList({QStringLiteral("tcalib_device_*.bin")}, QDir::Files);
+      logged.insert(1, QStringLiteral("Calibration file of the device (%1 bytes, time %2, found notaslisted) kept in ")
+                           .arg(c.answer.file.size())
+                           .arg(kT) +
+                           QDir::toNativeSeparators(keptFolder + QLatin1Char('/') + kept.value(0)));
+      logged.insert(1, QStringLiteral("Calibration on the device not as long as its listing (300 bytes): %1 bytes sent")
+                           .arg(c.answer.file.size()));
+      QDir(keptFolder).removeRecursively();
+    }
+    if (c.refusedLogged != nullptr)
+      logged.insert(1, QStringLiteral("Calibration look: the device refused %1 eErr = %2")
+                           .arg(QLatin1String(c.refusedLogged))
+                           .arg(c.code));
     // A fetch that failed on the line is tried again.
     if (c.code == 49)
       for (int attempt = r7zzfw::kUpdCalibFetchAttempts; attempt >= 1; --attempt)
@@ -451,15 +482,19 @@ TEST_F(UpdateDownload, ADeviceWithoutCalibrationFolderIsFormattedAndReconnected)
     if (c.goesOn) after << "dbstatus";
     // A failed reopening ends the download there.
     EXPECT_EQ(script.commands.mid(format, c.goesOn ? after.size() : -1), after);
-    // The folder's refusal was confirmed by the listing of C:\ before.
+    // The folder's refusal was confirmed by the listing of C:\ before, and
+    // the device refused the file twice.
     EXPECT_EQ(script.commands.mid(0, format),
-              (QStringList{"drive C:", "cd C:\\CALIB", "cd C:\\", "dir", "cd C:\\CALIB", "cd C:\\", "dir"}));
+              (QStringList{"drive C:", "cd C:\\CALIB", "cd C:\\", "dir", "cd C:\\CALIB", "cd C:\\", "dir",
+                           "[xmpack256 1]", "get C:\\CALIB\\TCALIB.BIN", "get C:\\CALIB\\TCALIB.BIN",
+                           "[xmpack256 0]"}));
     EXPECT_EQ(script.waits.value(0), 15000u);
-    EXPECT_TRUE(script.commands.filter(QStringLiteral("TCALIB")).isEmpty());
+    EXPECT_TRUE(script.commands.mid(format).filter(QStringLiteral("TCALIB")).isEmpty());
     EXPECT_EQ(script.commands.contains(QStringLiteral("drive B:")), c.goesOn);
     const QStringList l = log();
     const bool reopened = c.goesOn || c.otherDevice;
-    EXPECT_EQ(l.mid(1, 3), (QStringList{QStringLiteral("eErrGetCal = %1").arg(c.code), "format all eErr = 0",
+    EXPECT_EQ(l.mid(1, 5), (QStringList{"Calibration fetch 1 eErr = 2", "Calibration fetch 2 eErr = 2",
+                                        QStringLiteral("eErrGetCal = %1").arg(c.code), "format all eErr = 0",
                                         QStringLiteral("wait after format all eErr = %1").arg(reopened ? 0 : 12)}));
     const QStringList b = boxes();
     if (c.otherDevice) {
@@ -468,14 +503,14 @@ TEST_F(UpdateDownload, ADeviceWithoutCalibrationFolderIsFormattedAndReconnected)
       EXPECT_EQ(b.first(), QStringLiteral("4|ST_UPDATE_ERROR - ST_ANOTHER_DEVICE_ANSWERED\n"
                                           "ST_DEVICE_OF_THIS_UPDATE SN=;HW=17;PC=T4KVR-S1;MAC=00:11:22:33:44:55\n"
                                           "ST_DEVICE_ANSWERING SN=;HW=17;PC=T4KVR-S1;MAC=00:11:22:33:44:66|"));
-      EXPECT_EQ(l.mid(4), QStringList{"Reconnect - not the device of this run: SN=;HW=17;PC=T4KVR-S1;MAC=00:11:22:33:44:66"});
+      EXPECT_EQ(l.mid(6), QStringList{"Reconnect - not the device of this run: SN=;HW=17;PC=T4KVR-S1;MAC=00:11:22:33:44:66"});
       continue;
     }
     // The device had no calibration, and has none now.
     EXPECT_EQ(b, c.goesOn ? QStringList{"2|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\nST_DEVICE_HOLDS_NO_CALIBRATION|"}
                           : QStringList{});
     if (!c.goesOn) {
-      EXPECT_EQ(l.size(), 4);
+      EXPECT_EQ(l.size(), 6);
     }
   }
   script.connectResult = 1;
@@ -490,10 +525,15 @@ TEST_F(UpdateDownload, OnlyTheCalibrationFetchedNowIsPutBack) {
   script.answer(QStringLiteral("dir"), {Answer{0, calibListing({line("OTHER.BIN", 3, kT)}), {}}});
   script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
   page.download(false, QStringLiteral("R"), false);
-  EXPECT_TRUE(script.commands.contains(QStringLiteral("format *")));
-  EXPECT_TRUE(script.commands.filter(QStringLiteral("TCALIB")).isEmpty());
+  const int format = script.commands.indexOf(QStringLiteral("format *"));
+  ASSERT_GE(format, 0);
+  // The device refused the file its listing lacks (twice alike), and got
+  // nothing after the format.
+  EXPECT_EQ(script.commands.mid(0, format).filter(QStringLiteral("TCALIB")),
+            (QStringList{"get C:\\CALIB\\TCALIB.BIN", "get C:\\CALIB\\TCALIB.BIN"}));
+  EXPECT_TRUE(script.commands.mid(format).filter(QStringLiteral("TCALIB")).isEmpty());
   EXPECT_EQ(boxes(), QStringList{"2|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\nST_DEVICE_HOLDS_NO_CALIBRATION|"});
-  EXPECT_EQ(log().mid(1, 1), QStringList{"eErrGetCal = 0"});
+  EXPECT_TRUE(log().contains(QStringLiteral("eErrGetCal = 0")));
 }
 
 // The last box of a run that went through: plain success only while the
@@ -536,15 +576,15 @@ TEST_F(UpdateDownload, TheLastBoxSaysWhetherTheDeviceHoldsItsCalibration) {
       {"incremental, the calibration's folder not listed", false, "S0001", true, false, true, false,
        "2\\|" + upToDate + "\\nST_CALIBRATION_ON_DEVICE_NOT_READ\\|"},
       {"overwrite all, read-back not stored here", true, "", true, false, false, true,
-       "2\\|ST_DOWNLOAD_COMPLETED\\nST_CALIBRATION_READBACK_NOT_STORED (.*/tcalibcopy/unidentified_[0-9_]+)\\|"},
+       "4\\|ST_UPDATE_ERROR - ST_CALIBRATION_READBACK_NOT_STORED (.*/tcalibcopy/unidentified_[0-9_]+)\\|43"},
       // A listing cut short proves no absence: the box says only that the
       // calibration could not be looked at.
       {"incremental, the calibration's folder listed cut short", false, "S0001", true, false, false, false,
        "2\\|" + upToDate + "\\nST_CALIBRATION_ON_DEVICE_NOT_READ\\|", true},
-      // Put back, but not read back: the box says so, and the copy stays;
-      // nothing says the update succeeded.
+      // Taken by the device, but not read back: the box says so, and the
+      // copy stays; nothing says the update succeeded.
       {"overwrite all, read-back refused", true, "", true, false, false, false,
-       "2\\|ST_DOWNLOAD_COMPLETED\\nST_CALIBRATION_PUT_NOT_CONFIRMED (.*/tcalibcopy/unidentified_[0-9_]+)\\|", false,
+       "4\\|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_NOT_CONFIRMED (.*/tcalibcopy/unidentified_[0-9_]+)\\|5", false,
        true},
       // A device that refuses drive C: is told so, not that the link failed.
       {"incremental, drive C: refused", false, "S0001", true, false, false, false,
@@ -554,10 +594,7 @@ TEST_F(UpdateDownload, TheLastBoxSaysWhetherTheDeviceHoldsItsCalibration) {
     SCOPED_TRACE(c.what);
     QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
     if (c.copyKept) { ASSERT_TRUE(writeFile(kept + QStringLiteral("/tcalib.bin"), "calibration of some device")); }
-    // What the read-back would be written to cannot be made.
-    if (c.readBackLost) {
-      ASSERT_TRUE(QDir().mkpath(page.updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.device.part")));
-    }
+
     script.identity.serial = QString::fromLatin1(c.serial);
     page.bOvwAll = c.overwriteAll;
     script.commands.clear();
@@ -570,7 +607,10 @@ TEST_F(UpdateDownload, TheLastBoxSaysWhetherTheDeviceHoldsItsCalibration) {
                                   : Answer{0, calibListing({calibLine}), {}}});
     QList<Answer> gets{Answer{0, {}, QByteArray(300, 'k')}};
     if (c.readBackFails) gets << Answer{5, {}, {}};
-    script.answer(QStringLiteral("get C:\\CALIB"), gets);
+    // This computer cannot write what the read-back brings.
+    if (c.readBackLost) gets << Answer{43, {}, {}};
+    // A device without the file refuses it.
+    script.answer(QStringLiteral("get C:\\CALIB"), c.calibrated ? gets : QList<Answer>{});
     script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
     page.download(false, QStringLiteral("R"), false);
     const QStringList b = boxes();
@@ -630,11 +670,10 @@ TEST_F(UpdateDownload, TheKeptCopyIsOnTheDiskBeforeTheFormat) {
   boxes();
 }
 
-// Before each put of the calibration its record notes, on the disk, that a
-// put is under way: whenever the run ends, the next one knows that the
-// file on the device may be that put's. What the device still holds
-// otherwise after the last put is noted on the disk too.
-TEST_F(UpdateDownload, TheRecordNotesEachPutOnTheDiskBeforeItGoes) {
+// What the device still holds otherwise after the last put of the
+// calibration is noted in the copy's record, on the disk: the next run puts
+// the copy over it without a question. Nothing else is noted of the puts.
+TEST_F(UpdateDownload, TheRecordNotesOnTheDiskWhatTheLastPutLeft) {
   archive();
   page.bOvwAll = true;
   script.identity.serial = QStringLiteral("S0001");
@@ -656,26 +695,25 @@ TEST_F(UpdateDownload, TheRecordNotesEachPutOnTheDiskBeforeItGoes) {
   const QStringList sent = script.commands.filter(QRegularExpression(QStringLiteral("^(\\[note|\\[xmpack1024 1|put C:|format)")));
   QStringList puts;
   for (int i = 0; i < r7zzfw::kUpdCalibPutAttempts; ++i)
-    puts << "[note synced]" << "[xmpack1024 1 0]" << QStringLiteral("put C:\\CALIB\\TCALIB.BIN 300 %1").arg(kT);
-  // The record before the format, each put's note, the failed put's note;
-  // then the archive's sends.
+    puts << "[xmpack1024 1 0]" << QStringLiteral("put C:\\CALIB\\TCALIB.BIN 300 %1").arg(kT);
+  // The record before the format, the failed put's note; then the
+  // archive's sends.
   const QStringList expected =
       QStringList{"[note synced]", "format *"} + puts + QStringList{"[note synced]", "[xmpack1024 1 0]"};
   EXPECT_EQ(sent, expected) << script.commands.join(QLatin1Char('\n')).toStdString();
   const QByteArray note =
       fileContent(base + QStringLiteral("/tcalibcopy/dev_") + QString::fromLatin1(QByteArray("S0001").toHex()) +
                   QStringLiteral("/device.txt"));
-  EXPECT_TRUE(note.contains("\nputstarted=")) << note.toStdString();
+  EXPECT_FALSE(note.contains("putstarted=")) << note.toStdString();
   EXPECT_TRUE(note.contains(QStringLiteral("\nputfailed=300 %1 ").arg(kT + 1).toLatin1())) << note.toStdString();
   EXPECT_EQ(boxes().size(), 1);
 }
 
-// A note of the record that cannot be written does not keep the
-// calibration off the device: the put goes on (what the next run does is
+// A note of the record that cannot be written is told: the last box says
+// which record could not be written and why (what the next run does is
 // decided from what the device holds, and the device's file is kept before
-// anything goes over it), and the last box says which record could not be
-// written and why.
-TEST_F(UpdateDownload, ARecordThatCannotBeWrittenIsToldAndThePutGoesOn) {
+// anything goes over it).
+TEST_F(UpdateDownload, ARecordThatCannotBeWrittenIsTold) {
   archive();
   page.bOvwAll = true;
   script.identity.serial = QStringLiteral("S0001");
@@ -687,20 +725,165 @@ TEST_F(UpdateDownload, ARecordThatCannotBeWrittenIsToldAndThePutGoesOn) {
     if (step == DurableStep::Renamed && path.endsWith(QLatin1String("/tcalib.bin")))
       QDir().mkpath(record + QStringLiteral(".new"));
   });
-  calibratedDevice();
+  // The device lists every put back a second off: the record is to note
+  // what the last put left.
+  const QString before = calibListing({line("TCALIB.BIN", 300, kT)});
+  const QString after = calibListing({line("TCALIB.BIN", 300, kT + 1)});
+  script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, before, {}}, Answer{0, before, {}}, Answer{0, after, {}}});
   script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
   script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
   page.download(false, QStringLiteral("R"), false);
   durableObserverSet({});
   QDir(record + QStringLiteral(".new")).removeRecursively();
   script.identity = ScriptConsole::defaultIdentity();
-  EXPECT_EQ(script.commands.filter(QStringLiteral("put C:\\CALIB")).size(), 1);
+  EXPECT_EQ(script.commands.filter(QStringLiteral("put C:\\CALIB")).size(), r7zzfw::kUpdCalibPutAttempts);
   const QString why = QString::fromLocal8Bit(std::strerror(EISDIR));
-  EXPECT_EQ(boxes(), QStringList{QStringLiteral("2|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\n"
-                                                "ST_CALIBRATION_RECORD_NOT_WRITTEN %1: %2|")
-                                     .arg(record, why)});
+  EXPECT_EQ(boxes(), QStringList{QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_DIFFERS %1\n"
+                                                "ST_CALIBRATION_RECORD_NOT_WRITTEN %2: %3|47")
+                                     .arg(QFileInfo(record).absolutePath(), record, why)});
   EXPECT_TRUE(log().contains(
       QStringLiteral("The record of the calibration copy could not be written: %1: %2").arg(record, why)));
+}
+
+// The calibration is "put back" only where a read-back showed it: a put the
+// device refused, or took, whose read-back never told what the device
+// holds, and a read-back this computer cannot store, end the run with a box
+// that says so, its code and where the copy stays. A device just formatted
+// that refused a put gets it again at once; one that took it is read again
+// first.
+TEST_F(UpdateDownload, APutBackNeverReadBackIsNeverToldAsPutBack) {
+  archive();
+  page.bOvwAll = true;
+  const QByteArray calib(300, 'k');
+  const QString listed = calibListing({line("TCALIB.BIN", 300, kT)});
+  // A listing cut inside the file's line: it tells nothing.
+  const QString garbled = calibListing({}) + line("TCALIB.BIN", 300, kT).left(5);
+  struct Case {
+    const char* what;
+    QList<Answer> puts;   // the answers to the calibration's puts, the last one again and again
+    QList<Answer> dirs;   // the readings of C:\CALIB after the two before the format
+    QList<Answer> gets;   // the gets after the fetch before the format
+    int sent;             // puts of the calibration
+    const char* text;
+    int code;
+  } cases[] = {
+      {"every put refused, every read-back garbled", {Answer{5, {}, {}}}, {Answer{0, garbled, {}}}, {},
+       r7zzfw::kUpdCalibPutAttempts, "ST_CALIBRATION_PUT_NOT_TAKEN", 5},
+      {"the put taken, every read-back garbled", {Answer{0, {}, {}}}, {Answer{0, garbled, {}}}, {}, 1,
+       "ST_CALIBRATION_PUT_NOT_CONFIRMED", 61},
+      // The link lost at the put; after the reconnect this computer cannot
+      // write what the device sends back.
+      {"the read-back after a reconnect not stored here", {Answer{50, {}, {}}}, {Answer{0, listed, {}}},
+       {Answer{43, {}, {}}}, 1, "ST_CALIBRATION_READBACK_NOT_STORED", 43},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    script.commands.clear();
+    QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+    script.answer(QLatin1String(ScriptConsole::kCalibDir), QList<Answer>{Answer{0, listed, {}}, Answer{0, listed, {}}} + c.dirs);
+    script.answer(QStringLiteral("get C:\\CALIB"), QList<Answer>{Answer{0, {}, calib}} + c.gets);
+    script.answer(QStringLiteral("put C:\\CALIB"), c.puts);
+    script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+    page.download(false, QStringLiteral("R"), false);
+    script.answer(QStringLiteral("put C:\\CALIB"), {});
+    EXPECT_EQ(script.commands.filter(QStringLiteral("put C:\\CALIB")).size(), c.sent);
+    const QStringList b = boxes();
+    ASSERT_EQ(b.size(), 1) << b.join(QLatin1Char('\n')).toStdString();
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^4\\|ST_UPDATE_ERROR - %1 (.*unidentified_[0-9_]+)\\|%2$")
+                               .arg(QLatin1String(c.text))
+                               .arg(c.code))
+            .match(b.first());
+    ASSERT_TRUE(m.hasMatch()) << b.first().toStdString();
+    // The copy stays for the next update.
+    EXPECT_EQ(fileContent(m.captured(1) + QStringLiteral("/tcalib.bin")), calib);
+    page.updLogClose();
+  }
+}
+
+// What the device holds where the copy goes, seen only after a reconnect
+// (nothing of it was kept at the start of the run), is kept on this computer
+// before the copy goes over it, named and recorded for what it was found to
+// be: another calibration as the device's, what a put of the copy left as
+// the update's own put. A keep that fails leaves nothing half-written and
+// puts nothing over the file; what an earlier keep left half-written goes.
+TEST_F(UpdateDownload, WhatTheDeviceHoldsAfterAReconnectIsKeptBeforeThePutGoesOverIt) {
+  archive();
+  page.bOvwAll = true;
+  script.identity.serial = QStringLiteral("S0001");
+  const QString folder =
+      page.updFolderGet() + QStringLiteral("/tcalibcopy/dev_") + QString::fromLatin1(QByteArray("S0001").toHex());
+  const QByteArray calib(300, 'k');
+  const QString listed = calibListing({line("TCALIB.BIN", 300, kT)});
+  struct Case {
+    const char* what;
+    QByteArray held;  // on the device after the reconnect
+    qint64 time;
+    const char* prefix;  // of the file kept for it; null: none kept
+    const char* found;
+    bool keepFails = false;
+  } cases[] = {
+      {"another calibration", QByteArray(500, 'o'), kT + 86400, "tcalib_device_", "other"},
+      {"the copy cut short, the put's time", calib.left(100), kT, "tcalib_ownput_", "cutshort"},
+      {"another calibration that cannot be kept", QByteArray(500, 'o'), kT + 86400, nullptr, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    script.commands.clear();
+    QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+    // What a keep killed halfway left there.
+    ASSERT_TRUE(writeFile(folder + QStringLiteral("/tcalib_device_20260101_000000000.bin.new"), "half"));
+    ASSERT_TRUE(writeFile(folder + QStringLiteral("/tcalib_device_20260101_000000001.txt"), "a record alone"));
+    const QString heldListed = calibListing({line("TCALIB.BIN", c.held.size(), c.time)});
+    // Two readings before the format, two after the reconnect, then the
+    // copy read back.
+    script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, listed, {}}, Answer{0, listed, {}},
+                                                            Answer{0, heldListed, {}}, Answer{0, heldListed, {}},
+                                                            Answer{0, listed, {}}});
+    script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, calib}, Answer{0, {}, c.held}, Answer{0, {}, calib}});
+    // The link is lost at the first put.
+    script.answer(QStringLiteral("put C:\\CALIB"), {Answer{50, {}, {}}, Answer{0, {}, {}}});
+    script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+    // Where the keep's file is written stands a folder.
+    QString blocked;
+    if (c.keepFails)
+      durableObserverSet([&](DurableStep step, const QString& path) {
+        if (step != DurableStep::Renamed || !path.contains(QLatin1String("/tcalib_device_")) ||
+            !path.endsWith(QLatin1String(".txt")))
+          return;
+        blocked = path.left(path.size() - 4) + QStringLiteral(".bin.new");
+        QDir().mkpath(blocked);
+      });
+    page.download(false, QStringLiteral("R"), false);
+    durableObserverSet({});
+    if (!blocked.isEmpty()) QDir(blocked).removeRecursively();
+    script.answer(QStringLiteral("put C:\\CALIB"), {});
+    const QStringList b = boxes();
+    ASSERT_EQ(b.size(), 1);
+    // What the earlier keep left half-written is gone.
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/tcalib_device_20260101_000000000.bin.new")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/tcalib_device_20260101_000000001.txt")));
+    const QStringList kept = QDir(folder).entryList({QStringLiteral("tcalib_*")}, QDir::Files);
+    if (c.keepFails) {
+      // Nothing half-written, nothing put over the file: one put, the
+      // one that lost the link.
+      EXPECT_TRUE(kept.isEmpty()) << kept.join(QLatin1Char(' ')).toStdString();
+      EXPECT_EQ(fileContent(folder + QStringLiteral("/tcalib.bin")), calib);
+      EXPECT_EQ(script.commands.filter(QStringLiteral("put C:\\CALIB")).size(), 1);
+      EXPECT_TRUE(b.first().startsWith(QStringLiteral("4|ST_UPDATE_ERROR - ST_FAILED_TO_WRITE_FILE "))) << b.first().toStdString();
+      continue;
+    }
+    EXPECT_EQ(b.first(), QStringLiteral("0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|"));
+    ASSERT_EQ(kept.size(), 2) << kept.join(QLatin1Char(' ')).toStdString();
+    const QString bin = folder + QLatin1Char('/') + kept.first();
+    EXPECT_TRUE(kept.first().startsWith(QLatin1String(c.prefix)) && kept.first().endsWith(QLatin1String(".bin")))
+        << kept.first().toStdString();
+    EXPECT_EQ(fileContent(bin), c.held);
+    EXPECT_EQ(QFileInfo(bin).lastModified().toSecsSinceEpoch(), c.time);
+    EXPECT_TRUE(fileContent(folder + QLatin1Char('/') + kept.at(1)).contains(QByteArray("\nfound=") + c.found + '\n'));
+    page.updLogClose();
+  }
+  script.identity = ScriptConsole::defaultIdentity();
 }
 
 // The device's texts in a box are shown as the record keeps them: a line

@@ -197,7 +197,11 @@ TEST_F(UpdateEndToEnd, OverwriteAllRunsOnADeviceFormattedBefore) {
   const int format = sent.indexOf(QStringLiteral("format *"));
   ASSERT_GE(format, 0);
   EXPECT_EQ(sent.value(format + 1), QStringLiteral("byebye"));
-  EXPECT_TRUE(sent.filter(QStringLiteral("TCALIB")).isEmpty());
+  // The device refused the file its listing lacks, twice alike, before the
+  // format; nothing went to it after.
+  const QStringList before = sent.mid(0, format).filter(QStringLiteral("TCALIB"));
+  EXPECT_EQ(before, (QStringList{"get C:\\CALIB\\TCALIB.BIN", "get C:\\CALIB\\TCALIB.BIN"}));
+  EXPECT_TRUE(sent.mid(format).filter(QStringLiteral("TCALIB")).isEmpty());
   const QStringList l = log();
   const int formatLine = l.indexOf(QStringLiteral("format all eErr = 0"));
   ASSERT_GE(formatLine, 1);

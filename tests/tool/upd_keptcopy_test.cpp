@@ -43,7 +43,8 @@ struct Row {
   bool present;
   Bytes bytes;
   std::int64_t time;
-  bool asked;  // a calibration the device got since
+  bool asked;         // a calibration the device got since
+  const char* found;  // what its kept file's record says it was found to be
 };
 
 const Bytes& copyBytes() {
@@ -60,15 +61,15 @@ std::vector<Row> rows() {
   const Bytes& copy = copyBytes();
   return {
       // A calibration the device got since.
-      {"other bytes, another length, a later time", true, mainttest::pattern(1500, 3), kT + 86400, true},
-      {"other bytes, the same length, a later time", true, mainttest::pattern(2000, 3), kT + 86400, true},
-      {"other bytes at the copy's time", true, mainttest::pattern(2000, 3), kT, true},
-      {"the copy's bytes run on, a later time", true, runOn(copy), kT + 86400, true},
+      {"other bytes, another length, a later time", true, mainttest::pattern(1500, 3), kT + 86400, true, "other"},
+      {"other bytes, the same length, a later time", true, mainttest::pattern(2000, 3), kT + 86400, true, "other"},
+      {"other bytes at the copy's time", true, mainttest::pattern(2000, 3), kT, true, "other"},
+      {"the copy's bytes run on, a later time", true, runOn(copy), kT + 86400, true, "other"},
       // What a put of the copy left.
-      {"nothing", false, {}, 0, false},
-      {"the copy cut short, the put's time", true, Bytes(copy.begin(), copy.end() - 1), kT, false},
-      {"the copy run on by the transfer's fill, the put's time", true, runOn(copy), kT, false},
-      {"the copy with another time", true, copy, kT + 1, false},
+      {"nothing", false, {}, 0, false, nullptr},
+      {"the copy cut short, the put's time", true, Bytes(copy.begin(), copy.end() - 1), kT, false, "cutshort"},
+      {"the copy run on by the transfer's fill, the put's time", true, runOn(copy), kT, false, "runon"},
+      {"the copy with another time", true, copy, kT + 1, false, nullptr},
   };
 }
 
@@ -99,18 +100,30 @@ class UpdateKeptCopy : public ::testing::TestWithParam<std::tuple<mainttest::Med
     device.read = true;
     device.serial = QString::fromLatin1(kSerial);
     r7zzCalibRecord rec = r7zzCalibRecord::of(device, copy, kT + 100, kT);
-    if (notes == PutStarted || notes == BothNotes) rec.notePutStarted(kT + 200);
     // Every put of that run arrived a second off.
     if (notes == PutFailed || notes == BothNotes) rec.notePutFailed(copy.size(), kT + 1, copy);
-    ASSERT_TRUE(rec.write(folder + QStringLiteral("/device.txt")));
+    const QString record = folder + QStringLiteral("/device.txt");
+    ASSERT_TRUE(rec.write(record));
+    // An earlier version noted each put it began.
+    if (notes == PutStarted || notes == BothNotes)
+      ASSERT_TRUE(writeFile(record, fileContent(record) + "putstarted=" + QByteArray::number(static_cast<qlonglong>(kT + 200)) + '\n', kT));
   }
 
-  // The files of the device kept in the copy's folder: bytes by time.
-  std::vector<std::pair<std::int64_t, QByteArray>> keptDeviceFiles() const {
-    std::vector<std::pair<std::int64_t, QByteArray>> out;
+  // A file kept in the copy's folder: its bytes, its time, its record.
+  struct Kept {
+    std::int64_t time;
+    QByteArray bytes;
+    QByteArray record;
+  };
+  // The files kept under a name ("tcalib_device_", "tcalib_ownput_").
+  std::vector<Kept> keptFiles(const char* prefix) const {
+    std::vector<Kept> out;
     const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral("tcalib_device_*.bin")}, QDir::Files))
-      out.emplace_back(QFileInfo(dir.filePath(name)).lastModified().toSecsSinceEpoch(), fileContent(dir.filePath(name)));
+    for (const QString& name : dir.entryList({QLatin1String(prefix) + QStringLiteral("*.bin")}, QDir::Files)) {
+      const QString bin = dir.filePath(name);
+      out.push_back({QFileInfo(bin).lastModified().toSecsSinceEpoch(), fileContent(bin),
+                     fileContent(bin.left(bin.size() - 4) + QStringLiteral(".txt"))});
+    }
     return out;
   }
 
@@ -135,7 +148,14 @@ TEST_P(UpdateKeptCopy, OnlyAFileAPutOfTheCopyCouldHaveMadeGetsItUnasked) {
     rig.run(pkg, true);
     sesstest::SessionRig::waitFor([this] { return !rig.console().active(); }, 1000);
     const QStringList boxes = rig.takeBoxes().filter(QRegularExpression(QStringLiteral("^[024]\\|")));
-    EXPECT_EQ(boxes, QStringList{kSuccess});
+    // Kept the device's, the success box says where the copy was set aside.
+    const QStringList setAside = QDir(folder).entryList({QStringLiteral("tcalib_notchosen_*.bin")}, QDir::Files);
+    EXPECT_EQ(setAside.size(), row.asked ? 1 : 0);
+    const QString expected = row.asked && !setAside.isEmpty()
+                                 ? QStringLiteral("0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\nST_CALIBRATION_COPY_SET_ASIDE %1|")
+                                       .arg(QDir::toNativeSeparators(folder + QLatin1Char('/') + setAside.first()))
+                                 : QString::fromLatin1(kSuccess);
+    EXPECT_EQ(boxes, QStringList{expected});
     EXPECT_EQ(rig.questions.size(), row.asked ? 1 : 0);
     if (row.asked) {
       EXPECT_EQ(rig.console().readFile(kCalib), std::optional<Bytes>(row.bytes));
@@ -154,14 +174,22 @@ TEST_P(UpdateKeptCopy, OnlyAFileAPutOfTheCopyCouldHaveMadeGetsItUnasked) {
       const QByteArray text = fileContent(folder + QLatin1Char('/') + r);
       EXPECT_FALSE(text.contains("putstarted=") || text.contains("putfailed=")) << text.toStdString();
     }
-    // A device file that was not the copy is on this computer, with its time.
-    const auto kept = keptDeviceFiles();
-    if (row.present && row.bytes != copyBytes()) {
+    // A device file that was not the copy is on this computer, with its
+    // time, named and recorded for what it was found to be: a calibration
+    // of the device, or what a put of the copy left (never named as the
+    // device's calibration).
+    const std::vector<Kept> device = keptFiles("tcalib_device_"), ownPut = keptFiles("tcalib_ownput_");
+    if (row.found != nullptr) {
+      const std::vector<Kept>& kept = row.asked ? device : ownPut;
       ASSERT_EQ(kept.size(), 1u);
-      EXPECT_EQ(kept.front().first, row.time);
-      EXPECT_EQ(kept.front().second, qbytes(row.bytes));
+      EXPECT_EQ(kept.front().time, row.time);
+      EXPECT_EQ(kept.front().bytes, qbytes(row.bytes));
+      EXPECT_TRUE(kept.front().record.contains(QByteArray("\nfound=") + row.found + '\n'))
+          << kept.front().record.toStdString();
+      EXPECT_TRUE((row.asked ? ownPut : device).empty());
     } else {
-      EXPECT_TRUE(kept.empty());
+      EXPECT_TRUE(device.empty());
+      EXPECT_TRUE(ownPut.empty());
     }
     rig.takeJournal();
   }

@@ -45,18 +45,61 @@ r7zzCustodyDecision r7zzCustodyDecide(const r7zzCalibRecord& record, const r7zzC
     else
       d.shape = S::Other;
   }
-  switch (d.shape) {
-    case S::Copy:
-      d.custody = r7zzCustody::Ends;
-      break;
-    case S::Other:
-      d.custody = r7zzCustody::Ask;
-      break;
-    default:
-      d.custody = r7zzCustody::PutUnasked;
-      break;
-  }
+  d.custody = r7zzCalibShapeCustody(d.shape);
   return d;
+}
+
+r7zzCustody r7zzCalibShapeCustody(r7zzCalibShape shape) {
+  // Every shape by name: a new one goes nowhere, least of all on the device
+  // unasked, before it is given its place here.
+  switch (shape) {
+    case r7zzCalibShape::Copy:
+      return r7zzCustody::Ends;
+    case r7zzCalibShape::Absent:
+    case r7zzCalibShape::CopyOtherTime:
+    case r7zzCalibShape::CutShort:
+    case r7zzCalibShape::RunOn:
+    case r7zzCalibShape::FailedPut:
+      return r7zzCustody::PutUnasked;
+    case r7zzCalibShape::Other:
+      return r7zzCustody::Ask;
+  }
+  return r7zzCustody::Ask;
+}
+
+bool r7zzCalibShapeIsOwnPut(r7zzCalibShape shape) {
+  switch (shape) {
+    case r7zzCalibShape::CutShort:
+    case r7zzCalibShape::RunOn:
+    case r7zzCalibShape::FailedPut:
+      return true;
+    case r7zzCalibShape::Absent:
+    case r7zzCalibShape::Copy:
+    case r7zzCalibShape::CopyOtherTime:
+    case r7zzCalibShape::Other:
+      return false;
+  }
+  return false;
+}
+
+const char* r7zzCalibShapeKey(r7zzCalibShape shape) {
+  switch (shape) {
+    case r7zzCalibShape::Absent:
+      return "absent";
+    case r7zzCalibShape::Copy:
+      return "copy";
+    case r7zzCalibShape::CopyOtherTime:
+      return "copyothertime";
+    case r7zzCalibShape::CutShort:
+      return "cutshort";
+    case r7zzCalibShape::RunOn:
+      return "runon";
+    case r7zzCalibShape::FailedPut:
+      return "failedput";
+    case r7zzCalibShape::Other:
+      return "other";
+  }
+  return "other";
 }
 
 const char* r7zzCalibShapeText(r7zzCalibShape shape) {

@@ -67,8 +67,16 @@ struct r7zzCustodyDecision {
 r7zzCustodyDecision r7zzCustodyDecide(const r7zzCalibRecord& record, const r7zzCalibCopy& copy,
                                       const r7zzCalibSeen& seen);
 
+// What the run does with a device file of that shape.
+r7zzCustody r7zzCalibShapeCustody(r7zzCalibShape shape);
+// A file a put of the copy made (the update's own, not a calibration of the
+// device): kept on this PC under that name, never as the device's.
+bool r7zzCalibShapeIsOwnPut(r7zzCalibShape shape);
+
 // The shape as the update log names it.
 const char* r7zzCalibShapeText(r7zzCalibShape shape);
+// The shape as a kept file's record names it (its "found=").
+const char* r7zzCalibShapeKey(r7zzCalibShape shape);
 
 // The device's time is the one the copy goes with (exact, or within the
 // slack a device's precision may take).

@@ -86,7 +86,12 @@ bool r7zzCalibRecord::read(const QString& path) {
     } else if (key == "listed") {
       ok = readTime(value, &rec.listed);
     } else if (key == "putstarted") {
-      ok = readTime(value, &rec.putStarted);
+      qint64 ignored = 0;
+      ok = readTime(value, &ignored);
+    } else if (key == "found") {
+      rec.found = value;
+      ok = !value.isEmpty();
+      for (const char c : value) ok = ok && c >= 'a' && c <= 'z';
     } else if (key == "putfailed") {
       // "<length> <time> <sha256>"
       const QList<QByteArray> f = value.split(' ');
@@ -108,7 +113,7 @@ QByteArray r7zzCalibRecord::text() const {
                  "\nlength=" + QByteArray::number(length) + "\nsha256=" + sha256 +
                  "\nfetched=" + QByteArray::number(fetched) + '\n';
   if (listed >= 0) t += "listed=" + QByteArray::number(listed) + '\n';
-  if (putStarted >= 0) t += "putstarted=" + QByteArray::number(putStarted) + '\n';
+  if (!found.isEmpty()) t += "found=" + found + '\n';
   if (failed.length >= 0)
     t += "putfailed=" + QByteArray::number(failed.length) + ' ' + QByteArray::number(failed.time) + ' ' +
          failed.sha256 + '\n';
@@ -133,10 +138,7 @@ void r7zzCalibRecord::notePutFailed(qint64 length, qint64 time, const QByteArray
   failed.sha256 = digest(bytes);
 }
 
-void r7zzCalibRecord::notesClear() {
-  putStarted = -1;
-  failed = FailedPut();
-}
+void r7zzCalibRecord::notesClear() { failed = FailedPut(); }
 
 bool r7zzCalibRecord::failedPutLeft(qint64 length, qint64 time, const QByteArray& bytes) const {
   return failed.length >= 0 && failed.length == length && failed.time == time && failed.sha256 == digest(bytes);

@@ -71,6 +71,21 @@ constexpr int kUpdListingReadings = 6;
 // A fetch of the calibration that failed on the line (not on this PC, not
 // with a link that is gone) is tried this often in all.
 constexpr int kUpdCalibFetchAttempts = 3;
+// A calibration file that the device's listing shows absent or empty is
+// asked for ("get") all the same: it is absent or empty only where the
+// device refuses it this often in a row, alike (a command the line changed
+// on its way may be refused for another path); a get that tells nothing
+// (garbled, timed out) is asked again, this often in all.
+constexpr int kUpdCalibAbsentRefusals = 2;
+constexpr int kUpdCalibAbsentAsks = 4;
+// Before a further put of the calibration over a device that was not just
+// formatted, what it holds is read this often at the most until a reading
+// tells.
+constexpr int kUpdCalibReadsBeforePut = 3;
+// The calibration goes only at a block size the device confirmed: a switch
+// ("xmpack") it refused, or whose answer the line garbled, is sent again,
+// this often in all.
+constexpr int kUpdXmpackAttempts = 3;
 // "dbstatus" is asked at most this often, this far apart, until the device's
 // file system reports ready.
 constexpr int kUpdDbstatusPolls = 14;

@@ -108,6 +108,9 @@ struct r7zzUpdateOps {
   // XMODEM block sizes of the session for a group of transfers.
   std::function<int(r7zzDirector&, bool enable)> xmpack256;
   std::function<int(r7zzDirector&, bool enable, bool reducedRate)> xmpack1024;
+  // The block size the session's last "xmpack" the device took set (a
+  // serial switch the device did not take leaves 128 and reports success).
+  std::function<int(r7zzDirector&)> blockSize;
   // Unpacks a tar archive into a folder (the folder text ends with "/").
   // Results: 0 done, 1 cannot open, 2 corrupt, 3 write, 4 file time, 7 a
   // name that leaves the folder or holds a control character or backslash,
@@ -375,22 +378,42 @@ class r7zzStdUpdatePage : public PlainPage {
     // folder, a "cd" that did not take the device there, readings that
     // never showed the same twice). Why the calibration could not be
     // taken: an empty file, a file the device sent longer or shorter than
-    // its listing says, a fetch that failed.
-    enum class Why { Seen, Link, DriveRefused, FolderRefused, CdRefused, ListingNotRead, Empty, NotAsListed, NotFetched };
+    // its listing says, a file it sent where its listing shows none or an
+    // empty one (Unlisted), a fetch that failed, a device that neither sent
+    // nor refused the file its listing shows absent or empty
+    // (AbsenceNotConfirmed).
+    enum class Why {
+      Seen,
+      Link,
+      DriveRefused,
+      FolderRefused,
+      CdRefused,
+      ListingNotRead,
+      Empty,
+      NotAsListed,
+      Unlisted,
+      NotFetched,
+      AbsenceNotConfirmed
+    };
     Why why = Why::Seen;
   };
   // What the device holds at C:\CALIB\TCALIB.BIN: its look, and its bytes
-  // where they were fetched whole (formatted: the run has just formatted
+  // where they were fetched whole, or the device refused the file its
+  // listing shows absent or empty (formatted: the run has just formatted
   // the device, which holds nothing of its own there).
   struct CalibHeld {
     CalibLook look;
     bool fetched = false;
     QByteArray bytes;
+    // What the device sent where its listing says otherwise (whole blocks
+    // as they came): its file, which the listing misdescribes.
+    QByteArray sent;
     bool formatted = false;
     // Read back right after a put of this run's: what the put made there,
     // or, where it was refused, what was there before it (kept then).
     bool ownPut = false;
-    // Seen whole: no file, an empty one, or one fetched whole.
+    // Seen whole: no file or an empty one, each as the device confirmed it,
+    // or one fetched whole.
     bool whole() const;
     r7zzCalibSeen seen() const;
   };
@@ -410,6 +433,8 @@ class r7zzStdUpdatePage : public PlainPage {
   Reading driveSelectOnce(const QString& drive, bool* needDrive);
   // The listing of C:\ read until two readings agree.
   Reading calibRootRead();
+  // Logs which command the device refused where a look ended on one.
+  void calibLookRefusalLog(const CalibLook& look);
   // The line the update's boxes add for why a look saw nothing or the
   // calibration could not be taken (empty for a link that failed: the
   // box's code says it).
@@ -420,24 +445,40 @@ class r7zzStdUpdatePage : public PlainPage {
   // The fetch (r7zzstdupdate_fetch.cpp). What the device's answers let the
   // update do before "format *": fetched (and kept for the device on the
   // PC), none (the device has no calibration file) or neither (no format;
-  // *why: what the look saw).
+  // *why: what the device showed).
   enum class CalibState { Fetched, None, Unsafe };
   int calibrationSave(CalibState* state, CalibLook::Why* why);
-  // Fetches the listed calibration into `into`, whole or not at all: a file
-  // shorter or longer than listed is refused (61, *why NotAsListed); 42 or
-  // 43 when this PC cannot store it; a failure on the line is tried again.
-  int calibrationFetch(const updListingLine& entry, const QString& into, CalibLook::Why* why = nullptr);
-  // The same into *bytes.
-  int calibrationBytesFetch(const updListingLine& entry, QByteArray* bytes, CalibLook::Why* why = nullptr);
-  // A look, and the file's bytes when it lists one (*code, *why: of the
-  // look, or of the fetch).
+  // What the device sends when asked for its calibration ("get"), as the
+  // look described it: a file listed is fetched whole or not at all; a file
+  // listed absent or empty is absent or empty only where the device
+  // refused it twice alike, or sent nothing. Whatever the device sends
+  // otherwise than listed is its file.
+  struct CalibFetched {
+    // Fetched: its bytes (at the listed length); Refused: the device
+    // refused it, twice alike; NotAsListed: it sent bytes (in `sent`)
+    // the listing does not describe; Link: the link failed; Local: this PC
+    // could not store it; Failed: neither sent whole nor refused.
+    enum class Outcome { Fetched, Refused, NotAsListed, Link, Local, Failed };
+    Outcome outcome = Outcome::Failed;
+    int code = 0;
+    QByteArray bytes;
+    QByteArray sent;
+  };
+  CalibFetched calibrationFetch(const CalibLook& look);
+  // A look, then what the device sends of the file (*code, *why: of the
+  // look, or of the fetch). A file the device sent otherwise than listed
+  // is in `sent`, not whole.
   CalibHeld calibrationHeldRead(int* code, CalibLook::Why* why);
   QString calibCopyPath() const;
 
-  // What is kept on this PC (r7zzstdupdate_keep.cpp). Writes the copy
-  // durably into the folder with its record; it becomes calibKept. listed:
-  // the file's time in the device's listing (-1: none).
-  bool calibrationKeep(const QString& copy, qint64 fetched, qint64 listed, const QString& folder);
+  // What is kept on this PC (r7zzstdupdate_keep.cpp). Writes the device's
+  // calibration durably into the folder as its copy, with its record; it
+  // becomes calibKept. listed: the file's time in the device's listing
+  // (-1: none), which the copy keeps.
+  bool calibrationKeep(const QByteArray& bytes, qint64 fetched, qint64 listed, const QString& folder);
+  // The folder that keeps what is kept for the device of this run: its
+  // serial number's, or one of its own for a device without one.
+  QString calibDeviceFolder();
   // A kept copy against its record: Good when its bytes are those the
   // record describes and the record names the device of this run (then
   // *record and *kept are filled, when given).
@@ -446,10 +487,26 @@ class r7zzStdUpdatePage : public PlainPage {
   // Changes the copy's record durably; a record that cannot be written is
   // logged and told in the run's last box (calibRecordTrouble).
   bool calibNoteSet(const QString& copy, const std::function<void(r7zzCalibRecord&)>& change);
-  // Keeps a calibration file of the device (its bytes, its time, its
-  // record) beside the copy, durably, unless the same is kept there
-  // already; false: it could not be (calibNotKeptPath, logged).
-  bool calibDeviceFileKeep(const QString& copy, const QByteArray& bytes, qint64 time);
+  // Keeps a file of the device (its bytes, its time, -1 when not known) in
+  // the folder, durably, with a record that says what it was found to be
+  // (found: r7zzCalibRecord::found), unless the same is kept there already.
+  // A file a put of the copy made (ownPut) is named as the update's own put
+  // (tcalib_ownput_), never as the device's calibration (tcalib_device_).
+  // What an earlier keep left half-written goes first. false: it could not
+  // be kept (calibNotKeptPath, logged), and nothing of it is left.
+  bool calibDeviceFileKeep(const QString& folder, const QByteArray& bytes, qint64 time, const QByteArray& found,
+                           bool ownPut);
+  // The same for a file the device holds where a copy goes, as the copy's
+  // record and the decision on whose it is (r7zzcalibcustody.h) find it.
+  bool calibHeldFileKeep(const QString& copy, const r7zzCalibRecord& record, const r7zzCalibCopy& kept,
+                         const r7zzCalibSeen& seen);
+  // Keeps what the device sent otherwise than its listing says (held.sent,
+  // why: Unlisted or NotAsListed) in the folder: calibSentKept, or
+  // calibSentNotKept where it could not be.
+  void calibSentKeep(const QString& folder, const CalibHeld& held, CalibLook::Why why);
+  // Removes what a keep killed or failed halfway left in the folder: a
+  // file still under its temporary name, a record without its file.
+  void calibKeepLeftoversClear(const QString& folder);
   // Sets a kept copy aside, the operator having kept the device's (its
   // record goes with it, without notes).
   bool calibCopySetAside(const QString& copy);
@@ -467,27 +524,35 @@ class r7zzStdUpdatePage : public PlainPage {
   QStringList calibKeptCopies(bool identifiedToo) const;
 
   // The put (r7zzstdupdate_put.cpp). Puts the calibration file `copy` on
-  // the device and reads it back whole: its length and time as the device
-  // lists them, and its bytes. start: what the device holds there now. A
-  // file there that is not the copy byte for byte is kept on this PC before
-  // the first put goes over it (what a put of these makes needs no keeping);
-  // one not seen whole is read first. What differs
-  // after a put is the run's own put and goes again, as does a put the
-  // device refused or aborted and one whose read-back could not be
-  // confirmed, a few times in all; before each put the copy's record notes
-  // that a put is under way. Files the puts made besides the calibration,
-  // in C:\CALIB or C:\, as the last look showed them, go to calibStrays.
-  // Held: the device holds the copy; NotSent: the copy failed its check
-  // (*check), nothing was sent; NotStored: put, its read-back could not be
-  // stored on this PC; NotKept: the device's file could not be kept on
-  // this PC, nothing was put over it; LinkLost: the link failed (*code);
+  // the device and reads it back whole after each put: its length and time
+  // as the device lists them, and its bytes. start: what the device holds
+  // there now. A file there that is not the copy byte for byte is kept on
+  // this PC before the first put goes over it (what a put of these makes
+  // needs no keeping); one not seen whole is read first. What differs after
+  // a put is the run's own put and goes again, as does a put the device
+  // refused or aborted and one whose read-back told nothing, a few times in
+  // all: on a device this run formatted at once, else once a reading tells
+  // what the device holds. A put goes only at a block size the device
+  // confirmed. Files the puts made besides the calibration, in C:\CALIB or
+  // C:\, as the last look showed them, go to calibStrays.
+  // Held: a read-back showed the copy; NotSent: the copy failed its check
+  // (check), nothing was sent; NotKept: the device's file could not be kept
+  // on this PC, nothing was put over it; LinkLost: the link failed (code);
   // NotConfirmed: what the device holds after the last put could not be
-  // read (*code, *why); Differs: the device holds another file after the
-  // last put (its record says so); Absent: it holds none after the last
-  // put.
-  enum class Put { Held, NotSent, NotStored, NotKept, LinkLost, NotConfirmed, Differs, Absent };
-  Put calibrationPut(const QString& copy, bool bRemotePanel, const CalibHeld& start, int* code, CopyCheck* check,
-                     CalibLook::Why* why = nullptr);
+  // read (code, why; notStored: this PC could not store it); Differs: the
+  // device holds another file after the last put (its record says so);
+  // Absent: it holds none after the last put.
+  enum class Put { Held, NotSent, NotKept, LinkLost, NotConfirmed, Differs, Absent };
+  struct PutResult {
+    Put put = Put::NotSent;
+    int code = 0;
+    CopyCheck check = CopyCheck::Good;
+    CalibLook::Why why = CalibLook::Why::Seen;
+    int puts = 0;             // puts sent
+    bool lastTaken = false;   // the device answered the last put with success
+    bool notStored = false;   // NotConfirmed: the read-back could not be stored here
+  };
+  PutResult calibrationPut(const QString& copy, bool bRemotePanel, const CalibHeld& start);
   // The files the puts left besides the calibration, from the last look at
   // C:\CALIB and C:\ read now, against what they listed before the puts.
   void calibStraysSee(const updListing& folderBefore, const Reading& rootBefore, const CalibLook& last);
@@ -504,16 +569,15 @@ class r7zzStdUpdatePage : public PlainPage {
   QuestionAnswerE calibChoose(const r7zzCalibSeen& seen, const r7zzCalibCopy& kept);
   // The box of a pending copy's put that did not leave it on the device
   // (held: what the device was seen to hold before it).
-  void calibPendingPutTell(Put put, const QString& pending, int code, CopyCheck check, CalibLook::Why why,
-                           CalibOnDevice held);
+  void calibPendingPutTell(const PutResult& put, const QString& pending, CalibOnDevice held);
 
   // After the format (r7zzstdupdate_calib.cpp): puts back the calibration
   // kept in this run, reopening the console when the link was lost. Done:
-  // the device holds it (the copy is gone), or took it without it being
-  // confirmed (the copy kept in calibUnconfirmed); Refused: the device does
-  // not hold it, or the copy failed its check (calibEnd says so); Lost: the
-  // device of the run is not reached (nothing more may be sent; the
-  // operator was told). Unless done the copy stays.
+  // a read-back showed the device holds it (the copy is gone); Refused: the
+  // device does not hold it, or it could not be confirmed that it does, or
+  // the copy failed its check (calibEnd says so); Lost: the device of the
+  // run is not reached (nothing more may be sent; the operator was told).
+  // Unless done the copy stays.
   enum class Restored { Done, Refused, Lost };
   Restored calibrationRestore(bool bRemotePanel);
   // Reopens the console after a lost link: the device of the run, another
@@ -528,8 +592,9 @@ class r7zzStdUpdatePage : public PlainPage {
 
   // The run's last box (r7zzstdupdate_report.cpp). What a box says of the
   // calibration, with `code`, and where the copy `kept` is: the device was
-  // seen to hold no calibration; the calibration was put back but could not
-  // be read back; the link was lost before it could be looked at; the device
+  // seen to hold no calibration; what the device holds after the put could
+  // not be read back (taken or not by the device, stored or not on this
+  // PC); the link was lost before it could be looked at; the device
   // still holds the put otherwise than it was; a copy that was not sent and
   // why (formatted: the device lacks its calibration now; else held: what
   // the device was seen to hold, which the box adds unless it is Found).
@@ -538,14 +603,19 @@ class r7zzStdUpdatePage : public PlainPage {
     int code = -1;
   };
   CalibEnd calibMissingEnd(const QString& kept, int code);
-  CalibEnd calibUnconfirmedEnd(const QString& kept, int code, CalibLook::Why why);
+  CalibEnd calibUnconfirmedEnd(const QString& kept, const PutResult& put);
   CalibEnd calibNotLookedAtEnd(const QString& kept, int code);
   CalibEnd calibDiffersEnd(const QString& kept);
   CalibEnd calibCopyRefusedEnd(const QString& copy, CopyCheck why, bool formatted,
                                CalibOnDevice held = CalibOnDevice::Found);
-  // The lines every last box adds: a put-back not confirmed, files a put
-  // left, a record that could not be written.
+  // What a run knows of the calibration, forgotten when the next begins.
+  void calibRunReset();
+  // The lines every last box adds: files a put left, a record that could
+  // not be written, a copy set aside, a folder of the copies that could not
+  // be removed.
   QString calibNotices() const;
+  // Some of them tell of trouble (not only of a copy set aside).
+  bool calibNoticesWarn() const;
   // The same lines in the update log.
   void calibNoticesLog();
   // Shows the run's last box.
@@ -628,12 +698,17 @@ class r7zzStdUpdatePage : public PlainPage {
   // What an overwrite-all run left on the device: its calibration put back
   // (Found) or none to put back (Absent).
   CalibOnDevice calibHeld = CalibOnDevice::Unknown;
-  // The copy put back whose read-back this PC could not store, or the
-  // device could not give (empty: none), the text that says which, and
-  // why the device did not show it.
-  QString calibUnconfirmed;
-  const char* calibUnconfirmedText = "";
-  CalibLook::Why calibUnconfirmedWhy = CalibLook::Why::Seen;
+  // A kept copy the operator set aside, keeping the device's calibration
+  // (where it went), and a folder of kept copies that could not be removed
+  // once the device held its copy: told in the run's last box.
+  QString calibSetAside;
+  QString calibFolderNotRemoved;
+  // The folder that keeps what the device sent otherwise than its listing
+  // says (told in the run's last box), and the folder of this run for a
+  // device without serial number.
+  QString calibSentKept;
+  QString calibSentNotKept;
+  QString calibUnidentifiedFolder;
   // Files the puts of the calibration made besides it (a name or a path
   // the line changed on its way), as the last look showed them: device
   // paths, for the run's last box.

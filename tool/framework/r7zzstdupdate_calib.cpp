@@ -65,50 +65,39 @@ r7zzStdUpdatePage::Reached r7zzStdUpdatePage::linkRegain() {
 
 r7zzStdUpdatePage::Restored r7zzStdUpdatePage::calibrationRestore(bool bRemotePanel) {
   const QString copy = calibKept;
-  int r = 0;
-  CopyCheck check = CopyCheck::Good;
-  CalibLook::Why why = CalibLook::Why::Seen;
   // Just formatted: nothing of the device's is there to keep.
   CalibHeld formatted;
   formatted.formatted = true;
-  Put put = calibrationPut(copy, bRemotePanel, formatted, &r, &check, &why);
+  PutResult put = calibrationPut(copy, bRemotePanel, formatted);
   Reached reached = Reached::Same;
   // A lost link is waited for (also one lost while the put was read back);
   // what the device holds then is seen anew.
-  if (put == Put::LinkLost) {
+  if (put.put == Put::LinkLost) {
     reached = linkRegain();
-    if (reached == Reached::Same) put = calibrationPut(copy, bRemotePanel, CalibHeld(), &r, &check, &why);
+    if (reached == Reached::Same) put = calibrationPut(copy, bRemotePanel, CalibHeld());
   }
-  updLogWrite(QStringLiteral("Calibration restore eErr = %1").arg(r));
-  // Unless it is held, the run's last box says where the calibration
-  // stands, whatever the download does after it.
-  switch (put) {
+  updLogWrite(QStringLiteral("Calibration restore eErr = %1").arg(put.code));
+  // Unless a read-back showed it held, the run's last box says where the
+  // calibration stands, whatever the download does after it.
+  switch (put.put) {
     case Put::Held:
       // The device holds it again: the copy kept for it goes.
       calibKeptDrop(copy);
       calibKept.clear();
       return Restored::Done;
-    case Put::NotStored:
-      // Put back, but its read-back could not be stored here: the copy
-      // stays until a later update finds it on the device.
-      updLogWrite(QStringLiteral("Calibration put back, its read-back not stored on this computer"));
-      calibUnconfirmed = copy;
-      calibUnconfirmedText = "ST_CALIBRATION_READBACK_NOT_STORED";
-      return Restored::Done;
     case Put::NotConfirmed:
-      // Put, and the device answers, but what it holds could not be read.
-      calibUnconfirmed = copy;
-      calibUnconfirmedText = "ST_CALIBRATION_PUT_NOT_CONFIRMED";
-      calibUnconfirmedWhy = why;
-      return Restored::Done;
+      // Put or not, what the device holds could not be read: the copy
+      // stays until a later update finds it on the device.
+      calibEnd = calibUnconfirmedEnd(copy, put);
+      return Restored::Refused;
     case Put::Differs:
       calibEnd = calibDiffersEnd(copy);
       return Restored::Refused;
     case Put::Absent:
-      calibEnd = calibMissingEnd(copy, r);
+      calibEnd = calibMissingEnd(copy, put.code);
       return Restored::Refused;
     case Put::NotSent:
-      calibEnd = calibCopyRefusedEnd(copy, check, true);
+      calibEnd = calibCopyRefusedEnd(copy, put.check, true);
       return Restored::Refused;
     case Put::NotKept:
       calibEnd = CalibEnd{updErrorText("ST_FAILED_TO_WRITE_FILE", calibNotKeptPath) + QLatin1Char('\n') +
@@ -122,6 +111,6 @@ r7zzStdUpdatePage::Restored r7zzStdUpdatePage::calibrationRestore(bool bRemotePa
   if (reached == Reached::Other)
     otherDeviceTell(copy);
   else
-    calibEndTell(calibNotLookedAtEnd(copy, r));
+    calibEndTell(calibNotLookedAtEnd(copy, put.code));
   return Restored::Lost;
 }

@@ -2,6 +2,12 @@
 // the calibration is fetched (a file longer than the device's listing says
 // is refused, not cut) and kept for its device on this PC before anything
 // can destroy the original.
+//
+// No step that destroys rests on a listing's word that there is nothing to
+// lose: a listing may leave a file out (a folder cut short, a fault of the
+// device's firmware) as two readings alike. A file it shows absent or empty
+// is asked for all the same; only a device that refuses it, twice alike,
+// holds none, and what it sends is its file, kept on this PC first.
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -14,124 +20,218 @@
 
 namespace {
 
-// The fetch runs with the session's 256-byte XMODEM blocks (xmpack256), or
-// its 128-byte ones: beyond the listed length only the zero padding of the
-// last block may arrive.
+// The fetch runs with the session's 256-byte XMODEM blocks (xmpack256):
+// beyond the file's length only the zero padding of its last block may
+// arrive.
 constexpr qint64 kFetchBlockMax = 256;
 
-// The fetched file cut to the listed length. Fewer bytes than listed, or
-// more than the zero padding of its last block (a further block, or a byte
-// that is not 0), is a file that is not as the listing says: updCodeOther.
-// (A file longer only by zero bytes within its last block cannot be told
-// from the padding.)
-int fetchedAsListed(const QString& path, qint64 listed, bool* notAsListed) {
-  *notAsListed = false;
-  QFile f(path);
-  if (!f.open(QIODevice::ReadWrite)) return updCodeOpenFile;
-  const qint64 got = f.size();
-  if (!f.seek(qMin(got, listed))) return updCodeOpenFile;
-  const QByteArray tail = f.read(kFetchBlockMax);
-  if (got < listed || got - listed >= kFetchBlockMax || tail.count('\0') != tail.size()) {
-    *notAsListed = true;
-    return updCodeOther;
+// What arrived is the file at its listed length: no fewer bytes, and
+// nothing but the zero padding of the last block beyond it. (A file longer
+// only by zero bytes within its last block cannot be told from the
+// padding.)
+bool asListed(const QByteArray& got, qint64 listed) {
+  if (got.size() < listed || got.size() - listed >= kFetchBlockMax) return false;
+  for (qint64 i = listed; i < got.size(); ++i)
+    if (got.at(static_cast<int>(i)) != '\0') return false;
+  return true;
+}
+
+// The device's own refusal of a "get" before any transfer: neither a
+// failure of the line nor one of the transfer or of this PC.
+bool getRefused(int code) {
+  const bool transfer = (code >= updCodeOpenFile && code <= 49) || code == updCodeOther;
+  return updCodeIsRefusal(code) && !transfer;
+}
+
+// Writes the file beside its place and renames it there, dated `time`
+// (-1: now).
+bool copyWrite(const QString& path, const QByteArray& bytes, qint64 time) {
+  const QString part = path + QStringLiteral(".part");
+  {
+    QFile f(part);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+      return false;
+    if (time >= 0) f.setFileTime(QDateTime::fromSecsSinceEpoch(time, Qt::UTC), QFileDevice::FileModificationTime);
   }
-  return f.resize(listed) ? 0 : updCodeWriteFile;
+  QFile::remove(path);
+  if (QFile::rename(part, path)) return true;
+  QFile::remove(part);
+  return false;
+}
+
+QByteArray fileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace
 
 QString r7zzStdUpdatePage::calibCopyPath() const { return updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.bin"); }
 
-int r7zzStdUpdatePage::calibrationFetch(const updListingLine& entry, const QString& into, CalibLook::Why* why) {
-  CalibLook::Why ignored = CalibLook::Why::Seen;
-  if (why == nullptr) why = &ignored;
-  *why = CalibLook::Why::Seen;
-  // Fetched into a file of its own: what stands at `into` is replaced only
-  // by a copy that arrived whole.
-  const QString fresh = into + QStringLiteral(".part");
-  if (!dirMakeDurable(QFileInfo(into).absolutePath(), updFolderGet())) return updCodeWriteFile;
-  int r = 0;
+r7zzStdUpdatePage::CalibFetched r7zzStdUpdatePage::calibrationFetch(const CalibLook& look) {
+  using Outcome = CalibFetched::Outcome;
+  CalibFetched out;
+  // Listed: a file of that length; else the listing shows none (Absent)
+  // or an empty one, which the device must confirm.
+  const bool listed = look.on == CalibOnDevice::Found;
+  const qint64 length = listed ? look.entry.size : 0;
+  // Fetched into a file of its own, which goes when the fetch ends.
+  const QString fresh = updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.device");
+  if (!dirMakeDurable(QFileInfo(fresh).absolutePath(), updFolderGet())) {
+    out.outcome = Outcome::Local;
+    out.code = updCodeWriteFile;
+    return out;
+  }
+  // The whole fetch goes at one block size the device confirmed.
+  XmodemBlocks blocks(*this, XmodemBlocks::Blocks256, false, XmodemBlocks::Confirmed);
+  if (blocks.onCode() != 0) {
+    out.code = blocks.onCode();
+    out.outcome = updCodeIsLinkGone(out.code) ? Outcome::Link : Outcome::Failed;
+    updLogWrite(QStringLiteral("Calibration fetch: block size not taken eErr = %1").arg(out.code));
+    QFile::remove(fresh);
+    return out;
+  }
+  int refusals = 0;
+  int refusedWith = 0;
   bool timedOut = false;
-  for (int attempt = 1; attempt <= r7zzfw::kUpdCalibFetchAttempts; ++attempt) {
+  const int attempts = listed ? r7zzfw::kUpdCalibFetchAttempts : r7zzfw::kUpdCalibAbsentAsks;
+  for (int attempt = 1; attempt <= attempts; ++attempt) {
     QFile::remove(fresh);
     {
       // This PC must be able to take the file before the device is asked.
       QFile probe(fresh);
-      if (!probe.open(QIODevice::WriteOnly)) return updCodeWriteFile;
+      if (!probe.open(QIODevice::WriteOnly)) {
+        out.outcome = Outcome::Local;
+        out.code = updCodeWriteFile;
+        break;
+      }
     }
-    {
-      XmodemBlocks blocks(*this, XmodemBlocks::Blocks256);
-      // Every block is taken whole (no receive limit): what the device
-      // sends beyond the listed length is seen, not dropped.
-      r = deviceTransfer(QStringLiteral("get ") + QLatin1String(r7zzcalib::kFilePath), fresh, -1);
-    }
-    bool notAsListed = false;
-    if (r == 0) r = fetchedAsListed(fresh, entry.size, &notAsListed);
-    if (notAsListed) {
-      updLogWrite(QStringLiteral("Calibration on the device not as long as its listing (%1 bytes)").arg(entry.size));
-      *why = CalibLook::Why::NotAsListed;
+    // Every block is taken whole (no receive limit): what the device
+    // sends beyond the listed length is seen, not dropped.
+    const int r = deviceTransfer(QStringLiteral("get ") + QLatin1String(r7zzcalib::kFilePath), fresh, -1);
+    out.code = r;
+    if (r == 0) {
+      const QByteArray got = fileBytes(fresh);
+      if (asListed(got, length)) {
+        out.outcome = Outcome::Fetched;
+        out.bytes = got.left(static_cast<int>(length));
+      } else {
+        // The device's file, whatever its listing says: kept as it came.
+        out.outcome = Outcome::NotAsListed;
+        out.sent = got;
+        out.code = updCodeOther;
+        updLogWrite(listed ? QStringLiteral("Calibration on the device not as long as its listing (%1 bytes): %2 bytes "
+                                            "sent")
+                                 .arg(length)
+                                 .arg(got.size())
+                           : QStringLiteral("Calibration the listing shows %1 sent by the device: %2 bytes")
+                                 .arg(look.on == CalibOnDevice::Empty ? QStringLiteral("empty")
+                                                                      : QStringLiteral("absent"))
+                                 .arg(got.size()));
+      }
       break;
     }
-    if (r == 0 || updLocalFailure(r)) break;
+    if (updLocalFailure(r)) {
+      out.outcome = Outcome::Local;
+      break;
+    }
     updLogWrite(QStringLiteral("Calibration fetch %1 eErr = %2").arg(attempt).arg(r));
     // A link that is gone, or a device that keeps silent, gets no more.
     const bool timeOut = r == kUpdCodeReplyTimeOut;
     if (updCodeIsLinkGone(r) || (timeOut && timedOut)) {
-      *why = CalibLook::Why::Link;
+      out.outcome = Outcome::Link;
       break;
     }
     timedOut = timeOut;
-    *why = CalibLook::Why::NotFetched;
+    // A file the listing shows absent or empty is absent only where the
+    // device refuses it alike, in a row.
+    if (!listed && getRefused(r)) {
+      refusals = refusedWith == r ? refusals + 1 : 1;
+      refusedWith = r;
+      if (refusals >= r7zzfw::kUpdCalibAbsentRefusals) {
+        out.outcome = Outcome::Refused;
+        break;
+      }
+    } else {
+      refusals = 0;
+      refusedWith = 0;
+    }
   }
-  if (r == 0 && entry.timeValid) {
-    QFile f(fresh);
-    if (f.open(QIODevice::ReadWrite))
-      f.setFileTime(QDateTime::fromSecsSinceEpoch(entry.time, Qt::UTC), QFileDevice::FileModificationTime);
-  }
-  if (r == 0) {
-    QFile::remove(into);
-    if (!QFile::rename(fresh, into)) r = updCodeWriteFile;
-  }
+  if (out.outcome == Outcome::Failed && out.code == 0) out.code = updCodeOther;
   QFile::remove(fresh);
-  return r;
-}
-
-int r7zzStdUpdatePage::calibrationBytesFetch(const updListingLine& entry, QByteArray* bytes, CalibLook::Why* why) {
-  const QString into = updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.device");
-  const int r = calibrationFetch(entry, into, why);
-  bytes->clear();
-  if (r == 0) {
-    QFile f(into);
-    if (!f.open(QIODevice::ReadOnly)) return updCodeOpenFile;
-    *bytes = f.readAll();
-  }
-  QFile::remove(into);
-  return r;
+  return out;
 }
 
 r7zzStdUpdatePage::CalibHeld r7zzStdUpdatePage::calibrationHeldRead(int* code, CalibLook::Why* why) {
+  using Outcome = CalibFetched::Outcome;
   CalibHeld held;
   held.look = calibrationLook();
   *code = held.look.code;
   *why = held.look.why;
-  if (held.look.on != CalibOnDevice::Found) return held;
-  *code = calibrationBytesFetch(held.look.entry, &held.bytes, why);
-  held.fetched = *code == 0;
+  if (held.look.on == CalibOnDevice::Unknown) return held;
+  const bool listed = held.look.on == CalibOnDevice::Found;
+  const CalibFetched f = calibrationFetch(held.look);
+  switch (f.outcome) {
+    case Outcome::Fetched:
+      held.fetched = true;
+      held.bytes = f.bytes;
+      // The listing's word that the file is absent or empty, confirmed: the
+      // device sent nothing.
+      if (held.look.on == CalibOnDevice::Absent && f.bytes.isEmpty()) held.look.on = CalibOnDevice::Empty;
+      *code = listed ? 0 : held.look.code;
+      return held;
+    case Outcome::Refused:
+      // Absent, or empty as listed: the device has nothing to send.
+      held.fetched = true;
+      *code = held.look.code;
+      return held;
+    case Outcome::NotAsListed:
+      held.sent = f.sent;
+      *why = listed ? CalibLook::Why::NotAsListed : CalibLook::Why::Unlisted;
+      break;
+    case Outcome::Link:
+      *why = CalibLook::Why::Link;
+      break;
+    case Outcome::Local:
+      break;
+    case Outcome::Failed:
+      *why = listed ? CalibLook::Why::NotFetched : CalibLook::Why::AbsenceNotConfirmed;
+      break;
+  }
+  *code = f.code;
   return held;
+}
+
+QString r7zzStdUpdatePage::calibDeviceFolder() {
+  // A device without serial number gets a folder of its own that no later
+  // update puts back by itself; made once in a run.
+  if (runDevice.hasSerial()) return calibPendingFolder(runDevice.serial);
+  if (calibUnidentifiedFolder.isEmpty())
+    calibUnidentifiedFolder = updFolderGet() + QStringLiteral("/tcalibcopy/unidentified_") + updStamp();
+  return calibUnidentifiedFolder;
 }
 
 int r7zzStdUpdatePage::calibrationSave(CalibState* state, CalibLook::Why* why) {
   *state = CalibState::Unsafe;
   calibKept.clear();
-  const CalibLook look = calibrationLook();
-  *why = look.why;
-  calibFolderBefore = look.folder;
-  switch (look.on) {
+  const qint64 fetched = QDateTime::currentSecsSinceEpoch();
+  int code = 0;
+  const CalibHeld held = calibrationHeldRead(&code, why);
+  calibFolderBefore = held.look.folder;
+  if (!held.sent.isEmpty()) {
+    // The device sent a file its listing misdescribes: it is kept before
+    // anything else, and nothing is formatted on that listing's word.
+    calibSentKeep(calibDeviceFolder(), held, *why);
+    return code;
+  }
+  if (!held.whole()) return code != 0 ? code : updCodeOther;
+  switch (held.look.on) {
     case CalibOnDevice::Absent:
+      // The device confirmed it has none.
       *state = CalibState::None;
-      return look.code;
+      return code;
     case CalibOnDevice::Unknown:
-      return look.code;
+      return code != 0 ? code : updCodeOther;
     case CalibOnDevice::Empty:
       // Nothing in it to keep, and no sign of what it should hold: the
       // operator decides, before anything is formatted.
@@ -141,16 +241,12 @@ int r7zzStdUpdatePage::calibrationSave(CalibState* state, CalibLook::Why* why) {
     case CalibOnDevice::Found:
       break;
   }
-  const qint64 fetched = QDateTime::currentSecsSinceEpoch();
-  const int code = calibrationFetch(look.entry, calibCopyPath(), why);
-  if (code != 0) return code;
-  // Kept for this device before anything can destroy the original; a
-  // device without serial number gets a folder of its own that no later
-  // update puts back by itself.
-  const QString folder = runDevice.hasSerial()
-                             ? calibPendingFolder(runDevice.serial)
-                             : updFolderGet() + QStringLiteral("/tcalibcopy/unidentified_") + updStamp();
-  if (!calibrationKeep(calibCopyPath(), fetched, look.entry.time, folder)) return updCodeWriteFile;
+  // The last calibration fetched whole, as the update has always kept it
+  // (replaced only by a copy written whole).
+  const qint64 time = held.look.entry.timeValid ? held.look.entry.time : -1;
+  if (!copyWrite(calibCopyPath(), held.bytes, time)) return updCodeWriteFile;
+  // Kept for this device before anything can destroy the original.
+  if (!calibrationKeep(held.bytes, fetched, time, calibDeviceFolder())) return updCodeWriteFile;
   *state = CalibState::Fetched;
   return 0;
 }

@@ -425,13 +425,9 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
   calibEnd.reset();
   calibCarried = false;
   calibHeld = CalibOnDevice::Unknown;
-  calibUnconfirmed.clear();
-  calibUnconfirmedWhy = CalibLook::Why::Seen;
   if (!running) {
     // Called outside a run, the device of the open console is the run's.
-    calibStrays.clear();
-    calibFolderBefore = updListing();
-    calibRecordTrouble.clear();
+    calibRunReset();
     runDevice = deviceIdentity();
   }
   if (!bOvwAll || formatAndPutBack(bRemotePanel)) {

@@ -9,20 +9,30 @@
 //   tcalib.bin, device.txt           the copy and its record; dropped once
 //                                    the device holds the copy again
 //   tcalib_device_<time>.bin, .txt   a file the device held where the copy
-//                                    went over it, or that the operator did
-//                                    not choose, and its record
+//                                    went over it, that the operator did
+//                                    not choose, or that the device sent
+//                                    otherwise than its listing says, and
+//                                    its record (what it was found to be)
+//   tcalib_ownput_<time>.bin, .txt   what a put of the copy left on the
+//                                    device (cut short, run on, a failed
+//                                    put's file), kept before the copy went
+//                                    over it: no calibration of the device
 //   tcalib_notchosen_<time>.bin, .txt  a copy the operator did not choose
 // tcalibcopy/unidentified_<time>/    the same for a device without serial
 //                                    number: never put back by a later run
 //
 // Every file and record is flushed, renamed into place and its folder
 // flushed, and every folder on their way flushed into its parent, before
-// anything on the device that it keeps is destroyed.
+// anything on the device that it keeps is destroyed. A keep that fails
+// removes what it wrote; what a keep killed halfway left (a file under its
+// temporary name, a record without its file) goes before the next keep in
+// that folder: the device's file it was to keep was not destroyed.
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include "r7zzcalibcustody.h"
 #include "r7zzcalibrecord.h"
 #include "r7zzfileutils.h"
 #include "r7zzstdupdate.h"
@@ -111,19 +121,36 @@ r7zzStdUpdatePage::CopyCheck r7zzStdUpdatePage::calibCopyCheck(const QString& co
   return CopyCheck::Good;
 }
 
-bool r7zzStdUpdatePage::calibrationKeep(const QString& copy, qint64 fetched, qint64 listed, const QString& folder) {
-  bool ok = false;
-  const QByteArray bytes = fileBytes(copy, &ok);
+bool r7zzStdUpdatePage::calibrationKeep(const QByteArray& bytes, qint64 fetched, qint64 listed, const QString& folder) {
   // Every folder on the way (the update folder too, which the log may
   // have made) is flushed into its parent.
-  if (!ok || !dirMakeDurable(folder, updFolderGet())) return false;
+  if (!dirMakeDurable(folder, updFolderGet())) return false;
+  calibKeepLeftoversClear(folder);
   // The record first: a copy is never on the disk without it (a record
   // without its copy names nothing).
   const QString kept = folder + QLatin1Char('/') + QLatin1String(kKeptName);
   if (!r7zzCalibRecord::of(runDevice, bytes, fetched, listed).write(recordPath(kept))) return false;
-  if (!fileWriteDurable(kept, bytes, QFileInfo(copy).lastModified().toSecsSinceEpoch())) return false;
+  if (!fileWriteDurable(kept, bytes, listed)) {
+    QFile::remove(recordPath(kept));
+    return false;
+  }
   calibKept = kept;
   return true;
+}
+
+void r7zzStdUpdatePage::calibKeepLeftoversClear(const QString& folder) {
+  const QDir dir(folder);
+  for (const QString& name : dir.entryList({QStringLiteral("*.new")}, QDir::Files | QDir::Hidden)) {
+    updLogWrite(QStringLiteral("Half-written file of an earlier keep removed: ") + updPathShown(dir.filePath(name)));
+    QFile::remove(dir.filePath(name));
+  }
+  // A record whose file is not there names nothing.
+  for (const QString& name : dir.entryList({QStringLiteral("tcalib_*.txt")}, QDir::Files)) {
+    const QString bin = dir.filePath(name.left(name.size() - 4) + QStringLiteral(".bin"));
+    if (QFileInfo::exists(bin)) continue;
+    updLogWrite(QStringLiteral("Record without its file removed: ") + updPathShown(dir.filePath(name)));
+    QFile::remove(dir.filePath(name));
+  }
 }
 
 bool r7zzStdUpdatePage::calibNoteSet(const QString& copy, const std::function<void(r7zzCalibRecord&)>& change) {
@@ -141,33 +168,68 @@ bool r7zzStdUpdatePage::calibNoteSet(const QString& copy, const std::function<vo
   return false;
 }
 
-bool r7zzStdUpdatePage::calibDeviceFileKeep(const QString& copy, const QByteArray& bytes, qint64 time) {
-  const QString folder = updFolderOf(copy);
-  // Kept once: the same bytes with the same time are there already.
+bool r7zzStdUpdatePage::calibDeviceFileKeep(const QString& folder, const QByteArray& bytes, qint64 time,
+                                              const QByteArray& found, bool ownPut) {
   const QDir dir(folder);
-  for (const QString& name : dir.entryList({QStringLiteral("tcalib_device_*.bin")}, QDir::Files)) {
+  // Kept once: the same bytes with the same time are there already.
+  for (const QString& name :
+       dir.entryList({QStringLiteral("tcalib_device_*.bin"), QStringLiteral("tcalib_ownput_*.bin")}, QDir::Files)) {
     const QString path = dir.filePath(name);
-    if (QFileInfo(path).lastModified().toSecsSinceEpoch() == time && fileBytes(path) == bytes) return true;
+    if ((time < 0 || QFileInfo(path).lastModified().toSecsSinceEpoch() == time) && fileBytes(path) == bytes) return true;
   }
-  const QString base = freshBase(folder, "tcalib_device_");
   QString why;
-  // The record first, as for the copy.
-  const bool ok =
-      dirMakeDurable(folder, updFolderGet()) &&
-      r7zzCalibRecord::of(runDevice, bytes, QDateTime::currentSecsSinceEpoch(), time)
-          .write(base + QStringLiteral(".txt"), &why) &&
-      fileWriteDurable(base + QStringLiteral(".bin"), bytes, time, &why);
+  QString base;
+  bool ok = dirMakeDurable(folder, updFolderGet());
+  if (ok) {
+    calibKeepLeftoversClear(folder);
+    base = freshBase(folder, ownPut ? "tcalib_ownput_" : "tcalib_device_");
+    r7zzCalibRecord record = r7zzCalibRecord::of(runDevice, bytes, QDateTime::currentSecsSinceEpoch(), time);
+    record.found = found;
+    // The record first, as for the copy; a file that could not follow it
+    // takes its record with it.
+    ok = record.write(base + QStringLiteral(".txt"), &why);
+    if (ok && !fileWriteDurable(base + QStringLiteral(".bin"), bytes, time, &why)) {
+      QFile::remove(base + QStringLiteral(".txt"));
+      ok = false;
+    }
+  } else {
+    base = freshBase(folder, ownPut ? "tcalib_ownput_" : "tcalib_device_");
+    why = QStringLiteral("folder not made");
+  }
   if (!ok) {
     updLogWrite(QStringLiteral("The calibration file of the device could not be kept in ") +
                 updPathShown(base + QStringLiteral(".bin")) + QStringLiteral(": ") + updCharsShown(why, true));
     calibNotKeptPath = base + QStringLiteral(".bin");
     return false;
   }
-  updLogWrite(QStringLiteral("Calibration file of the device (%1 bytes, time %2) kept in ")
+  updLogWrite(QStringLiteral("%1 (%2 bytes, time %3, found %4) kept in ")
+                  .arg(ownPut ? QStringLiteral("What a put of the copy left on the device")
+                              : QStringLiteral("Calibration file of the device"))
                   .arg(bytes.size())
-                  .arg(time) +
+                  .arg(time)
+                  .arg(QString::fromLatin1(found)) +
               updPathShown(base + QStringLiteral(".bin")));
   return true;
+}
+
+void r7zzStdUpdatePage::calibSentKeep(const QString& folder, const CalibHeld& held, CalibLook::Why why) {
+  if (held.sent.isEmpty()) return;
+  // Its time is the listing's, where the listing showed the file at all.
+  const qint64 time = held.look.on == CalibOnDevice::Absent ? -1 : held.look.entry.time;
+  const QByteArray found = why == CalibLook::Why::Unlisted ? "unlisted" : "notaslisted";
+  if (calibDeviceFileKeep(folder, held.sent, time, found, false))
+    calibSentKept = folder;
+  else
+    calibSentNotKept = calibNotKeptPath;
+}
+
+bool r7zzStdUpdatePage::calibHeldFileKeep(const QString& copy, const r7zzCalibRecord& record, const r7zzCalibCopy& kept,
+                                          const r7zzCalibSeen& seen) {
+  // Nothing to lose: no file, an empty one, or the copy's own bytes.
+  if (!seen.present || seen.bytes.isEmpty() || seen.bytes == kept.bytes) return true;
+  const r7zzCalibShape shape = r7zzCustodyDecide(record, kept, seen).shape;
+  return calibDeviceFileKeep(updFolderOf(copy), seen.bytes, seen.time, r7zzCalibShapeKey(shape),
+                             r7zzCalibShapeIsOwnPut(shape));
 }
 
 bool r7zzStdUpdatePage::calibCopySetAside(const QString& copy) {
@@ -176,19 +238,30 @@ bool r7zzStdUpdatePage::calibCopySetAside(const QString& copy) {
   rec.read(recordPath(copy));
   // Set aside, the copy is put nowhere: no note of a put goes with it.
   rec.notesClear();
-  if (!rec.write(base + QStringLiteral(".txt")) || !fileRenameDurable(copy, base + QStringLiteral(".bin"))) {
+  const bool recorded = rec.write(base + QStringLiteral(".txt"));
+  if (!recorded || !fileRenameDurable(copy, base + QStringLiteral(".bin"))) {
+    if (recorded) QFile::remove(base + QStringLiteral(".txt"));
     calibNotKeptPath = base + QStringLiteral(".bin");
     return false;
   }
   QFile::remove(recordPath(copy));
+  calibSetAside = base + QStringLiteral(".bin");
+  updLogWrite(QStringLiteral("Kept copy set aside as ") + updPathShown(calibSetAside));
   return true;
 }
 
 void r7zzStdUpdatePage::calibKeptDrop(const QString& kept) {
-  // The copy first: a record without its copy names nothing.
-  QFile::remove(kept);
-  QFile::remove(recordPath(kept));
-  const QDir folder = QFileInfo(kept).absoluteDir();
+  // The copy first: a record without its copy names nothing (a copy
+  // without its record would never go anywhere again).
+  const bool removed = QFile::remove(kept) || !QFileInfo::exists(kept);
+  if (removed) QFile::remove(recordPath(kept));
+  QDir folder = QFileInfo(kept).absoluteDir();
   // What the operator did not choose, and what the device held, stays.
-  if (folder.entryList({QStringLiteral("tcalib*")}, QDir::Files).isEmpty()) QDir(folder).removeRecursively();
+  const bool emptied = folder.entryList({QStringLiteral("tcalib*")}, QDir::Files).isEmpty();
+  if (removed && (!emptied || folder.removeRecursively())) return;
+  // The next update finds a copy that stays and looks at the device again:
+  // the operator is told, so that the folder can be cleared by hand.
+  calibFolderNotRemoved = folder.absolutePath();
+  updLogWrite(QStringLiteral("The folder of a calibration copy the device holds could not be removed: ") +
+              updPathShown(calibFolderNotRemoved));
 }

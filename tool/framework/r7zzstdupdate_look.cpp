@@ -108,6 +108,7 @@ r7zzStdUpdatePage::CalibLook r7zzStdUpdatePage::calibrationLook() {
   if (r.kind != Reading::Kind::Seen) {
     look.why = r.kind == Reading::Kind::Link ? CalibLook::Why::Link : r.why;
     if (look.code == 0) look.code = updCodeOther;
+    calibLookRefusalLog(look);
     return look;
   }
   if (r.rootOnly) {
@@ -144,6 +145,33 @@ r7zzStdUpdatePage::Reading r7zzStdUpdatePage::calibRootRead() {
       "C:\\");
 }
 
+void r7zzStdUpdatePage::calibLookRefusalLog(const CalibLook& look) {
+  // The log names the command the device refused: its code alone reads the
+  // same for each of them.
+  QString refused;
+  switch (look.why) {
+    case CalibLook::Why::DriveRefused:
+      refused = QStringLiteral("\"drive %1\"").arg(QLatin1String(kDrive));
+      break;
+    case CalibLook::Why::FolderRefused:
+      refused = QStringLiteral("\"cd %1\" (listed in %2)").arg(QLatin1String(kFolder), QLatin1String(kRoot));
+      break;
+    case CalibLook::Why::CdRefused:
+      refused = QStringLiteral("\"cd %1\" and \"cd %2\"").arg(QLatin1String(kFolder), QLatin1String(kRoot));
+      break;
+    case CalibLook::Why::Seen:
+    case CalibLook::Why::Link:
+    case CalibLook::Why::ListingNotRead:
+    case CalibLook::Why::Empty:
+    case CalibLook::Why::NotAsListed:
+    case CalibLook::Why::Unlisted:
+    case CalibLook::Why::NotFetched:
+    case CalibLook::Why::AbsenceNotConfirmed:
+      return;
+  }
+  updLogWrite(QStringLiteral("Calibration look: the device refused %1 eErr = %2").arg(refused).arg(look.code));
+}
+
 QString r7zzStdUpdatePage::calibLookWhyText(CalibLook::Why why) {
   const char* text = nullptr;
   switch (why) {
@@ -163,6 +191,12 @@ QString r7zzStdUpdatePage::calibLookWhyText(CalibLook::Why why) {
       return QLatin1Char('\n') + tr("ST_CALIBRATION_FILE_EMPTY") + QLatin1Char(' ') + tr("ST_CALIBRATION_EMPTY_WHAT_TO_DO");
     case CalibLook::Why::NotAsListed:
       text = "ST_CALIBRATION_NOT_AS_LISTED";
+      break;
+    case CalibLook::Why::Unlisted:
+      text = "ST_CALIBRATION_LISTING_LACKS_IT";
+      break;
+    case CalibLook::Why::AbsenceNotConfirmed:
+      text = "ST_CALIBRATION_ABSENCE_NOT_CONFIRMED";
       break;
     case CalibLook::Why::NotFetched:
       text = "ST_CALIBRATION_NOT_FETCHED";

@@ -63,10 +63,13 @@ bool r7zzStdUpdatePage::calibrationPending(Run& run) {
     const CopyCheck check = calibCopyCheck(p, nullptr, nullptr);
     if (check == CopyCheck::Good) continue;
     // The device is only looked at: an earlier run may have left it
-    // without its calibration, which the box says besides.
-    const CalibOnDevice held = calibrationLook().on;
+    // without its calibration, which the box says besides where the device
+    // confirmed it.
+    int code = 0;
+    CalibLook::Why why = CalibLook::Why::Seen;
+    const CalibHeld seen = calibrationHeldRead(&code, &why);
     run.cursor.restore();
-    calibEndTell(calibCopyRefusedEnd(p, check, false, held));
+    calibEndTell(calibCopyRefusedEnd(p, check, false, seen.whole() ? seen.look.on : CalibOnDevice::Unknown));
     return endRun();
   }
   for (const QString& p : pending)
@@ -88,28 +91,23 @@ bool r7zzStdUpdatePage::calibrationPendingResolve(Run& run, const QString& pendi
   calibCopyCheck(pending, &record, &kept);
 
   // What the device holds now, seen whole: two readings alike, and a file
-  // fetched whole.
-  CalibHeld held;
-  held.look = calibrationLook();
-  int r = held.look.code;
-  if (held.look.on == CalibOnDevice::Unknown)
+  // fetched whole, or refused where the listing shows none.
+  int r = 0;
+  CalibLook::Why why = CalibLook::Why::Seen;
+  const CalibHeld held = calibrationHeldRead(&r, &why);
+  // A file the device sent that its listing misdescribes is kept first, and
+  // nothing goes over it on that listing's word.
+  calibSentKeep(folder, held, why);
+  if (!held.whole())
     return fail(QStringLiteral("Calibration on the device not read eErr = %1"), "ST_CALIBRATION_NOT_CHECKED",
-                r != 0 ? r : updCodeOther, folder, calibLookWhyText(held.look.why));
-  if (held.look.on == CalibOnDevice::Found) {
-    CalibLook::Why why = CalibLook::Why::Seen;
-    r = calibrationBytesFetch(held.look.entry, &held.bytes, &why);
-    if (r != 0)
-      return fail(QStringLiteral("Calibration on the device not read eErr = %1"), "ST_CALIBRATION_NOT_CHECKED", r,
-                  folder, calibLookWhyText(why));
-    held.fetched = true;
-  }
+                r != 0 ? r : updCodeOther, folder, calibLookWhyText(why));
 
   const r7zzCalibSeen seen = held.seen();
   const r7zzCustodyDecision decision = r7zzCustodyDecide(record, kept, seen);
   updLogWrite(QStringLiteral("Calibration on the device: %1").arg(QLatin1String(r7zzCalibShapeText(decision.shape))));
   // What the device holds stays on this PC whatever follows, unless it is
-  // the copy byte for byte.
-  if (seen.present && seen.bytes != kept.bytes && !calibDeviceFileKeep(pending, seen.bytes, seen.time))
+  // the copy byte for byte, named for what it was found to be.
+  if (!calibHeldFileKeep(pending, record, kept, seen))
     return fail(QStringLiteral("Calibration of the device could not be kept eErr = %1"), "ST_FAILED_TO_WRITE_FILE",
                 updCodeWriteFile, calibNotKeptPath, QString());
 
@@ -144,66 +142,57 @@ bool r7zzStdUpdatePage::calibrationPendingResolve(Run& run, const QString& pendi
     }
   }
 
-  CopyCheck check = CopyCheck::Good;
-  CalibLook::Why why = CalibLook::Why::Seen;
-  const Put put = calibrationPut(pending, run.remotePanel(), held, &r, &check, &why);
-  updLogWrite(QStringLiteral("Calibration put back eErr = %1").arg(r));
-  if (put == Put::Held) {
+  const PutResult put = calibrationPut(pending, run.remotePanel(), held);
+  updLogWrite(QStringLiteral("Calibration put back eErr = %1").arg(put.code));
+  if (put.put == Put::Held) {
     calibKeptDrop(pending);
     return true;
   }
   run.cursor.restore();
-  calibPendingPutTell(put, pending, r, check, why, held.look.on);
+  calibPendingPutTell(put, pending, held.look.on);
   return false;
 }
 
-void r7zzStdUpdatePage::calibPendingPutTell(Put put, const QString& pending, int r, CopyCheck check,
-                                            CalibLook::Why why, CalibOnDevice held) {
-  const QString folder = updFolderOf(pending);
-  switch (put) {
+void r7zzStdUpdatePage::calibPendingPutTell(const PutResult& put, const QString& pending, CalibOnDevice held) {
+  switch (put.put) {
     case Put::Held:
-      return;
-    case Put::NotStored:
-      // The device holds it; this PC could not store its read-back, so the
-      // copy stays until a later update confirms it.
-      updLogWrite(QStringLiteral("Calibration put back, its read-back not stored on this computer"));
-      calibEndTell({tr("ST_CALIBRATION_READBACK_NOT_STORED") + QLatin1Char(' ') + updPathShown(folder), -1},
-                   messageWarning);
       return;
     case Put::NotKept:
       updLogWrite(QStringLiteral("Calibration of the device could not be kept eErr = %1").arg(updCodeWriteFile));
       calibEndTell({updErrorText("ST_FAILED_TO_WRITE_FILE", calibNotKeptPath), updCodeWriteFile});
       return;
     case Put::NotConfirmed:
-      // Put, but what the device holds could not be read back: the copy
-      // stays until a later update confirms it.
-      calibEndTell(calibUnconfirmedEnd(pending, r, why));
+      // Put or not, what the device holds could not be read back: the
+      // copy stays until a later update confirms it.
+      calibEndTell(calibUnconfirmedEnd(pending, put));
       return;
     case Put::Differs:
       calibEndTell(calibDiffersEnd(pending));
       return;
     case Put::NotSent:
-      calibEndTell(calibCopyRefusedEnd(pending, check, false, held));
+      calibEndTell(calibCopyRefusedEnd(pending, put.check, false, held));
       return;
     case Put::Absent:
-      calibEndTell(calibMissingEnd(pending, r));
+      calibEndTell(calibMissingEnd(pending, put.code));
       return;
     case Put::LinkLost:
       break;
   }
-  calibEndTell(calibNotLookedAtEnd(pending, r));
+  calibEndTell(calibNotLookedAtEnd(pending, put.code));
 }
 
 QuestionAnswerE r7zzStdUpdatePage::calibChoose(const r7zzCalibSeen& seen, const r7zzCalibCopy& kept) {
   // Two calibrations: the operator chooses the one the device keeps; the
-  // other one stays on the PC in the device's folder. Each is shown with its
+  // other one stays on the PC in the device's folder. Each is told by its
   // size and its time on the device: the device's from its listing, the
   // copy's from its record (the time it goes back with).
-  auto described = [](const QString& where, qint64 time, qint64 size) {
-    return where + QLatin1Char(' ') + updTimeShown(time) + QStringLiteral(", ") + tr("XT_SIZE_BYTES") +
-           QStringLiteral(": ") + QString::number(size);
-  };
+  updLogWrite(QStringLiteral("Calibration question: on the device %1 bytes dated %2, on this computer %3 bytes dated %4")
+                  .arg(seen.bytes.size())
+                  .arg(updTimeShown(seen.time))
+                  .arg(kept.bytes.size())
+                  .arg(updTimeShown(kept.putTime)));
   return updQuestion(tr("ST_CALIBRATION_DIFFERS_KEEP_DEVICE") + QLatin1Char('\n') +
-                     described(tr("ST_CALIBRATION_ON_DEVICE"), seen.time, seen.bytes.size()) + QLatin1Char('\n') +
-                     described(tr("ST_CALIBRATION_ON_PC"), kept.putTime, kept.bytes.size()));
+                     tr("ST_CALIBRATION_ON_DEVICE").arg(seen.bytes.size()).arg(updTimeShown(seen.time)) +
+                     QLatin1Char('\n') +
+                     tr("ST_CALIBRATION_ON_PC").arg(kept.bytes.size()).arg(updTimeShown(kept.putTime)));
 }

@@ -1,14 +1,13 @@
 // Putting the kept calibration on the device, and reading it back whole:
-// its length and time as the device lists them, and its bytes. What the
-// device holds is seen before every put, and a file there that is not the
-// copy byte for byte is kept on this PC before the copy goes over it. Before
-// each put the copy's record notes that a put is under way. What differs
-// after a put is the put's own and goes again, as does a put refused or
-// aborted and one whose read-back could not be confirmed, a few times in
-// all. A file the puts made besides the calibration (a name or a path the
-// line changed on its way) is named in the run's last box.
-#include <QDateTime>
-
+// its length and time as the device lists them, and its bytes. The copy is
+// "put back" only where a read-back showed it. What the device holds is
+// seen before the first put, and a file there that is not the copy byte for
+// byte is kept on this PC before the copy goes over it. What differs after
+// a put is the put's own and goes again, as does a put refused or aborted
+// and one whose read-back told nothing, a few times in all. A put goes only
+// at a block size the device confirmed. A file the puts made besides the
+// calibration (a name or a path the line changed on its way) is named in
+// the run's last box.
 #include "r7zzcalibcustody.h"
 #include "r7zzcalibpaths.h"
 #include "r7zzfwtiming.h"
@@ -33,10 +32,7 @@ QStringList appeared(const updListing& before, const updListing& after, const ch
 
 }  // namespace
 
-bool r7zzStdUpdatePage::CalibHeld::whole() const {
-  return formatted || look.on == CalibOnDevice::Absent || look.on == CalibOnDevice::Empty ||
-         (look.on == CalibOnDevice::Found && fetched);
-}
+bool r7zzStdUpdatePage::CalibHeld::whole() const { return formatted || (look.on != CalibOnDevice::Unknown && fetched); }
 
 r7zzCalibSeen r7zzStdUpdatePage::CalibHeld::seen() const {
   r7zzCalibSeen s;
@@ -48,47 +44,54 @@ r7zzCalibSeen r7zzStdUpdatePage::CalibHeld::seen() const {
   return s;
 }
 
-r7zzStdUpdatePage::Put r7zzStdUpdatePage::calibrationPut(const QString& copy, bool bRemotePanel, const CalibHeld& start,
-                                                         int* code, CopyCheck* check, CalibLook::Why* why) {
-  CalibLook::Why ignored = CalibLook::Why::Seen;
-  if (why == nullptr) why = &ignored;
+r7zzStdUpdatePage::PutResult r7zzStdUpdatePage::calibrationPut(const QString& copy, bool bRemotePanel,
+                                                               const CalibHeld& start) {
+  PutResult out;
+  r7zzCalibRecord record;
   r7zzCalibCopy kept;
-  *check = calibCopyCheck(copy, nullptr, &kept);
-  if (*check != CopyCheck::Good) {
-    *code = updCodeCorrupt;
-    return Put::NotSent;
+  out.check = calibCopyCheck(copy, &record, &kept);
+  if (out.check != CopyCheck::Good) {
+    out.code = updCodeCorrupt;
+    out.put = Put::NotSent;
+    return out;
   }
   // C:\ as it was before the puts: what appears in it is a put's whose
   // path the line changed on its way.
   const Reading rootBefore = calibRootRead();
   if (rootBefore.kind == Reading::Kind::Link) {
-    *code = rootBefore.code;
-    return Put::LinkLost;
+    out.code = rootBefore.code;
+    out.put = Put::LinkLost;
+    return out;
   }
   if (rootBefore.kind != Reading::Kind::Seen)
     updLogWrite(QStringLiteral("C:\\ not read before the calibration's puts eErr = %1").arg(rootBefore.code));
   const updListing folderBefore = start.formatted ? calibFolderBefore : start.look.folder;
 
   CalibHeld now = start;
+  // The code of the last reading that told nothing, or of the last put;
+  // and that of the last put sent.
   int lastCode = updCodeOther;
+  int lastPutCode = 0;
   auto holdsCopy = [&] {
     return now.look.on == CalibOnDevice::Found && now.fetched && now.bytes == kept.bytes &&
            now.look.entry.size == kept.bytes.size() && r7zzCalibTimeIsPuts(now.look.entry.time, kept);
   };
   // What the device holds now, read whole; false: the link is gone, or
-  // this PC could not store it (*code and the outcome set).
-  Put gone = Put::LinkLost;
+  // this PC could not store it (out set).
   auto read = [&](int attempt) {
     int c = 0;
-    now = calibrationHeldRead(&c, why);
-    if (*why == CalibLook::Why::Link) {
-      *code = c;
-      gone = Put::LinkLost;
+    const bool afterPut = now.ownPut;
+    now = calibrationHeldRead(&c, &out.why);
+    now.ownPut = afterPut;
+    if (out.why == CalibLook::Why::Link) {
+      out.code = c;
+      out.put = Put::LinkLost;
       return false;
     }
     if (updLocalFailure(c)) {
-      *code = c;
-      gone = Put::NotStored;
+      out.code = c;
+      out.notStored = true;
+      out.put = Put::NotConfirmed;
       return false;
     }
     if (!now.whole()) {
@@ -105,58 +108,89 @@ r7zzStdUpdatePage::Put r7zzStdUpdatePage::calibrationPut(const QString& copy, bo
     return true;
   };
 
-  for (int attempt = 1; attempt <= r7zzfw::kUpdCalibPutAttempts; ++attempt) {
-    // Nothing goes over a file that was not seen whole.
-    if (!now.whole()) {
-      const bool afterPut = now.ownPut;
-      if (!read(attempt - 1)) return gone;
-      now.ownPut = afterPut;
-      if (!now.whole()) continue;
+  int reads = 0;
+  // The device refused the last put (or aborted it).
+  bool refused = false;
+  for (int attempt = 1; attempt <= r7zzfw::kUpdCalibPutAttempts;) {
+    // Nothing goes over a file that was not seen whole: a put the device
+    // may have taken is read back until a reading tells. Only a device
+    // this run just formatted, which refused the last put, holds nothing to
+    // keep and nothing of the copy: it gets the copy again at once.
+    if (!now.whole() && !(start.formatted && refused)) {
+      if (reads == r7zzfw::kUpdCalibReadsBeforePut) break;
+      ++reads;
+      if (!read(attempt - 1)) return out;
+      continue;
     }
     if (holdsCopy()) break;
-    // Nothing is overwritten that is not kept first.
-    const r7zzCalibSeen seen = now.seen();
-    if (seen.present && !now.ownPut && seen.bytes != kept.bytes && !calibDeviceFileKeep(copy, seen.bytes, seen.time)) {
-      *code = updCodeWriteFile;
-      return Put::NotKept;
+    // Nothing is overwritten that is not kept first; what a put of these
+    // made is this run's own, and what was there before it is kept.
+    if (!start.formatted && !now.ownPut && !calibHeldFileKeep(copy, record, kept, now.seen())) {
+      out.code = updCodeWriteFile;
+      out.put = Put::NotKept;
+      return out;
     }
-    // From now on what the device holds there may be this put: the next
-    // update must know, whenever this one ends.
-    const qint64 started = QDateTime::currentSecsSinceEpoch();
-    calibNoteSet(copy, [started](r7zzCalibRecord& r) { r.notePutStarted(started); });
+    int code = 0;
+    bool sent = false;
     {
-      XmodemBlocks blocks(*this, XmodemBlocks::Blocks1024, bRemotePanel);
-      *code = deviceTransfer(QStringLiteral("put ") + QLatin1String(r7zzcalib::kFilePath) +
-                                 updPutSuffix(kept.bytes.size(), kept.putTime),
-                             copy, static_cast<long>(kept.bytes.size()));
+      XmodemBlocks blocks(*this, XmodemBlocks::Blocks1024, bRemotePanel, XmodemBlocks::Confirmed);
+      code = blocks.onCode();
+      // A transfer at a block size the device did not take cannot work:
+      // nothing goes, and nothing changed on the device.
+      sent = code == 0;
+      if (sent) {
+        code = deviceTransfer(QStringLiteral("put ") + QLatin1String(r7zzcalib::kFilePath) +
+                                  updPutSuffix(kept.bytes.size(), kept.putTime),
+                              copy, static_cast<long>(kept.bytes.size()));
+        ++out.puts;
+        out.lastTaken = code == 0;
+        lastPutCode = code;
+      }
     }
-    if (updCodeIsLinkGone(*code)) return Put::LinkLost;
+    out.code = code;
+    refused = sent && updCodeIsRefusal(code);
+    if (updCodeIsLinkGone(code)) {
+      out.put = Put::LinkLost;
+      return out;
+    }
+    lastCode = code != 0 ? code : updCodeOther;
+    if (!sent) {
+      updLogWrite(QStringLiteral("Calibration put %1 not sent, block size not taken eErr = %2").arg(attempt).arg(code));
+      ++attempt;
+      continue;
+    }
     // A put refused, aborted, or whose answer the line garbled: what the
     // device holds tells.
-    lastCode = *code != 0 ? *code : updCodeOther;
-    if (*code != 0) updLogWrite(QStringLiteral("Calibration put %1 eErr = %2").arg(attempt).arg(*code));
-    if (!read(attempt)) return gone;
+    if (code != 0) updLogWrite(QStringLiteral("Calibration put %1 eErr = %2").arg(attempt).arg(code));
+    reads = 0;
     now.ownPut = true;
+    if (!read(attempt)) return out;
+    ++attempt;
   }
 
   calibStraysSee(folderBefore, rootBefore, now.look);
   if (holdsCopy()) {
-    *code = 0;
-    return Put::Held;
+    out.code = 0;
+    out.put = Put::Held;
+    return out;
   }
+  out.code = lastCode;
   if (!now.whole()) {
-    *code = lastCode;
-    return Put::NotConfirmed;
+    // A put the device did not take is told by its own code.
+    if (out.puts > 0 && !out.lastTaken) out.code = lastPutCode;
+    out.put = Put::NotConfirmed;
+    return out;
   }
   if (now.look.on == CalibOnDevice::Absent) {
-    *code = lastCode;
-    return Put::Absent;
+    out.put = Put::Absent;
+    return out;
   }
   // The device holds what this run put there: its record says so, for the
   // next update.
   calibNoteSet(copy, [&](r7zzCalibRecord& r) { r.notePutFailed(now.look.entry.size, now.look.entry.time, now.bytes); });
-  *code = updCodeCorrupt;
-  return Put::Differs;
+  out.code = updCodeCorrupt;
+  out.put = Put::Differs;
+  return out;
 }
 
 void r7zzStdUpdatePage::calibStraysSee(const updListing& folderBefore, const Reading& rootBefore,

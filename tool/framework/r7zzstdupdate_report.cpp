@@ -15,10 +15,19 @@ r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibMissingEnd(const QString& ke
   return {updErrorText("ST_DEVICE_HAS_NO_CALIBRATION", updFolderOf(kept)), code};
 }
 
-r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibUnconfirmedEnd(const QString& kept, int code,
-                                                                    CalibLook::Why why) {
-  updLogWrite(QStringLiteral("Calibration put back, not confirmed - copy kept in ") + updPathShown(kept));
-  return {updErrorText("ST_CALIBRATION_PUT_NOT_CONFIRMED", updFolderOf(kept)) + calibRefusedWhyText(why), code};
+r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibUnconfirmedEnd(const QString& kept, const PutResult& put) {
+  // What is known: whether the device took the last put, and why what it
+  // holds could not be read back. Never "put back" without a read-back.
+  const char* text = put.notStored ? "ST_CALIBRATION_READBACK_NOT_STORED"
+                     : put.lastTaken ? "ST_CALIBRATION_PUT_NOT_CONFIRMED"
+                                     : "ST_CALIBRATION_PUT_NOT_TAKEN";
+  updLogWrite(QStringLiteral("Calibration not confirmed on the device (%1 puts, the last %2%3) eErr = %4 - copy kept in ")
+                  .arg(put.puts)
+                  .arg(put.lastTaken ? QStringLiteral("taken") : QStringLiteral("not taken"))
+                  .arg(put.notStored ? QStringLiteral(", read-back not stored here") : QString())
+                  .arg(put.code) +
+              updPathShown(kept));
+  return {updErrorText(text, updFolderOf(kept)) + calibRefusedWhyText(put.why), put.code};
 }
 
 r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibNotLookedAtEnd(const QString& kept, int code) {
@@ -63,11 +72,32 @@ r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibCopyRefusedEnd(const QString
   return {text, -1};
 }
 
+void r7zzStdUpdatePage::calibRunReset() {
+  calibKept.clear();
+  calibFolderBefore = updListing();
+  calibStrays.clear();
+  calibRecordTrouble.clear();
+  calibNotKeptPath.clear();
+  calibSetAside.clear();
+  calibFolderNotRemoved.clear();
+  calibSentKept.clear();
+  calibSentNotKept.clear();
+  calibUnidentifiedFolder.clear();
+  calibEnd.reset();
+  calibCarried = false;
+}
+
 QString r7zzStdUpdatePage::calibNotices() const {
   QString lines;
-  if (!calibUnconfirmed.isEmpty())
-    lines += QLatin1Char('\n') + tr(calibUnconfirmedText) + QLatin1Char(' ') +
-             updPathShown(updFolderOf(calibUnconfirmed)) + calibRefusedWhyText(calibUnconfirmedWhy);
+  if (!calibSentKept.isEmpty())
+    lines += QLatin1Char('\n') + tr("ST_CALIBRATION_SENT_KEPT") + QLatin1Char(' ') + updPathShown(calibSentKept);
+  if (!calibSentNotKept.isEmpty())
+    lines += QLatin1Char('\n') + tr("ST_CALIBRATION_SENT_NOT_KEPT") + QLatin1Char(' ') + updPathShown(calibSentNotKept);
+  if (!calibSetAside.isEmpty())
+    lines += QLatin1Char('\n') + tr("ST_CALIBRATION_COPY_SET_ASIDE") + QLatin1Char(' ') + updPathShown(calibSetAside);
+  if (!calibFolderNotRemoved.isEmpty())
+    lines += QLatin1Char('\n') + tr("ST_CALIBRATION_FOLDER_NOT_REMOVED") + QLatin1Char(' ') +
+             updPathShown(calibFolderNotRemoved);
   if (!calibStrays.isEmpty())
     lines += QLatin1Char('\n') + tr("ST_CALIBRATION_PUT_LEFT_FILES") + QLatin1Char(' ') +
              calibStrays.join(QStringLiteral(", "));
@@ -76,16 +106,18 @@ QString r7zzStdUpdatePage::calibNotices() const {
   return lines;
 }
 
+bool r7zzStdUpdatePage::calibNoticesWarn() const {
+  // A copy set aside at the operator's choice is no trouble.
+  return !calibSentKept.isEmpty() || !calibSentNotKept.isEmpty() || !calibFolderNotRemoved.isEmpty() ||
+         !calibStrays.isEmpty() || !calibRecordTrouble.isEmpty();
+}
+
 void r7zzStdUpdatePage::lastBox(int kind, const QString& text, int code) {
   calibCarried = true;
   updBox(kind, text, code);
 }
 
 void r7zzStdUpdatePage::calibNoticesLog() {
-  if (!calibUnconfirmed.isEmpty())
-    updLogWrite(QStringLiteral("Calibration put back, not confirmed (%1), copy kept in ")
-                    .arg(QLatin1String(calibUnconfirmedText)) +
-                updPathShown(calibUnconfirmed));
   if (!calibStrays.isEmpty())
     updLogWrite(QStringLiteral("Files the calibration's put left on the device: ") +
                 calibStrays.join(QStringLiteral(", ")));
@@ -170,12 +202,6 @@ void r7zzStdUpdatePage::successReport(bool downloaded, const SentCheck& sent) {
             sent.linkCode != 0 ? sent.linkCode : -1);
     return;
   }
-  if (!calibUnconfirmed.isEmpty()) {
-    // Not a success while the calibration may be missing.
-    updLogWrite(QStringLiteral("Update end - download completed, calibration not confirmed"));
-    lastBox(messageWarning, completed + notices, -1);
-    return;
-  }
   // An overwrite-all run knows what the device holds now; an incremental
   // one, which leaves drive C: alone, looks.
   CalibLook look;
@@ -185,7 +211,7 @@ void r7zzStdUpdatePage::successReport(bool downloaded, const SentCheck& sent) {
     calibMaybeMissingBox(logged, success + notices, look.on, look.why);
   } else {
     updLogWrite(logged);
-    lastBox(notices.isEmpty() ? messageInformation : messageWarning, success + notices, -1);
+    lastBox(calibNoticesWarn() ? messageWarning : messageInformation, success + notices, -1);
   }
 }
 

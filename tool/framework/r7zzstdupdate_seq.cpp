@@ -79,14 +79,7 @@ void r7zzStdUpdatePage::updateStart() {
   running = true;
   runDevice = r7zzDeviceIdentity();
   reachedDevice = r7zzDeviceIdentity();
-  calibKept.clear();
-  calibFolderBefore = updListing();
-  calibUnconfirmed.clear();
-  calibUnconfirmedWhy = CalibLook::Why::Seen;
-  calibStrays.clear();
-  calibRecordTrouble.clear();
-  calibEnd.reset();
-  calibCarried = false;
+  calibRunReset();
   Run run;
   if (startPhase(run)) {
     if (unpackPhase(run)) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "r7zzcharsshown.h"
+#include "r7zzfwtiming.h"
 #include "r7zzsrvcli.h"
 #include "r7zzstdupdate.h"
 
@@ -113,14 +114,24 @@ class r7zzStdUpdatePage::RunCursor {
 // A group of transfers with the session's larger XMODEM blocks (256 or
 // 1024 bytes, the latter at the reduced rate of a remote panel): switched
 // on when made, and off again when it goes, or at off(), on every way out;
-// a switch-on that failed is not switched off.
+// a switch-on that failed is not switched off. Confirmed: the switch-on is
+// sent again until the device took it (the session is at the size asked
+// for), a few times; its transfers go only when onCode() is 0.
 class r7zzStdUpdatePage::XmodemBlocks {
  public:
   enum Size { Blocks256, Blocks1024 };
-  XmodemBlocks(r7zzStdUpdatePage& page, Size size, bool reducedRate = false)
+  enum Policy { AsSent, Confirmed };
+  XmodemBlocks(r7zzStdUpdatePage& page, Size size, bool reducedRate = false, Policy policy = AsSent)
       : page_(page), size_(size), reduced_(reducedRate) {
-    on_ = size_ == Blocks256 ? page_.updOps.xmpack256(*page_.pDirector, true)
-                             : page_.updOps.xmpack1024(*page_.pDirector, true, reduced_);
+    const int attempts = policy == Confirmed ? r7zzfw::kUpdXmpackAttempts : 1;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+      on_ = switchOn(true);
+      if (policy == AsSent || updCodeIsLinkGone(on_)) break;
+      if (on_ == 0 && taken()) break;
+      // Refused, or its answer garbled (a serial session then reports
+      // success at 128-byte blocks): the device's size is not known.
+      if (on_ == 0) on_ = updCodeOther;
+    }
     open_ = on_ == 0;
   }
   ~XmodemBlocks() { off(); }
@@ -132,11 +143,18 @@ class r7zzStdUpdatePage::XmodemBlocks {
   int off() {
     if (!open_) return 0;
     open_ = false;
-    return size_ == Blocks256 ? page_.updOps.xmpack256(*page_.pDirector, false)
-                              : page_.updOps.xmpack1024(*page_.pDirector, false, reduced_);
+    return switchOn(false);
   }
 
  private:
+  int switchOn(bool enable) {
+    return size_ == Blocks256 ? page_.updOps.xmpack256(*page_.pDirector, enable)
+                              : page_.updOps.xmpack1024(*page_.pDirector, enable, reduced_);
+  }
+  bool taken() const {
+    return !page_.updOps.blockSize || page_.updOps.blockSize(*page_.pDirector) == (size_ == Blocks256 ? 256 : 1024);
+  }
+
   r7zzStdUpdatePage& page_;
   Size size_;
   bool reduced_;

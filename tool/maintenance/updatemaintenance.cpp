@@ -77,6 +77,7 @@ r7zzUpdateOps updateOpsDevice() {
   ops.command = consoleCommand;
   ops.xmpack256 = [](r7zzDirector& d, bool enable) { return filesysXmpack256(d, enable); };
   ops.xmpack1024 = [](r7zzDirector& d, bool enable, bool reduced) { return filesysXmpack1024(d, enable, reduced); };
+  ops.blockSize = [](r7zzDirector& d) { return filesysBlockSizeGet(d); };
   ops.untar = packageUntar;
   ops.untarNames = packageNames;
   ops.untarEntryName = packageEntryName;

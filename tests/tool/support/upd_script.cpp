@@ -29,12 +29,13 @@ void ScriptConsole::install(r7zzStdUpdatePage& page) {
   };
   ops.xmpack256 = [this](r7zzDirector&, bool on) {
     commands << QStringLiteral("[xmpack256 %1]").arg(on ? 1 : 0);
-    return 0;
+    return xmpackAnswer(on, 256);
   };
   ops.xmpack1024 = [this](r7zzDirector&, bool on, bool reduced) {
     commands << QStringLiteral("[xmpack1024 %1 %2]").arg(on ? 1 : 0).arg(reduced ? 1 : 0);
-    return 0;
+    return xmpackAnswer(on, 1024);
   };
+  ops.blockSize = [this](r7zzDirector&) { return blockSize_; };
   ops.wait = [this](std::uint32_t ms) { waits << ms; };
   ops.identity = [this](r7zzDirector&) { return identity; };
   // A page made without the device's operations reads its package as the
@@ -77,6 +78,15 @@ QString ScriptConsole::folderListing(const QString& folder, const QStringList& l
   return out;
 }
 
+int ScriptConsole::xmpackAnswer(bool on, int block) {
+  if (!on) return 0;
+  const int code = xmpackCodes.isEmpty() ? 0 : xmpackCodes.takeFirst();
+  // As a serial session: a switch the device did not take leaves the
+  // session at 128-byte blocks and reports success.
+  blockSize_ = code == 0 ? block : 128;
+  return 0;
+}
+
 ScriptConsole::Answer ScriptConsole::take(const QString& command) {
   if (command.startsWith(QLatin1String("cd "))) folder_ = command.mid(3);
   const QString inFolder = QStringLiteral("dir ") + folder_;
@@ -106,9 +116,13 @@ ScriptConsole::Answer ScriptConsole::take(const QString& command) {
                  QStringLiteral("\r\n");
     return root;
   }
-  if (!found) return went;
+  // A file nothing was said of is not there: the device refuses it.
+  Answer missing;
+  missing.code = 2;
+  const bool get = command.startsWith(QLatin1String("get "));
+  if (!found) return get ? missing : went;
   QList<Answer>& list = answers_[best];
-  if (list.isEmpty()) return went;
+  if (list.isEmpty()) return get ? missing : went;
   Answer a = list.size() > 1 ? list.takeFirst() : list.first();
   if (a.code == 0 && a.reply.isNull()) a.reply = went.reply;
   return a;

@@ -26,7 +26,8 @@ class ScriptConsole {
   // The answers to commands that start with `prefix` (the longest prefix
   // that fits wins), used in order, the last one again and again. A "cd"
   // answered 0 without a reply of its own (a null one) replies the folder
-  // it went to, as the device does. A "dir"
+  // it went to, as the device does; a "get" without an answer is refused
+  // (2), as by a device without that file. A "dir"
   // sent in a folder (after "cd X") takes the answers of "dir X" when
   // there are any: kCalibDir in the calibration's folder, kRootC in C:\.
   // A "dir" of C:\ with no answer of its own lists the folder CONFIG.
@@ -42,6 +43,9 @@ class ScriptConsole {
   static QString folderListing(const QString& folder, const QStringList& lines, qint64 folderTime = 1700000000);
 
   QStringList commands;  // every command, and "xmpack256 1" / "xmpack1024 0 reduced"... switches
+  // What the device answers the next switches on of the block size, in
+  // turn (then 0: taken); one not taken leaves the session at 128.
+  QList<int> xmpackCodes;
   QList<std::uint32_t> waits;
   int connectResult = 1;  // what opening the console returns
   // The device the console reaches (by default one without serial number),
@@ -52,6 +56,8 @@ class ScriptConsole {
 
  private:
   Answer take(const QString& command);
+  int xmpackAnswer(bool on, int block);
+  int blockSize_ = 128;
   QMap<QString, QList<Answer>> answers_;
   QString folder_;  // where the last "cd" went
 };
