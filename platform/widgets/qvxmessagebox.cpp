@@ -401,31 +401,36 @@ void QvxMessageBox::fitToText() {
   const QFontMetrics fm(m_textLabel->font());
   m_textLabel->setText(breakableText(m_text, fm, maxWidth - sides - barWidth - 2));
   // The box's usual width: what its text asks for, up to two thirds of the
-  // room (as a window sized to its contents has it); wider for the widest word of the text beside a scroll bar (a
-  // folder path reads better on one line), the title and the buttons; as
-  // wide as it may be for a text that would not fit the room's height at
-  // its usual width.
+  // room (as a window sized to its contents has it); wider for the widest
+  // word of the text beside a scroll bar (a folder path reads better on one
+  // line), the title and the buttons.
   int widestWord = m_textLabel->minimumSizeHint().width();
   for (const QString& word : m_text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
     widestWord = qMax(widestWord, fm.horizontalAdvance(word) + 2);
   const int usualWidth = qBound(minimumWidth(), m_textLabel->sizeHint().width() + sides,
                                 qMax(minimumWidth(), space.width() * 2 / 3));
   int width = qMin(maxWidth, std::max({usualWidth, widestWord + barWidth + sides, layout()->totalMinimumSize().width()}));
-  auto textHeightAt = [this, sides](int boxWidth) {
-    return qMax(m_textLabel->minimumHeight(), m_textLabel->heightForWidth(boxWidth - sides));
-  };
-  int textHeight = textHeightAt(width);
   // The height of the box around its text (with the text area at no
-  // height, which shrinks a shown box by nothing).
+  // height, which shrinks a shown box by nothing), and what it leaves the
+  // text.
   m_textArea->setFixedHeight(0);
   layout()->activate();
   const int around = layout()->totalSizeHint().height();
-  if (around + textHeight > space.height() && width < maxWidth) {
-    width = maxWidth;
-    textHeight = textHeightAt(width);
-  }
-  // A text higher than the room left scrolls.
-  const int areaHeight = qMax(qMin(textHeight, space.height() - around), m_textLabel->fontMetrics().lineSpacing());
+  const int textRoom = space.height() - around;
+  auto textHeightAt = [this](int labelWidth) {
+    return qMax(m_textLabel->minimumHeight(), m_textLabel->heightForWidth(labelWidth));
+  };
+  // A text that does not fit at the usual width takes the widest box first;
+  // only one that does not fit that either scrolls.
+  if (textHeightAt(width - sides) > textRoom) width = maxWidth;
+  const bool scrolls = textHeightAt(width - sides) > textRoom;
+  // Whether the bar shows is settled here, for the width the text was
+  // measured at. Left to the scroll area, a bar shown on the way (while the
+  // box still had another size) stays: it narrows the text, which then
+  // wraps to one line more and needs it.
+  m_textArea->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  const int areaHeight = scrolls ? qMax(textRoom, m_textLabel->fontMetrics().lineSpacing())
+                                 : textHeightAt(width - sides);
   m_textArea->setFixedHeight(areaHeight);
   bar->setValue(0);
   layout()->activate();

@@ -3,8 +3,10 @@
 // optional code line and large buttons.
 //
 // The box takes the height its wrapped text needs, up to the window it opens
-// over; a text taller than that scrolls (drag it, or its scroll bar) above
-// the buttons. A word too wide for the box, such as a folder path, is broken.
+// over. A text that would not fit there at the box's usual width widens the
+// box to the window's width; a text taller than that scrolls (drag it, or its
+// scroll bar) above the buttons. A word too wide for the box, such as a
+// folder path, is broken.
 //
 // Box types: 0 information (OK), 1 question (Yes = accepted, No = rejected,
 // closed without an answer - Escape, the window's close button, the box
@@ -109,7 +111,8 @@ class QvxMessageBox : public QDialog {
   QPoint placement(const QSize& boxSize) const;
   // The largest box that fits the window it opens over and the screen.
   QSize room() const;
-  // Sizes the box to its text within room(); the text scrolls beyond it.
+  // Sizes the box to its text within room(): the usual width, else the
+  // widest; the text scrolls only beyond the widest box.
   void fitToText();
   void finishCustom(int result);
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
@@ -48,10 +49,29 @@ inline QScrollArea* scrollAreaAround(const QWidget* w, const QWidget* box) {
 
 inline QRect globalRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint()), w->size()); }
 
+// Whether the box's text scrolls: its scroll bar shows, or there is
+// something to scroll to.
+inline bool textScrolls(const QvxMessageBox* box) {
+  const QLabel* label = textLabelOf(box, box->boxText());
+  const QScrollArea* scroll = label ? scrollAreaAround(label, box) : nullptr;
+  if (!scroll) return false;
+  const QScrollBar* bar = scroll->verticalScrollBar();
+  return bar->isVisible() || bar->maximum() > 0;
+}
+
+// The widest the box may be over the window: the window's width (and the
+// screen's), within the box's own bounds.
+inline int widestBoxOn(const QvxMessageBox* box, const QWidget* window) {
+  int room = window->width();
+  if (const QScreen* screen = window->screen()) room = qMin(room, screen->availableGeometry().width());
+  return qMax(box->minimumWidth(), qMin(box->maximumWidth(), room));
+}
+
 // A shown box lies on the window, its buttons are visible on it and its text
 // is drawn whole: the label is as high as its text wraps at its width and as
-// wide as its widest unbreakable run; when the text scrolls, the scroll
-// area holds the label whole, shows a scroll bar and scrolls to its end.
+// wide as its widest unbreakable run; when the text scrolls, the box is as
+// wide as it may be over the window, and the scroll area holds the label
+// whole, shows a scroll bar and scrolls to its end.
 inline void expectWholeOnWindow(QvxMessageBox* box, const QWidget* window) {
   const QRect area = window->geometry();
   EXPECT_TRUE(area.contains(box->frameGeometry())) << "box " << box->frameGeometry().width() << "x"
@@ -77,6 +97,10 @@ inline void expectWholeOnWindow(QvxMessageBox* box, const QWidget* window) {
   EXPECT_TRUE(box->rect().contains(shownInBox));
   EXPECT_LE(shownInBox.bottom(), buttonsTop);
   if (!scroll) return;
+  if (textScrolls(box)) {
+    // A text scrolls only where the box could grow no wider.
+    EXPECT_EQ(box->width(), widestBoxOn(box, window)) << "the text scrolls in a box narrower than the window";
+  }
   QWidget* viewport = scroll->viewport();
   EXPECT_LE(label->width(), viewport->width());  // nothing cut at the side
   QScrollBar* bar = scroll->verticalScrollBar();

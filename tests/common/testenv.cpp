@@ -53,19 +53,32 @@ std::string programDir() {
   return p.substr(0, p.rfind('/'));
 }
 
+std::string ownIpcPrefix(const char* stem) {
+  // The process id alone may come again (ids wrap) while objects of an
+  // earlier test program that died with that id are still there: the
+  // start time makes the prefix this run's own.
+  const auto started = std::chrono::steady_clock::now().time_since_epoch();
+  const auto stamp = static_cast<unsigned long long>(
+      std::chrono::duration_cast<std::chrono::microseconds>(started).count() & 0xFFFFFFFFull);
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "%08llx", stamp);
+  return std::string(stem != nullptr ? stem : "") + "t4kt" + std::to_string(getpid()) + "x" + tail + "_";
+}
+
+void useOwnIpcPrefix() {
+  // Once per process: the programs a test starts inherit its prefix, and a
+  // second call must not move the test away from objects it already named.
+  static bool made = false;
+  if (made) return;
+  made = true;
+  // A prefix set in the shell is shared by every test run from it; tests
+  // running side by side would meet each other's servers and consoles.
+  const std::string prefix = ownIpcPrefix(std::getenv("T4KVR_IPC_PREFIX"));
+  setenv("T4KVR_IPC_PREFIX", prefix.c_str(), 1);
+}
+
 void setUpProcessEnvironment() {
-  if (std::getenv("T4KVR_IPC_PREFIX") == nullptr) {
-    // The process id alone may come again (ids wrap) while objects of an
-    // earlier test program that died with that id are still there: the
-    // start time makes the prefix this run's own.
-    const auto started = std::chrono::steady_clock::now().time_since_epoch();
-    const auto stamp = static_cast<unsigned long long>(
-        std::chrono::duration_cast<std::chrono::microseconds>(started).count() & 0xFFFFFFFFull);
-    char tail[16];
-    std::snprintf(tail, sizeof tail, "%08llx", stamp);
-    std::string prefix = "t4kt" + std::to_string(getpid()) + "x" + tail + "_";
-    setenv("T4KVR_IPC_PREFIX", prefix.c_str(), 1);
-  }
+  useOwnIpcPrefix();
   const std::string& t = tempDir();
   if (!t.empty()) {
     std::string data = t + "/data", config = t + "/config", home = t + "/home";

@@ -7,10 +7,18 @@
 
 namespace t4kvrtest {
 
-// Sets T4KVR_IPC_PREFIX (unless already set), XDG_DATA_HOME,
+// Sets T4KVR_IPC_PREFIX (see useOwnIpcPrefix), XDG_DATA_HOME,
 // XDG_CONFIG_HOME and HOME to fresh per-process values. Called by the test
 // mains before any test runs.
 void setUpProcessEnvironment();
+
+// The IPC prefix of a process: the stem (may be null), then this process's
+// id and a stamp of the moment of the call.
+std::string ownIpcPrefix(const char* stem);
+
+// Sets T4KVR_IPC_PREFIX to ownIpcPrefix of its value in the environment
+// (the stem; none when unset), once per process: a later call keeps it.
+void useOwnIpcPrefix();
 
 // A fresh temporary folder of this process (removed at exit).
 const std::string& tempDir();

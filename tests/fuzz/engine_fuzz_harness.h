@@ -10,14 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <string>
-
-#include <unistd.h>
 
 #include "r7ktprot.h"
 #include "r7zzprotlink.h"
 #include "r7zzservecmd.h"
 #include "r7zzserverg_tick.h"
+#include "testenv.h"
 #include "txkvrpcom.h"
 #include "txkvrpcom_rx.h"
 
@@ -59,10 +57,9 @@ inline void setUpOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  if (std::getenv("T4KVR_IPC_PREFIX") == nullptr) {
-    const std::string prefix = "t4kfuzz" + std::to_string(getpid()) + "_";
-    setenv("T4KVR_IPC_PREFIX", prefix.c_str(), 1);
-  }
+  // The mutex is a named object: a fuzz run beside tests or other runs
+  // names it under a prefix of its own.
+  t4kvrtest::useOwnIpcPrefix();
   r7zzSrvCli_MutexCreate();
   std::atexit(r7zzSrvCli_MutexDelete);
 }

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -356,6 +357,45 @@ TEST_F(MessageBoxOverTheTool, AShortTextKeepsACompactBox) {
   EXPECT_LE(box->width(), window.width() * 2 / 3);
   for (QScrollBar* bar : box->findChildren<QScrollBar*>()) EXPECT_FALSE(bar->isVisible());
   delete box;
+}
+
+// The text of the first n words: cut at one length after another, a text
+// is shown in a few lines at a box's usual width, then in just as many lines
+// as the window holds, then in more.
+QString firstWords(const QStringList& words, int n) { return QStringList(words.mid(0, n)).join(QLatin1Char(' ')); }
+
+// Whatever its kind and buttons, a box whose text does not fit at its usual
+// width takes the window's width before its text scrolls; the text of a box
+// that scrolls was wrapped for the width its label has beside the bar.
+TEST_F(MessageBoxOverTheTool, ABoxGrowsToTheWindowsWidthBeforeItScrolls) {
+  const QString text = joined({kListingNotRead, kFolderNotTaken, kDriveCNotTaken, kPutDiffers});
+  const QStringList words =
+      joined({text, text}).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  const int kinds[] = {QvxMessageBox::Information, QvxMessageBox::Question, QvxMessageBox::Warning,
+                       QvxMessageBox::Error};
+  for (int type : kinds) {
+    int compact = 0, grown = 0, scrolled = 0;
+    for (int n = 40; n <= words.size() && scrolled < 4; n += 2) {
+      SCOPED_TRACE(std::to_string(type) + ", " + std::to_string(n) + " words");
+      QvxMessageBox* box = shownBox(type, firstWords(words, n));
+      expectWholeOnWindow(box, &window);
+      const int widest = t4kvrtest::widestBoxOn(box, &window);
+      if (t4kvrtest::textScrolls(box)) {
+        ++scrolled;
+      } else if (box->width() == widest) {
+        ++grown;
+      } else {
+        ++compact;
+        EXPECT_LE(box->width(), window.width() * 2 / 3);  // a text that fits keeps the usual width
+      }
+      delete box;
+    }
+    // The lengths reach from a box of the usual width over one that had to
+    // grow to one that scrolls.
+    EXPECT_GT(compact, 0) << type;
+    EXPECT_GT(grown, 0) << type;
+    EXPECT_GT(scrolled, 0) << type;
+  }
 }
 
 // A box given another text while it is open fits the new text.

@@ -23,8 +23,8 @@ TEST(XcbProgress, TheDialogIsOnTheXDisplayThroughEveryLoaderStepAndEverySend) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(x.display()));
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  // The helper makes its own data folders and IPC names.
-  env.remove(QStringLiteral("T4KVR_IPC_PREFIX"));
+  // The helper makes its own data folders, and IPC names of its own under
+  // this test's prefix.
   helper.setProcessEnvironment(env);
   helper.setProcessChannelMode(QProcess::MergedChannels);
   helper.start(QString::fromStdString(t4kvrtest::programDir()) + QStringLiteral("/xcb_progress_helper"), QStringList());
