@@ -13,9 +13,11 @@
 #include "dbtranslator.h"
 #include "devsimvfs.h"
 #include "qvxmessagebox.h"
+#include "r7zzcalibrecord.h"
 #include "r7zzdirector.h"
 #include "r7zzfileutils.h"
 #include "r7zzstdupdate.h"
+#include "r7zzstdupdaterun.h"
 #include "testenv.h"
 #include "upd_rig.h"
 #include "upd_script.h"
@@ -127,6 +129,35 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
          });
        },
        "could not be written"},
+      // A listing that lacks the calibration the device sends when asked.
+      {"the calibration the listing lacks, sent", true,
+       [&] {
+         script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, ScriptConsole::calibListing({}), {}}});
+         script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'p')}});
+       },
+       "yet the device sent TCALIB.BIN with data", false},
+      {"the calibration the listing lacks, neither sent nor refused", true,
+       [&] {
+         script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, ScriptConsole::calibListing({}), {}}});
+         script.answer(QStringLiteral("get C:\\CALIB"), {Answer{48, {}, {}}});
+       },
+       "neither sent nor refused TCALIB.BIN"},
+      {"every put back refused, never read back", true,
+       [&] {
+         const QString garbled = ScriptConsole::calibListing({}) + calibLine.left(5);
+         script.answer(QLatin1String(ScriptConsole::kCalibDir),
+                       {Answer{0, ScriptConsole::calibListing({calibLine}), {}},
+                        Answer{0, ScriptConsole::calibListing({calibLine}), {}}, Answer{0, garbled, {}}});
+         script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
+         script.answer(QStringLiteral("put C:\\CALIB"), {Answer{5, {}, {}}});
+       },
+       "most likely holds no calibration now"},
+      {"the put back's read-back not stored here", true,
+       [&] {
+         script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, ScriptConsole::calibListing({calibLine}), {}}});
+         script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}, Answer{43, {}, {}}});
+       },
+       "could not store what the device sent back"},
       {"the calibration longer than listed, what to do", true,
        [&] {
          script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, ScriptConsole::calibListing({calibLine}), {}}});
@@ -178,6 +209,30 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
     EXPECT_EQ(shown.last().contains(QLatin1String("run the update again"), Qt::CaseInsensitive), c.again)
         << shown.last().toStdString();
   }
+}
+
+// The question which of two calibrations the device keeps says each one's
+// size and time plainly, and is shown whole.
+TEST_F(UpdateBoxes, TheQuestionOfTwoCalibrationsIsPlainAndShownWhole) {
+  const QString folder = page.updFolderGet() + QStringLiteral("/tcalibcopy/dev_") +
+                         QString::fromLatin1(QByteArray("SN-0000000001").toHex());
+  const QByteArray copy("calibration of this device");
+  ASSERT_TRUE(writeFile(folder + QStringLiteral("/tcalib.bin"), copy, kT));
+  r7zzDeviceIdentity device = ScriptConsole::defaultIdentity();
+  device.serial = QStringLiteral("SN-0000000001");
+  ASSERT_TRUE(r7zzCalibRecord::of(device, copy, kT + 100, kT).write(folder + QStringLiteral("/device.txt")));
+  script.answer(QLatin1String(ScriptConsole::kCalibDir),
+                {Answer{0, ScriptConsole::calibListing({line("TCALIB.BIN", 700, kT + 86400)}), {}}});
+  script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(700, 'o')}});
+  page.ops().flash = [](r7zzDirector&, const r7zzFwFlashRequest&) { return 0; };
+  page.qPackageFile = page.qPanelPkgDir + QStringLiteral("/none.tar");
+  page.updateStart();
+  page.updLogClose();
+  ASSERT_FALSE(shown.isEmpty());
+  const QStringList lines = shown.first().split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 3) << shown.first().toStdString();
+  EXPECT_EQ(lines[1], QStringLiteral("On the device: a file of 700 bytes, dated %1.").arg(updTimeShown(kT + 86400)));
+  EXPECT_EQ(lines[2], QStringLiteral("On this computer: a file of %1 bytes, dated %2.").arg(copy.size()).arg(updTimeShown(kT)));
 }
 
 // Without the device's console a copy kept for the device cannot go back:

@@ -886,6 +886,43 @@ TEST_F(UpdateDownload, WhatTheDeviceHoldsAfterAReconnectIsKeptBeforeThePutGoesOv
   script.identity = ScriptConsole::defaultIdentity();
 }
 
+// Once the device holds its calibration again, the copy's folder goes; one
+// that cannot be removed is told in the last box, and the copy keeps its
+// record.
+TEST_F(UpdateDownload, AFolderOfACopyThatCannotBeRemovedIsTold) {
+  archive();
+  page.bOvwAll = true;
+  script.identity.serial = QStringLiteral("S0001");
+  const QString folder =
+      page.updFolderGet() + QStringLiteral("/tcalibcopy/dev_") + QString::fromLatin1(QByteArray("S0001").toHex());
+  const QString copy = folder + QStringLiteral("/tcalib.bin");
+  calibratedDevice();
+  script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
+  script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+  // Once the put-back is read back, the copy cannot be removed any more
+  // (where it stood stands a folder).
+  const auto command = page.ops().command;
+  int gets = 0;
+  page.ops().command = [&](r7zzDirector& d, const QString& line, QString* reply, const QString& file, long size,
+                           long total, bool progress, bool errors) {
+    const int r = command(d, line, reply, file, size, total, progress, errors);
+    if (line.startsWith(QLatin1String("get C:\\CALIB")) && ++gets == 2) {
+      QFile::remove(copy);
+      QDir().mkpath(copy + QStringLiteral("/in use"));
+    }
+    return r;
+  };
+  page.download(false, QStringLiteral("R"), false);
+  page.ops().command = command;
+  script.identity = ScriptConsole::defaultIdentity();
+  EXPECT_EQ(boxes(), QStringList{QStringLiteral("2|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\n"
+                                                "ST_CALIBRATION_FOLDER_NOT_REMOVED %1|")
+                                     .arg(folder)});
+  EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/device.txt")));
+  EXPECT_TRUE(log().contains(QStringLiteral("The folder of a calibration copy the device holds could not be removed: ") + folder));
+  QDir(folder).removeRecursively();
+}
+
 // The device's texts in a box are shown as the record keeps them: a line
 // break in them makes no line of the box's own.
 TEST_F(UpdateDownload, TheDevicesTextsInABoxMakeNoLineOfTheirOwn) {
