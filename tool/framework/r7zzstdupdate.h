@@ -343,7 +343,7 @@ class r7zzStdUpdatePage : public PlainPage {
   // in lacks it. Reads only.
   SentCheck sentCheck(const SentFiles& sent, bool extrasToo, const QString& driveNow);
 
-  // --- Listings read until two readings show the same ---
+  // --- Listings read until two readings show the same (r7zzstdupdate_read.cpp) ---
   // One reading of a listing (r7zzstdupdaterun.h).
   struct Reading;
   // Reads with `once` until two whole readings show the same (what noise
@@ -354,6 +354,9 @@ class r7zzStdUpdatePage : public PlainPage {
   // listing of that folder (a root without "." and "..", a folder below it
   // with them). *cd: the code of its "cd".
   Reading folderReadOnce(const QString& folder, int* cd = nullptr);
+  // "drive X:" when *needDrive (cleared once the device took it): a Seen
+  // reading when the device is on the drive, else why not.
+  Reading driveSelectOnce(const QString& drive, bool* needDrive);
 
   // --- The device's calibration ---
   // Where it stands on the device, as far as the device has shown it: a
@@ -405,9 +408,6 @@ class r7zzStdUpdatePage : public PlainPage {
   // One reading (*needDrive: "drive C:" goes first, and is cleared once the
   // device took it).
   Reading calibrationReadOnce(bool* needDrive);
-  // "drive X:" when *needDrive (cleared once the device took it): a Seen
-  // reading when the device is on the drive, else why not.
-  Reading driveSelectOnce(const QString& drive, bool* needDrive);
   // The listing of C:\ read until two readings agree.
   Reading calibRootRead();
   // The line the update's boxes add for why a look saw nothing or the

@@ -80,30 +80,6 @@ bool r7zzStdUpdatePage::packageSent(SentFiles* sent) {
   return true;
 }
 
-r7zzStdUpdatePage::Reading r7zzStdUpdatePage::folderReadOnce(const QString& folder, int* cd) {
-  Reading r;
-  auto nothing = [&](int code) {
-    r.code = code;
-    r.kind = updCodeIsLinkGone(code) ? Reading::Kind::Link : Reading::Kind::Nothing;
-    r.why = updCodeIsLinkGone(code) ? CalibLook::Why::Link : CalibLook::Why::ListingNotRead;
-    return r;
-  };
-  QString reply;
-  int c = deviceCommand(QStringLiteral("cd ") + folder, false, &reply);
-  if (cd != nullptr) *cd = c;
-  if (c == 0 && !updCdShows(reply, folder)) c = updCodeOther;
-  QString text;
-  if (c == 0) c = deviceCommand(QStringLiteral("dir"), false, &text);
-  if (c != 0) return nothing(c);
-  const updListing listing = updListingRead(text);
-  // A drive's root lists no "." and "..", a folder below it both.
-  const bool root = folder.size() == 3;
-  if (!listing.whole || (root ? !listing.root() : !listing.subfolder())) return nothing(updCodeOther);
-  r.kind = Reading::Kind::Seen;
-  r.listing = listing;
-  return r;
-}
-
 r7zzStdUpdatePage::SentCheck r7zzStdUpdatePage::sentCheck(const SentFiles& sent, bool extrasToo,
                                                           const QString& driveNow) {
   using Why = CalibLook::Why;
