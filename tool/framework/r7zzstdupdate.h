@@ -342,6 +342,7 @@ class r7zzStdUpdatePage : public PlainPage {
   // device refuses is missing only where the listing of the folder it lies
   // in lacks it. Reads only.
   SentCheck sentCheck(const SentFiles& sent, bool extrasToo, const QString& driveNow);
+  class SentChecker;
 
   // --- Listings read until two readings show the same (r7zzstdupdate_read.cpp) ---
   // One reading of a listing (r7zzstdupdaterun.h).
