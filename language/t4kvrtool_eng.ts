@@ -348,6 +348,10 @@
         <translation>Of another size on the device:</translation>
     </message>
     <message>
+        <source>ST_DEVICE_FILES_OTHER_TIME</source>
+        <translation>Of another time on the device:</translation>
+    </message>
+    <message>
         <source>ST_DEVICE_FOLDERS_NOT_READ</source>
         <translation>Not read:</translation>
     </message>

@@ -153,6 +153,17 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
            script.answer(QLatin1String(folder), {Answer{0, ScriptConsole::folderListing(QLatin1String(folder + 4), {}), {}}});
        },
        "Missing on the device:"},
+      // The same fifty listed on both drives an hour after they were sent.
+      {"fifty files of another time on two drives", false,
+       [&] {
+         package(50);
+         script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({}), {}}});
+         QStringList later;
+         for (const PkgFile& f : numberedFiles(50)) later << line(qPrintable(f.path.mid(5)), f.data.size(), f.mtime + 3600);
+         for (const char* folder : {"dir B:\\DATA", "dir A:\\DATA"})
+           script.answer(QLatin1String(folder), {Answer{0, ScriptConsole::folderListing(QLatin1String(folder + 4), later), {}}});
+       },
+       "Of another time on the device:"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

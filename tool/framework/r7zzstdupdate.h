@@ -85,6 +85,8 @@ struct r7zzTarEntry {
   QString field;
   // The header's size field (a file's length).
   qint64 size = 0;
+  // The header's mtime field (seconds since 1970).
+  qint64 mtime = 0;
 };
 
 // What the update does on the device and on the package. Every member must
@@ -315,25 +317,33 @@ class r7zzStdUpdatePage : public PlainPage {
   // console's box.
   int formatSettle();
   // What the update sent to the device, by the path it has on each of the
-  // drives it goes to (B: and A:), "\" between folders: its size, or -1 for
-  // a folder.
-  using SentFiles = QMap<QString, qint64>;
+  // drives it goes to (B: and A:), "\" between folders: a file's size and
+  // the time it went with (its put's; an archive's file has the time of its
+  // header, which the device's unpacking gives it, and a copy to A: keeps
+  // the time of B:'s file), or a size of -1 for a folder.
+  struct SentFile {
+    qint64 size = -1;
+    qint64 time = 0;  // seconds since 1970 (UTC)
+  };
+  using SentFiles = QMap<QString, SentFile>;
   // The package's files and folders as the device makes them of the
   // archive and the additional files; false when the archive cannot be
   // read so (it was read so before anything was sent).
   bool packageSent(SentFiles* sent);
   // What the listings of the device show of what was sent
-  // (r7zzstdupdate_check.cpp): files missing or of another size, and (with
+  // (r7zzstdupdate_check.cpp): files missing, of another size or (to
+  // within r7zzfw::kUpdSameFileTimeMs) of another time, and (with
   // a device formatted before) files the package does not hold, each named
   // with its drive; a folder shown missing is named once in place of what
   // was sent into it; folders whose listing could not be read; a link that
   // failed (its code). Every name as a box shows it (updCharsShown).
   struct SentCheck {
-    QStringList missing, otherSize, extra, notRead;
+    QStringList missing, otherSize, otherTime, extra, notRead;
     int linkCode = 0;
-    bool clean() const {
-      return missing.isEmpty() && otherSize.isEmpty() && extra.isEmpty() && notRead.isEmpty() && linkCode == 0;
+    bool differs() const {
+      return !missing.isEmpty() || !otherSize.isEmpty() || !otherTime.isEmpty() || !extra.isEmpty();
     }
+    bool clean() const { return !differs() && notRead.isEmpty() && linkCode == 0; }
   };
   // Lists, on B: and A:, the folders that hold what was sent (every folder,
   // extrasToo) and compares them with it. Each drive is selected ("drive

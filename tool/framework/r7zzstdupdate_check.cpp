@@ -3,11 +3,12 @@
 // elsewhere: a name the line changed on its way makes another file, and the
 // device answers as for the right one. So the folders the update wrote are
 // listed on both drives the package goes to (B: and A:) and compared with
-// what was sent: a file missing or of another length, or, on a device
+// what was sent: a file missing or of another length or time, or, on a device
 // formatted before, a file the package does not hold, is named in the run's
 // last box, and the next update mends it. Each drive is selected before its
 // folders are read (a device's "cd" need not select the drive of its path),
 // the drive the device is on last. Only reads.
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -45,12 +46,6 @@ QString below(const QString& folder, const QString& name) {
   return folder.isEmpty() ? name : folder + QLatin1Char('\\') + name;
 }
 
-// Every folder on the way to a path counts as sent.
-void withFolders(QMap<QString, qint64>* sent, const QString& path, qint64 size) {
-  for (QString p = parentOf(path); !p.isEmpty(); p = parentOf(p))
-    if (!sent->contains(p)) sent->insert(p, -1);
-  if (size >= 0 || !sent->contains(path)) sent->insert(path, size);
-}
 
 bool dots(const updListingLine& e) { return e.name == QLatin1String(".") || e.name == QLatin1String(".."); }
 
@@ -58,24 +53,32 @@ bool dots(const updListingLine& e) { return e.name == QLatin1String(".") || e.na
 
 bool r7zzStdUpdatePage::packageSent(SentFiles* sent) {
   sent->clear();
+  // Every folder on the way to a path counts as sent.
+  auto withFolders = [sent](const QString& path, const SentFile& file) {
+    for (QString p = parentOf(path); !p.isEmpty(); p = parentOf(p))
+      if (!sent->contains(p)) sent->insert(p, SentFile());
+    if (file.size >= 0 || !sent->contains(path)) sent->insert(path, file);
+  };
   // The archive as the device unpacks it: every header an entry, named by
   // its name field (the package was refused before anything was sent
-  // unless every name reads alike so).
+  // unless every name reads alike so), with its header's time.
   const int read =
-      updOps.untarNames(qPanelPkgDir + QStringLiteral("/filesys.tar"), true, [sent](const r7zzTarEntry& e) {
+      updOps.untarNames(qPanelPkgDir + QStringLiteral("/filesys.tar"), true, [&withFolders](const r7zzTarEntry& e) {
         QString name = e.name.startsWith(QLatin1String(kDotSlash)) ? e.name.mid(2) : e.name;
         const bool folder = e.type == '5';
         if (folder && name.endsWith(QLatin1Char('/'))) name.chop(1);
         if (name.isEmpty() || !(folder || e.type == '0' || e.type == '\0')) return 0;
-        withFolders(sent, name.replace(QLatin1Char('/'), QLatin1Char('\\')), folder ? -1 : e.size);
+        withFolders(name.replace(QLatin1Char('/'), QLatin1Char('\\')), folder ? SentFile() : SentFile{e.size, e.mtime});
         return 0;
       });
   if (read != 0) return false;
+  // The additional files with the time of their puts.
   const QString addDir = qPanelPkgDir + QStringLiteral("/addfiles");
   QList<QFileInfo> files;
   dirSizeGet(addDir, files);
   for (const QFileInfo& f : files)
-    withFolders(sent, QDir(addDir).relativeFilePath(f.filePath()).replace(QLatin1Char('/'), QLatin1Char('\\')), f.size());
+    withFolders(QDir(addDir).relativeFilePath(f.filePath()).replace(QLatin1Char('/'), QLatin1Char('\\')),
+                SentFile{f.size(), f.lastModified().toSecsSinceEpoch()});
   return true;
 }
 
@@ -148,7 +151,7 @@ QStringList r7zzStdUpdatePage::SentChecker::foldersToList() const {
   if (extrasToo_) return QStringList{QString()};
   QSet<QString> folders;
   for (auto it = sent_.constBegin(); it != sent_.constEnd(); ++it)
-    if (it.value() >= 0) folders.insert(parentOf(it.key()));
+    if (it.value().size >= 0) folders.insert(parentOf(it.key()));
   QStringList queue = folders.values();
   queue.sort();
   return queue;
@@ -266,7 +269,7 @@ void r7zzStdUpdatePage::SentChecker::compare(const QString& folder, const updLis
     entryCompare(folder, e, expected, queue);
   }
   for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
-    if (!listed.contains(it.key()) && (extrasToo_ || sent_.value(it.value()) >= 0))
+    if (!listed.contains(it.key()) && (extrasToo_ || sent_.value(it.value()).size >= 0))
       out_.missing << shownOn(drive_, it.value());
 }
 
@@ -278,10 +281,13 @@ void r7zzStdUpdatePage::SentChecker::entryCompare(const QString& folder, const u
     if (extrasToo_) out_.extra << shownOn(drive_, below(folder, e.name));
     return;
   }
-  const qint64 size = sent_.value(*want);
-  if ((size < 0) != e.folder || (size >= 0 && size != e.size))
+  const SentFile f = sent_.value(*want);
+  const bool sentFolder = f.size < 0;
+  if (sentFolder != e.folder || (!sentFolder && f.size != e.size))
     out_.otherSize << shownOn(drive_, *want);
-  else if (e.folder && extrasToo_)
+  else if (!sentFolder && !updSameFileTime(f.time * 1000, e.time))
+    out_.otherTime << shownOn(drive_, *want);
+  else if (sentFolder && extrasToo_)
     *queue << *want;
 }
 

@@ -374,10 +374,11 @@ int r7zzStdUpdatePage::sendDiffering(const QString& sMainfTyp, bool bRemotePanel
     code = loop != 0 ? loop : off;
     if (code == 0) code = flushA(false);
   }
-  // What went one by one, by its path on the device.
+  // What went one by one, by its path on the device, with its put's size
+  // and time.
   for (const QFileInfo& f : files)
     sent->files.insert(QDir(tree).relativeFilePath(f.filePath()).replace(QLatin1Char('/'), QLatin1Char('\\')),
-                       f.size());
+                       SentFile{f.size(), f.lastModified().toSecsSinceEpoch()});
   return code;
 }
 
@@ -413,6 +414,7 @@ void r7zzStdUpdatePage::checkAndReport(bool bFWwasUpdated, DownloadSent& sent) {
     const SentCheck seen = sentCheck(sent.files, bOvwAll, sent.drive);
     check.missing = seen.missing;
     check.otherSize = seen.otherSize;
+    check.otherTime = seen.otherTime;
     check.extra = seen.extra;
     check.notRead += seen.notRead;
     check.linkCode = seen.linkCode;

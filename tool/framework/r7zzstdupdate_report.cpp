@@ -149,9 +149,10 @@ void r7zzStdUpdatePage::successReport(bool downloaded, const SentCheck& sent) {
   };
   named("ST_DEVICE_FILES_MISSING", sent.missing);
   named("ST_DEVICE_FILES_OTHER_SIZE", sent.otherSize);
+  named("ST_DEVICE_FILES_OTHER_TIME", sent.otherTime);
   named("ST_DEVICE_FILES_NOT_IN_PACKAGE", sent.extra);
   named("ST_DEVICE_FOLDERS_NOT_READ", sent.notRead);
-  const bool differs = !sent.missing.isEmpty() || !sent.otherSize.isEmpty() || !sent.extra.isEmpty();
+  const bool differs = sent.differs();
   if (!sent.clean())
     updLogWrite(QStringLiteral("Update end - files on the device %1 eErr = %2")
                     .arg(differs ? QStringLiteral("differ") : QStringLiteral("not checked"))
