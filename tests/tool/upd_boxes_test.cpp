@@ -164,6 +164,53 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
            script.answer(QLatin1String(folder), {Answer{0, ScriptConsole::folderListing(QLatin1String(folder + 4), later), {}}});
        },
        "Of another time on the device:"},
+      // Downloads that stop: the last box says where, and what to do.
+      {"a file not sent", false,
+       [&] {
+         package(1);
+         script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({}), {}}});
+         script.answer(QStringLiteral("put B:\\DATA\\F00.BIN"), {Answer{5, {}, {}}});
+       },
+       "stopped at a file not sent to the device: B:\\DATA\\F00.BIN"},
+      {"a folder listed empty", false,
+       [&] {
+         package(1);
+         script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({line("DATA", 0, kT, true)}), {}},
+                                               Answer{0, {}, {}}});
+       },
+       "listing came back empty: B:\\DATA"},
+      {"an additional file not copied on this computer", false,
+       [&] {
+         package(1);
+         script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({}), {}}});
+         ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/addfiles/NEWFILES/ADDITION.TXT"), "y", kT));
+         ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/filesys/NEWFILES"), "a file where the folder goes"));
+       },
+       "could not be copied on this computer to"},
+      {"the block size not switched", false,
+       [&] {
+         package(1);
+         script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({}), {}}});
+         page.ops().xmpack1024 = [](r7zzDirector&, bool on, bool) { return on ? 5 : 0; };
+       },
+       "block size and line speed"},
+      {"the console not opened again after the format", true,
+       [&] {
+         script.answer(QStringLiteral("cd C:\\CALIB"), {Answer{3, {}, {}}});
+         script.connectResult = -1;
+       },
+       "could not be opened again"},
+      // The calibration not put back as it was, and the unpacking refused:
+      // one box says both.
+      {"the calibration put back otherwise, and the unpacking refused", true,
+       [&] {
+         script.answer(QLatin1String(ScriptConsole::kCalibDir),
+                       {Answer{0, ScriptConsole::calibListing({calibLine}), {}}, Answer{0, ScriptConsole::calibListing({calibLine}), {}},
+                        Answer{0, ScriptConsole::calibListing({line("TCALIB.BIN", 300, kT + 1)}), {}}});
+         script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
+         script.answer(QStringLiteral("untar A:\\filesys.tar"), {Answer{6, {}, {}}});
+       },
+       "did not carry out: untar A:\\filesys.tar"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

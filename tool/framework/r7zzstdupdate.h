@@ -563,8 +563,9 @@ class r7zzStdUpdatePage : public PlainPage {
   void lastBox(int kind, const QString& text, int code);
   // Shows `end` as the run's last box, with the notices.
   void calibEndTell(const CalibEnd& end, int kind = messageError);
-  // At the end of a download or run: the calibration's state in a box of
-  // its own when no last box carried it.
+  // At the end of a download or run, when no last box was shown: where the
+  // download stopped, with the calibration's state, or the calibration's
+  // state in a box of its own.
   void calibStateUntoldBox();
   // Tells the operator that another device answered after a reconnect (or
   // one that could not be compared with the run's), naming both, and
@@ -605,12 +606,24 @@ class r7zzStdUpdatePage : public PlainPage {
   // "drive B:", then the whole package or the files that differ; false:
   // the download ends.
   bool sendPackage(const QString& sMainfTyp, bool bRemotePanel, DownloadSent* sent);
-  // The incremental send: 0 done, -1 the download ends without a word, any
-  // other code the download ends with it.
+  // The incremental send: 0 done, -1 the download ends without "End eErr",
+  // any other code the download ends with it.
   int sendDiffering(const QString& sMainfTyp, bool bRemotePanel, DownloadSent* sent);
   // What the device's listings show of what was sent, and the last box.
   void checkAndReport(bool bFWwasUpdated, DownloadSent& sent);
   int incrementalWalk(const QString& rootListing);
+  // Where a download stopped: `what` (a text id), the file, folder or
+  // command it names as a box shows it (empty: none), the code, and the
+  // text id of what to do. A download's first stop is the one its last box
+  // tells (calibStateUntoldBox). Returns the code.
+  struct DownloadStop {
+    const char* what = "";
+    QString named;
+    int code = 0;
+    const char* advice = "";
+  };
+  int downloadStops(const char* what, const QString& named, int code,
+                    const char* advice = "ST_DOWNLOAD_STOPPED_RUN_AGAIN");
   void sharedProgressLabel();
   // A message box of the update, shown with the normal cursor: the wait
   // cursors are taken back for it and set again after it.
@@ -658,4 +671,6 @@ class r7zzStdUpdatePage : public PlainPage {
   std::optional<CalibEnd> calibEnd;
   // A last box of the run carried the calibration's state.
   bool calibCarried = false;
+  // The download stopped there (none: it did not).
+  std::optional<DownloadStop> downloadStop;
 };
