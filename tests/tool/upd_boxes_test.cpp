@@ -86,6 +86,13 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
   const QString calibLine = line("TCALIB.BIN", 300);
   const QString rootWithCalib =
       QStringLiteral("C:\\  0 file(s)  0 bytes\r\n") + line("CALIB", 0, kT, true) + "\r\n" + line("CONFIG", 0, kT, true) + "\r\n";
+  // A calibration the device lists a second late after every put back.
+  auto putBackOtherwise = [&] {
+    script.answer(QLatin1String(ScriptConsole::kCalibDir),
+                  {Answer{0, ScriptConsole::calibListing({calibLine}), {}}, Answer{0, ScriptConsole::calibListing({calibLine}), {}},
+                   Answer{0, ScriptConsole::calibListing({line("TCALIB.BIN", 300, kT + 1)}), {}}});
+    script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
+  };
   struct Case {
     const char* what;
     bool overwriteAll;
@@ -130,14 +137,7 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
          script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(301, 'p')}});
        },
        "longer or shorter than its listing says", false},
-      {"every put back otherwise, the copy's folder", true,
-       [&] {
-         script.answer(QLatin1String(ScriptConsole::kCalibDir),
-                       {Answer{0, ScriptConsole::calibListing({calibLine}), {}}, Answer{0, ScriptConsole::calibListing({calibLine}), {}},
-                        Answer{0, ScriptConsole::calibListing({line("TCALIB.BIN", 300, kT + 1)}), {}}});
-         script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
-       },
-       "does not hold it as it was"},
+      {"every put back otherwise, the copy's folder", true, putBackOtherwise, "does not hold it as it was"},
       {"put back, never confirmed, the copy's folder", true,
        [&] {
          script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, ScriptConsole::calibListing({calibLine}), {}}});
@@ -204,10 +204,7 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
       // one box says both.
       {"the calibration put back otherwise, and the unpacking refused", true,
        [&] {
-         script.answer(QLatin1String(ScriptConsole::kCalibDir),
-                       {Answer{0, ScriptConsole::calibListing({calibLine}), {}}, Answer{0, ScriptConsole::calibListing({calibLine}), {}},
-                        Answer{0, ScriptConsole::calibListing({line("TCALIB.BIN", 300, kT + 1)}), {}}});
-         script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
+         putBackOtherwise();
          script.answer(QStringLiteral("untar A:\\filesys.tar"), {Answer{6, {}, {}}});
        },
        "did not carry out: untar A:\\filesys.tar"},

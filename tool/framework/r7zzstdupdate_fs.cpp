@@ -33,8 +33,9 @@ QString deviceRelative(const QDir& base, const QFileInfo& file) {
   return base.relativeFilePath(file.filePath()).replace(QLatin1Char('/'), QLatin1Char('\\'));
 }
 
-// What the download stops at when the device did not carry out a command,
-// or did not switch the block size of a group of transfers.
+// What a download that stops names: a command the device did not carry
+// out, a file not sent, the block size of a group of transfers not
+// switched, a folder not listed or listed empty; the archive's device path.
 const char* const kStopNotDone = "ST_DOWNLOAD_STOPPED_NOT_DONE";
 const char* const kStopNotSent = "ST_DOWNLOAD_STOPPED_FILE_NOT_SENT";
 const char* const kStopBlocks = "ST_DOWNLOAD_STOPPED_BLOCKS_NOT_SWITCHED";
@@ -435,8 +436,7 @@ int r7zzStdUpdatePage::sendDiffering(const QString& sMainfTyp, bool bRemotePanel
   // What went one by one, by its path on the device, with its put's size
   // and time.
   for (const QFileInfo& f : files)
-    sent->files.insert(QDir(tree).relativeFilePath(f.filePath()).replace(QLatin1Char('/'), QLatin1Char('\\')),
-                       SentFile{f.size(), f.lastModified().toSecsSinceEpoch()});
+    sent->files.insert(deviceRelative(QDir(tree), f), SentFile{f.size(), f.lastModified().toSecsSinceEpoch()});
   return code;
 }
 
