@@ -1,11 +1,12 @@
 // What the update's last box says of the device's folders after the
 // download, against the simulated device over the pseudo-terminal and TCP:
 // a file a command changed on its way to the device (a "copy" or "put"
-// whose name or length the line changed) is missing, of another size or
-// one the package does not hold, and no box says the update succeeded; the
-// next update mends it. Also the device that sets its listings' entries
-// apart with blank lines, the device whose "cd" selects no drive, and,
-// against a scripted console, a drive or folder the device refuses.
+// whose name, length or time the line changed) is missing, of another size
+// or time, or one the package does not hold, and no box says the update
+// succeeded; the next update mends it. Also the device that sets its
+// listings' entries apart with blank lines, the device whose "cd" selects
+// no drive, and, against a scripted console, a drive or folder the device
+// refuses and a file listed at another time.
 #include <gtest/gtest.h>
 
 #include <QDir>
