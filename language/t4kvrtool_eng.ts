@@ -376,6 +376,10 @@
         <translation>Of another size on the device:</translation>
     </message>
     <message>
+        <source>ST_DEVICE_FILES_OTHER_TIME</source>
+        <translation>Of another time on the device:</translation>
+    </message>
+    <message>
         <source>ST_DEVICE_FOLDERS_NOT_READ</source>
         <translation>Not read:</translation>
     </message>
@@ -418,6 +422,42 @@
     <message>
         <source>ST_DOWNLOAD_COMPLETED</source>
         <translation>Download completed.</translation>
+    </message>
+    <message>
+        <source>ST_DOWNLOAD_STOPPED_BLOCKS_NOT_SWITCHED</source>
+        <translation>The download stopped: the device did not switch the block size and line speed of its file transfers.</translation>
+    </message>
+    <message>
+        <source>ST_DOWNLOAD_STOPPED_CONSOLE_NOT_REOPENED</source>
+        <translation>The download stopped after the format: the device's console could not be opened again, and nothing of the package was sent.</translation>
+    </message>
+    <message>
+        <source>ST_DOWNLOAD_STOPPED_FILE_NOT_COPIED</source>
+        <translation>The download stopped before anything was sent: an additional file of the package could not be copied on this computer to</translation>
+    </message>
+    <message>
+        <source>ST_DOWNLOAD_STOPPED_FILE_NOT_SENT</source>
+        <translation>The download stopped at a file not sent to the device:</translation>
+    </message>
+    <message>
+        <source>ST_DOWNLOAD_STOPPED_FOLDER_NOT_LISTED</source>
+        <translation>The download stopped at a folder the device did not list:</translation>
+    </message>
+    <message>
+        <source>ST_DOWNLOAD_STOPPED_LISTING_EMPTY</source>
+        <translation>The download stopped at a folder whose listing came back empty:</translation>
+    </message>
+    <message>
+        <source>ST_DOWNLOAD_STOPPED_NOT_DONE</source>
+        <translation>The download stopped at a command the device did not carry out:</translation>
+    </message>
+    <message>
+        <source>ST_DOWNLOAD_STOPPED_PC_RUN_AGAIN</source>
+        <translation>Check that the folder can be written on this computer (free space, rights), then run the update again.</translation>
+    </message>
+    <message>
+        <source>ST_DOWNLOAD_STOPPED_RUN_AGAIN</source>
+        <translation>Run the update again; if it stops there again, check the link to the device (cable, connectors, line speed).</translation>
     </message>
     <message>
         <source>ST_DRIVE_C_NOT_TAKEN</source>

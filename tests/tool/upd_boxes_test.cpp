@@ -88,6 +88,13 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
   const QString calibLine = line("TCALIB.BIN", 300);
   const QString rootWithCalib =
       QStringLiteral("C:\\  0 file(s)  0 bytes\r\n") + line("CALIB", 0, kT, true) + "\r\n" + line("CONFIG", 0, kT, true) + "\r\n";
+  // A calibration the device lists a second late after every put back.
+  auto putBackOtherwise = [&] {
+    script.answer(QLatin1String(ScriptConsole::kCalibDir),
+                  {Answer{0, ScriptConsole::calibListing({calibLine}), {}}, Answer{0, ScriptConsole::calibListing({calibLine}), {}},
+                   Answer{0, ScriptConsole::calibListing({line("TCALIB.BIN", 300, kT + 1)}), {}}});
+    script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
+  };
   struct Case {
     const char* what;
     bool overwriteAll;
@@ -164,14 +171,7 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
          script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(301, 'p')}});
        },
        "longer or shorter than its listing says", false},
-      {"every put back otherwise, the copy's folder", true,
-       [&] {
-         script.answer(QLatin1String(ScriptConsole::kCalibDir),
-                       {Answer{0, ScriptConsole::calibListing({calibLine}), {}}, Answer{0, ScriptConsole::calibListing({calibLine}), {}},
-                        Answer{0, ScriptConsole::calibListing({line("TCALIB.BIN", 300, kT + 1)}), {}}});
-         script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
-       },
-       "does not hold it as it was"},
+      {"every put back otherwise, the copy's folder", true, putBackOtherwise, "does not hold it as it was"},
       {"put back, never confirmed, the copy's folder", true,
        [&] {
          script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, ScriptConsole::calibListing({calibLine}), {}}});
@@ -187,6 +187,61 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
            script.answer(QLatin1String(folder), {Answer{0, ScriptConsole::folderListing(QLatin1String(folder + 4), {}), {}}});
        },
        "Missing on the device:"},
+      // The same fifty listed on both drives an hour after they were sent.
+      {"fifty files of another time on two drives", false,
+       [&] {
+         package(50);
+         script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({}), {}}});
+         QStringList later;
+         for (const PkgFile& f : numberedFiles(50)) later << line(qPrintable(f.path.mid(5)), f.data.size(), f.mtime + 3600);
+         for (const char* folder : {"dir B:\\DATA", "dir A:\\DATA"})
+           script.answer(QLatin1String(folder), {Answer{0, ScriptConsole::folderListing(QLatin1String(folder + 4), later), {}}});
+       },
+       "Of another time on the device:"},
+      // Downloads that stop: the last box says where, and what to do.
+      {"a file not sent", false,
+       [&] {
+         package(1);
+         script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({}), {}}});
+         script.answer(QStringLiteral("put B:\\DATA\\F00.BIN"), {Answer{5, {}, {}}});
+       },
+       "stopped at a file not sent to the device: B:\\DATA\\F00.BIN"},
+      {"a folder listed empty", false,
+       [&] {
+         package(1);
+         script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({line("DATA", 0, kT, true)}), {}},
+                                               Answer{0, {}, {}}});
+       },
+       "listing came back empty: B:\\DATA"},
+      {"an additional file not copied on this computer", false,
+       [&] {
+         package(1);
+         script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({}), {}}});
+         ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/addfiles/NEWFILES/ADDITION.TXT"), "y", kT));
+         ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/filesys/NEWFILES"), "a file where the folder goes"));
+       },
+       "could not be copied on this computer to"},
+      {"the block size not switched", false,
+       [&] {
+         package(1);
+         script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({}), {}}});
+         page.ops().xmpack1024 = [](r7zzDirector&, bool on, bool) { return on ? 5 : 0; };
+       },
+       "block size and line speed"},
+      {"the console not opened again after the format", true,
+       [&] {
+         script.answer(QStringLiteral("cd C:\\CALIB"), {Answer{3, {}, {}}});
+         script.connectResult = -1;
+       },
+       "could not be opened again"},
+      // The calibration not put back as it was, and the unpacking refused:
+      // one box says both.
+      {"the calibration put back otherwise, and the unpacking refused", true,
+       [&] {
+         putBackOtherwise();
+         script.answer(QStringLiteral("untar A:\\filesys.tar"), {Answer{6, {}, {}}});
+       },
+       "did not carry out: untar A:\\filesys.tar"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

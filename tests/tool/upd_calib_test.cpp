@@ -618,7 +618,10 @@ TEST_P(UpdateCalibrationOneLink, TheRunsLastBoxSaysWhereTheCalibrationStands) {
       {"every put refused", {{consoleFault(K::Result, 5, "put"), r7zzfw::kUpdCalibPutAttempts}}, {}, missing},
       {"every put refused, then the unpacking refused",
        {{consoleFault(K::Result, 5, "put"), r7zzfw::kUpdCalibPutAttempts}, {consoleFault(K::Result, 6, "untar"), 1}},
-       {QStringLiteral("4|ST_COMMUNICATION_ERROR|6")}, missing},
+       {QStringLiteral("4|ST_COMMUNICATION_ERROR|6")},
+       QStringLiteral("4|ST_UPDATE_ERROR - ST_DEVICE_HAS_NO_CALIBRATION %1\n"
+                      "ST_DOWNLOAD_STOPPED_NOT_DONE untar A:\\filesys.tar|6")
+           .arg(folder)},
       {"every put a second off", {{consoleFault(K::PutTime, 1, "put"), r7zzfw::kUpdCalibPutAttempts}}, {}, differs},
   };
   for (const Case& c : cases) {
@@ -1238,7 +1241,9 @@ TEST_P(UpdateCalibration, AnArchiveTheDeviceCancelsEndsWithAFailureMessage) {
   // The second put of the run: the calibration goes first.
   rig.console().injectFault(xmodemCancel("put", 1));
   const QStringList boxes = run();
-  EXPECT_EQ(boxes, QStringList{"4|ST_ERROR_WHILE_DOWNLOADING_FILE filesys.tar|49"});
+  EXPECT_EQ(boxes, (QStringList{"4|ST_ERROR_WHILE_DOWNLOADING_FILE filesys.tar|49",
+                                "4|ST_UPDATE_ERROR - ST_DOWNLOAD_STOPPED_FILE_NOT_SENT A:\\filesys.tar\n"
+                                "ST_DOWNLOAD_STOPPED_RUN_AGAIN|49"}));
   EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
 }
 

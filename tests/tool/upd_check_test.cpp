@@ -1,11 +1,12 @@
 // What the update's last box says of the device's folders after the
 // download, against the simulated device over the pseudo-terminal and TCP:
 // a file a command changed on its way to the device (a "copy" or "put"
-// whose name or length the line changed) is missing, of another size or
-// one the package does not hold, and no box says the update succeeded; the
-// next update mends it. Also the device that sets its listings' entries
-// apart with blank lines, the device whose "cd" selects no drive, and,
-// against a scripted console, a drive or folder the device refuses.
+// whose name, length or time the line changed) is missing, of another size
+// or time, or one the package does not hold, and no box says the update
+// succeeded; the next update mends it. Also the device that sets its
+// listings' entries apart with blank lines, the device whose "cd" selects
+// no drive, and, against a scripted console, a drive or folder the device
+// refuses and a file listed at another time.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -90,7 +91,8 @@ class UpdateSentCheck : public ::testing::TestWithParam<mainttest::Medium> {
       for (const std::string& path : c.removed) ASSERT_TRUE(rig.console().removeFile(path)) << path;
     }
     rig.console().injectFault(f);
-    EXPECT_EQ(run(c.overwriteAll), QStringList{c.box});
+    const QStringList boxes = run(c.overwriteAll);
+    EXPECT_EQ(boxes, QStringList{c.box}) << boxes.join(QLatin1Char('\n')).toStdString();
     if (c.logged != nullptr) {
       const QStringList l = rig.log();
       EXPECT_TRUE(l.contains(QString::fromLatin1(c.logged))) << l.join(QLatin1Char('\n')).toStdString();
@@ -107,6 +109,9 @@ class UpdateSentCheck : public ::testing::TestWithParam<mainttest::Medium> {
   }
   // The position of the copy's drive ("A:") in its command.
   static int colonOf(const std::string& copy) { return static_cast<int>(copy.find(" A: 0")) + 2; }
+  // The position of the hundreds of seconds in a put's time (its last word).
+  static int hundredsOf(const std::string& put) { return static_cast<int>(put.size()) - 3; }
+  static constexpr const char* kPutAdd = "put B:\\ADD1.TXT 15 1700000100";
   static constexpr const char* kCopyAdd = "copy B:\\ADD1.TXT A: 0";
   const QString kDiffer = QStringLiteral("4|ST_UPDATE_ERROR - ST_DEVICE_FILES_DIFFER\n");
 
@@ -129,6 +134,32 @@ TEST_P(UpdateSentCheck, AFileACommandChangedOnItsWayIsNamedAndTheNextRunMendsIt)
       // The device keeps 5 bytes of the additional file.
       {"the put's length arrives as 5", true, consoleFault(ConsoleFaultKind::PutLength, 5, "put", 1), 0,
        kDiffer + "ST_DEVICE_FILES_OTHER_SIZE B:\\ADD1.TXT, A:\\ADD1.TXT|", nullptr, {}, nullptr},
+  };
+  for (const Changed& c : cases) changedOnItsWay(c);
+}
+
+// A put whose time the line changed makes a file of another time: the
+// listings show it, as far as the device keeps a time (to within 2 s, as
+// the comparison before an incremental send takes it), and the box names
+// it on both drives (the copy to A: keeps the time of B:'s file).
+TEST_P(UpdateSentCheck, AFileWhoseTimeTheLineChangedIsNamedAndTheNextRunMendsIt) {
+  // The drive the device is left on last: A: after the archive's unpacking,
+  // B: after the files sent one by one.
+  const QString otherTime = kDiffer + "ST_DEVICE_FILES_OTHER_TIME B:\\ADD1.TXT, A:\\ADD1.TXT|";
+  const QString otherTimeOneByOne = kDiffer + "ST_DEVICE_FILES_OTHER_TIME A:\\ADD1.TXT, B:\\ADD1.TXT|";
+  const std::vector<std::string> add{"B:\\ADD1.TXT", "A:\\ADD1.TXT"};
+  // The additional file's put is the first after the calibration's; without
+  // a format it is the only one.
+  const Changed cases[] = {
+      {"the put's time arrives 200 s late", true, consoleFault(ConsoleFaultKind::PutTime, 200, "put", 1), 0, otherTime,
+       nullptr, {}, "ST_DEVICE_FILES_OTHER_TIME: B:\\ADD1.TXT, A:\\ADD1.TXT"},
+      // "1700000100" arrives as "1700000300".
+      {"one bit of the put's time flipped", true,
+       consoleFault(ConsoleFaultKind::FlipCommand, hundredsOf(kPutAdd), "put", 1), 1, otherTime, nullptr, {}, nullptr},
+      {"the put's time arrives 2 s early, no format", false, consoleFault(ConsoleFaultKind::PutTime, -2, "put"), 0,
+       otherTimeOneByOne, nullptr, add, nullptr},
+      {"the put's time arrives 1 s late", true, consoleFault(ConsoleFaultKind::PutTime, 1, "put", 1), 0,
+       QString::fromLatin1(kSuccess), nullptr, {}, nullptr},
   };
   for (const Changed& c : cases) changedOnItsWay(c);
 }
@@ -218,9 +249,9 @@ class UpdateSentCheckScripted : public ::testing::Test {
     page.updLogClose();
     return ctltest::logLines(logSlotPath(logFolder(), 0, QStringLiteral("log_update")));
   }
-  static QString line(const char* name, qint64 size, bool folder = false) {
+  static QString line(const char* name, qint64 size, bool folder = false, qint64 time = kTime) {
     return QString::fromStdString(
-        devsim::Vfs::listingLine(name, static_cast<std::uint64_t>(size), kTime, folder, !folder));
+        devsim::Vfs::listingLine(name, static_cast<std::uint64_t>(size), time, folder, !folder));
   }
   // The package's files, all of them differing from the device's (whose
   // B:\ lists nothing), and the listings of the device once they went: the
@@ -335,6 +366,38 @@ TEST_F(UpdateSentCheckScripted, ARefusedFolderIsMissingOnlyWhereTheListingOfItsP
                   command == QLatin1String("dir") || command.startsWith(QLatin1String("get C:\\CALIB")) ||
                   command.startsWith(QLatin1String("[xmpack256")))
           << command.toStdString();
+  }
+}
+
+// A file listed at another time than it was sent with is named, to within
+// the 2 s the comparison before an incremental send allows; a file of
+// another size is named for its size alone.
+TEST_F(UpdateSentCheckScripted, AFileListedAtAnotherTimeIsNamed) {
+  const QString differ = QStringLiteral("4|ST_UPDATE_ERROR - ST_DEVICE_FILES_DIFFER\n");
+  const struct {
+    const char* what;
+    qint64 f01, x;  // the times the device lists B:\DATA\F01.BIN and A:\DEEP\S1\X.BIN with, from the time sent
+    qint64 f01Size;
+    QString box;
+  } cases[] = {
+      {"as sent", 0, 0, 4, QStringLiteral("0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|")},
+      {"1 s either way", 1, -1, 4, QStringLiteral("0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|")},
+      {"2 s either way", 2, -2, 4,
+       differ + QStringLiteral("ST_DEVICE_FILES_OTHER_TIME A:\\DEEP\\S1\\X.BIN, B:\\DATA\\F01.BIN|")},
+      {"an hour late", 3600, 0, 4, differ + QStringLiteral("ST_DEVICE_FILES_OTHER_TIME B:\\DATA\\F01.BIN|")},
+      {"another size and time", 3600, 0, 5, differ + QStringLiteral("ST_DEVICE_FILES_OTHER_SIZE B:\\DATA\\F01.BIN|")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptConsole script;
+    freshRun(script);
+    script.answer(QStringLiteral("dir B:\\DATA"),
+                  listed(QStringLiteral("B:\\DATA"),
+                         {line("F00.BIN", 3), line("F01.BIN", c.f01Size, false, kTime + c.f01)}));
+    script.answer(QStringLiteral("dir A:\\DEEP\\S1"),
+                  listed(QStringLiteral("A:\\DEEP\\S1"), {line("X.BIN", 1, false, kTime + c.x)}));
+    page.download(false, QStringLiteral("R"), false);
+    EXPECT_EQ(boxes(), QStringList{c.box}) << script.commands.join(QLatin1Char('\n')).toStdString();
   }
 }
 

@@ -39,6 +39,10 @@ QString line(const char* name, qint64 size, qint64 mtime, bool folder = false) {
 
 const qint64 kT = 1700000000;
 
+// The last box of a download that stopped, up to what it names.
+const QString kStopped = QStringLiteral("4|ST_UPDATE_ERROR - ");
+const QString kRunAgain = QStringLiteral("ST_DOWNLOAD_STOPPED_RUN_AGAIN");
+
 
 class UpdateDownload : public ::testing::Test {
  protected:
@@ -506,11 +510,12 @@ TEST_F(UpdateDownload, ADeviceWithoutCalibrationFolderIsFormattedAndReconnected)
       EXPECT_EQ(l.mid(6), QStringList{"Reconnect - not the device of this run: SN=;HW=17;PC=T4KVR-S1;MAC=00:11:22:33:44:66"});
       continue;
     }
-    // The device had no calibration, and has none now.
+    // The device had no calibration, and has none now; a run that could
+    // not go on says so.
     EXPECT_EQ(b, c.goesOn ? QStringList{"2|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\nST_DEVICE_HOLDS_NO_CALIBRATION|"}
-                          : QStringList{});
+                          : QStringList{kStopped + "ST_DOWNLOAD_STOPPED_CONSOLE_NOT_REOPENED\n" + kRunAgain + "|12"});
     if (!c.goesOn) {
-      EXPECT_EQ(l.size(), 6);
+      EXPECT_EQ(l.mid(6), QStringList{"Download stopped - ST_DOWNLOAD_STOPPED_CONSOLE_NOT_REOPENED eErr = 12"});
     }
   }
   script.connectResult = 1;
@@ -985,26 +990,43 @@ TEST_F(UpdateDownload, FileSystemStatusAndCheck) {
   }
 }
 
+// The walk stops at the first folder the device does not list, and the
+// run's last box names it: the operator sees that the update failed.
 TEST_F(UpdateDownload, IncrementalWalkStopsAtTheFirstFailingFolder) {
   const QString tree = page.qPanelPkgDir + QStringLiteral("/filesys");
+  const QString root = ScriptConsole::listing({line("A", 0, kT, true), line("B", 0, kT, true)});
+  const QString folderA = ScriptConsole::folderListing(QStringLiteral("B:\\A"), {line("X.BIN", 1, kT)});
   struct Case {
     const char* what;
-    QList<Answer> cd;   // answers to "cd A", then "cd B"
-    QList<Answer> dir;  // root listing, then the folders'
+    QList<Answer> cd;      // answers to "cd A", then "cd B"
+    QList<Answer> dir;     // root listing, then the folders'
+    QList<Answer> cdRoot;  // answers to "cd B:\", the first one the download's own
     int code;
     QStringList sent;
+    QString box;
   } cases[] = {
       {"cd fails",
        {Answer{3, {}, {}}},
-       {Answer{0, ScriptConsole::listing({line("A", 0, kT, true), line("B", 0, kT, true)}), {}}},
+       {Answer{0, root, {}}},
+       {Answer{}},
        3,
-       {"cd B:\\", "dir", "cd A"}},
+       {"cd B:\\", "dir", "cd A"},
+       kStopped + "ST_DOWNLOAD_STOPPED_FOLDER_NOT_LISTED B:\\A\n" + kRunAgain + "|3"},
       // An empty listing of A is not masked by B's success.
       {"first folder lists nothing",
        {Answer{}},
-       {Answer{0, ScriptConsole::listing({line("A", 0, kT, true), line("B", 0, kT, true)}), {}}, Answer{0, {}, {}}},
+       {Answer{0, root, {}}, Answer{0, {}, {}}},
+       {Answer{}},
        61,
-       {"cd B:\\", "dir", "cd A", "dir"}},
+       {"cd B:\\", "dir", "cd A", "dir"},
+       kStopped + "ST_DOWNLOAD_STOPPED_LISTING_EMPTY B:\\A\n" + kRunAgain + "|61"},
+      {"the way back to B:\\ refused",
+       {Answer{}},
+       {Answer{0, root, {}}, Answer{0, folderA, {}}},
+       {Answer{}, Answer{4, {}, {}}},
+       4,
+       {"cd B:\\", "dir", "cd A", "dir", "cd B:\\"},
+       kStopped + "ST_DOWNLOAD_STOPPED_NOT_DONE cd B:\\\n" + kRunAgain + "|4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1012,12 +1034,163 @@ TEST_F(UpdateDownload, IncrementalWalkStopsAtTheFirstFailingFolder) {
     script.commands.clear();
     script.answer(QStringLiteral("cd A"), c.cd);
     script.answer(QStringLiteral("dir"), c.dir);
+    script.answer(QStringLiteral("cd B:\\"), c.cdRoot);
     QDir(logFolder()).removeRecursively();
     page.download(false, QStringLiteral("R"), false);
     EXPECT_EQ(script.commands.mid(1), c.sent);
-    EXPECT_EQ(log().last(), QStringLiteral("End eErr = %1").arg(c.code));
-    EXPECT_TRUE(boxes().isEmpty());
+    const QStringList l = log();
+    EXPECT_TRUE(l.contains(QStringLiteral("End eErr = %1").arg(c.code))) << l.join(QLatin1Char('\n')).toStdString();
+    const QStringList b = boxes();
+    EXPECT_EQ(b, QStringList{c.box}) << b.join(QLatin1Char('\n')).toStdString();
   }
+  script.answer(QStringLiteral("cd B:\\"), {});
+}
+
+// Every incremental download that stops ends with a box that says the
+// update failed, what was not sent or not done, and the code; the boxes
+// the file's send and the flush show stay, and so do the log's lines.
+TEST_F(UpdateDownload, AnIncrementalDownloadThatStopsEndsWithABoxThatSaysWhere) {
+  const QString tree = page.qPanelPkgDir + QStringLiteral("/filesys");
+  const QString notCopied = tree + QStringLiteral("/NEW/Y.BIN");
+  const QString send = QStringLiteral("ST_DOWNLOAD_STOPPED_FILE_NOT_SENT B:\\A\\X.BIN\n") + kRunAgain;
+  struct Case {
+    const char* what;
+    const char* failing;  // the command that fails, and its code
+    int code;
+    QStringList boxes;
+    bool endLogged;  // "End eErr = code" is logged
+    int blocksOn = 0;  // what the switch to larger blocks answers
+  } cases[] = {
+      {"B:\\ not taken", "cd B:\\", 3, {kStopped + "ST_DOWNLOAD_STOPPED_FOLDER_NOT_LISTED B:\\\n" + kRunAgain + "|3"}, false},
+      {"B:\\ listed as nothing", "dir", 0, {kStopped + "ST_DOWNLOAD_STOPPED_LISTING_EMPTY B:\\\n" + kRunAgain + "|61"},
+       false},
+      // Where the additional file goes in the unpacked tree stands a file.
+      {"an additional file not copied on this computer", nullptr, 0,
+       {kStopped + "ST_DOWNLOAD_STOPPED_FILE_NOT_COPIED " + notCopied + "\nST_DOWNLOAD_STOPPED_PC_RUN_AGAIN|43"}, true},
+      {"a file's put refused", "put B:\\A\\X.BIN", 5,
+       {QStringLiteral("4|ST_ERROR_WHILE_DOWNLOADING_FILE X.BIN|5"), kStopped + send + "|5"}, true},
+      {"its copy to A: refused", "copy B:\\A\\X.BIN A: 0", 6,
+       {QStringLiteral("4|ST_ERROR_WHILE_DOWNLOADING_FILE X.BIN|6"),
+        kStopped + "ST_DOWNLOAD_STOPPED_NOT_DONE copy B:\\A\\X.BIN A: 0\n" + kRunAgain + "|6"},
+       true},
+      {"the flush refused", "flush A:", 7,
+       {QStringLiteral("4|ST_COULD_NOT_FLUSH_FILESYSTEM|7"),
+        kStopped + "ST_DOWNLOAD_STOPPED_NOT_DONE flush A:\n" + kRunAgain + "|7"},
+       true},
+      {"the larger blocks refused", nullptr, 0,
+       {kStopped + "ST_DOWNLOAD_STOPPED_BLOCKS_NOT_SWITCHED\n" + kRunAgain + "|9"}, true, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(tree).removeRecursively();
+    QDir(page.qPanelPkgDir + QStringLiteral("/addfiles")).removeRecursively();
+    ASSERT_TRUE(writeFile(tree + QStringLiteral("/A/X.BIN"), "x", kT));
+    if (QLatin1String(c.what) == QLatin1String("an additional file not copied on this computer")) {
+      ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/addfiles/NEW/Y.BIN"), "y", kT));
+      ASSERT_TRUE(writeFile(tree + QStringLiteral("/NEW"), "a file where the folder goes", kT));
+    }
+    script = ScriptConsole();
+    script.install(page);
+    emptyDevice();
+    calibratedDevice();
+    if (c.failing != nullptr) script.answer(QString::fromLatin1(c.failing), {Answer{c.code, {}, {}}});
+    page.ops().xmpack1024 = [&c](r7zzDirector&, bool on, bool) { return on ? c.blocksOn : 0; };
+    QDir(logFolder()).removeRecursively();
+    page.download(false, QStringLiteral("R"), false);
+    const QStringList b = boxes();
+    EXPECT_EQ(b, c.boxes) << b.join(QLatin1Char('\n')).toStdString();
+    const QString stopCode = c.boxes.last().section(QLatin1Char('|'), 2);
+    const QStringList l = log();
+    EXPECT_EQ(l.contains(QStringLiteral("End eErr = ") + stopCode), c.endLogged) << l.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(l.last().startsWith(QLatin1String("Download stopped - "))) << l.join(QLatin1Char('\n')).toStdString();
+    // Nothing is sent once the download stopped.
+    EXPECT_FALSE(script.commands.contains(QStringLiteral("drive C:"))) << script.commands.join(QLatin1Char('\n')).toStdString();
+  }
+}
+
+// The same for a download with Overwrite All: what stops it before the
+// package goes (the format, the check, the console not opened again, the
+// link not back), on its way (a file, the archive, the unpacking) and at
+// its end.
+TEST_F(UpdateDownload, AnOverwriteAllDownloadThatStopsEndsWithABoxThatSaysWhere) {
+  const QString notDone = QStringLiteral("ST_DOWNLOAD_STOPPED_NOT_DONE ");
+  struct Case {
+    const char* what;
+    const char* failing;  // the command that fails, and its code
+    int code;
+    QStringList boxes;
+    int connectResult = 1;  // what opening the console again returns
+    int blocksOff = 0;      // what the switch back from larger blocks answers
+  } cases[] = {
+      {"the format refused", "format *", 5, {kStopped + notDone + "format *\n" + kRunAgain + "|5"}},
+      {"the check refused", "check", 7,
+       {QStringLiteral("4|ST_COMMUNICATION_ERROR|7"), kStopped + notDone + "check\n" + kRunAgain + "|7"}},
+      {"the link lost at the check, the device not reached again", "check", 58,
+       {kStopped + notDone + "check\n" + kRunAgain + "|58"}, -1},
+      {"drive B: refused", "drive B:", 4, {kStopped + notDone + "drive B:\n" + kRunAgain + "|4"}},
+      {"an additional file's put refused", "put B:\\A.BIN", 5,
+       {QStringLiteral("4|ST_ERROR_WHILE_DOWNLOADING_FILE A.BIN|5"),
+        kStopped + "ST_DOWNLOAD_STOPPED_FILE_NOT_SENT B:\\A.BIN\n" + kRunAgain + "|5"}},
+      {"the archive's put refused", "put A:\\filesys.tar", 8,
+       {kStopped + "ST_DOWNLOAD_STOPPED_FILE_NOT_SENT A:\\filesys.tar\n" + kRunAgain + "|8"}},
+      {"the unpacking into A: refused", "drive A:", 9, {kStopped + notDone + "drive A:\n" + kRunAgain + "|9"}},
+      {"the archive not deleted", "del A:\\filesys.tar", 10,
+       {kStopped + notDone + "del A:\\filesys.tar\n" + kRunAgain + "|10"}},
+      {"the larger blocks not switched off", nullptr, 0,
+       {kStopped + "ST_DOWNLOAD_STOPPED_BLOCKS_NOT_SWITCHED\n" + kRunAgain + "|11"}, 1, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(page.qPanelPkgDir).removeRecursively();
+    archive();
+    ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/addfiles/A.BIN"), "a", kT));
+    page.bOvwAll = true;
+    script = ScriptConsole();
+    script.install(page);
+    // A device without calibration: nothing to put back.
+    script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, calibListing({}), {}}});
+    script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+    if (c.failing != nullptr) script.answer(QString::fromLatin1(c.failing), {Answer{c.code, {}, {}}});
+    script.connectResult = c.connectResult;
+    // The archive's group of transfers is the second.
+    int switchedOff = 0;
+    page.ops().xmpack1024 = [&](r7zzDirector&, bool on, bool) { return !on && ++switchedOff == 2 ? c.blocksOff : 0; };
+    QDir(logFolder()).removeRecursively();
+    page.download(false, QStringLiteral("R"), false);
+    const QStringList b = boxes();
+    EXPECT_EQ(b, c.boxes) << b.join(QLatin1Char('\n')).toStdString();
+    // The log's lines stay, the stop's after them.
+    const QStringList l = log();
+    EXPECT_TRUE(l.last().startsWith(QLatin1String("Download stopped - "))) << l.join(QLatin1Char('\n')).toStdString();
+  }
+  page.bOvwAll = false;
+}
+
+// Where the calibration is not on the device as it was, one last box says
+// both: the calibration's state first, then where the download stopped,
+// with the stop's code.
+TEST_F(UpdateDownload, OneLastBoxTellsTheCalibrationsStateAndWhereTheDownloadStopped) {
+  archive();
+  page.bOvwAll = true;
+  const QByteArray calib(300, 'k');
+  const QString before = calibListing({line("TCALIB.BIN", 300, kT)});
+  // Every put back is listed an hour early.
+  const QString after = calibListing({line("TCALIB.BIN", 300, kT - 3600)});
+  script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, before, {}}, Answer{0, before, {}}, Answer{0, after, {}}});
+  script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, calib}});
+  script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+  script.answer(QStringLiteral("untar A:\\filesys.tar"), {Answer{6, {}, {}}});
+  page.download(false, QStringLiteral("R"), false);
+  const QStringList b = boxes();
+  ASSERT_EQ(b.size(), 1) << b.join(QLatin1Char('\n')).toStdString();
+  const QRegularExpression box(QStringLiteral(
+      "^4\\|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_DIFFERS .*/tcalibcopy/unidentified_[0-9_]+\\n"
+      "ST_DOWNLOAD_STOPPED_NOT_DONE untar A:\\\\filesys\\.tar\\|6$"));
+  EXPECT_TRUE(box.match(b.first()).hasMatch()) << b.first().toStdString();
+  const QStringList l = log();
+  EXPECT_TRUE(l.contains(QStringLiteral("Update end - calibration not restored"))) << l.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(l.contains(QStringLiteral("UNTAR A to B eErr = 6"))) << l.join(QLatin1Char('\n')).toStdString();
+  page.bOvwAll = false;
 }
 
 TEST_F(UpdateDownload, NamesFromTheDeviceNeverReachOutsideTheUnpackedTree) {

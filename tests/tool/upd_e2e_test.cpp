@@ -361,7 +361,9 @@ TEST_F(UpdateEndToEnd, FailureRunsKeepTheCalibration) {
       // The third file's "put" is refused (two are let through).
       {"put fails on file 3", good, false,
        [&] { sim.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, 5, "put", 2)); },
-       {"4|ST_COMMUNICATION_ERROR|5", "4|ST_ERROR_WHILE_DOWNLOADING_FILE F02.BIN|5"}, false, false},
+       {"4|ST_COMMUNICATION_ERROR|5", "4|ST_ERROR_WHILE_DOWNLOADING_FILE F02.BIN|5",
+        "4|ST_UPDATE_ERROR - ST_DOWNLOAD_STOPPED_FILE_NOT_SENT B:\\DATA\\F02.BIN\nST_DOWNLOAD_STOPPED_RUN_AGAIN|5"},
+       false, false},
       // The configuration copy is the first "get", the calibration's the
       // others: each of its fetches fails.
       {"calibration fetch fails", good, true,

@@ -694,9 +694,14 @@ TEST_F(UpdateRun, PutFailingOnFileKStopsTheDownload) {
   const QStringList sent = rig.takeJournal().filter(QRegularExpression(QStringLiteral("^(put|copy|flush)")));
   EXPECT_EQ(sent.size(), 5);  // two files sent, the third refused
   EXPECT_TRUE(sent.last().startsWith(QStringLiteral("put B:\\DATA\\F02.BIN")));
-  // The console's own box, then the file's.
-  EXPECT_EQ(rig.takeBoxes(), (QStringList{"4|ST_COMMUNICATION_ERROR|5", "4|ST_ERROR_WHILE_DOWNLOADING_FILE F02.BIN|5"}));
-  EXPECT_EQ(rig.log().last(), QStringLiteral("End eErr = 5"));
+  // The console's own box, the file's, then the run's last box: the update
+  // failed, at that file.
+  EXPECT_EQ(rig.takeBoxes(), (QStringList{"4|ST_COMMUNICATION_ERROR|5", "4|ST_ERROR_WHILE_DOWNLOADING_FILE F02.BIN|5",
+                                          "4|ST_UPDATE_ERROR - ST_DOWNLOAD_STOPPED_FILE_NOT_SENT B:\\DATA\\F02.BIN\n"
+                                          "ST_DOWNLOAD_STOPPED_RUN_AGAIN|5"}));
+  const QStringList log = rig.log();
+  EXPECT_TRUE(log.contains(QStringLiteral("End eErr = 5")));
+  EXPECT_EQ(log.last(), QStringLiteral("Download stopped - ST_DOWNLOAD_STOPPED_FILE_NOT_SENT B:\\DATA\\F02.BIN eErr = 5"));
   EXPECT_FALSE(rig.logOpen());
 }
 
@@ -751,17 +756,20 @@ TEST_F(UpdateRun, EachSendShowsOneProgressDialogFromItsFirstFileToItsLast) {
 }
 
 // The operator presses Abort while a send runs: the transfer stops, the box
-// names the file with code 49 (no success box follows), nothing more goes
-// to the device, and the device keeps its calibration: with Overwrite All
-// it was put back right after the format, before the archive went.
+// names the file with code 49, the run's last box says that the update
+// failed at that file (no success box follows), nothing more goes to the
+// device, and the device keeps its calibration: with Overwrite All it was
+// put back right after the format, before the archive went.
 TEST_F(UpdateRun, AbortInTheDownloadEndsItWithCode49AndKeepsTheCalibration) {
+  const QString stopped = QStringLiteral("4|ST_UPDATE_ERROR - ST_DOWNLOAD_STOPPED_FILE_NOT_SENT ");
   const struct {
     const char* what;
     bool overwriteAll;
-    const char* box;  // without the file's name when null
+    const char* box;   // without the file's name when null
+    const char* lastBox;  // what the run's last box names, a regular expression
   } cases[] = {
-      {"the differing files", false, nullptr},
-      {"the archive", true, "4|ST_ERROR_WHILE_DOWNLOADING_FILE filesys.tar|49"},
+      {"the differing files", false, nullptr, "B:\\\\DATA\\\\F0\\d\\.BIN"},
+      {"the archive", true, "4|ST_ERROR_WHILE_DOWNLOADING_FILE filesys.tar|49", "A:\\\\filesys\\.tar"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -780,7 +788,10 @@ TEST_F(UpdateRun, AbortInTheDownloadEndsItWithCode49AndKeepsTheCalibration) {
     ASSERT_TRUE(closedWithBye());
     EXPECT_EQ(aborts, 1);
     const QStringList boxes = rig.takeBoxes();
-    ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(boxes.size(), 2) << boxes.join(QLatin1Char(' ')).toStdString();
+    const QRegularExpression last(QLatin1Char('^') + QRegularExpression::escape(stopped) + QLatin1String(c.lastBox) +
+                                  QStringLiteral("\nST_DOWNLOAD_STOPPED_RUN_AGAIN\\|49$"));
+    EXPECT_TRUE(last.match(boxes.last()).hasMatch()) << boxes.last().toStdString();
     if (c.box != nullptr) {
       EXPECT_EQ(boxes.first(), QLatin1String(c.box));
     } else {

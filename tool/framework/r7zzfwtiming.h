@@ -94,5 +94,10 @@ constexpr std::uint32_t kUpdDbstatusPauseMs = 500;
 constexpr int kUpdUnpackTickMs = 500;
 // A wait of the update processes the GUI's events at least this often.
 constexpr std::uint32_t kUpdWaitSliceMs = 20;
+// A file on the device and one on this PC are of the same time when their
+// modification times are less than this apart (a device's file system may
+// keep a time to two seconds only): the comparison before an incremental
+// send and the check of the device's folders after a download take it so.
+constexpr std::int64_t kUpdSameFileTimeMs = 2000;
 
 }  // namespace r7zzfw

@@ -360,8 +360,10 @@ void r7zzStdUpdatePage::checkfile(QString qSrcFilName, QString qDirLine) {
   if (!entry.sizeValid || !entry.timeValid) return;
   const QFileInfo local(qSrcFilName);
   if (!local.exists() || !local.isFile() || local.size() != entry.size) return;
-  // Whole seconds of the difference, its fraction dropped: below 2 s.
-  const qint64 diff = (local.lastModified().toMSecsSinceEpoch() - entry.time * 1000) / 1000;
-  if (diff > 1 || diff < -1) return;
+  if (!updSameFileTime(local.lastModified().toMSecsSinceEpoch(), entry.time)) return;
   QFile::remove(qSrcFilName);
+}
+
+bool updSameFileTime(qint64 localMs, qint64 listedSecs) {
+  return qAbs(localMs - listedSecs * 1000) < r7zzfw::kUpdSameFileTimeMs;
 }

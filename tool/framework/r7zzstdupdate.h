@@ -85,6 +85,8 @@ struct r7zzTarEntry {
   QString field;
   // The header's size field (a file's length).
   qint64 size = 0;
+  // The header's mtime field (seconds since 1970).
+  qint64 mtime = 0;
 };
 
 // What the update does on the device and on the package. Every member must
@@ -318,25 +320,33 @@ class r7zzStdUpdatePage : public PlainPage {
   // console's box.
   int formatSettle();
   // What the update sent to the device, by the path it has on each of the
-  // drives it goes to (B: and A:), "\" between folders: its size, or -1 for
-  // a folder.
-  using SentFiles = QMap<QString, qint64>;
+  // drives it goes to (B: and A:), "\" between folders: a file's size and
+  // the time it went with (its put's; an archive's file has the time of its
+  // header, which the device's unpacking gives it, and a copy to A: keeps
+  // the time of B:'s file), or a size of -1 for a folder.
+  struct SentFile {
+    qint64 size = -1;
+    qint64 time = 0;  // seconds since 1970 (UTC)
+  };
+  using SentFiles = QMap<QString, SentFile>;
   // The package's files and folders as the device makes them of the
   // archive and the additional files; false when the archive cannot be
   // read so (it was read so before anything was sent).
   bool packageSent(SentFiles* sent);
   // What the listings of the device show of what was sent
-  // (r7zzstdupdate_check.cpp): files missing or of another size, and (with
+  // (r7zzstdupdate_check.cpp): files missing, of another size or (to
+  // within r7zzfw::kUpdSameFileTimeMs) of another time, and (with
   // a device formatted before) files the package does not hold, each named
   // with its drive; a folder shown missing is named once in place of what
   // was sent into it; folders whose listing could not be read; a link that
   // failed (its code). Every name as a box shows it (updCharsShown).
   struct SentCheck {
-    QStringList missing, otherSize, extra, notRead;
+    QStringList missing, otherSize, otherTime, extra, notRead;
     int linkCode = 0;
-    bool clean() const {
-      return missing.isEmpty() && otherSize.isEmpty() && extra.isEmpty() && notRead.isEmpty() && linkCode == 0;
+    bool differs() const {
+      return !missing.isEmpty() || !otherSize.isEmpty() || !otherTime.isEmpty() || !extra.isEmpty();
     }
+    bool clean() const { return !differs() && notRead.isEmpty() && linkCode == 0; }
   };
   // Lists, on B: and A:, the folders that hold what was sent (every folder,
   // extrasToo) and compares them with it. Each drive is selected ("drive
@@ -345,8 +355,9 @@ class r7zzStdUpdatePage : public PlainPage {
   // device refuses is missing only where the listing of the folder it lies
   // in lacks it. Reads only.
   SentCheck sentCheck(const SentFiles& sent, bool extrasToo, const QString& driveNow);
+  class SentChecker;
 
-  // --- Listings read until two readings show the same ---
+  // --- Listings read until two readings show the same (r7zzstdupdate_read.cpp) ---
   // One reading of a listing (r7zzstdupdaterun.h).
   struct Reading;
   // Reads with `once` until two whole readings show the same (what noise
@@ -357,6 +368,9 @@ class r7zzStdUpdatePage : public PlainPage {
   // listing of that folder (a root without "." and "..", a folder below it
   // with them). *cd: the code of its "cd".
   Reading folderReadOnce(const QString& folder, int* cd = nullptr);
+  // "drive X:" when *needDrive (cleared once the device took it): a Seen
+  // reading when the device is on the drive, else why not.
+  Reading driveSelectOnce(const QString& drive, bool* needDrive);
 
   // --- The device's calibration ---
   // Where it stands on the device, as far as the device has shown it: a
@@ -428,9 +442,6 @@ class r7zzStdUpdatePage : public PlainPage {
   // One reading (*needDrive: "drive C:" goes first, and is cleared once the
   // device took it).
   Reading calibrationReadOnce(bool* needDrive);
-  // "drive X:" when *needDrive (cleared once the device took it): a Seen
-  // reading when the device is on the drive, else why not.
-  Reading driveSelectOnce(const QString& drive, bool* needDrive);
   // The listing of C:\ read until two readings agree.
   Reading calibRootRead();
   // Logs which command the device refused where a look ended on one.
@@ -622,8 +633,9 @@ class r7zzStdUpdatePage : public PlainPage {
   void lastBox(int kind, const QString& text, int code);
   // Shows `end` as the run's last box, with the notices.
   void calibEndTell(const CalibEnd& end, int kind = messageError);
-  // At the end of a download or run: the calibration's state in a box of
-  // its own when no last box carried it.
+  // At the end of a download or run, when no last box was shown: where the
+  // download stopped, with the calibration's state, or the calibration's
+  // state in a box of its own.
   void calibStateUntoldBox();
   // Tells the operator that another device answered after a reconnect (or
   // one that could not be compared with the run's), naming both, and
@@ -664,12 +676,24 @@ class r7zzStdUpdatePage : public PlainPage {
   // "drive B:", then the whole package or the files that differ; false:
   // the download ends.
   bool sendPackage(const QString& sMainfTyp, bool bRemotePanel, DownloadSent* sent);
-  // The incremental send: 0 done, -1 the download ends without a word, any
-  // other code the download ends with it.
+  // The incremental send: 0 done, -1 the download ends without "End eErr",
+  // any other code the download ends with it.
   int sendDiffering(const QString& sMainfTyp, bool bRemotePanel, DownloadSent* sent);
   // What the device's listings show of what was sent, and the last box.
   void checkAndReport(bool bFWwasUpdated, DownloadSent& sent);
   int incrementalWalk(const QString& rootListing);
+  // Where a download stopped: `what` (a text id), the file, folder or
+  // command it names as a box shows it (empty: none), the code, and the
+  // text id of what to do. A download's first stop is the one its last box
+  // tells (calibStateUntoldBox). Returns the code.
+  struct DownloadStop {
+    const char* what = "";
+    QString named;
+    int code = 0;
+    const char* advice = "";
+  };
+  int downloadStops(const char* what, const QString& named, int code,
+                    const char* advice = "ST_DOWNLOAD_STOPPED_RUN_AGAIN");
   void sharedProgressLabel();
   // A message box of the update, shown with the normal cursor: the wait
   // cursors are taken back for it and set again after it.
@@ -722,4 +746,6 @@ class r7zzStdUpdatePage : public PlainPage {
   std::optional<CalibEnd> calibEnd;
   // A last box of the run carried the calibration's state.
   bool calibCarried = false;
+  // The download stopped there (none: it did not).
+  std::optional<DownloadStop> downloadStop;
 };

@@ -27,6 +27,22 @@ constexpr int kFileByFileMax = 50;
 // Results for which the console shows no box of its own.
 bool consoleBoxSilent(int code) { return code == 19 || code == 49; }
 
+// The path a file of a local folder has on the device below its drive
+// ("SUB\\F.BIN").
+QString deviceRelative(const QDir& base, const QFileInfo& file) {
+  return base.relativeFilePath(file.filePath()).replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
+
+// What a download that stops names: a command the device did not carry
+// out, a file not sent, the block size of a group of transfers not
+// switched, a folder not listed or listed empty; the archive's device path.
+const char* const kStopNotDone = "ST_DOWNLOAD_STOPPED_NOT_DONE";
+const char* const kStopNotSent = "ST_DOWNLOAD_STOPPED_FILE_NOT_SENT";
+const char* const kStopBlocks = "ST_DOWNLOAD_STOPPED_BLOCKS_NOT_SWITCHED";
+const char* const kStopNotListed = "ST_DOWNLOAD_STOPPED_FOLDER_NOT_LISTED";
+const char* const kStopEmpty = "ST_DOWNLOAD_STOPPED_LISTING_EMPTY";
+const char* const kArchiveOnDevice = "A:\\filesys.tar";
+
 // The ticks of 500 ms the device takes to unpack an archive of `bytes`.
 qint64 unpackEstimate(qint64 bytes, bool lowerType, bool remotePanel) {
   const qint64 s = bytes < 1048576 ? 1048576 : bytes;
@@ -97,23 +113,33 @@ QuestionAnswerE r7zzStdUpdatePage::updQuestion(const QString& text) {
   return showQuestionBox(text, pDirector->currentPage(), -1);
 }
 
+int r7zzStdUpdatePage::downloadStops(const char* what, const QString& named, int code, const char* advice) {
+  if (!downloadStop) downloadStop = DownloadStop{what, named, code, advice};
+  return code;
+}
+
 int r7zzStdUpdatePage::sendFiles(const QList<QFileInfo>& files, qint64 total, const QString& baseDir, bool logSteps) {
   const QDir base(baseDir);
   for (int i = 0; i < files.size(); ++i) {
     const QFileInfo& file = files.at(i);
-    const QString relative = base.relativeFilePath(file.filePath()).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    const QString relative = deviceRelative(base, file);
     sharedProgressLabel();
     // One progress run covers the whole list.
-    int r = deviceTransfer(QStringLiteral("put B:\\") + relative + updPutSuffix(file), file.filePath(),
+    const QString target = QStringLiteral("B:\\") + relative;
+    int r = deviceTransfer(QStringLiteral("put ") + target + updPutSuffix(file), file.filePath(),
                            static_cast<long>(file.size()), true, true, i == 0 ? static_cast<long>(total) : 0);
     if (logSteps) updLogWrite(QStringLiteral("Put %1 eErr = %2").arg(i).arg(r));
-    if (r == 0) {
+    if (r != 0) {
+      downloadStops(kStopNotSent, target, r);
+    } else {
       RunCursor cursor;
       cursor.wait();
       QCoreApplication::processEvents();
-      r = deviceCommand(QStringLiteral("copy B:\\") + relative + QStringLiteral(" A:") + QStringLiteral(" 0"), true);
+      const QString copy = QStringLiteral("copy ") + target + QStringLiteral(" A:") + QStringLiteral(" 0");
+      r = deviceCommand(copy, true);
       cursor.restore();
       if (logSteps) updLogWrite(QStringLiteral("Copy %1 eErr = %2").arg(i).arg(r));
+      if (r != 0) downloadStops(kStopNotDone, copy, r);
     }
     if (r != 0) {
       updBox(messageError, tr("ST_ERROR_WHILE_DOWNLOADING_FILE") + QLatin1Char(' ') + file.fileName(), r);
@@ -131,18 +157,26 @@ int r7zzStdUpdatePage::flushA(bool logStep) {
   const int r = deviceCommand(QStringLiteral("flush A:"), true);
   if (logStep) updLogWrite(QStringLiteral("Flush A: eErr = %1").arg(r));
   cursor.restore();
-  if (r != 0)
+  if (r != 0) {
     updBox(messageError, tr("ST_COULD_NOT_FLUSH_FILESYSTEM"), r);
+    downloadStops(kStopNotDone, QStringLiteral("flush A:"), r);
+  }
   return r;
 }
 
 int r7zzStdUpdatePage::full_download(QString sMainfrType, bool bRemotePanel) {
   updLogWrite(QStringLiteral("full_download start"));
   const QString archive = qPanelPkgDir + QStringLiteral("/filesys.tar");
+  // A switch of the block size that failed stops the download there.
+  auto blocksSwitched = [this](int code) {
+    if (code != 0) downloadStops(kStopBlocks, QString(), code);
+    return code == 0;
+  };
   int result = 0;
   do {
     if (!QFileInfo::exists(archive)) {
       result = updCodeOpenFile;
+      downloadStops(kStopNotSent, QLatin1String(kArchiveOnDevice), result);
       break;
     }
     updLogWrite(QStringLiteral("Additional files"));
@@ -153,12 +187,12 @@ int r7zzStdUpdatePage::full_download(QString sMainfrType, bool bRemotePanel) {
       XmodemBlocks blocks(*this, XmodemBlocks::Blocks1024, bRemotePanel);
       result = blocks.onCode();
       updLogWrite(QStringLiteral("Tune download on 1 bRemotePanel = %1, eErr = %2").arg(bRemotePanel ? 1 : 0).arg(result));
-      if (result != 0) break;
+      if (!blocksSwitched(result)) break;
       const int loop = sendFiles(files, total, addDir, true);
       const int off = blocks.off();
       updLogWrite(QStringLiteral("Tune download off 1 eErr2 = %1").arg(off));
       result = loop != 0 ? loop : off;
-      if (result != 0) break;
+      if (loop != 0 || !blocksSwitched(off)) break;
       result = flushA(true);
       if (result != 0) break;
     }
@@ -166,7 +200,7 @@ int r7zzStdUpdatePage::full_download(QString sMainfrType, bool bRemotePanel) {
     XmodemBlocks blocks(*this, XmodemBlocks::Blocks1024, bRemotePanel);
     result = blocks.onCode();
     updLogWrite(QStringLiteral("Tune download on 2 bRemotePanel = %1, eErr = %2").arg(bRemotePanel ? 1 : 0).arg(result));
-    if (result != 0) break;
+    if (!blocksSwitched(result)) break;
 
     const QFileInfo tar(archive);
     sharedProgressLabel();
@@ -178,6 +212,7 @@ int r7zzStdUpdatePage::full_download(QString sMainfrType, bool bRemotePanel) {
       // still says it failed.
       updBox(messageError, tr("ST_ERROR_WHILE_DOWNLOADING_FILE") + QStringLiteral(" filesys.tar"), step);
     }
+    if (step != 0) downloadStops(kStopNotSent, QLatin1String(kArchiveOnDevice), step);
     if (step == 0) {
       // The device unpacks for a while: the bar moves with the estimate.
       pProgressDlg->setLabelText(tr("ST_UNPACKING"));
@@ -196,7 +231,10 @@ int r7zzStdUpdatePage::full_download(QString sMainfrType, bool bRemotePanel) {
       for (const Unpack& u : kUnpack) {
         step = deviceCommand(QString::fromLatin1(u.command), true);
         updLogWrite(QString::fromLatin1(u.log).arg(step));
-        if (step != 0) break;
+        if (step != 0) {
+          downloadStops(kStopNotDone, QString::fromLatin1(u.command), step);
+          break;
+        }
       }
       pProgressTimer->stop();
       pProgressDlg->setValue(100);
@@ -204,6 +242,7 @@ int r7zzStdUpdatePage::full_download(QString sMainfrType, bool bRemotePanel) {
     const int off = blocks.off();
     updLogWrite(QStringLiteral("Tune download off 2 eErr2 = %1").arg(off));
     result = step != 0 ? step : off;
+    if (step == 0) blocksSwitched(off);
   } while (false);
   updLogWrite(QStringLiteral("full_download end eErr = %1").arg(result));
   return result;
@@ -221,18 +260,19 @@ int r7zzStdUpdatePage::incrementalWalk(const QString& rootListing) {
       // A failure stops the walk where it is: the device may not be in the
       // folder the next step would take for granted.
       QString listing;
+      const QString folder = updCharsShown(QStringLiteral("B:\\") + entry.name, true);
       int r = deviceCommand(QStringLiteral("cd ") + entry.name, true);
       if (r == 0) r = deviceCommand(QStringLiteral("dir"), true, &listing);
-      if (r != 0) return r;
+      if (r != 0) return downloadStops(kStopNotListed, folder, r);
       const QStringList lines = updReplyLines(listing);
-      if (lines.isEmpty()) return updCodeOther;
+      if (lines.isEmpty()) return downloadStops(kStopEmpty, folder, updCodeOther);
       for (int k = 1; k < lines.size(); ++k) {
         const updListingLine file = updListingParse(lines.at(k));
         if (file.folder || !file.archive || !updDeviceNameSafe(file.name)) continue;
         checkfile(tree + entry.name + QLatin1Char('/') + file.name, lines.at(k));
       }
       r = deviceCommand(QStringLiteral("cd B:\\"), true);
-      if (r != 0) return r;
+      if (r != 0) return downloadStops(kStopNotDone, QStringLiteral("cd B:\\"), r);
     } else if (entry.archive && updDeviceNameSafe(entry.name)) {
       checkfile(tree + entry.name, root.at(i));
     }
@@ -274,7 +314,10 @@ r7zzStdUpdatePage::Formatted r7zzStdUpdatePage::keepAndFormat(bool* fetched, int
   calibHeld = *fetched ? CalibOnDevice::Found : CalibOnDevice::Absent;
   const int r = deviceCommand(QStringLiteral("format *"), true);
   updLogWrite(QStringLiteral("format all eErr = %1").arg(r));
-  if (r != 0) return Formatted::PutBackThenEnd;
+  if (r != 0) {
+    downloadStops(kStopNotDone, QStringLiteral("format *"), r);
+    return Formatted::PutBackThenEnd;
+  }
   // Whatever an earlier put left on the device is gone with the format.
   calibStrays.clear();
 
@@ -285,7 +328,10 @@ r7zzStdUpdatePage::Formatted r7zzStdUpdatePage::keepAndFormat(bool* fetched, int
     updOps.wait(r7zzfw::kUpdWaitAfterFormatMs);
     const int reopened = updOps.connect(*pDirector, nullptr, true, false, false, nullptr) < 0 ? updCodeReconnect : 0;
     updLogWrite(QStringLiteral("wait after format all eErr = %1").arg(reopened));
-    if (reopened != 0) return Formatted::Ended;
+    if (reopened != 0) {
+      downloadStops("ST_DOWNLOAD_STOPPED_CONSOLE_NOT_REOPENED", QString(), reopened);
+      return Formatted::Ended;
+    }
     if (!sameDeviceAgain()) {
       otherDeviceTell(QString());
       return Formatted::Ended;
@@ -305,10 +351,9 @@ r7zzStdUpdatePage::Formatted r7zzStdUpdatePage::keepAndFormat(bool* fetched, int
       otherDeviceTell(calibKept);
       return Formatted::Ended;
     case Reached::None:
-      if (*fetched)
-        calibEndTell(calibMissingEnd(calibKept, *check));
-      else
-        lastBox(messageError, tr("ST_COMMUNICATION_ERROR"), *check);
+      // One last box: the calibration's state, and the check not done.
+      if (*fetched) calibEnd = calibMissingEnd(calibKept, *check);
+      downloadStops(kStopNotDone, QStringLiteral("check"), *check);
       return Formatted::Ended;
   }
   return Formatted::Ended;
@@ -325,8 +370,8 @@ bool r7zzStdUpdatePage::formatAndPutBack(bool bRemotePanel) {
   if (fetched && calibrationRestore(bRemotePanel) == Restored::Lost) return false;
   if (formatted == Formatted::PutBackThenEnd) return false;
   if (check != 0) {
-    // Lost again: the run ends here, and says so.
-    if (updCodeIsLinkFailure(check)) updBox(messageError, tr("ST_COMMUNICATION_ERROR"), check);
+    // Refused, or lost again: the run ends here, and its last box says so.
+    downloadStops(kStopNotDone, QStringLiteral("check"), check);
     return false;
   }
   return true;
@@ -336,7 +381,15 @@ int r7zzStdUpdatePage::sendDiffering(const QString& sMainfTyp, bool bRemotePanel
   QString rootListing;
   int code = deviceCommand(QStringLiteral("cd B:\\"), true);
   if (code == 0) code = deviceCommand(QStringLiteral("dir"), true, &rootListing);
-  if (code != 0 || rootListing.isEmpty()) return -1;
+  // The download ends, without "End eErr": there is nothing to compare.
+  if (code != 0) {
+    downloadStops(kStopNotListed, QStringLiteral("B:\\"), code);
+    return -1;
+  }
+  if (rootListing.isEmpty()) {
+    downloadStops(kStopEmpty, QStringLiteral("B:\\"), updCodeOther);
+    return -1;
+  }
 
   // The additional files join the unpacked tree; where the archive has
   // the same file, its version stays.
@@ -348,7 +401,9 @@ int r7zzStdUpdatePage::sendDiffering(const QString& sMainfTyp, bool bRemotePanel
     const QString target = tree + QLatin1Char('/') + QDir(addDir).relativeFilePath(f.filePath());
     if (QFileInfo::exists(target)) continue;
     QDir().mkpath(QFileInfo(target).absolutePath());
-    if (!QFile::copy(f.filePath(), target)) return updCodeWriteFile;
+    if (!QFile::copy(f.filePath(), target))
+      return downloadStops("ST_DOWNLOAD_STOPPED_FILE_NOT_COPIED", updPathShown(target), updCodeWriteFile,
+                           "ST_DOWNLOAD_STOPPED_PC_RUN_AGAIN");
     // The copy keeps the time the device is compared with.
     QFile copied(target);
     if (copied.open(QIODevice::ReadWrite)) copied.setFileTime(f.lastModified(), QFileDevice::FileModificationTime);
@@ -363,28 +418,35 @@ int r7zzStdUpdatePage::sendDiffering(const QString& sMainfTyp, bool bRemotePanel
     sent->wholePackage = true;
     sent->drive = QStringLiteral("A:");
     code = deviceCommand(QStringLiteral("drive B:"), true);
-    return code != 0 ? code : full_download(sMainfTyp, bRemotePanel);
+    return code != 0 ? downloadStops(kStopNotDone, QStringLiteral("drive B:"), code)
+                     : full_download(sMainfTyp, bRemotePanel);
   }
   sent->drive = QStringLiteral("B:");
   XmodemBlocks blocks(*this, XmodemBlocks::Blocks1024, bRemotePanel);
   code = blocks.onCode();
-  if (code == 0) {
+  if (code != 0) {
+    downloadStops(kStopBlocks, QString(), code);
+  } else {
     const int loop = sendFiles(files, total, tree, false);
     const int off = blocks.off();
     code = loop != 0 ? loop : off;
+    if (loop == 0 && off != 0) downloadStops(kStopBlocks, QString(), off);
     if (code == 0) code = flushA(false);
   }
-  // What went one by one, by its path on the device.
+  // What went one by one, by its path on the device, with its put's size
+  // and time.
   for (const QFileInfo& f : files)
-    sent->files.insert(QDir(tree).relativeFilePath(f.filePath()).replace(QLatin1Char('/'), QLatin1Char('\\')),
-                       f.size());
+    sent->files.insert(deviceRelative(QDir(tree), f), SentFile{f.size(), f.lastModified().toSecsSinceEpoch()});
   return code;
 }
 
 bool r7zzStdUpdatePage::sendPackage(const QString& sMainfTyp, bool bRemotePanel, DownloadSent* sent) {
   int code = deviceCommand(QStringLiteral("drive B:"), true);
   updLogWrite(QStringLiteral("drive b: eErr = %1").arg(code));
-  if (code != 0) return false;
+  if (code != 0) {
+    downloadStops(kStopNotDone, QStringLiteral("drive B:"), code);
+    return false;
+  }
   if (bOvwAll) {
     updLogWrite(QStringLiteral("full_download(sMainfTyp = %1, bRemotePanel = %2)").arg(sMainfTyp).arg(bRemotePanel ? 1 : 0));
     if (full_download(sMainfTyp, bRemotePanel) != 0) return false;
@@ -413,6 +475,7 @@ void r7zzStdUpdatePage::checkAndReport(bool bFWwasUpdated, DownloadSent& sent) {
     const SentCheck seen = sentCheck(sent.files, bOvwAll, sent.drive);
     check.missing = seen.missing;
     check.otherSize = seen.otherSize;
+    check.otherTime = seen.otherTime;
     check.extra = seen.extra;
     check.notRead += seen.notRead;
     check.linkCode = seen.linkCode;
@@ -424,6 +487,7 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
   updLogWrite(QStringLiteral("download start - bOverWrite = %1").arg(bOvwAll ? 1 : 0));
   calibEnd.reset();
   calibCarried = false;
+  downloadStop.reset();
   calibHeld = CalibOnDevice::Unknown;
   if (!running) {
     // Called outside a run, the device of the open console is the run's.
@@ -435,4 +499,7 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
     if (sendPackage(sMainfTyp, bRemotePanel, &sent)) checkAndReport(bFWwasUpdated, sent);
   }
   calibStateUntoldBox();
+  // Told now, in that box or a last box before it: the stop is this
+  // download's alone.
+  downloadStop.reset();
 }

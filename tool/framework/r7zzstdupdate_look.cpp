@@ -8,60 +8,10 @@
 // is what the device holds, whatever its bytes: a file of another name is
 // no calibration.
 #include "r7zzcalibpaths.h"
-#include "r7zzfwtiming.h"
 #include "r7zzstdupdate.h"
 #include "r7zzstdupdaterun.h"
 
 using namespace r7zzcalib;
-
-r7zzStdUpdatePage::Reading r7zzStdUpdatePage::readAlike(const std::function<Reading()>& once, const char* what) {
-  QList<Reading> seen;
-  Reading last;
-  bool timedOut = false;
-  for (int reading = 0; reading < r7zzfw::kUpdListingReadings; ++reading) {
-    last = once();
-    if (last.kind == Reading::Kind::Link) return last;
-    // A reply that did not come in time may be one whose end the line
-    // garbled; two in a row tell of a device that does not answer.
-    const bool timeOut = last.code == kUpdCodeReplyTimeOut;
-    if (timeOut && timedOut) {
-      last.kind = Reading::Kind::Link;
-      last.why = CalibLook::Why::Link;
-      return last;
-    }
-    timedOut = timeOut;
-    if (last.kind != Reading::Kind::Seen) continue;
-    for (const Reading& s : seen)
-      if (s.sameAs(last)) return last;
-    seen << last;
-  }
-  if (seen.isEmpty()) return last;
-  // Whole readings, never the same twice: none of them is taken.
-  updLogWrite(QStringLiteral("%1: %2 readings, none shown alike twice").arg(QLatin1String(what)).arg(seen.size()));
-  Reading none;
-  none.code = updCodeOther;
-  none.why = CalibLook::Why::ListingNotRead;
-  return none;
-}
-
-r7zzStdUpdatePage::Reading r7zzStdUpdatePage::driveSelectOnce(const QString& drive, bool* needDrive) {
-  Reading r;
-  r.kind = Reading::Kind::Seen;
-  if (!*needDrive) return r;
-  // No command lists the device's drives: a refused drive cannot be told
-  // from a device that struggles with its file system.
-  const int code = deviceCommand(QStringLiteral("drive ") + drive);
-  if (code == 0) {
-    *needDrive = false;
-    return r;
-  }
-  r.code = code;
-  r.kind = updCodeIsLinkGone(code) ? Reading::Kind::Link : Reading::Kind::Nothing;
-  r.why = updCodeIsLinkGone(code)    ? CalibLook::Why::Link
-          : updCodeIsRefusal(code) ? CalibLook::Why::DriveRefused
-                                   : CalibLook::Why::ListingNotRead;
-  return r;
-}
 
 r7zzStdUpdatePage::Reading r7zzStdUpdatePage::calibrationReadOnce(bool* needDrive) {
   const Reading drive = driveSelectOnce(QLatin1String(kDrive), needDrive);

@@ -3,7 +3,7 @@
 // was sent. A calibration that is not on the device as it was, a put-back
 // that could not be confirmed, files a put made besides it and a record
 // that could not be written are carried by the run's last box, whatever
-// came after them.
+// came after them; a download that stopped says where in that box too.
 #include "r7zzdirector.h"
 #include "r7zzfwtiming.h"
 #include "r7zzguiutils.h"
@@ -129,6 +129,25 @@ void r7zzStdUpdatePage::calibEndTell(const CalibEnd& end, int kind) {
 
 void r7zzStdUpdatePage::calibStateUntoldBox() {
   if (calibCarried) return;
+  if (downloadStop) {
+    // The download stopped: one last box says where, after the
+    // calibration's state when the calibration is not on the device as it
+    // was (that text says what to do), with the stop's code.
+    const DownloadStop& stop = *downloadStop;
+    const QString where = tr(stop.what) + (stop.named.isEmpty() ? QString() : QLatin1Char(' ') + stop.named);
+    QString text = tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + where + QLatin1Char('\n') + tr(stop.advice);
+    if (calibEnd) {
+      updLogWrite(QStringLiteral("Update end - calibration not restored"));
+      text = calibEnd->text + QLatin1Char('\n') + where;
+    }
+    calibNoticesLog();
+    updLogWrite(QStringLiteral("Download stopped - %1%2 eErr = %3")
+                    .arg(QLatin1String(stop.what),
+                         stop.named.isEmpty() ? QString() : QLatin1Char(' ') + stop.named)
+                    .arg(stop.code));
+    lastBox(messageError, text + calibNotices(), stop.code);
+    return;
+  }
   if (calibEnd) {
     // The run ended on another failure after the calibration was left off
     // the device: its box comes last.
@@ -181,9 +200,10 @@ void r7zzStdUpdatePage::successReport(bool downloaded, const SentCheck& sent) {
   };
   named("ST_DEVICE_FILES_MISSING", sent.missing);
   named("ST_DEVICE_FILES_OTHER_SIZE", sent.otherSize);
+  named("ST_DEVICE_FILES_OTHER_TIME", sent.otherTime);
   named("ST_DEVICE_FILES_NOT_IN_PACKAGE", sent.extra);
   named("ST_DEVICE_FOLDERS_NOT_READ", sent.notRead);
-  const bool differs = !sent.missing.isEmpty() || !sent.otherSize.isEmpty() || !sent.extra.isEmpty();
+  const bool differs = sent.differs();
   if (!sent.clean())
     updLogWrite(QStringLiteral("Update end - files on the device %1 eErr = %2")
                     .arg(differs ? QStringLiteral("differ") : QStringLiteral("not checked"))

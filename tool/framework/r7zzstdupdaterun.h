@@ -211,6 +211,10 @@ QString updPutSuffix(const QFileInfo& file);
 QString updPutSuffix(qint64 size, qint64 mtime);
 // The lines of a console reply, without their line ends.
 QStringList updReplyLines(const QString& reply);
+// A file's modification time on this PC (in ms since 1970) and the time a
+// device listing gives a file (in seconds) are the same to the device's
+// precision (r7zzfw::kUpdSameFileTimeMs).
+bool updSameFileTime(qint64 localMs, qint64 listedSecs);
 
 // The first line of a text file, without its line end and outer blanks;
 // empty when the file cannot be read.

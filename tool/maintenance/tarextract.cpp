@@ -506,7 +506,8 @@ int Untar_List(const wchar_t* pwszArchive, UntarListE how, const std::function<i
       iResult = UNTAR_NAME;
       break;
     }
-    const UntarEntryS sOut{sEntry.sName, sEntry.cType, sEntry.bPlain, sEntry.sLongName, sEntry.sField, sEntry.ullSize};
+    const UntarEntryS sOut{sEntry.sName,  sEntry.cType,   sEntry.bPlain,  sEntry.sLongName,
+                           sEntry.sField, sEntry.ullSize, sEntry.ullMtime};
     iResult = visit ? visit(sOut) : UNTAR_END;
     if (iResult != UNTAR_END) break;
     if (!sEntry.bSizePlain) {

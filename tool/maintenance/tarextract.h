@@ -89,6 +89,9 @@ struct UntarEntryS {
   // The header's size field (UNTAR_LIST_HEADERS; for UNTAR_LIST_ENTRIES
   // the size of the entry's data).
   unsigned long long size = 0;
+  // The header's mtime field, seconds since 1970 (UNTAR_LIST_ENTRIES: an
+  // extended header's mtime where it gives one).
+  unsigned long long mtime = 0;
 };
 
 // How Untar_List reads an archive.

@@ -48,6 +48,7 @@ int packageNames(const QString& archive, bool asHeaders, const std::function<int
     t.longName = QFile::decodeName(QByteArray::fromStdString(e.longName));
     t.field = QString::fromLatin1(e.field.c_str());
     t.size = static_cast<qint64>(e.size);
+    t.mtime = static_cast<qint64>(e.mtime);
     return visit(t);
   });
 }
