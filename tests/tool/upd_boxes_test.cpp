@@ -13,7 +13,6 @@
 #include "dbtranslator.h"
 #include "devsimvfs.h"
 #include "qvxmessagebox.h"
-#include "r7zzcalibrecord.h"
 #include "r7zzdirector.h"
 #include "r7zzfileutils.h"
 #include "r7zzstdupdate.h"
@@ -269,13 +268,8 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
 // The question which of two calibrations the device keeps says each one's
 // size and time plainly, and is shown whole.
 TEST_F(UpdateBoxes, TheQuestionOfTwoCalibrationsIsPlainAndShownWhole) {
-  const QString folder = page.updFolderGet() + QStringLiteral("/tcalibcopy/dev_") +
-                         QString::fromLatin1(QByteArray("SN-0000000001").toHex());
   const QByteArray copy("calibration of this device");
-  ASSERT_TRUE(writeFile(folder + QStringLiteral("/tcalib.bin"), copy, kT));
-  r7zzDeviceIdentity device = ScriptConsole::defaultIdentity();
-  device.serial = QStringLiteral("SN-0000000001");
-  ASSERT_TRUE(r7zzCalibRecord::of(device, copy, kT + 100, kT).write(folder + QStringLiteral("/device.txt")));
+  ASSERT_TRUE(keepCalibCopy(calibFolderOf(page.updFolderGet(), "SN-0000000001"), "SN-0000000001", copy, kT));
   script.answer(QLatin1String(ScriptConsole::kCalibDir),
                 {Answer{0, ScriptConsole::calibListing({line("TCALIB.BIN", 700, kT + 86400)}), {}}});
   script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(700, 'o')}});

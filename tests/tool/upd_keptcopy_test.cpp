@@ -87,22 +87,19 @@ class UpdateKeptCopy : public ::testing::TestWithParam<std::tuple<mainttest::Med
     p.fs = numberedFiles(2);
     pkg = buildPackage(rig.work(QStringLiteral("w")), QStringLiteral("pkg.tar"), p);
     ASSERT_FALSE(pkg.isEmpty());
-    folder = rig.page->updFolderGet() + QStringLiteral("/tcalibcopy/dev_") +
-             QString::fromLatin1(QByteArray(kSerial).toHex());
+    folder = calibFolderOf(rig.page->updFolderGet(), kSerial);
   }
 
   // The copy an earlier run kept, and its record with the notes.
   void keptCopy(int notes) {
     QDir(folder).removeRecursively();
     const QByteArray copy = qbytes(copyBytes());
-    ASSERT_TRUE(writeFile(folder + QStringLiteral("/tcalib.bin"), copy, kT));
-    r7zzDeviceIdentity device;
-    device.read = true;
-    device.serial = QString::fromLatin1(kSerial);
-    r7zzCalibRecord rec = r7zzCalibRecord::of(device, copy, kT + 100, kT);
+    ASSERT_TRUE(keepCalibCopy(folder, kSerial, copy, kT));
+    const QString record = folder + QStringLiteral("/device.txt");
+    r7zzCalibRecord rec;
+    ASSERT_TRUE(rec.read(record));
     // Every put of that run arrived a second off.
     if (notes == PutFailed || notes == BothNotes) rec.notePutFailed(copy.size(), kT + 1, copy);
-    const QString record = folder + QStringLiteral("/device.txt");
     ASSERT_TRUE(rec.write(record));
     // An earlier version noted each put it began.
     if (notes == PutStarted || notes == BothNotes)

@@ -18,7 +18,6 @@
 #include "maint_console.h"
 #include "qtprint.h"
 #include "qvxmessagebox.h"
-#include "r7zzcalibrecord.h"
 #include "upd_rig.h"
 
 using namespace updtest;
@@ -58,29 +57,23 @@ const Case kCases[] = {
     {"a copy, 0 bytes at the copy's time", Listing::ZeroBytes, true, kCopyTime, QDialog::Rejected},
 };
 
-class UpdateUnlisted : public ::testing::TestWithParam<std::tuple<mainttest::Medium, int>> {
+// The rig on a device with a serial number, and a package of two files.
+template <typename Param>
+class UnlistedFixture : public ::testing::TestWithParam<Param> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(rig.start(std::get<0>(GetParam())));
+    ASSERT_TRUE(rig.start(std::get<0>(this->GetParam())));
     rig.console().setPanelVersion("V1.2.0");
     rig.s.server.serial = kSerial;
     Package p;
     p.fs = numberedFiles(2);
     pkg = buildPackage(rig.work(QStringLiteral("w")), QStringLiteral("pkg.tar"), p);
     ASSERT_FALSE(pkg.isEmpty());
-    folder = rig.page->updFolderGet() + QStringLiteral("/tcalibcopy/dev_") +
-             QString::fromLatin1(QByteArray(kSerial).toHex());
+    folder = calibFolderOf(rig.page->updFolderGet(), kSerial);
   }
 
   // The copy an earlier run kept for the device, and its record.
-  void keptCopy() {
-    const QByteArray copy = qbytes(copyBytes);
-    ASSERT_TRUE(writeFile(folder + QStringLiteral("/tcalib.bin"), copy, kCopyTime));
-    r7zzDeviceIdentity device;
-    device.read = true;
-    device.serial = QString::fromLatin1(kSerial);
-    ASSERT_TRUE(r7zzCalibRecord::of(device, copy, kCopyTime + 100, kCopyTime).write(folder + QStringLiteral("/device.txt")));
-  }
+  void keptCopy() { ASSERT_TRUE(keepCalibCopy(folder, kSerial, qbytes(copyBytes), kCopyTime)); }
 
   // A file the update kept on this computer for the device holds these
   // bytes, as the transfer brought them: the zero fill of its last block
@@ -107,6 +100,8 @@ class UpdateUnlisted : public ::testing::TestWithParam<std::tuple<mainttest::Med
   const Bytes copyBytes = mainttest::pattern(2000, 7);
   const Bytes deviceBytes = mainttest::pattern(1800, 3);
 };
+
+class UpdateUnlisted : public UnlistedFixture<std::tuple<mainttest::Medium, int>> {};
 
 TEST_P(UpdateUnlisted, AFileTheListingLacksIsAskedForAndNeverLost) {
   const Case& c = kCases[std::get<1>(GetParam())];
@@ -158,38 +153,21 @@ INSTANTIATE_TEST_SUITE_P(Media, UpdateUnlisted,
 // for: it is updated without a question, and the copy of an earlier run goes
 // back unasked. The refusal is asked twice, alike: a command the line
 // changed on its way may be refused for another path.
-class UpdateWithoutCalibration : public ::testing::TestWithParam<std::tuple<mainttest::Medium, bool>> {};
+class UpdateWithoutCalibration : public UnlistedFixture<std::tuple<mainttest::Medium, bool>> {};
 
 TEST_P(UpdateWithoutCalibration, IsUpdatedWithoutAQuestion) {
   const bool copyWaiting = std::get<1>(GetParam());
-  UpdateRig rig;
-  ASSERT_TRUE(rig.start(std::get<0>(GetParam())));
-  rig.console().setPanelVersion("V1.2.0");
-  rig.s.server.serial = kSerial;
-  Package p;
-  p.fs = numberedFiles(2);
-  const QString pkg = buildPackage(rig.work(QStringLiteral("w")), QStringLiteral("pkg.tar"), p);
-  ASSERT_FALSE(pkg.isEmpty());
-  const QString folder = rig.page->updFolderGet() + QStringLiteral("/tcalibcopy/dev_") +
-                         QString::fromLatin1(QByteArray(kSerial).toHex());
-  const Bytes copy = mainttest::pattern(2000, 7);
-  if (copyWaiting) {
-    ASSERT_TRUE(writeFile(folder + QStringLiteral("/tcalib.bin"), qbytes(copy), kCopyTime));
-    r7zzDeviceIdentity device;
-    device.read = true;
-    device.serial = QString::fromLatin1(kSerial);
-    ASSERT_TRUE(r7zzCalibRecord::of(device, qbytes(copy), kCopyTime + 100, kCopyTime).write(folder + QStringLiteral("/device.txt")));
-  }
+  if (copyWaiting) ASSERT_NO_FATAL_FAILURE(keptCopy());
   rig.console().removeFile(kCalib);
   rig.takeJournal();
   rig.run(pkg, true);
-  sesstest::SessionRig::waitFor([&rig] { return !rig.console().active(); }, 1000);
+  sesstest::SessionRig::waitFor([this] { return !rig.console().active(); }, 1000);
   const QStringList boxes = rig.takeBoxes().filter(QRegularExpression(QStringLiteral("^[024]\\|")));
   const QStringList sent = rig.takeJournal();
   EXPECT_TRUE(rig.questions.isEmpty());
   if (copyWaiting) {
     EXPECT_EQ(boxes, QStringList{kSuccess});
-    EXPECT_EQ(rig.console().readFile(kCalib), std::optional<Bytes>(copy));
+    EXPECT_EQ(rig.console().readFile(kCalib), std::optional<Bytes>(copyBytes));
   } else {
     // Updated; the last box says the device holds no calibration.
     ASSERT_EQ(boxes.size(), 1);

@@ -15,6 +15,7 @@
 #include "devcon.h"
 #include "devsimulator.h"
 #include "qvxmessagebox.h"
+#include "r7zzcalibrecord.h"
 #include "r7zzdirector.h"
 #include "r7zzoplog.h"
 
@@ -225,6 +226,22 @@ UpdateRig::UpdateRig() {
     return result;
   };
   answerQuestions(true);
+}
+
+QString calibFolderOf(const QString& updateFolder, const QByteArray& serial) {
+  return updateFolder + QStringLiteral("/tcalibcopy/dev_") + QString::fromLatin1(serial.toHex());
+}
+
+::testing::AssertionResult keepCalibCopy(const QString& folder, const QByteArray& serial, const QByteArray& bytes,
+                                         qint64 listed) {
+  if (!writeFile(folder + QStringLiteral("/tcalib.bin"), bytes, listed))
+    return ::testing::AssertionFailure() << "the copy was not written";
+  r7zzDeviceIdentity device;
+  device.read = true;
+  device.serial = QString::fromLatin1(serial);
+  if (!r7zzCalibRecord::of(device, bytes, listed + 100, listed).write(folder + QStringLiteral("/device.txt")))
+    return ::testing::AssertionFailure() << "the record was not written";
+  return ::testing::AssertionSuccess();
 }
 
 UpdateRig::~UpdateRig() {

@@ -89,6 +89,17 @@ devsim::ConsoleFault consoleFault(devsim::ConsoleFaultKind kind, int arg, const 
 // package has.
 QStringList overwriteAllLog(const QString& deviceVersion, int additionalFiles);
 
+// --- Calibration copies --------------------------------------------------------
+
+// The folder that keeps the calibration of the device with that serial
+// number, below the update folder.
+QString calibFolderOf(const QString& updateFolder, const QByteArray& serial);
+// A copy of the calibration an earlier update kept in that folder for the
+// device with that serial number, dated as the device listed it, and its
+// record (fetched 100 s after that time).
+::testing::AssertionResult keepCalibCopy(const QString& folder, const QByteArray& serial, const QByteArray& bytes,
+                                         qint64 listed);
+
 // --- The rig --------------------------------------------------------------------
 
 // One flashing the update asked for.
