@@ -35,8 +35,6 @@ constexpr std::int64_t kT = 1780000000;
 
 using Bytes = std::vector<std::uint8_t>;
 
-QByteArray qbytes(const Bytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size())); }
-
 // What the device holds when the update starts.
 struct Row {
   const char* what;

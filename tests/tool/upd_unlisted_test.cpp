@@ -32,8 +32,6 @@ constexpr std::int64_t kDeviceTime = 1785000000;
 
 using Bytes = std::vector<std::uint8_t>;
 
-QByteArray qbytes(const Bytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size())); }
-
 // How the device's listing misdescribes the file in every reading.
 enum class Listing { LeavesOut, ZeroBytes };
 

@@ -228,6 +228,10 @@ UpdateRig::UpdateRig() {
   answerQuestions(true);
 }
 
+QByteArray qbytes(const std::vector<std::uint8_t>& bytes) {
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+}
+
 QString calibFolderOf(const QString& updateFolder, const QByteArray& serial) {
   return updateFolder + QStringLiteral("/tcalibcopy/dev_") + QString::fromLatin1(serial.toHex());
 }

@@ -91,6 +91,9 @@ QStringList overwriteAllLog(const QString& deviceVersion, int additionalFiles);
 
 // --- Calibration copies --------------------------------------------------------
 
+// The bytes of a device's file as the PC holds them.
+QByteArray qbytes(const std::vector<std::uint8_t>& bytes);
+
 // The folder that keeps the calibration of the device with that serial
 // number, below the update folder.
 QString calibFolderOf(const QString& updateFolder, const QByteArray& serial);
