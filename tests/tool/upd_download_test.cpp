@@ -567,6 +567,7 @@ TEST_F(UpdateDownload, TheLastBoxSaysWhetherTheDeviceHoldsItsCalibration) {
     bool listingCut = false;     // the calibration's folder is listed cut inside the file's line
     bool readBackFails = false;  // the device refuses the put-back's read-back
     int driveC = 0;              // what "drive C:" answers
+    bool listingLacksIt = false; // the calibration's folder is listed without the file the device holds
   } cases[] = {
       {"overwrite all, calibration put back", true, "", true, true, false, false, "0\\|" + completed + "\\|"},
       {"overwrite all, no calibration", true, "", false, false, false, false, "2\\|" + completed + none + "\\|"},
@@ -591,6 +592,9 @@ TEST_F(UpdateDownload, TheLastBoxSaysWhetherTheDeviceHoldsItsCalibration) {
       {"overwrite all, read-back refused", true, "", true, false, false, false,
        "4\\|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_NOT_CONFIRMED (.*/tcalibcopy/unidentified_[0-9_]+)\\|5", false,
        true},
+      // A listing that lacks the file the device sends proves nothing.
+      {"incremental, the listing lacks the calibration the device sends", false, "S0001", true, false, false, false,
+       "2\\|" + upToDate + "\\nST_CALIBRATION_ON_DEVICE_NOT_READ\\|", false, false, 0, true},
       // A device that refuses drive C: is told so, not that the link failed.
       {"incremental, drive C: refused", false, "S0001", true, false, false, false,
        "2\\|" + upToDate + "\\nST_CALIBRATION_ON_DEVICE_NOT_READ\\nST_DRIVE_C_NOT_TAKEN\\|", false, false, 4},
@@ -607,9 +611,10 @@ TEST_F(UpdateDownload, TheLastBoxSaysWhetherTheDeviceHoldsItsCalibration) {
     script.answer(QStringLiteral("cd C:\\CALIB"), {Answer{c.calibrated ? 0 : 3, {}, {}}});
     script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({calibLine}), {}}});
     script.answer(QLatin1String(ScriptConsole::kCalibDir),
-                  {c.listingFails ? Answer{58, {}, {}}
-                   : c.listingCut ? Answer{0, calibListing({}) + calibLine.left(5), {}}
-                                  : Answer{0, calibListing({calibLine}), {}}});
+                  {c.listingFails      ? Answer{58, {}, {}}
+                   : c.listingCut      ? Answer{0, calibListing({}) + calibLine.left(5), {}}
+                   : c.listingLacksIt ? Answer{0, calibListing({}), {}}
+                                       : Answer{0, calibListing({calibLine}), {}}});
     QList<Answer> gets{Answer{0, {}, QByteArray(300, 'k')}};
     if (c.readBackFails) gets << Answer{5, {}, {}};
     // This computer cannot write what the read-back brings.

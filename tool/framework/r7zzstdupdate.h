@@ -480,6 +480,9 @@ class r7zzStdUpdatePage : public PlainPage {
   // look, or of the fetch). A file the device sent otherwise than listed
   // is in `sent`, not whole.
   CalibHeld calibrationHeldRead(int* code, CalibLook::Why* why);
+  // A look whose word that the file is absent or empty the device
+  // confirmed (else not known); a file it lists is not fetched.
+  CalibLook calibrationLookConfirmed();
   QString calibCopyPath() const;
 
   // What is kept on this PC (r7zzstdupdate_keep.cpp). Writes the device's

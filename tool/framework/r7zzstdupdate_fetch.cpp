@@ -202,6 +202,34 @@ r7zzStdUpdatePage::CalibHeld r7zzStdUpdatePage::calibrationHeldRead(int* code, C
   return held;
 }
 
+r7zzStdUpdatePage::CalibLook r7zzStdUpdatePage::calibrationLookConfirmed() {
+  using Outcome = CalibFetched::Outcome;
+  CalibLook look = calibrationLook();
+  if (look.on != CalibOnDevice::Absent && look.on != CalibOnDevice::Empty) return look;
+  const CalibFetched f = calibrationFetch(look);
+  switch (f.outcome) {
+    case Outcome::Refused:
+      return look;
+    case Outcome::Fetched:
+      // Sent nothing: an empty file.
+      look.on = CalibOnDevice::Empty;
+      return look;
+    case Outcome::NotAsListed:
+      look.why = CalibLook::Why::Unlisted;
+      break;
+    case Outcome::Link:
+      look.why = CalibLook::Why::Link;
+      break;
+    case Outcome::Local:
+    case Outcome::Failed:
+      look.why = CalibLook::Why::AbsenceNotConfirmed;
+      break;
+  }
+  look.on = CalibOnDevice::Unknown;
+  look.code = f.code;
+  return look;
+}
+
 QString r7zzStdUpdatePage::calibDeviceFolder() {
   // A device without serial number gets a folder of its own that no later
   // update puts back by itself; made once in a run.

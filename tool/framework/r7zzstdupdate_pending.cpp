@@ -65,11 +65,9 @@ bool r7zzStdUpdatePage::calibrationPending(Run& run) {
     // The device is only looked at: an earlier run may have left it
     // without its calibration, which the box says besides where the device
     // confirmed it.
-    int code = 0;
-    CalibLook::Why why = CalibLook::Why::Seen;
-    const CalibHeld seen = calibrationHeldRead(&code, &why);
+    const CalibOnDevice held = calibrationLookConfirmed().on;
     run.cursor.restore();
-    calibEndTell(calibCopyRefusedEnd(p, check, false, seen.whole() ? seen.look.on : CalibOnDevice::Unknown));
+    calibEndTell(calibCopyRefusedEnd(p, check, false, held));
     return endRun();
   }
   for (const QString& p : pending)

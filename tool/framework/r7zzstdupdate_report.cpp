@@ -226,7 +226,7 @@ void r7zzStdUpdatePage::successReport(bool downloaded, const SentCheck& sent) {
   // one, which leaves drive C: alone, looks.
   CalibLook look;
   look.on = calibHeld;
-  if (!bOvwAll) look = calibrationLook();
+  if (!bOvwAll) look = calibrationLookConfirmed();
   if (look.on != CalibOnDevice::Found) {
     calibMaybeMissingBox(logged, success + notices, look.on, look.why);
   } else {
