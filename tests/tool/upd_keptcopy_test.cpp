@@ -100,8 +100,9 @@ class UpdateKeptCopy : public ::testing::TestWithParam<std::tuple<mainttest::Med
     if (notes == PutFailed || notes == BothNotes) rec.notePutFailed(copy.size(), kT + 1, copy);
     ASSERT_TRUE(rec.write(record));
     // An earlier version noted each put it began.
-    if (notes == PutStarted || notes == BothNotes)
+    if (notes == PutStarted || notes == BothNotes) {
       ASSERT_TRUE(writeFile(record, fileContent(record) + "putstarted=" + QByteArray::number(static_cast<qlonglong>(kT + 200)) + '\n', kT));
+    }
   }
 
   // A file kept in the copy's folder: its bytes, its time, its record.

@@ -104,7 +104,9 @@ class UpdateUnlisted : public UnlistedFixture<std::tuple<mainttest::Medium, int>
 TEST_P(UpdateUnlisted, AFileTheListingLacksIsAskedForAndNeverLost) {
   const Case& c = kCases[std::get<1>(GetParam())];
   SCOPED_TRACE(c.what);
-  if (c.copyWaiting) ASSERT_NO_FATAL_FAILURE(keptCopy());
+  if (c.copyWaiting) {
+    ASSERT_NO_FATAL_FAILURE(keptCopy());
+  }
   ASSERT_TRUE(rig.console().writeFile(kCalib, deviceBytes, c.deviceTime));
   devsim::ConsoleFault lie;
   if (c.listing == Listing::LeavesOut) {
@@ -155,7 +157,9 @@ class UpdateWithoutCalibration : public UnlistedFixture<std::tuple<mainttest::Me
 
 TEST_P(UpdateWithoutCalibration, IsUpdatedWithoutAQuestion) {
   const bool copyWaiting = std::get<1>(GetParam());
-  if (copyWaiting) ASSERT_NO_FATAL_FAILURE(keptCopy());
+  if (copyWaiting) {
+    ASSERT_NO_FATAL_FAILURE(keptCopy());
+  }
   rig.console().removeFile(kCalib);
   rig.takeJournal();
   rig.run(pkg, true);
