@@ -39,9 +39,7 @@ using Answer = ScriptConsole::Answer;
 
 namespace {
 
-const std::string kCalib = devsim::Vfs::kCalibPath;
 const char* const kNoCalibration = "ST_DEVICE_HAS_NO_CALIBRATION";
-const char* const kSuccess = "0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|";
 const char* const kOtherDevice = "4|ST_UPDATE_ERROR - ST_ANOTHER_DEVICE_ANSWERED\n";
 const char* const kNotCompared = "4|ST_UPDATE_ERROR - ST_DEVICE_NOT_COMPARED\n";
 

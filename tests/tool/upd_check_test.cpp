@@ -36,9 +36,6 @@ using Answer = ScriptConsole::Answer;
 
 namespace {
 
-const std::string kCalib = devsim::Vfs::kCalibPath;
-const char* const kSuccess = "0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|";
-
 class UpdateSentCheck : public ::testing::TestWithParam<mainttest::Medium> {
  protected:
   void SetUp() override {

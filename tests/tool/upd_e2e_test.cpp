@@ -36,8 +36,6 @@ using namespace updtest;
 
 namespace {
 
-const std::string kCalib = devsim::Vfs::kCalibPath;
-
 std::vector<std::uint8_t> bytesOf(const QByteArray& b) { return std::vector<std::uint8_t>(b.begin(), b.end()); }
 
 class UpdateEndToEnd : public ::testing::Test, protected UpdateTool {

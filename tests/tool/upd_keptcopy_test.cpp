@@ -28,8 +28,6 @@ using namespace updtest;
 
 namespace {
 
-const std::string kCalib = devsim::Vfs::kCalibPath;
-const char* const kSuccess = "0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|";
 const char* const kSerial = "A000000001";
 constexpr std::int64_t kT = 1780000000;
 

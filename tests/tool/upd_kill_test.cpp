@@ -27,9 +27,6 @@ using devsim::ConsoleFaultKind;
 
 namespace {
 
-const std::string kCalib = devsim::Vfs::kCalibPath;
-const char* const kSuccess = "0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|";
-
 std::vector<std::uint8_t> bytesOf(const QByteArray& b) { return std::vector<std::uint8_t>(b.begin(), b.end()); }
 
 // How one run of the update program ended.

@@ -28,8 +28,6 @@ using namespace updtest;
 
 namespace {
 
-const std::string kCalib = devsim::Vfs::kCalibPath;
-
 // A device path of a package path ("B:\DIR\X.BIN").
 std::string devicePath(const char* drive, const QString& path) {
   return drive + QString(path).replace(QLatin1Char('/'), QLatin1Char('\\')).toStdString();

@@ -25,8 +25,6 @@ using namespace updtest;
 
 namespace {
 
-const std::string kCalib = devsim::Vfs::kCalibPath;
-
 // The package most runs use: three files in a folder and one at the root.
 Package basePackage() {
   Package p;

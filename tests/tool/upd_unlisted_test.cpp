@@ -24,8 +24,6 @@ using namespace updtest;
 
 namespace {
 
-const std::string kCalib = devsim::Vfs::kCalibPath;
-const char* const kSuccess = "0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|";
 const char* const kSerial = "A000000001";
 constexpr std::int64_t kCopyTime = 1780000000;
 constexpr std::int64_t kDeviceTime = 1785000000;

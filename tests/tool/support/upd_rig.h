@@ -17,11 +17,17 @@
 #include <vector>
 
 #include "devsimconsole.h"
+#include "devsimvfs.h"
 #include "maint_session.h"
 #include "r7zzstdupdate.h"
 #include "updatemaintenance.h"
 
 namespace updtest {
+
+// The calibration's path on the simulated device, and the last box of a run
+// that ends in plain success.
+inline const std::string kCalib = devsim::Vfs::kCalibPath;
+inline const char* const kSuccess = "0|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED|";
 
 // --- Packages -----------------------------------------------------------------
 
