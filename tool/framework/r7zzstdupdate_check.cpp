@@ -46,7 +46,6 @@ QString below(const QString& folder, const QString& name) {
   return folder.isEmpty() ? name : folder + QLatin1Char('\\') + name;
 }
 
-
 bool dots(const updListingLine& e) { return e.name == QLatin1String(".") || e.name == QLatin1String(".."); }
 
 }  // namespace
@@ -77,8 +76,7 @@ bool r7zzStdUpdatePage::packageSent(SentFiles* sent) {
   QList<QFileInfo> files;
   dirSizeGet(addDir, files);
   for (const QFileInfo& f : files)
-    withFolders(QDir(addDir).relativeFilePath(f.filePath()).replace(QLatin1Char('/'), QLatin1Char('\\')),
-                SentFile{f.size(), f.lastModified().toSecsSinceEpoch()});
+    withFolders(updDeviceRelative(QDir(addDir), f), SentFile{f.size(), f.lastModified().toSecsSinceEpoch()});
   return true;
 }
 

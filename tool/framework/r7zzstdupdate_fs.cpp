@@ -27,12 +27,6 @@ constexpr int kFileByFileMax = 50;
 // Results for which the console shows no box of its own.
 bool consoleBoxSilent(int code) { return code == 19 || code == 49; }
 
-// The path a file of a local folder has on the device below its drive
-// ("SUB\\F.BIN").
-QString deviceRelative(const QDir& base, const QFileInfo& file) {
-  return base.relativeFilePath(file.filePath()).replace(QLatin1Char('/'), QLatin1Char('\\'));
-}
-
 // What a download that stops names: a command the device did not carry
 // out, a file not sent, the block size of a group of transfers not
 // switched, a folder not listed or listed empty; the archive's device path.
@@ -56,6 +50,10 @@ qint64 unpackEstimate(qint64 bytes, bool lowerType, bool remotePanel) {
 QString updPutSuffix(qint64 size, qint64 mtime) { return QStringLiteral(" %1 %2").arg(size).arg(mtime); }
 
 QString updPutSuffix(const QFileInfo& file) { return updPutSuffix(file.size(), file.lastModified().toSecsSinceEpoch()); }
+
+QString updDeviceRelative(const QDir& base, const QFileInfo& file) {
+  return base.relativeFilePath(file.filePath()).replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
 
 QStringList updReplyLines(const QString& reply) {
   QStringList lines = reply.split(QLatin1Char('\n'));
@@ -122,7 +120,7 @@ int r7zzStdUpdatePage::sendFiles(const QList<QFileInfo>& files, qint64 total, co
   const QDir base(baseDir);
   for (int i = 0; i < files.size(); ++i) {
     const QFileInfo& file = files.at(i);
-    const QString relative = deviceRelative(base, file);
+    const QString relative = updDeviceRelative(base, file);
     sharedProgressLabel();
     // One progress run covers the whole list.
     const QString target = QStringLiteral("B:\\") + relative;
@@ -436,7 +434,7 @@ int r7zzStdUpdatePage::sendDiffering(const QString& sMainfTyp, bool bRemotePanel
   // What went one by one, by its path on the device, with its put's size
   // and time.
   for (const QFileInfo& f : files)
-    sent->files.insert(deviceRelative(QDir(tree), f), SentFile{f.size(), f.lastModified().toSecsSinceEpoch()});
+    sent->files.insert(updDeviceRelative(QDir(tree), f), SentFile{f.size(), f.lastModified().toSecsSinceEpoch()});
   return code;
 }
 

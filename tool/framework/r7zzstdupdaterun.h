@@ -2,6 +2,7 @@
 // The state of one update run of the standard update page, shared by its
 // phases (r7zzstdupdate_seq.cpp, r7zzstdupdate_fw.cpp), and the run's wait
 // cursor. Internal to the page.
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QString>
@@ -209,6 +210,9 @@ struct r7zzStdUpdatePage::Run {
 QString updPutSuffix(const QFileInfo& file);
 // The same with the size and the time given.
 QString updPutSuffix(qint64 size, qint64 mtime);
+// The path a file of a folder on this PC has on the device below the
+// folder the device takes for `base` ("SUB\\F.BIN").
+QString updDeviceRelative(const QDir& base, const QFileInfo& file);
 // The lines of a console reply, without their line ends.
 QStringList updReplyLines(const QString& reply);
 // A file's modification time on this PC (in ms since 1970) and the time a
