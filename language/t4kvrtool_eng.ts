@@ -84,6 +84,10 @@
         <translation>The copy is not what was fetched from the device: its length or its bytes differ from the record kept with it. Compare it with the calibration on the device (file-system page, drive C:, CALIB\TCALIB.BIN); then move the copy's folder out of the update folder, keeping its files, and run the update again.</translation>
     </message>
     <message>
+        <source>ST_CALIBRATION_COPY_NOT_REMOVED</source>
+        <translation>Its copy on this computer could not be removed (is its folder read-only?). Remove by hand only these two files, the copy and its record:</translation>
+    </message>
+    <message>
         <source>ST_CALIBRATION_COPY_NOT_SENT</source>
         <translation>A copy of the calibration of this device is kept on this computer, but it was not put on the device, and the update was ended. The copy stays in:</translation>
     </message>
@@ -100,6 +104,14 @@
         <translation>The copy has no record of what was fetched from the device, or one this tool did not write, so it cannot be checked. Compare it with the calibration on the device (file-system page, drive C:, CALIB\TCALIB.BIN); then move the copy's folder out of the update folder, keeping its files, and run the update again.</translation>
     </message>
     <message>
+        <source>ST_CALIBRATION_DEVICE_KEEPS_ITS_FILE</source>
+        <translation>The device keeps the calibration file it held.</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_DEVICE_KEEPS_ITS_FILE_KEPT</source>
+        <translation>The device keeps the calibration file it held; that file is kept on this computer too, in the same folder.</translation>
+    </message>
+    <message>
         <source>ST_CALIBRATION_DIFFERS_KEEP_DEVICE</source>
         <translation>The device holds a calibration that differs from the copy of its calibration kept on this computer. Yes: the device keeps its own. No: the copy from this computer goes on the device. The other one stays on this computer.</translation>
     </message>
@@ -113,11 +125,19 @@
     </message>
     <message>
         <source>ST_CALIBRATION_FOLDER_NOT_REMOVED</source>
-        <translation>The device holds its calibration again, but the folder of its copy could not be removed (is it read-only?). Remove it by hand:</translation>
+        <translation>Its copy was removed, but the folder the copy was in could not be removed; it holds nothing the update keeps. Remove the folder by hand:</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_FOLDER_NOT_TAKEN</source>
         <translation>The device lists its calibration folder C:\CALIB but refused to go into it, so it could not be seen whether it holds a calibration. Switch the device off and on and run the update again. If the folder is refused again: on the file-system page, choose drive C: and the folder CALIB, and save TCALIB.BIN to this computer if it is there; then have the device's file system checked before it is formatted.</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_HELD</source>
+        <translation>The device holds its calibration.</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_HELD_AGAIN</source>
+        <translation>The device holds its calibration again.</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_LISTING_LACKS_IT</source>
@@ -126,6 +146,10 @@
     <message>
         <source>ST_CALIBRATION_LISTING_NOT_READ</source>
         <translation>The device's listing of its calibration came back incomplete, garbled or of another folder, or no two of several readings of it were alike, so nothing was taken from it. Check the link to the device (cable, connectors, line speed) and run the update again.</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_NONE_AFTER_FORMAT</source>
+        <translation>The device holds no calibration now: its file system was formatted in this update. The next update of this device puts the copy back first.</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_NOT_AS_LISTED</source>
@@ -164,12 +188,24 @@
         <translation>On this computer: a file of %1 bytes, dated %2.</translation>
     </message>
     <message>
+        <source>ST_CALIBRATION_OTHER_FILES_STAY</source>
+        <translation>Leave the other files of that folder: they are files of the device, and copies, that the update kept for you.</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_PUT_BLOCKS_NOT_TAKEN</source>
+        <translation>The calibration was not put back: the device did not switch to the block size of the transfer, so no put of it was sent. Check the link to the device (cable, connectors, line speed) and run the update again. The copy stays on this computer in:</translation>
+    </message>
+    <message>
         <source>ST_CALIBRATION_PUT_DIFFERS</source>
         <translation>The calibration was put back on the device several times, but the device does not hold it as it was (its length, bytes or time differ). Check the link to the device (cable, connectors, line speed) and run the update again: it puts the copy back first. The copy stays on this computer in:</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_PUT_LEFT_FILES</source>
         <translation>Putting the calibration back also made these files or folders on the device (a name or a path was changed on its way). The device does not use them; they can be deleted on the file-system page:</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_PUT_NONE_TAKEN</source>
+        <translation>The calibration was not put back: the device took none of its puts (it refused them, or their answers did not come whole; see the code), and what it holds was read back as it was before them. Run the update again; if the device does not take the put again, have it checked. The copy stays on this computer in:</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_PUT_NOT_CONFIRMED</source>

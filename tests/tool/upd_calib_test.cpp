@@ -1235,6 +1235,79 @@ TEST_P(UpdateCalibration, ThePutBackGoesOnlyAtABlockSizeTheDeviceTook) {
   }
 }
 
+// A put the device never took (each refused, or none sent for want of the
+// block size) is told as not put back, with the device's code and what it
+// holds; no note says a put left the device's file, so the next run decides
+// as if no put had gone: it asks where the device holds another
+// calibration, and puts the copy back where the format left none.
+TEST_P(UpdateCalibration, APutTheDeviceNeverTookIsToldAsNotTakenAndNotedNowhere) {
+  using K = ConsoleFaultKind;
+  const bool tcp = GetParam() == mainttest::Medium::Tcp;
+  const std::vector<std::uint8_t> calibA2 = bytesOf("calibration of device A, made again after an earlier update");
+  const QString folder = deviceFolder("A000000001");
+  const struct {
+    const char* what;
+    devsim::ConsoleFault fault;  // from its first match on, every time
+    bool copyWaiting;            // a copy of an earlier run; else this run formats and keeps one
+    const char* lead;
+    const char* held;
+    int code;
+  } cases[] = {
+      {"a copy waiting, every put refused", consoleFault(K::Result, 5, "put"), true, "ST_CALIBRATION_PUT_NONE_TAKEN",
+       "ST_CALIBRATION_DEVICE_KEEPS_ITS_FILE_KEPT", 5},
+      // The first switch is the fetch's, which reads what the device holds.
+      // A serial session takes a refused switch for 128-byte blocks; the
+      // update then knows only that the size was not confirmed.
+      {"a copy waiting, every switch for the put refused", consoleFault(K::Result, 4, "xmpack", 1), true,
+       "ST_CALIBRATION_PUT_BLOCKS_NOT_TAKEN", "ST_CALIBRATION_DEVICE_KEEPS_ITS_FILE_KEPT", tcp ? 4 : 61},
+      // The configuration's get and the calibration's fetch go first.
+      {"formatted, every switch for the put refused", consoleFault(K::Result, 4, "xmpack", 2), false,
+       "ST_CALIBRATION_PUT_BLOCKS_NOT_TAKEN", "ST_CALIBRATION_NONE_AFTER_FORMAT", tcp ? 4 : 61},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(folder).removeRecursively();
+    const std::vector<std::uint8_t> held = c.copyWaiting ? calibA2 : calibA;
+    ASSERT_TRUE(rig.console().writeFile(kCalib, held, 1700000000));
+    if (c.copyWaiting) ASSERT_TRUE(keepCalibCopy(folder, "A000000001", bytesOf(calibA), 1600000000));
+    // Asked, the operator has the copy put back.
+    rig.answerQuestions(QDialog::Rejected);
+    rig.console().injectFault(c.fault, devsim::kFaultAlways);
+    const QStringList boxes = run(!c.copyWaiting);
+    EXPECT_EQ(rig.questions.size(), c.copyWaiting ? 1 : 0);
+    const QStringList sent = commands();
+    EXPECT_EQ(sent.filter(QRegularExpression(QStringLiteral("^put C:\\\\CALIB"))).size(),
+              c.fault.command == "put" ? r7zzfw::kUpdCalibPutAttempts : 0)
+        << sent.join(QLatin1Char('\n')).toStdString();
+    ASSERT_FALSE(boxes.isEmpty());
+    const QString box = QStringLiteral("4|ST_UPDATE_ERROR - %1 %2\n%3").arg(QLatin1String(c.lead), folder, QLatin1String(c.held));
+    EXPECT_TRUE(boxes.last().startsWith(box)) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(boxes.last().endsWith(QStringLiteral("|%1").arg(c.code)) || !c.copyWaiting)
+        << boxes.last().toStdString();
+    const QStringList l = rig.log();
+    EXPECT_GE(firstMatch(l, c.fault.command == "put" ? QStringLiteral("^Calibration not put back, the device took none of 3 puts")
+                                                     : QStringLiteral("^Calibration not put back, no put sent")),
+              0)
+        << l.join(QLatin1Char('\n')).toStdString();
+    // The device holds what it held, or, formatted, none; the copy stays,
+    // and its record notes no put.
+    EXPECT_EQ(deviceCalib(), c.copyWaiting ? std::optional<std::vector<std::uint8_t>>(held) : std::nullopt);
+    if (c.copyWaiting) { EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(1700000000)); }
+    EXPECT_EQ(fileContent(folder + QStringLiteral("/tcalib.bin")), bytesOf(calibA));
+    EXPECT_FALSE(fileContent(folder + QStringLiteral("/device.txt")).contains("putfailed="));
+
+    // The next run, clean: asks where the device holds another calibration,
+    // puts the copy back where it holds none.
+    rig.answerQuestions(QDialog::Accepted);
+    const QStringList clean = run(true);
+    EXPECT_EQ(rig.questions.size(), c.copyWaiting ? 1 : 0);
+    EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(held));
+    EXPECT_FALSE(clean.isEmpty());
+    if (!c.copyWaiting) { EXPECT_EQ(clean, QStringList{kSuccess}); }
+    commands();
+  }
+}
+
 TEST_P(UpdateCalibration, AnArchiveTheDeviceCancelsEndsWithAFailureMessage) {
   // The second put of the run: the calibration goes first.
   rig.console().injectFault(xmodemCancel("put", 1));

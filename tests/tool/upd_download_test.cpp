@@ -896,10 +896,13 @@ TEST_F(UpdateDownload, WhatTheDeviceHoldsAfterAReconnectIsKeptBeforeThePutGoesOv
   script.identity = ScriptConsole::defaultIdentity();
 }
 
-// Once the device holds its calibration again, the copy's folder goes; one
-// that cannot be removed is told in the last box, and the copy keeps its
-// record.
-TEST_F(UpdateDownload, AFolderOfACopyThatCannotBeRemovedIsTold) {
+// Once the device holds its calibration again, the copy and its folder go.
+// A copy that cannot be removed is told in the last box: the advice names
+// only the copy and its record, and says that the folder's other files (the
+// device's former calibration, a copy set aside) stay; the copy keeps its
+// record. The device held its calibration before this run, which formatted
+// it: the box does not say it holds it "again".
+TEST_F(UpdateDownload, ACopyThatCannotBeRemovedIsToldWithWhatToRemove) {
   archive();
   page.bOvwAll = true;
   script.identity.serial = QStringLiteral("S0001");
@@ -909,27 +912,39 @@ TEST_F(UpdateDownload, AFolderOfACopyThatCannotBeRemovedIsTold) {
   calibratedDevice();
   script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
   script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
-  // Once the put-back is read back, the copy cannot be removed any more
-  // (where it stood stands a folder).
-  const auto command = page.ops().command;
-  int gets = 0;
-  page.ops().command = [&](r7zzDirector& d, const QString& line, QString* reply, const QString& file, long size,
-                           long total, bool progress, bool errors) {
-    const int r = command(d, line, reply, file, size, total, progress, errors);
-    if (line.startsWith(QLatin1String("get C:\\CALIB")) && ++gets == 2) {
-      QFile::remove(copy);
-      QDir().mkpath(copy + QStringLiteral("/in use"));
+  for (const bool others : {true, false}) {
+    SCOPED_TRACE(others ? "other files of the device kept in the folder" : "nothing else in the folder");
+    QDir(folder).removeRecursively();
+    const QString former = folder + QStringLiteral("/tcalib_device_20240101_000000000");
+    if (others) {
+      ASSERT_TRUE(writeFile(former + QStringLiteral(".bin"), "former", kT - 100));
+      ASSERT_TRUE(writeFile(former + QStringLiteral(".txt"), "its record", kT - 100));
     }
-    return r;
-  };
-  page.download(false, QStringLiteral("R"), false);
-  page.ops().command = command;
+    // Once the put-back is read back, the copy cannot be removed any more
+    // (where it stood stands a folder).
+    const auto command = page.ops().command;
+    int gets = 0;
+    page.ops().command = [&](r7zzDirector& d, const QString& line, QString* reply, const QString& file, long size,
+                             long total, bool progress, bool errors) {
+      const int r = command(d, line, reply, file, size, total, progress, errors);
+      if (line.startsWith(QLatin1String("get C:\\CALIB")) && ++gets == 2) {
+        QFile::remove(copy);
+        QDir().mkpath(copy + QStringLiteral("/in use"));
+      }
+      return r;
+    };
+    page.download(false, QStringLiteral("R"), false);
+    page.ops().command = command;
+    QString box = QStringLiteral("2|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\n"
+                                 "ST_CALIBRATION_HELD ST_CALIBRATION_COPY_NOT_REMOVED %1, %2/device.txt")
+                      .arg(copy, folder);
+    if (others) box += QStringLiteral("\nST_CALIBRATION_OTHER_FILES_STAY");
+    EXPECT_EQ(boxes(), QStringList{box + QLatin1Char('|')});
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/device.txt")));
+    EXPECT_EQ(QFileInfo::exists(former + QStringLiteral(".bin")), others);
+    EXPECT_TRUE(log().contains(QStringLiteral("The calibration copy the device holds could not be removed: ") + copy));
+  }
   script.identity = ScriptConsole::defaultIdentity();
-  EXPECT_EQ(boxes(), QStringList{QStringLiteral("2|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\n"
-                                                "ST_CALIBRATION_FOLDER_NOT_REMOVED %1|")
-                                     .arg(folder)});
-  EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/device.txt")));
-  EXPECT_TRUE(log().contains(QStringLiteral("The folder of a calibration copy the device holds could not be removed: ") + folder));
   QDir(folder).removeRecursively();
 }
 

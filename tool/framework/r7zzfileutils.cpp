@@ -116,6 +116,11 @@ DurableObserver& durableObserver() {
   return observer;
 }
 
+DurableFault& durableFault() {
+  static DurableFault fault;
+  return fault;
+}
+
 void durableReport(DurableStep step, const QString& path) {
   if (durableObserver()) durableObserver()(step, path);
 }
@@ -126,8 +131,12 @@ bool folderSync(const QString& path) {
   const QString folder = QFileInfo(path).absolutePath();
   const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return false;
-  const bool ok = ::fsync(dir) == 0;
+  bool ok = ::fsync(dir) == 0;
   ::close(dir);
+  if (ok && durableFault() && durableFault()(DurableStep::FolderSynced, folder)) {
+    errno = EIO;
+    ok = false;
+  }
   if (ok) durableReport(DurableStep::FolderSynced, folder);
   return ok;
 }
@@ -135,6 +144,13 @@ bool folderSync(const QString& path) {
 }  // namespace
 
 void durableObserverSet(DurableObserver observer) { durableObserver() = std::move(observer); }
+
+void durableFaultSet(DurableFault fault) { durableFault() = std::move(fault); }
+
+bool fileRemoveDurable(const QString& path) {
+  if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) return false;
+  return folderSync(path);
+}
 
 bool fileWriteDurable(const QString& path, const QByteArray& data, qint64 mtime) {
   return fileWriteDurable(path, data, mtime, nullptr);

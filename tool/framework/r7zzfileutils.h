@@ -64,6 +64,9 @@ bool dirMakeDurable(const QString& path, const QString& base = QString());
 // Renames a file within its folder and flushes the folder: the new name
 // is on the disk when the call returns true.
 bool fileRenameDurable(const QString& from, const QString& to);
+// Removes a file (one that is not there counts as removed) and flushes its
+// folder: the name is gone from the disk when the call returns true.
+bool fileRemoveDurable(const QString& path);
 
 // The steps of the durable writes above as they are done, for a test that
 // checks their order against what else happens: FileSynced (path: the
@@ -74,3 +77,8 @@ enum class DurableStep { FileSynced, Renamed, FolderSynced };
 using DurableObserver = std::function<void(DurableStep step, const QString& path)>;
 // Sets the observer (an empty one: none).
 void durableObserverSet(DurableObserver observer);
+// For a test of what a failed flush leaves: a folder flush (FolderSynced,
+// path: the folder) for which the fault returns true is done, and then
+// reported failed (an empty fault: none).
+using DurableFault = std::function<bool(DurableStep step, const QString& path)>;
+void durableFaultSet(DurableFault fault);

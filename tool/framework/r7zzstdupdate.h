@@ -304,9 +304,10 @@ class r7zzStdUpdatePage : public PlainPage {
   int deviceCommand(const QString& command, bool showErrors = false, QString* reply = nullptr);
   // A "put" or "get" of localFile (expectedSize -1: not known); progress:
   // the shared progress dialog runs, over progressTotal bytes (0: on with
-  // the run of the previous transfer).
+  // the run of the previous transfer). *reply: the device's text where it
+  // answered the command itself (a refusal).
   int deviceTransfer(const QString& command, const QString& localFile, long expectedSize, bool showErrors = false,
-                     bool progress = false, long progressTotal = 0);
+                     bool progress = false, long progressTotal = 0, QString* reply = nullptr);
   // The session's larger XMODEM blocks for a group of transfers, back to
   // normal on every way out (r7zzstdupdaterun.h).
   class XmodemBlocks;
@@ -525,8 +526,9 @@ class r7zzStdUpdatePage : public PlainPage {
   // record goes with it, without notes).
   bool calibCopySetAside(const QString& copy);
   // Drops a kept copy once the device holds it, and its record (the folder
-  // too when nothing else of the device is left in it).
-  void calibKeptDrop(const QString& kept);
+  // too when nothing else of the device is left in it). again: the device
+  // did not hold it when the run began.
+  void calibKeptDrop(const QString& kept, bool again = false);
   // The folder that keeps the calibration of the device with that serial
   // number while the device may lack it.
   QString calibPendingFolder(const QString& serial) const;
@@ -542,21 +544,27 @@ class r7zzStdUpdatePage : public PlainPage {
   // as the device lists them, and its bytes. start: what the device holds
   // there now. A file there that is not the copy byte for byte is kept on
   // this PC before the first put goes over it (what a put of these makes
-  // needs no keeping); one not seen whole is read first. What differs after
-  // a put is the run's own put and goes again, as does a put the device
-  // refused or aborted and one whose read-back told nothing, a few times in
-  // all: on a device this run formatted at once, else once a reading tells
-  // what the device holds. A put goes only at a block size the device
-  // confirmed. Files the puts made besides the calibration, in C:\CALIB or
-  // C:\, as the last look showed them, go to calibStrays.
+  // needs no keeping); one not seen whole is read first, and what the
+  // device sends otherwise than its listing says is kept as it comes. What
+  // differs after a put is the run's own put and goes again, as does a put
+  // the device refused or aborted and one whose read-back told nothing, a
+  // few times in all: on a device this run formatted at once, else once a
+  // reading tells what the device holds. A put goes only at a block size
+  // the device confirmed. Files the puts made besides the calibration, in
+  // C:\CALIB or C:\, as the last look showed them against `before`, go to
+  // calibStrays.
   // Held: a read-back showed the copy; NotSent: the copy failed its check
   // (check), nothing was sent; NotKept: the device's file could not be kept
   // on this PC, nothing was put over it; LinkLost: the link failed (code);
   // NotConfirmed: what the device holds after the last put could not be
-  // read (code, why; notStored: this PC could not store it); Differs: the
-  // device holds another file after the last put (its record says so);
-  // Absent: it holds none after the last put.
-  enum class Put { Held, NotSent, NotKept, LinkLost, NotConfirmed, Differs, Absent };
+  // read (code, why; notStored: this PC could not store it); NotTaken: no
+  // put reached the device: none was sent for want of a confirmed block
+  // size (puts 0; code: the switch's), or the device took none and holds
+  // what it held before them (code: the last put's); Differs: the device
+  // took a put and holds another file after the last one (its record says
+  // so where that file is what a put made); Absent: it took a put and
+  // holds none after the last one.
+  enum class Put { Held, NotSent, NotKept, LinkLost, NotConfirmed, NotTaken, Differs, Absent };
   struct PutResult {
     Put put = Put::NotSent;
     int code = 0;
@@ -565,11 +573,34 @@ class r7zzStdUpdatePage : public PlainPage {
     int puts = 0;             // puts sent
     bool lastTaken = false;   // the device answered the last put with success
     bool notStored = false;   // NotConfirmed: the read-back could not be stored here
+    // NotTaken: what the device was last seen to hold (Found: a file that
+    // is not the copy, sameBytes: with the copy's bytes).
+    CalibOnDevice held = CalibOnDevice::Unknown;
+    bool sameBytes = false;
   };
-  PutResult calibrationPut(const QString& copy, bool bRemotePanel, const CalibHeld& start);
+  // C:\ and C:\CALIB as they were before the first put of the copy: what
+  // the puts left besides the calibration is told against them, also after
+  // a reconnect between two calls.
+  struct PutBefore {
+    bool rootRead = false;  // a reading of C:\ was tried (rootSeen: it showed rootListing)
+    bool rootSeen = false;
+    updListing rootListing;
+    bool folderSet = false;  // C:\CALIB when the first put went
+    updListing folder;
+  };
+  PutResult calibrationPut(const QString& copy, bool bRemotePanel, const CalibHeld& start, PutBefore& before);
+  // How the puts of one calibrationPut went, and how it ends.
+  struct PutTally {
+    int lastCode = 0;     // of the last reading that told nothing, the last put or switch
+    int lastPutCode = 0;  // of the last put sent
+    bool answered = false;  // the device answered a put with success
+    bool firstSent = false;
+    r7zzCalibSeen first;  // what the device held when the first put went
+  };
+  static void calibPutEnd(PutResult& out, const PutTally& tally, const CalibHeld& now, bool holdsCopy);
   // The files the puts left besides the calibration, from the last look at
   // C:\CALIB and C:\ read now, against what they listed before the puts.
-  void calibStraysSee(const updListing& folderBefore, const Reading& rootBefore, const CalibLook& last);
+  void calibStraysSee(const PutBefore& before, const CalibLook& last);
 
   // At the start of a run (r7zzstdupdate_pending.cpp): every calibration
   // kept for this device by an earlier run (in its folder, or in a folder
@@ -609,9 +640,11 @@ class r7zzStdUpdatePage : public PlainPage {
   // seen to hold no calibration; what the device holds after the put could
   // not be read back (taken or not by the device, stored or not on this
   // PC); the link was lost before it could be looked at; the device
-  // still holds the put otherwise than it was; a copy that was not sent and
-  // why (formatted: the device lacks its calibration now; else held: what
-  // the device was seen to hold, which the box adds unless it is Found).
+  // still holds the put otherwise than it was; no put reached the device,
+  // why, and what it holds as far as it was seen (formatted: this run
+  // formatted it); a copy that was not sent and why (formatted: the device
+  // lacks its calibration now; else held: what the device was seen to
+  // hold, which the box adds unless it is Found).
   struct CalibEnd {
     QString text;
     int code = -1;
@@ -619,7 +652,8 @@ class r7zzStdUpdatePage : public PlainPage {
   CalibEnd calibMissingEnd(const QString& kept, int code);
   CalibEnd calibUnconfirmedEnd(const QString& kept, const PutResult& put);
   CalibEnd calibNotLookedAtEnd(const QString& kept, int code);
-  CalibEnd calibDiffersEnd(const QString& kept);
+  CalibEnd calibDiffersEnd(const QString& kept, const PutResult& put);
+  CalibEnd calibNotTakenEnd(const QString& kept, const PutResult& put, bool formatted);
   CalibEnd calibCopyRefusedEnd(const QString& copy, CopyCheck why, bool formatted,
                                CalibOnDevice held = CalibOnDevice::Found);
   // What a run knows of the calibration, forgotten when the next begins.
@@ -726,10 +760,13 @@ class r7zzStdUpdatePage : public PlainPage {
   // (Found) or none to put back (Absent).
   CalibOnDevice calibHeld = CalibOnDevice::Unknown;
   // A kept copy the operator set aside, keeping the device's calibration
-  // (where it went), and a folder of kept copies that could not be removed
-  // once the device held its copy: told in the run's last box.
+  // (where it went), and, once the device held its copy, a copy that could
+  // not be removed or the folder it was in: told in the run's last box
+  // (again: the device did not hold the copy when the run began).
   QString calibSetAside;
+  QString calibCopyNotRemoved;
   QString calibFolderNotRemoved;
+  bool calibHeldAgain = false;
   // The folder that keeps what the device sent otherwise than its listing
   // says (told in the run's last box), and the folder of this run for a
   // device without serial number.

@@ -68,13 +68,16 @@ r7zzStdUpdatePage::Restored r7zzStdUpdatePage::calibrationRestore(bool bRemotePa
   // Just formatted: nothing of the device's is there to keep.
   CalibHeld formatted;
   formatted.formatted = true;
-  PutResult put = calibrationPut(copy, bRemotePanel, formatted);
+  // What the puts leave besides the calibration is told against C:\ and
+  // C:\CALIB as they were before the first put, across a reconnect.
+  PutBefore before;
+  PutResult put = calibrationPut(copy, bRemotePanel, formatted, before);
   Reached reached = Reached::Same;
   // A lost link is waited for (also one lost while the put was read back);
   // what the device holds then is seen anew.
   if (put.put == Put::LinkLost) {
     reached = linkRegain();
-    if (reached == Reached::Same) put = calibrationPut(copy, bRemotePanel, CalibHeld());
+    if (reached == Reached::Same) put = calibrationPut(copy, bRemotePanel, CalibHeld(), before);
   }
   updLogWrite(QStringLiteral("Calibration restore eErr = %1").arg(put.code));
   // Unless a read-back showed it held, the run's last box says where the
@@ -90,8 +93,13 @@ r7zzStdUpdatePage::Restored r7zzStdUpdatePage::calibrationRestore(bool bRemotePa
       // stays until a later update finds it on the device.
       calibEnd = calibUnconfirmedEnd(copy, put);
       return Restored::Refused;
+    case Put::NotTaken:
+      // Formatted in this run: whatever the device holds now is no
+      // calibration of its own.
+      calibEnd = calibNotTakenEnd(copy, put, true);
+      return Restored::Refused;
     case Put::Differs:
-      calibEnd = calibDiffersEnd(copy);
+      calibEnd = calibDiffersEnd(copy, put);
       return Restored::Refused;
     case Put::Absent:
       calibEnd = calibMissingEnd(copy, put.code);

@@ -37,10 +37,23 @@ bool asListed(const QByteArray& got, qint64 listed) {
 }
 
 // The device's own refusal of a "get" before any transfer: neither a
-// failure of the line nor one of the transfer or of this PC.
+// failure of the line nor one of the transfer (the XMODEM codes, from a
+// local file not opened to a transfer cancelled, and any other transfer
+// failure) or of this PC.
 bool getRefused(int code) {
-  const bool transfer = (code >= updCodeOpenFile && code <= 49) || code == updCodeOther;
+  const bool transfer = (code >= updCodeOpenFile && code <= updConsoleXmCancel) || code == updConsoleXmFail;
   return updCodeIsRefusal(code) && !transfer;
+}
+
+// What a reply says, its blank lines and the blanks at its lines' ends
+// aside (which a device may vary).
+QString replyText(const QString& reply) {
+  QStringList lines;
+  for (QString l : updReplyLines(reply)) {
+    while (!l.isEmpty() && l.back().isSpace()) l.chop(1);
+    if (!l.isEmpty()) lines << l;
+  }
+  return lines.join(QLatin1Char('\n'));
 }
 
 // Writes the file beside its place and renames it there, dated `time`
@@ -93,6 +106,7 @@ r7zzStdUpdatePage::CalibFetched r7zzStdUpdatePage::calibrationFetch(const CalibL
   }
   int refusals = 0;
   int refusedWith = 0;
+  QString refusedReply;
   bool timedOut = false;
   const int attempts = listed ? r7zzfw::kUpdCalibFetchAttempts : r7zzfw::kUpdCalibAbsentAsks;
   for (int attempt = 1; attempt <= attempts; ++attempt) {
@@ -108,7 +122,9 @@ r7zzStdUpdatePage::CalibFetched r7zzStdUpdatePage::calibrationFetch(const CalibL
     }
     // Every block is taken whole (no receive limit): what the device
     // sends beyond the listed length is seen, not dropped.
-    const int r = deviceTransfer(QStringLiteral("get ") + QLatin1String(r7zzcalib::kFilePath), fresh, -1);
+    QString reply;
+    const int r = deviceTransfer(QStringLiteral("get ") + QLatin1String(r7zzcalib::kFilePath), fresh, -1, false, false,
+                                 0, &reply);
     out.code = r;
     if (r == 0) {
       const QByteArray got = fileBytes(fresh);
@@ -144,10 +160,16 @@ r7zzStdUpdatePage::CalibFetched r7zzStdUpdatePage::calibrationFetch(const CalibL
     }
     timedOut = timeOut;
     // A file the listing shows absent or empty is absent only where the
-    // device refuses it alike, in a row.
+    // device refuses it alike, in a row: the whole replies, code and text.
+    // A get whose path the line changed on its way is refused for that
+    // path, which a device that names the path in its refusal tells apart
+    // from the calibration's; one whose refusal names no path cannot tell
+    // two such gets from two of the calibration's.
     if (!listed && getRefused(r)) {
-      refusals = refusedWith == r ? refusals + 1 : 1;
+      const QString said = replyText(reply);
+      refusals = refusedWith == r && refusedReply == said ? refusals + 1 : 1;
       refusedWith = r;
+      refusedReply = said;
       if (refusals >= r7zzfw::kUpdCalibAbsentRefusals) {
         out.outcome = Outcome::Refused;
         break;
@@ -155,6 +177,7 @@ r7zzStdUpdatePage::CalibFetched r7zzStdUpdatePage::calibrationFetch(const CalibL
     } else {
       refusals = 0;
       refusedWith = 0;
+      refusedReply.clear();
     }
   }
   if (out.outcome == Outcome::Failed && out.code == 0) out.code = updCodeOther;
@@ -214,9 +237,16 @@ r7zzStdUpdatePage::CalibLook r7zzStdUpdatePage::calibrationLookConfirmed() {
       // Sent nothing: an empty file.
       look.on = CalibOnDevice::Empty;
       return look;
-    case Outcome::NotAsListed:
+    case Outcome::NotAsListed: {
+      // The device's file, whatever its listing says: kept on this PC as
+      // every reading keeps it, and told in the run's last box.
       look.why = CalibLook::Why::Unlisted;
+      CalibHeld held;
+      held.look = look;
+      held.sent = f.sent;
+      calibSentKeep(calibDeviceFolder(), held, look.why);
       break;
+    }
     case Outcome::Link:
       look.why = CalibLook::Why::Link;
       break;

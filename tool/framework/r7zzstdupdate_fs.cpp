@@ -97,8 +97,8 @@ int r7zzStdUpdatePage::deviceCommand(const QString& command, bool showErrors, QS
 }
 
 int r7zzStdUpdatePage::deviceTransfer(const QString& command, const QString& localFile, long expectedSize,
-                                      bool showErrors, bool progress, long progressTotal) {
-  return updOps.command(*pDirector, command, nullptr, localFile, expectedSize, progressTotal, progress, showErrors);
+                                      bool showErrors, bool progress, long progressTotal, QString* reply) {
+  return updOps.command(*pDirector, command, reply, localFile, expectedSize, progressTotal, progress, showErrors);
 }
 
 bool r7zzStdUpdatePage::updBox(int kind, const QString& text, int code) {

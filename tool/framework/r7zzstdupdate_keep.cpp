@@ -24,9 +24,12 @@
 // Every file and record is flushed, renamed into place and its folder
 // flushed, and every folder on their way flushed into its parent, before
 // anything on the device that it keeps is destroyed. A keep that fails
-// removes what it wrote; what a keep killed halfway left (a file under its
-// temporary name, a record without its file) goes before the next keep in
-// that folder: the device's file it was to keep was not destroyed.
+// removes what it wrote, its file before its record, also where the file
+// got its name and only the folder's flush failed (a copy set aside goes
+// back to its name): no file stays without its record. What a keep killed
+// halfway left (a file under its temporary name, a record without its
+// file) goes before the next keep in that folder: the device's file it was
+// to keep was not destroyed.
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -62,6 +65,15 @@ QString freshBase(const QString& folder, const char* prefix) {
        ++n)
     name = base + QStringLiteral("_%1").arg(n);
   return name;
+}
+
+// Undoes a keep that failed, so that no file stays without its record: the
+// file goes first where it holds this keep's bytes (a failure after its
+// rename put it in place), then its record; each removal flushed.
+void keepUndo(const QString& file, const QByteArray& bytes, const QString& record) {
+  bool ok = false;
+  if (QFileInfo::exists(file) && fileBytes(file, &ok) == bytes && ok) fileRemoveDurable(file);
+  fileRemoveDurable(record);
 }
 
 }  // namespace
@@ -131,7 +143,7 @@ bool r7zzStdUpdatePage::calibrationKeep(const QByteArray& bytes, qint64 fetched,
   const QString kept = folder + QLatin1Char('/') + QLatin1String(kKeptName);
   if (!r7zzCalibRecord::of(runDevice, bytes, fetched, listed).write(recordPath(kept))) return false;
   if (!fileWriteDurable(kept, bytes, listed)) {
-    QFile::remove(recordPath(kept));
+    keepUndo(kept, bytes, recordPath(kept));
     return false;
   }
   calibKept = kept;
@@ -189,7 +201,7 @@ bool r7zzStdUpdatePage::calibDeviceFileKeep(const QString& folder, const QByteAr
     // takes its record with it.
     ok = record.write(base + QStringLiteral(".txt"), &why);
     if (ok && !fileWriteDurable(base + QStringLiteral(".bin"), bytes, time, &why)) {
-      QFile::remove(base + QStringLiteral(".txt"));
+      keepUndo(base + QStringLiteral(".bin"), bytes, base + QStringLiteral(".txt"));
       ok = false;
     }
   } else {
@@ -217,7 +229,7 @@ void r7zzStdUpdatePage::calibSentKeep(const QString& folder, const CalibHeld& he
   // Its time is the listing's, where the listing showed the file at all.
   const qint64 time = held.look.on == CalibOnDevice::Absent ? -1 : held.look.entry.time;
   const QByteArray found = why == CalibLook::Why::Unlisted ? "unlisted" : "notaslisted";
-  if (calibDeviceFileKeep(folder, held.sent, time, found, false))
+  if (calibDeviceFileKeep(folder, held.sent, time, found, held.ownPut))
     calibSentKept = folder;
   else
     calibSentNotKept = calibNotKeptPath;
@@ -240,7 +252,11 @@ bool r7zzStdUpdatePage::calibCopySetAside(const QString& copy) {
   rec.notesClear();
   const bool recorded = rec.write(base + QStringLiteral(".txt"));
   if (!recorded || !fileRenameDurable(copy, base + QStringLiteral(".bin"))) {
-    if (recorded) QFile::remove(base + QStringLiteral(".txt"));
+    // Renamed, its folder not flushed: the copy goes back to its name and
+    // record; where it cannot, it keeps the record written for it.
+    const bool renamed = recorded && !QFileInfo::exists(copy) && QFileInfo::exists(base + QStringLiteral(".bin"));
+    if (recorded && (!renamed || fileRenameDurable(base + QStringLiteral(".bin"), copy)))
+      fileRemoveDurable(base + QStringLiteral(".txt"));
     calibNotKeptPath = base + QStringLiteral(".bin");
     return false;
   }
@@ -250,7 +266,7 @@ bool r7zzStdUpdatePage::calibCopySetAside(const QString& copy) {
   return true;
 }
 
-void r7zzStdUpdatePage::calibKeptDrop(const QString& kept) {
+void r7zzStdUpdatePage::calibKeptDrop(const QString& kept, bool again) {
   // The copy first: a record without its copy names nothing (a copy
   // without its record would never go anywhere again).
   const bool removed = QFile::remove(kept) || !QFileInfo::exists(kept);
@@ -260,7 +276,14 @@ void r7zzStdUpdatePage::calibKeptDrop(const QString& kept) {
   const bool emptied = folder.entryList({QStringLiteral("tcalib*")}, QDir::Files).isEmpty();
   if (removed && (!emptied || folder.removeRecursively())) return;
   // The next update finds a copy that stays and looks at the device again:
-  // the operator is told, so that the folder can be cleared by hand.
+  // the operator is told what to remove by hand, and only that (the
+  // folder may hold calibrations of the device kept for the operator).
+  calibHeldAgain = again;
+  if (!removed) {
+    calibCopyNotRemoved = kept;
+    updLogWrite(QStringLiteral("The calibration copy the device holds could not be removed: ") + updPathShown(kept));
+    return;
+  }
   calibFolderNotRemoved = folder.absolutePath();
   updLogWrite(QStringLiteral("The folder of a calibration copy the device holds could not be removed: ") +
               updPathShown(calibFolderNotRemoved));

@@ -140,10 +140,12 @@ bool r7zzStdUpdatePage::calibrationPendingResolve(Run& run, const QString& pendi
     }
   }
 
-  const PutResult put = calibrationPut(pending, run.remotePanel(), held);
+  PutBefore before;
+  const PutResult put = calibrationPut(pending, run.remotePanel(), held, before);
   updLogWrite(QStringLiteral("Calibration put back eErr = %1").arg(put.code));
   if (put.put == Put::Held) {
-    calibKeptDrop(pending);
+    // The device held another calibration, or none, when the run began.
+    calibKeptDrop(pending, true);
     return true;
   }
   run.cursor.restore();
@@ -164,8 +166,11 @@ void r7zzStdUpdatePage::calibPendingPutTell(const PutResult& put, const QString&
       // copy stays until a later update confirms it.
       calibEndTell(calibUnconfirmedEnd(pending, put));
       return;
+    case Put::NotTaken:
+      calibEndTell(calibNotTakenEnd(pending, put, false));
+      return;
     case Put::Differs:
-      calibEndTell(calibDiffersEnd(pending));
+      calibEndTell(calibDiffersEnd(pending, put));
       return;
     case Put::NotSent:
       calibEndTell(calibCopyRefusedEnd(pending, put.check, false, held));

@@ -8,6 +8,11 @@
 // at a block size the device confirmed. A file the puts made besides the
 // calibration (a name or a path the line changed on its way) is named in
 // the run's last box.
+//
+// How the puts end is decided in one place (calibPutEnd), from what was
+// sent, what the device took and what was read back: a put the device
+// never took (refused each time, or never sent) is told as such, and only
+// what a taken put left is noted in the copy's record for the next run.
 #include "r7zzcalibcustody.h"
 #include "r7zzcalibpaths.h"
 #include "r7zzfwtiming.h"
@@ -30,6 +35,10 @@ QStringList appeared(const updListing& before, const updListing& after, const ch
   return out;
 }
 
+bool sameSeen(const r7zzCalibSeen& a, const r7zzCalibSeen& b) {
+  return a.present == b.present && (!a.present || (a.bytes == b.bytes && a.time == b.time));
+}
+
 }  // namespace
 
 bool r7zzStdUpdatePage::CalibHeld::whole() const { return formatted || (look.on != CalibOnDevice::Unknown && fetched); }
@@ -45,7 +54,7 @@ r7zzCalibSeen r7zzStdUpdatePage::CalibHeld::seen() const {
 }
 
 r7zzStdUpdatePage::PutResult r7zzStdUpdatePage::calibrationPut(const QString& copy, bool bRemotePanel,
-                                                               const CalibHeld& start) {
+                                                               const CalibHeld& start, PutBefore& before) {
   PutResult out;
   r7zzCalibRecord record;
   r7zzCalibCopy kept;
@@ -57,21 +66,23 @@ r7zzStdUpdatePage::PutResult r7zzStdUpdatePage::calibrationPut(const QString& co
   }
   // C:\ as it was before the puts: what appears in it is a put's whose
   // path the line changed on its way.
-  const Reading rootBefore = calibRootRead();
-  if (rootBefore.kind == Reading::Kind::Link) {
-    out.code = rootBefore.code;
-    out.put = Put::LinkLost;
-    return out;
+  if (!before.rootRead) {
+    const Reading root = calibRootRead();
+    if (root.kind == Reading::Kind::Link) {
+      out.code = root.code;
+      out.put = Put::LinkLost;
+      return out;
+    }
+    if (root.kind != Reading::Kind::Seen)
+      updLogWrite(QStringLiteral("C:\\ not read before the calibration's puts eErr = %1").arg(root.code));
+    before.rootRead = true;
+    before.rootSeen = root.kind == Reading::Kind::Seen;
+    before.rootListing = root.listing;
   }
-  if (rootBefore.kind != Reading::Kind::Seen)
-    updLogWrite(QStringLiteral("C:\\ not read before the calibration's puts eErr = %1").arg(rootBefore.code));
-  const updListing folderBefore = start.formatted ? calibFolderBefore : start.look.folder;
 
   CalibHeld now = start;
-  // The code of the last reading that told nothing, or of the last put;
-  // and that of the last put sent.
-  int lastCode = updCodeOther;
-  int lastPutCode = 0;
+  PutTally tally;
+  tally.lastCode = updCodeOther;
   auto holdsCopy = [&] {
     return now.look.on == CalibOnDevice::Found && now.fetched && now.bytes == kept.bytes &&
            now.look.entry.size == kept.bytes.size() && r7zzCalibTimeIsPuts(now.look.entry.time, kept);
@@ -83,6 +94,9 @@ r7zzStdUpdatePage::PutResult r7zzStdUpdatePage::calibrationPut(const QString& co
     const bool afterPut = now.ownPut;
     now = calibrationHeldRead(&c, &out.why);
     now.ownPut = afterPut;
+    // What it sends otherwise than its listing says is kept before a
+    // further put may go over it.
+    calibSentKeep(updFolderOf(copy), now, out.why);
     if (out.why == CalibLook::Why::Link) {
       out.code = c;
       out.put = Put::LinkLost;
@@ -95,8 +109,8 @@ r7zzStdUpdatePage::PutResult r7zzStdUpdatePage::calibrationPut(const QString& co
       return false;
     }
     if (!now.whole()) {
-      lastCode = c != 0 ? c : updCodeOther;
-      updLogWrite(QStringLiteral("Calibration put %1 not confirmed eErr = %2").arg(attempt).arg(lastCode));
+      tally.lastCode = c != 0 ? c : updCodeOther;
+      updLogWrite(QStringLiteral("Calibration put %1 not confirmed eErr = %2").arg(attempt).arg(tally.lastCode));
     } else if (now.look.on == CalibOnDevice::Absent) {
       updLogWrite(QStringLiteral("Calibration put %1 not on the device").arg(attempt));
     } else if (!holdsCopy()) {
@@ -130,6 +144,13 @@ r7zzStdUpdatePage::PutResult r7zzStdUpdatePage::calibrationPut(const QString& co
       out.put = Put::NotKept;
       return out;
     }
+    if (!tally.firstSent) {
+      tally.first = now.seen();
+      if (!before.folderSet) {
+        before.folderSet = true;
+        before.folder = start.formatted ? calibFolderBefore : now.look.folder;
+      }
+    }
     int code = 0;
     bool sent = false;
     {
@@ -144,7 +165,9 @@ r7zzStdUpdatePage::PutResult r7zzStdUpdatePage::calibrationPut(const QString& co
                               copy, static_cast<long>(kept.bytes.size()));
         ++out.puts;
         out.lastTaken = code == 0;
-        lastPutCode = code;
+        tally.answered = tally.answered || code == 0;
+        tally.lastPutCode = code;
+        tally.firstSent = true;
       }
     }
     out.code = code;
@@ -153,7 +176,7 @@ r7zzStdUpdatePage::PutResult r7zzStdUpdatePage::calibrationPut(const QString& co
       out.put = Put::LinkLost;
       return out;
     }
-    lastCode = code != 0 ? code : updCodeOther;
+    tally.lastCode = code != 0 ? code : updCodeOther;
     if (!sent) {
       updLogWrite(QStringLiteral("Calibration put %1 not sent, block size not taken eErr = %2").arg(attempt).arg(code));
       ++attempt;
@@ -168,40 +191,53 @@ r7zzStdUpdatePage::PutResult r7zzStdUpdatePage::calibrationPut(const QString& co
     ++attempt;
   }
 
-  calibStraysSee(folderBefore, rootBefore, now.look);
-  if (holdsCopy()) {
-    out.code = 0;
-    out.put = Put::Held;
-    return out;
-  }
-  out.code = lastCode;
-  if (!now.whole()) {
-    // A put the device did not take is told by its own code.
-    if (out.puts > 0 && !out.lastTaken) out.code = lastPutCode;
-    out.put = Put::NotConfirmed;
-    return out;
-  }
-  if (now.look.on == CalibOnDevice::Absent) {
-    out.put = Put::Absent;
-    return out;
-  }
-  // The device holds what this run put there: its record says so, for the
-  // next update.
-  calibNoteSet(copy, [&](r7zzCalibRecord& r) { r.notePutFailed(now.look.entry.size, now.look.entry.time, now.bytes); });
-  out.code = updCodeCorrupt;
-  out.put = Put::Differs;
+  calibStraysSee(before, now.look);
+  calibPutEnd(out, tally, now, holdsCopy());
+  // The device holds what a put of this run's left there: its record says
+  // so, for the next update.
+  if (out.put == Put::Differs && tally.firstSent && !sameSeen(now.seen(), tally.first))
+    calibNoteSet(copy, [&](r7zzCalibRecord& r) { r.notePutFailed(now.look.entry.size, now.look.entry.time, now.bytes); });
+  if (out.put == Put::NotTaken) out.sameBytes = now.bytes == kept.bytes;
   return out;
 }
 
-void r7zzStdUpdatePage::calibStraysSee(const updListing& folderBefore, const Reading& rootBefore,
-                                       const CalibLook& last) {
+void r7zzStdUpdatePage::calibPutEnd(PutResult& out, const PutTally& tally, const CalibHeld& now, bool holdsCopy) {
+  if (holdsCopy) {
+    out.code = 0;
+    out.put = Put::Held;
+    return;
+  }
+  out.code = tally.lastCode;
+  if (!now.whole()) {
+    // A put the device did not take is told by its own code.
+    if (out.puts > 0 && !out.lastTaken) out.code = tally.lastPutCode;
+    out.put = Put::NotConfirmed;
+    return;
+  }
+  // The device took a put where it said so, or where what it holds is not
+  // what it held when the first put went (a put whose answer the line
+  // garbled). Otherwise none reached it: it holds what it held, and no
+  // note of the copy's record may say a put left it.
+  const bool taken = tally.answered || (tally.firstSent && !sameSeen(now.seen(), tally.first));
+  if (!taken) {
+    out.put = Put::NotTaken;
+    out.held = now.formatted ? CalibOnDevice::Absent : now.look.on;
+    if (out.puts > 0) out.code = tally.lastPutCode;
+    return;
+  }
+  out.put = now.look.on == CalibOnDevice::Absent ? Put::Absent : Put::Differs;
+  if (out.put == Put::Differs) out.code = updCodeCorrupt;
+}
+
+void r7zzStdUpdatePage::calibStraysSee(const PutBefore& before, const CalibLook& last) {
   // What the last look showed the puts left besides the calibration, in its
   // folder and in C:\, whatever became of the calibration.
   calibStrays.clear();
-  if (last.on != CalibOnDevice::Unknown) calibStrays << appeared(folderBefore, last.folder, r7zzcalib::kFileName, r7zzcalib::kFolder);
+  if (last.on != CalibOnDevice::Unknown)
+    calibStrays << appeared(before.folder, last.folder, r7zzcalib::kFileName, r7zzcalib::kFolder);
   const Reading rootAfter = calibRootRead();
-  if (rootBefore.kind == Reading::Kind::Seen && rootAfter.kind == Reading::Kind::Seen)
-    calibStrays << appeared(rootBefore.listing, rootAfter.listing, r7zzcalib::kFolderName, r7zzcalib::kDrive);
+  if (before.rootSeen && rootAfter.kind == Reading::Kind::Seen)
+    calibStrays << appeared(before.rootListing, rootAfter.listing, r7zzcalib::kFolderName, r7zzcalib::kDrive);
   for (const QString& stray : calibStrays)
     updLogWrite(QStringLiteral("Calibration put left a file of its own on the device: ") + stray);
 }

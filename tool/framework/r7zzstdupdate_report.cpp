@@ -4,6 +4,8 @@
 // that could not be confirmed, files a put made besides it and a record
 // that could not be written are carried by the run's last box, whatever
 // came after them; a download that stopped says where in that box too.
+#include <QDir>
+
 #include "r7zzdirector.h"
 #include "r7zzfwtiming.h"
 #include "r7zzguiutils.h"
@@ -36,11 +38,39 @@ r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibNotLookedAtEnd(const QString
   return {updErrorText("ST_CALIBRATION_NOT_LOOKED_AT", updFolderOf(kept)), code};
 }
 
-r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibDiffersEnd(const QString& kept) {
-  updLogWrite(QStringLiteral("Calibration not held as it was after %1 puts - copy kept in ")
-                  .arg(r7zzfw::kUpdCalibPutAttempts) +
+r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibDiffersEnd(const QString& kept, const PutResult& put) {
+  updLogWrite(QStringLiteral("Calibration not held as it was after %1 puts - copy kept in ").arg(put.puts) +
               updPathShown(kept));
   return {updErrorText("ST_CALIBRATION_PUT_DIFFERS", updFolderOf(kept)), updCodeCorrupt};
+}
+
+r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibNotTakenEnd(const QString& kept, const PutResult& put,
+                                                                 bool formatted) {
+  // Why no put reached the device, then what it holds as far as it was
+  // seen: nothing of its own after this run's format, else what it held
+  // before the puts (kept on this PC, where that is not the copy's bytes).
+  const bool sent = put.puts > 0;
+  const char* held = "ST_CALIBRATION_DEVICE_KEEPS_ITS_FILE";
+  QString heldLogged = QStringLiteral("the device keeps its file");
+  if (formatted) {
+    held = "ST_CALIBRATION_NONE_AFTER_FORMAT";
+    heldLogged = QStringLiteral("the device has no calibration after the format");
+  } else if (put.held == CalibOnDevice::Absent) {
+    held = "ST_DEVICE_HOLDS_NO_CALIBRATION";
+    heldLogged = QStringLiteral("the device holds no calibration");
+  } else if (put.held == CalibOnDevice::Empty) {
+    held = "ST_CALIBRATION_FILE_EMPTY";
+    heldLogged = QStringLiteral("the device holds an empty calibration file");
+  } else if (!put.sameBytes) {
+    held = "ST_CALIBRATION_DEVICE_KEEPS_ITS_FILE_KEPT";
+    heldLogged += QStringLiteral(", kept on this computer");
+  }
+  updLogWrite((sent ? QStringLiteral("Calibration not put back, the device took none of %1 puts").arg(put.puts)
+                    : QStringLiteral("Calibration not put back, no put sent: block size not taken")) +
+              QStringLiteral(" eErr = %1 - %2 - copy kept in ").arg(put.code).arg(heldLogged) + updPathShown(kept));
+  return {updErrorText(sent ? "ST_CALIBRATION_PUT_NONE_TAKEN" : "ST_CALIBRATION_PUT_BLOCKS_NOT_TAKEN", updFolderOf(kept)) +
+              QLatin1Char('\n') + tr(held),
+          put.code};
 }
 
 r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibCopyRefusedEnd(const QString& copy, CopyCheck why, bool formatted,
@@ -79,7 +109,9 @@ void r7zzStdUpdatePage::calibRunReset() {
   calibRecordTrouble.clear();
   calibNotKeptPath.clear();
   calibSetAside.clear();
+  calibCopyNotRemoved.clear();
   calibFolderNotRemoved.clear();
+  calibHeldAgain = false;
   calibSentKept.clear();
   calibSentNotKept.clear();
   calibUnidentifiedFolder.clear();
@@ -95,9 +127,21 @@ QString r7zzStdUpdatePage::calibNotices() const {
     lines += QLatin1Char('\n') + tr("ST_CALIBRATION_SENT_NOT_KEPT") + QLatin1Char(' ') + updPathShown(calibSentNotKept);
   if (!calibSetAside.isEmpty())
     lines += QLatin1Char('\n') + tr("ST_CALIBRATION_COPY_SET_ASIDE") + QLatin1Char(' ') + updPathShown(calibSetAside);
-  if (!calibFolderNotRemoved.isEmpty())
-    lines += QLatin1Char('\n') + tr("ST_CALIBRATION_FOLDER_NOT_REMOVED") + QLatin1Char(' ') +
-             updPathShown(calibFolderNotRemoved);
+  if (!calibCopyNotRemoved.isEmpty() || !calibFolderNotRemoved.isEmpty()) {
+    lines += QLatin1Char('\n') + tr(calibHeldAgain ? "ST_CALIBRATION_HELD_AGAIN" : "ST_CALIBRATION_HELD") + QLatin1Char(' ');
+    if (!calibCopyNotRemoved.isEmpty()) {
+      // Only the copy and its record: the folder may hold the device's
+      // former calibration or a copy set aside, which stay.
+      lines += tr("ST_CALIBRATION_COPY_NOT_REMOVED") + QLatin1Char(' ') + updPathShown(calibCopyNotRemoved) +
+               QStringLiteral(", ") +
+               updPathShown(updFolderOf(calibCopyNotRemoved) + QLatin1Char('/') + QLatin1String(r7zzCalibRecord::kFileName));
+      const QStringList others = QDir(updFolderOf(calibCopyNotRemoved))
+                                     .entryList({QStringLiteral("tcalib_*")}, QDir::Files);
+      if (!others.isEmpty()) lines += QLatin1Char('\n') + tr("ST_CALIBRATION_OTHER_FILES_STAY");
+    } else {
+      lines += tr("ST_CALIBRATION_FOLDER_NOT_REMOVED") + QLatin1Char(' ') + updPathShown(calibFolderNotRemoved);
+    }
+  }
   if (!calibStrays.isEmpty())
     lines += QLatin1Char('\n') + tr("ST_CALIBRATION_PUT_LEFT_FILES") + QLatin1Char(' ') +
              calibStrays.join(QStringLiteral(", "));
@@ -108,7 +152,8 @@ QString r7zzStdUpdatePage::calibNotices() const {
 
 bool r7zzStdUpdatePage::calibNoticesWarn() const {
   // A copy set aside at the operator's choice is no trouble.
-  return !calibSentKept.isEmpty() || !calibSentNotKept.isEmpty() || !calibFolderNotRemoved.isEmpty() ||
+  return !calibSentKept.isEmpty() || !calibSentNotKept.isEmpty() || !calibCopyNotRemoved.isEmpty() ||
+         !calibFolderNotRemoved.isEmpty() ||
          !calibStrays.isEmpty() || !calibRecordTrouble.isEmpty();
 }
 

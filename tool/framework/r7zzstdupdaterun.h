@@ -58,32 +58,63 @@ enum UpdCodeE {
   updCodeNoConsole = 57      // the device was reached without a console (no link to it)
 };
 
+// The console link's own result codes (the device's result numbers travel
+// in the same integer): a transfer that failed on this PC or on the line, a
+// reply that did not come whole, a link that could not be opened or is gone,
+// a command that was not sent.
+enum UpdConsoleCodeE {
+  updConsoleFileRead = 44,    // a local file could not be read for a put
+  updConsoleXmTimeOut = 48,   // XMODEM: time-out, too many retries, a block out of sequence
+  updConsoleXmCancel = 49,    // XMODEM: cancelled by the device or by the operator
+  updConsoleSend = 50,        // sending on the link failed
+  updConsoleMalformed = 51,   // a reply without its result field
+  updConsoleOverflow = 53,    // a reply longer than its buffer
+  updConsolePortRange = 54,   // a serial port number outside its range (link not opened)
+  updConsoleLinkOpen = 55,    // the link could not be opened
+  updConsoleLinkType = 56,    // an unknown link type (link not opened)
+  updConsoleNoLink = 57,      // no link is open
+  updConsoleTimeOut = 58,     // no complete reply within the reply time-out
+  updConsoleBusy = 59,        // another console command is running
+  updConsoleXmFail = 61,      // XMODEM: a block size out of range, another transfer failure
+  updConsoleBadCommand = 62   // the command holds a line end of its own: nothing was sent
+};
+
 // A console code that tells of a link that is gone (nothing can be sent,
 // the device closed it, the console is taken): nothing more can come.
-inline bool updCodeIsLinkGone(int code) { return code == 50 || code == 57 || code == 59; }
+inline bool updCodeIsLinkGone(int code) {
+  return code == updConsoleSend || code == updConsoleNoLink || code == updConsoleBusy;
+}
 // The console's code for a reply that did not come whole in time.
-inline constexpr int kUpdCodeReplyTimeOut = 58;
+inline constexpr int kUpdCodeReplyTimeOut = updConsoleTimeOut;
 
 // A console code that tells of a failed link (send, reply, time-out), not
 // of a device's answer.
 inline bool updCodeIsLinkFailure(int code) {
   switch (code) {
-    case 50:  // send failed
-    case 51:  // malformed reply
-    case 53:  // reply too long
-    case 57:  // no link
-    case 58:  // no reply in time
-    case 59:  // console busy
+    case updConsoleSend:
+    case updConsoleMalformed:
+    case updConsoleOverflow:
+    case updConsoleNoLink:
+    case updConsoleTimeOut:
+    case updConsoleBusy:
       return true;
     default:
       return false;
   }
 }
 
+// A code the console link sets of its own for a link it could not open or
+// a command it did not send: no answer of the device.
+inline bool updCodeIsLinkOwn(int code) {
+  return code == updConsolePortRange || code == updConsoleLinkOpen || code == updConsoleLinkType ||
+         code == updConsoleBadCommand;
+}
+
 // The device's own refusal of a command: neither a reply the line garbled
-// or a time-out, nor a device that asks to try again (it was busy).
+// or a time-out, nor a code of the link's own, nor a device that asks to
+// try again (it was busy).
 inline bool updCodeIsRefusal(int code) {
-  return code != 0 && code != updCodeTryAgain && !updCodeIsLinkFailure(code);
+  return code != 0 && code != updCodeTryAgain && !updCodeIsLinkFailure(code) && !updCodeIsLinkOwn(code);
 }
 
 // The boot-state value of a remote panel (status item 113).
