@@ -592,9 +592,11 @@ TEST_F(UpdateDownload, TheLastBoxSaysWhetherTheDeviceHoldsItsCalibration) {
       {"overwrite all, read-back refused", true, "", true, false, false, false,
        "4\\|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_NOT_CONFIRMED (.*/tcalibcopy/unidentified_[0-9_]+)\\|5", false,
        true},
-      // A listing that lacks the file the device sends proves nothing.
+      // A listing that lacks the file the device sends proves nothing; what
+      // the device sent is kept.
       {"incremental, the listing lacks the calibration the device sends", false, "S0001", true, false, false, false,
-       "2\\|" + upToDate + "\\nST_CALIBRATION_ON_DEVICE_NOT_READ\\|", false, false, 0, true},
+       "2\\|" + upToDate + "\\nST_CALIBRATION_SENT_KEPT .*/tcalibcopy/dev_5330303031\\nST_CALIBRATION_ON_DEVICE_NOT_READ\\|",
+       false, false, 0, true},
       // A device that refuses drive C: is told so, not that the link failed.
       {"incremental, drive C: refused", false, "S0001", true, false, false, false,
        "2\\|" + upToDate + "\\nST_CALIBRATION_ON_DEVICE_NOT_READ\\nST_DRIVE_C_NOT_TAKEN\\|", false, false, 4},
@@ -1284,6 +1286,248 @@ TEST_F(UpdateDownload, AdditionalFilesJoinTheComparisonUnlessTheArchiveHasThem) 
   page.download(false, QStringLiteral("R"), false);
   EXPECT_EQ(script.commands.filter(QStringLiteral("put B:\\")),
             (QStringList{QStringLiteral("put B:\\A\\X.BIN 7 %1").arg(kT), QStringLiteral("put B:\\NEW\\Y.BIN 1 %1").arg(kT + 60)}));
+}
+
+// A put the device never took (each refused or not answered whole, none
+// sent for want of the block size) is told as not put back, never as a put
+// that differs: the box says why, with the device's code, and what the
+// device holds; the copy's record notes nothing. A put taken that differs is
+// noted, and the log counts the puts that went.
+TEST_F(UpdateDownload, APutTheDeviceNeverTookIsToldSoAndNotedNowhere) {
+  archive();
+  page.bOvwAll = true;
+  const QByteArray calib(300, 'k');
+  const QByteArray other = QByteArray(299, 'k') + 'q';
+  const QString listed = calibListing({line("TCALIB.BIN", 300, kT)});
+  const QString none = calibListing({});
+  const QList<int> refused3{4, 4, 4};
+  struct Case {
+    const char* what;
+    QList<Answer> puts;     // the answers to the calibration's puts, the last one again and again
+    QList<int> switches;    // the answers to the switches of the block size after the fetch's
+    QString after;          // the listing of C:\CALIB after a put
+    QList<Answer> gets;     // the gets after the fetch (the last one again and again)
+    int sent;
+    const char* box;
+    int code;
+    const char* logged;
+    bool noted;
+  } cases[] = {
+      {"every put refused", {Answer{5, {}, {}}}, {}, none, {Answer{2, {}, {}}}, 3,
+       "ST_CALIBRATION_PUT_NONE_TAKEN %1\nST_CALIBRATION_NONE_AFTER_FORMAT", 5,
+       "Calibration not put back, the device took none of 3 puts eErr = 5 - the device has no calibration after the format",
+       false},
+      {"every put's answer garbled, nothing on the device after it", {Answer{51, {}, {}}}, {}, none,
+       {Answer{2, {}, {}}}, 3, "ST_CALIBRATION_PUT_NONE_TAKEN %1\nST_CALIBRATION_NONE_AFTER_FORMAT", 51,
+       "Calibration not put back, the device took none of 3 puts eErr = 51", false},
+      {"every switch refused", {}, refused3 + refused3 + refused3, none, {}, 0,
+       "ST_CALIBRATION_PUT_BLOCKS_NOT_TAKEN %1\nST_CALIBRATION_NONE_AFTER_FORMAT", 61,
+       "Calibration not put back, no put sent: block size not taken eErr = 61", false},
+      // The read-back's fetch switches too.
+      {"one put taken that differs, then every switch refused", {Answer{0, {}, {}}}, QList<int>{0, 0} + refused3 + refused3,
+       listed, {Answer{0, {}, other}}, 1, "ST_CALIBRATION_PUT_DIFFERS %1", 47,
+       "Calibration not held as it was after 1 puts", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    script.commands.clear();
+    QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+    QDir(logFolder()).removeRecursively();
+    script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, listed, {}}, Answer{0, listed, {}}, Answer{0, c.after, {}}});
+    script.answer(QStringLiteral("get C:\\CALIB"), QList<Answer>{Answer{0, {}, calib}} + c.gets);
+    script.answer(QStringLiteral("put C:\\CALIB"), c.puts);
+    script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+    script.xmpackCodes = QList<int>{0} + c.switches;
+    page.download(false, QStringLiteral("R"), false);
+    script.answer(QStringLiteral("put C:\\CALIB"), {});
+    EXPECT_EQ(script.commands.filter(QStringLiteral("put C:\\CALIB")).size(), c.sent);
+    const QStringList kept = QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy"))
+                                 .entryList({QStringLiteral("unidentified_*")}, QDir::Dirs);
+    ASSERT_EQ(kept.size(), 1);
+    const QString folder = page.updFolderGet() + QStringLiteral("/tcalibcopy/") + kept.first();
+    EXPECT_EQ(boxes(), QStringList{QStringLiteral("4|ST_UPDATE_ERROR - %1|%2")
+                                       .arg(QString::fromLatin1(c.box).arg(folder))
+                                       .arg(c.code)});
+    // The copy stays; its record notes what a taken put left, and only that.
+    EXPECT_EQ(fileContent(folder + QStringLiteral("/tcalib.bin")), calib);
+    const QByteArray record = fileContent(folder + QStringLiteral("/device.txt"));
+    EXPECT_EQ(record.contains("\nputfailed="), c.noted) << record.toStdString();
+    if (c.noted) {
+      EXPECT_TRUE(record.contains(QByteArray("\nputfailed=300 ") + QByteArray::number(kT) + ' ' +
+                                  QCryptographicHash::hash(other, QCryptographicHash::Sha256).toHex() + '\n'));
+    }
+    const QStringList l = log();
+    EXPECT_FALSE(l.filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(QLatin1String(c.logged)))).isEmpty())
+        << l.join(QLatin1Char('\n')).toStdString();
+    page.updLogClose();
+  }
+  script.xmpackCodes.clear();
+}
+
+// A file the listing lacks is absent only where the device refused two gets
+// of it alike, their whole replies (blank lines and line ends aside): a get
+// whose path the line changed on its way is refused for that path, which a
+// refusal naming the path shows. A code the console link sets of its own
+// (a link not opened, a command not sent) is no refusal of the device.
+TEST_F(UpdateDownload, OnlyTwoRefusalsAlikeProveTheCalibrationAbsent) {
+  archive();
+  page.bOvwAll = true;
+  const auto refusal = [](const char* path) {
+    return Answer{2, QStringLiteral("cannot open %1\r\n").arg(QLatin1String(path)), {}};
+  };
+  struct Case {
+    const char* what;
+    QList<Answer> gets;  // the last one again and again
+    bool absent;
+  } cases[] = {
+      {"refused twice alike", {refusal("C:\\CALIB\\TCALIB.BIN")}, true},
+      {"refused twice alike but for blank lines", {refusal("C:\\CALIB\\TCALIB.BIN"),
+        Answer{2, QStringLiteral("\r\ncannot open C:\\CALIB\\TCALIB.BIN  \r\n\r\n"), {}}}, true},
+      {"refused for paths the line changed",
+       {refusal("C:\\CALIB\\TCALIB.CIN"), refusal("C:\\CALIB\\TCALIC.BIN"), refusal("C:\\CALIB\\TCALIB.BIM"),
+        refusal("C:\\CALIB\\TCALIB.BAN")},
+       false},
+      {"the link's code 54", {Answer{54, {}, {}}}, false},
+      {"the link's code 55", {Answer{55, {}, {}}}, false},
+      {"the link's code 56", {Answer{56, {}, {}}}, false},
+      {"the link's code 62", {Answer{62, {}, {}}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    script.commands.clear();
+    QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+    script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, calibListing({}), {}}});
+    script.answer(QStringLiteral("get C:\\CALIB"), c.gets);
+    script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+    page.download(false, QStringLiteral("R"), false);
+    const QStringList b = boxes();
+    EXPECT_EQ(script.commands.contains(QStringLiteral("format *")), c.absent);
+    EXPECT_EQ(script.commands.filter(QStringLiteral("get C:\\CALIB")).size(),
+              c.absent ? r7zzfw::kUpdCalibAbsentRefusals : r7zzfw::kUpdCalibAbsentAsks);
+    if (!c.absent) {
+      EXPECT_EQ(b.value(0).section(QLatin1Char('|'), 0, 1),
+                QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_CALIBRATION_ABSENCE_NOT_CONFIRMED"));
+    }
+    page.updLogClose();
+  }
+}
+
+// What the device sends of a file its listing lacks is kept on this computer
+// by every reading: the look after an incremental download, and the
+// read-back of a put, before any further put.
+TEST_F(UpdateDownload, WhatTheDeviceSendsOtherwiseThanListedIsKeptByEveryReading) {
+  archive();
+  const QByteArray sent(300, 'u');
+  for (const bool overwriteAll : {false, true}) {
+    SCOPED_TRACE(overwriteAll ? "the read-back of the put" : "the look after an incremental download");
+    page.bOvwAll = overwriteAll;
+    script.commands.clear();
+    QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+    const QString listed = calibListing({line("TCALIB.BIN", 300, kT)});
+    // Overwrite all: two readings before the format, then a listing that
+    // lacks the file the put made, which the device sends.
+    script.answer(QLatin1String(ScriptConsole::kCalibDir),
+                  overwriteAll ? QList<Answer>{Answer{0, listed, {}}, Answer{0, listed, {}}, Answer{0, calibListing({}), {}}}
+                               : QList<Answer>{Answer{0, calibListing({}), {}}});
+    script.answer(QStringLiteral("get C:\\CALIB"), overwriteAll ? QList<Answer>{Answer{0, {}, QByteArray(300, 'k')}, Answer{0, {}, sent}}
+                                                               : QList<Answer>{Answer{0, {}, sent}});
+    script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+    if (!overwriteAll) emptyDevice();
+    page.download(false, QStringLiteral("R"), false);
+    script.answer(QStringLiteral("dir"), {});
+    const QStringList kept = QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy"))
+                                 .entryList({QStringLiteral("unidentified_*")}, QDir::Dirs);
+    ASSERT_EQ(kept.size(), 1);
+    const QString folder = page.updFolderGet() + QStringLiteral("/tcalibcopy/") + kept.first();
+    // After a put, what the device sends is the update's own.
+    const QStringList files =
+        QDir(folder).entryList({overwriteAll ? QStringLiteral("tcalib_ownput_*") : QStringLiteral("tcalib_device_*")}, QDir::Files);
+    ASSERT_EQ(files.size(), 2) << QDir(folder).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(fileContent(folder + QLatin1Char('/') + files.first()), sent);
+    EXPECT_TRUE(fileContent(folder + QLatin1Char('/') + files.at(1)).contains("\nfound=unlisted\n"));
+    const QStringList b = boxes();
+    ASSERT_EQ(b.size(), 1);
+    EXPECT_TRUE(b.first().contains(QStringLiteral("\nST_CALIBRATION_SENT_KEPT ") + folder)) << b.first().toStdString();
+    page.updLogClose();
+  }
+}
+
+// The files a put left besides the calibration are told against C:\ and
+// C:\CALIB as read before the first put: a link lost after the put left one
+// does not hide it.
+TEST_F(UpdateDownload, AFileThePutLeftBeforeTheLinkWentIsNamed) {
+  archive();
+  page.bOvwAll = true;
+  const QByteArray calib(300, 'k');
+  const QString listed = calibListing({line("TCALIB.BIN", 300, kT)});
+  const QString root = QStringLiteral("C:\\  0 file(s)  0 bytes\r\n") + line("CALIB", 0, kT, true) + "\r\n" +
+                       line("CONFIG", 0, kT, true) + "\r\n";
+  // The put's path changed on its way: the file landed in C:\.
+  const QString rootAfter = root + line("TCALIB.BIN", 300, kT) + "\r\n";
+  script.answer(QLatin1String(ScriptConsole::kRootC), {Answer{0, root, {}}, Answer{0, root, {}}, Answer{0, rootAfter, {}}});
+  script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, listed, {}}});
+  script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, calib}});
+  // The link is lost at the put; after the reconnect the device holds the
+  // copy (a put of the same calibration went through before).
+  script.answer(QStringLiteral("put C:\\CALIB"), {Answer{50, {}, {}}, Answer{0, {}, {}}});
+  script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+  page.download(false, QStringLiteral("R"), false);
+  script.answer(QLatin1String(ScriptConsole::kRootC), {});
+  script.answer(QStringLiteral("put C:\\CALIB"), {});
+  EXPECT_TRUE(script.commands.contains(QStringLiteral("[connect]")));
+  EXPECT_EQ(boxes(), QStringList{QStringLiteral("2|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\n"
+                                                "ST_CALIBRATION_PUT_LEFT_FILES C:\\TCALIB.BIN|")});
+}
+
+// A keep whose file got its name but whose folder's flush failed leaves no
+// file without its record: the copy kept before the format, a file of the
+// device kept before anything goes over it. Nothing is formatted.
+TEST_F(UpdateDownload, AKeepThatFailsAfterItsRenameLeavesNoFileWithoutItsRecord) {
+  archive();
+  page.bOvwAll = true;
+  const QString listed = calibListing({line("TCALIB.BIN", 300, kT)});
+  struct Case {
+    const char* what;
+    QByteArray sent;      // what the device sends for its calibration
+    const char* renamed;  // the flush that fails is the one after this file's rename
+    const char* files;    // the files that must not stay alone
+  } cases[] = {
+      {"the copy before the format", QByteArray(300, 'k'), "/tcalib.bin", "tcalib.bin"},
+      {"a file of the device sent longer than listed", QByteArray(301, 'k'), ".bin", "tcalib_device_*"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    script.commands.clear();
+    QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+    script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, listed, {}}});
+    script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, c.sent}});
+    QString renamed;
+    bool failed = false;
+    durableObserverSet([&](DurableStep step, const QString& path) {
+      if (step == DurableStep::Renamed) renamed = path;
+    });
+    durableFaultSet([&](DurableStep, const QString& folder) {
+      if (failed || !renamed.endsWith(QLatin1String(c.renamed)) || !folder.contains(QLatin1String("/unidentified_")))
+        return false;
+      failed = true;
+      return true;
+    });
+    page.download(false, QStringLiteral("R"), false);
+    durableObserverSet({});
+    durableFaultSet({});
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(script.commands.contains(QStringLiteral("format *")));
+    const QStringList kept = QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy"))
+                                 .entryList({QStringLiteral("unidentified_*")}, QDir::Dirs);
+    ASSERT_EQ(kept.size(), 1);
+    const QDir folder(page.updFolderGet() + QStringLiteral("/tcalibcopy/") + kept.first());
+    EXPECT_TRUE(folder.entryList({QLatin1String(c.files)}, QDir::Files).isEmpty())
+        << folder.entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(folder.entryList({QStringLiteral("device.txt"), QStringLiteral("tcalib_*.txt")}, QDir::Files).isEmpty())
+        << folder.entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+    boxes();
+    page.updLogClose();
+  }
 }
 
 }  // namespace

@@ -272,11 +272,13 @@ void r7zzStdUpdatePage::successReport(bool downloaded, const SentCheck& sent) {
   CalibLook look;
   look.on = calibHeld;
   if (!bOvwAll) look = calibrationLookConfirmed();
+  // The look keeps what the device sent otherwise than listed: told too.
+  const QString noticesNow = calibNotices();
   if (look.on != CalibOnDevice::Found) {
-    calibMaybeMissingBox(logged, success + notices, look.on, look.why);
+    calibMaybeMissingBox(logged, success + noticesNow, look.on, look.why);
   } else {
     updLogWrite(logged);
-    lastBox(calibNoticesWarn() ? messageWarning : messageInformation, success + notices, -1);
+    lastBox(calibNoticesWarn() ? messageWarning : messageInformation, success + noticesNow, -1);
   }
 }
 
