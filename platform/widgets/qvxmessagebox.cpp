@@ -17,6 +17,7 @@
 #include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVector>
 #include <algorithm>
 
 #include "widgetstyles.h"
@@ -64,37 +65,62 @@ QString buttonStyle(const QColor& bg, const QColor& fg, const QColor& border) {
       .arg(WidgetStyles::rescaled(48));
 }
 
-// The label wraps its lines only where a line may break, at blanks and the
-// like; a folder path has none and would run past the box's side. A run of
-// the text wider than `width` gets zero width spaces, where a line may break
-// then: after the last path separator that fits, else where the width ends.
+// The label wraps its lines where Qt's line breaking lets a line end: after
+// blanks, but also inside a word, between a drive's colon and the backslash
+// after it ("C:" | "\CALIB\TCALIB.BIN") or after a '/' of a path. A word (a
+// run of the text without blanks) that fits in `width` is kept whole: word
+// joiners, which draw nothing, where a line could end inside it. A wider word
+// breaks only where zero width spaces are put: after the last path separator
+// that fits, else where the width ends.
 QString breakableText(const QString& text, const QFontMetrics& fm, int width) {
   const QChar breakHere(0x200B);
+  const QChar joinHere(0x2060);
+  QVector<int> breaks;  // where Qt's line breaking may end a line
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+  while (finder.toNextBoundary() != -1) breaks.append(finder.position());
+  // The piece [from, to) of a word, joined where a line could end in it.
+  auto joined = [&text, &breaks, joinHere](int from, int to) {
+    QString piece;
+    int at = from;
+    for (auto b = std::upper_bound(breaks.cbegin(), breaks.cend(), from); b != breaks.cend() && *b < to; ++b) {
+      piece += text.midRef(at, *b - at);
+      piece += joinHere;
+      at = *b;
+    }
+    piece += text.midRef(at, to - at);
+    return piece;
+  };
+  // The line may end after any blank (when what follows does not fit), be
+  // it where the line breaking would not end it (before a '/'); not after a
+  // no-break space.
+  auto blank = [&text](int i) { return text.at(i).isSpace() && text.at(i).decompositionTag() != QChar::NoBreak; };
   QString out;
-  out.reserve(text.size());
-  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+  out.reserve(text.size() + text.size() / 8);
   int start = 0;
-  while (breaks.toNextBoundary() != -1) {
-    const QString run = text.mid(start, breaks.position() - start);
-    start = breaks.position();
-    int inkEnd = run.size();  // the blanks and the line end after it hang
-    while (inkEnd > 0 && run.at(inkEnd - 1).isSpace()) --inkEnd;
-    int from = 0;
-    while (fm.horizontalAdvance(run.mid(from, inkEnd - from)) > width) {
+  while (start < text.size()) {
+    int end = start;
+    while (end < text.size() && blank(end)) ++end;
+    out += text.midRef(start, end - start);
+    start = end;
+    while (end < text.size() && !blank(end)) ++end;
+    // The word [start, end).
+    int from = start;
+    while (from < end && fm.horizontalAdvance(joined(from, end)) > width) {
       int fit = from + 1;  // the widest piece that fits, one character at least
-      while (fit < inkEnd && fm.horizontalAdvance(run.mid(from, fit + 1 - from)) <= width) ++fit;
+      while (fit < end && fm.horizontalAdvance(joined(from, fit + 1)) <= width) ++fit;
       int cut = fit;
       for (int i = fit; i > from + 1; --i)
-        if (run.at(i - 1) == QLatin1Char('\\') || run.at(i - 1) == QLatin1Char('/')) {
+        if (text.at(i - 1) == QLatin1Char('\\') || text.at(i - 1) == QLatin1Char('/')) {
           cut = i;
           break;
         }
-      if (run.at(cut - 1).isHighSurrogate() && cut < inkEnd) ++cut;
-      out += run.mid(from, cut - from);
+      if (text.at(cut - 1).isHighSurrogate() && cut < end) ++cut;
+      out += joined(from, cut);
       out += breakHere;
       from = cut;
     }
-    out += run.mid(from);
+    out += joined(from, end);
+    start = end;
   }
   return out;
 }
@@ -395,8 +421,9 @@ void QvxMessageBox::fitToText() {
   QScrollBar* bar = m_textArea->verticalScrollBar();
   bar->ensurePolished();
   const int barWidth = bar->sizeHint().width();
-  // Long words are broken for the narrowest text the widest box may show:
-  // the one beside a scroll bar (a pixel or two spare for rounding).
+  // Long words are broken, and the others kept whole, for the narrowest
+  // text the widest box may show: the one beside a scroll bar (a pixel or
+  // two spare for rounding).
   m_textLabel->ensurePolished();
   const QFontMetrics fm(m_textLabel->font());
   m_textLabel->setText(breakableText(m_text, fm, maxWidth - sides - barWidth - 2));

@@ -12,31 +12,47 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 #include "qvxmessagebox.h"
 
 namespace t4kvrtest {
 
-// The label that shows the box's text (it may carry zero width spaces where
-// the box lets a long word break).
+// The text a label of a box shows: what the box was asked to show, without
+// the zero width spaces where the box lets a word too wide for a line break
+// and the word joiners that keep the others whole.
+inline QString shownText(const QString& labelText) {
+  return QString(labelText).remove(QChar(0x200B)).remove(QChar(0x2060));
+}
+
+// The label that shows the box's text.
 inline QLabel* textLabelOf(const QWidget* box, const QString& text) {
   for (QLabel* l : box->findChildren<QLabel*>())
-    if (!text.isEmpty() && QString(l->text()).remove(QChar(0x200B)) == text) return l;
+    if (!text.isEmpty() && shownText(l->text()) == text) return l;
   return nullptr;
 }
 
-// The width of the widest run of the label's text the line breaker may not
-// break (its trailing blanks aside).
+// The width of the widest run of the label's text a line may not end in
+// (its trailing blanks aside), as the label lays the text out: it ends lines
+// where the line breaking lets it (not at a word joiner) and, where it must,
+// after any blank but a no-break space (before a '/' too).
 inline int widestUnbreakableRun(const QLabel* label) {
   const QString text = label->text();
   const QFontMetrics fm(label->font());
+  auto blank = [&text](int i) { return text.at(i).isSpace() && text.at(i).decompositionTag() != QChar::NoBreak; };
+  QList<int> ends;
   QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+  while (breaks.toNextBoundary() != -1) ends << breaks.position();
+  for (int i = 0; i + 1 < text.size(); ++i)
+    if (blank(i) && !blank(i + 1)) ends << i + 1;
+  std::sort(ends.begin(), ends.end());
+  ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
   int widest = 0, start = 0;
-  while (breaks.toNextBoundary() != -1) {
-    int end = breaks.position();
+  for (int next : ends) {
+    int end = next;
     while (end > start && text.at(end - 1).isSpace()) --end;
     widest = qMax(widest, fm.horizontalAdvance(text.mid(start, end - start)));
-    start = breaks.position();
+    start = next;
   }
   return widest;
 }

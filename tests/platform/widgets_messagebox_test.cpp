@@ -1,17 +1,20 @@
 // Message box: results through the responder seam and through real button
 // touches, custom buttons of the alarm boxes, what gets recorded, and a long
-// text shown whole over the tool's window.
+// text shown whole over the tool's window, a path kept whole on its line.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QTimer>
 
 #include "boxwhole.h"
@@ -271,6 +274,9 @@ const char* const kPutDiffers =
     "The calibration was put back on the device several times, but the device does not hold it as it was (its "
     "length, bytes or time differ). The next update of this device puts it again. The copy stays on this computer "
     "in:";
+const char* const kPutLeftFiles =
+    "Putting the calibration back also made these files or folders on the device (a name or a path was changed on "
+    "its way). The device does not use them; they can be deleted on the file-system page:";
 const char* const kCopyFolder = "C:\\Users\\operator\\AppData\\Local\\t4kvr\\update\\tcalibcopy\\dev_3132333435363738";
 
 QString joined(std::initializer_list<QString> lines) { return QStringList(lines).join(QLatin1Char('\n')); }
@@ -395,6 +401,132 @@ TEST_F(MessageBoxOverTheTool, ABoxGrowsToTheWindowsWidthBeforeItScrolls) {
     EXPECT_GT(compact, 0) << type;
     EXPECT_GT(grown, 0) << type;
     EXPECT_GT(scrolled, 0) << type;
+  }
+}
+
+// The lines the label's text is drawn in at the label's width, as the label
+// lays them out: where each ends, as a place in the box's text (the
+// characters the box adds for the line breaker are not in it), and whether
+// each is drawn within the width.
+struct LaidOutLines {
+  QList<int> ends;
+  bool withinWidth = true;
+};
+
+LaidOutLines laidOutLines(const QString& labelText, const QFont& font, int width) {
+  QString text = labelText;
+  text.replace(QLatin1Char('\n'), QChar::LineSeparator);  // as the label draws it
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  LaidOutLines out;
+  int shown = 0;  // characters of the box's text before `at`
+  int at = 0;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    if (line.naturalTextWidth() > width) out.withinWidth = false;
+    for (const int end = line.textStart() + line.textLength(); at < end; ++at)
+      if (!t4kvrtest::shownText(QString(text.at(at))).isEmpty()) ++shown;
+    out.ends << shown;
+  }
+  layout.endLayout();
+  return out;
+}
+
+// The piece [from, to) of the box's text as its label holds it, with the
+// characters the box added inside it.
+QString labelPiece(const QString& labelText, int from, int to) {
+  QString piece;
+  int shown = 0;  // characters of the box's text before it
+  for (const QChar c : labelText) {
+    const bool added = t4kvrtest::shownText(QString(c)).isEmpty();
+    if (added ? shown > from && shown < to : shown >= from && shown < to) piece += c;
+    if (!added) ++shown;
+  }
+  return piece;
+}
+
+QImage drawn(const QString& text, const QFont& font) {
+  const QFontMetrics fm(font);
+  QImage image(fm.horizontalAdvance(text) + 40, fm.height() + 8, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  painter.drawText(QPoint(4, 4 + fm.ascent()), text);
+  return image;
+}
+
+// Line breaking as Qt does it ends a line between a drive's colon and the
+// backslash after it ("C:" on one line, "\CALIB\TCALIC.BIN" on the next), or
+// after any '/' of a path. Wherever the text before it makes the line end, a
+// path that fits on a line is drawn whole on one; a path wider than the line
+// still wraps, after a path separator, each of its lines drawn whole.
+TEST_F(MessageBoxOverTheTool, APathThatFitsOnALineIsKeptWholeOnIt) {
+  struct Case {
+    const char* name;
+    const char* lead;   // cut after each of its words in turn
+    QString wide;       // a path wider than the line, after the lead ("" none)
+    QStringList paths;  // after them, joined with ", ": each fits on a line
+  };
+  const QString wide = QString::fromLatin1(kCopyFolder) + QStringLiteral("\\tcalib_kept_before_the_update_") +
+                       QString(40, QLatin1Char('7')) + QStringLiteral(".bin");
+  const Case cases[] = {
+      {"the files a put left on the device", kPutLeftFiles, QString(),
+       {QStringLiteral("C:\\CALIB\\TCALIC.BIN"), QStringLiteral("C:\\CALIB\\TCALIB.BIX"),
+        QStringLiteral("C:\\TCALIB.BIN"), QStringLiteral("A:\\CALIB\\TCALIB.BIN")}},
+      {"a folder on this computer", kPutDiffers, QString(),
+       {QStringLiteral("/home/operator/.local/share/t4kvr/tcalibcopy/dev_41303030303030303031/")}},
+      {"a path wider than the line first", kPutLeftFiles, wide, {QStringLiteral("C:\\CALIB\\TCALIC.BIN")}},
+  };
+  for (const Case& c : cases) {
+    const QStringList words =
+        QString::fromLatin1(c.lead).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const QStringList paths = c.wide.isEmpty() ? c.paths : QStringList(c.wide) + c.paths;
+    int splitByQt = 0;  // lengths at which Qt's own breaks end a line in a path that fits
+    for (int n = 1; n <= words.size(); ++n) {
+      const QString text = firstWords(words, n) + QLatin1Char(' ') + paths.join(QStringLiteral(", "));
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(n) + " words");
+      QvxMessageBox* box = shownBox(QvxMessageBox::Warning, text);
+      expectWholeOnWindow(box, &window);
+      const QLabel* label = textLabelOf(box, text);
+      ASSERT_NE(label, nullptr);
+      const int width = label->contentsRect().width();
+      const LaidOutLines lines = laidOutLines(label->text(), label->font(), width);
+      EXPECT_TRUE(lines.withinWidth);
+      // Qt's own breaks: the label's text without the word joiners.
+      const LaidOutLines byQt = laidOutLines(QString(label->text()).remove(QChar(0x2060)), label->font(), width);
+      for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        const int from = text.indexOf(path), to = from + path.size();
+        const bool fits = label->fontMetrics().horizontalAdvance(path) <= width;
+        ASSERT_EQ(fits, path != c.wide);
+        if (fits) {
+          // What keeps it whole draws nothing.
+          const QString held = labelPiece(label->text(), from, to);
+          EXPECT_NE(held, path);
+          EXPECT_EQ(drawn(held, label->font()), drawn(path, label->font()));
+        }
+        int ends = 0;  // of lines in the path
+        for (int end : lines.ends) {
+          if (end <= from || end >= to) continue;
+          ++ends;
+          const QString before = text.mid(from, end - from);
+          EXPECT_FALSE(fits) << "a line ends after " << before.toStdString();
+          EXPECT_TRUE(before.endsWith(QLatin1Char('\\')) || before.endsWith(QLatin1Char('/')))
+              << "a line ends after " << before.toStdString();
+        }
+        if (!fits) {
+          EXPECT_GT(ends, 0) << "the path does not wrap";
+        }
+        for (int end : byQt.ends)
+          if (fits && end > from && end < to) ++splitByQt;
+      }
+      delete box;
+    }
+    EXPECT_GT(splitByQt, 0) << c.name << ": no length at which a line would end in a path";
   }
 }
 
