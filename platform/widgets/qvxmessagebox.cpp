@@ -67,18 +67,20 @@ QString buttonStyle(const QColor& bg, const QColor& fg, const QColor& border) {
 
 // The label wraps its lines where Qt's line breaking lets a line end: after
 // blanks, but also inside a word, between a drive's colon and the backslash
-// after it ("C:" | "\CALIB\TCALIB.BIN") or after a '/' of a path. A word (a
-// run of the text without blanks) that fits in `width` is kept whole: word
-// joiners, which draw nothing, where a line could end inside it. A wider word
-// breaks only where zero width spaces are put: after the last path separator
-// that fits, else where the width ends.
+// after it ("C:" | "\CALIB\TCALIB.BIN") or after a '/' of a path. A path (a
+// run of the text without blanks that holds a '\' or '/') that fits in
+// `width` is kept whole: word joiners, which draw nothing, where a line
+// could end inside it. Other words break where Qt breaks them. A piece wider
+// than `width` (a path, or a word between two of Qt's breaks) breaks only
+// where zero width spaces are put: after the last path separator that fits,
+// else where the width ends.
 QString breakableText(const QString& text, const QFontMetrics& fm, int width) {
   const QChar breakHere(0x200B);
   const QChar joinHere(0x2060);
   QVector<int> breaks;  // where Qt's line breaking may end a line
   QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
   while (finder.toNextBoundary() != -1) breaks.append(finder.position());
-  // The piece [from, to) of a word, joined where a line could end in it.
+  // The piece [from, to), joined where a line could end in it.
   auto joined = [&text, &breaks, joinHere](int from, int to) {
     QString piece;
     int at = from;
@@ -90,6 +92,7 @@ QString breakableText(const QString& text, const QFontMetrics& fm, int width) {
     piece += text.midRef(at, to - at);
     return piece;
   };
+  auto separator = [&text](int i) { return text.at(i) == QLatin1Char('\\') || text.at(i) == QLatin1Char('/'); };
   // The line may end after any blank (when what follows does not fit), be
   // it where the line breaking would not end it (before a '/'); not after a
   // no-break space.
@@ -102,24 +105,34 @@ QString breakableText(const QString& text, const QFontMetrics& fm, int width) {
     while (end < text.size() && blank(end)) ++end;
     out += text.midRef(start, end - start);
     start = end;
-    while (end < text.size() && !blank(end)) ++end;
-    // The word [start, end).
+    bool path = false;
+    while (end < text.size() && !blank(end)) path = separator(end++) || path;
+    // The word [start, end), as pieces kept whole: a path at once, another
+    // word piece by piece between Qt's breaks.
+    QVector<int> pieceEnds;
+    if (!path)
+      for (auto b = std::upper_bound(breaks.cbegin(), breaks.cend(), start); b != breaks.cend() && *b < end; ++b)
+        pieceEnds.append(*b);
+    pieceEnds.append(end);
     int from = start;
-    while (from < end && fm.horizontalAdvance(joined(from, end)) > width) {
-      int fit = from + 1;  // the widest piece that fits, one character at least
-      while (fit < end && fm.horizontalAdvance(joined(from, fit + 1)) <= width) ++fit;
-      int cut = fit;
-      for (int i = fit; i > from + 1; --i)
-        if (text.at(i - 1) == QLatin1Char('\\') || text.at(i - 1) == QLatin1Char('/')) {
-          cut = i;
-          break;
-        }
-      if (text.at(cut - 1).isHighSurrogate() && cut < end) ++cut;
-      out += joined(from, cut);
-      out += breakHere;
-      from = cut;
+    for (const int to : pieceEnds) {
+      while (from < to && fm.horizontalAdvance(joined(from, to)) > width) {
+        int fit = from + 1;  // the widest piece that fits, one character at least
+        while (fit < to && fm.horizontalAdvance(joined(from, fit + 1)) <= width) ++fit;
+        int cut = fit;
+        for (int i = fit; i > from + 1; --i)
+          if (separator(i - 1)) {
+            cut = i;
+            break;
+          }
+        if (text.at(cut - 1).isHighSurrogate() && cut < to) ++cut;
+        out += joined(from, cut);
+        out += breakHere;
+        from = cut;
+      }
+      out += joined(from, to);
+      from = to;
     }
-    out += joined(from, end);
     start = end;
   }
   return out;

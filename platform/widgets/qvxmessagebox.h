@@ -5,9 +5,10 @@
 // The box takes the height its wrapped text needs, up to the window it opens
 // over. A text that would not fit there at the box's usual width widens the
 // box to the window's width; a text taller than that scrolls (drag it, or its
-// scroll bar) above the buttons. A word (a run of the text without blanks,
-// such as a folder path) is drawn whole on one line where it fits on one;
-// only a word too wide for the box is broken.
+// scroll bar) above the buttons. A path (a run of the text without blanks
+// that holds a '\' or '/') is drawn whole on one line where it fits on one;
+// only a path too wide for the box is broken, after a separator where one
+// fits.
 //
 // Box types: 0 information (OK), 1 question (Yes = accepted, No = rejected,
 // closed without an answer - Escape, the window's close button, the box
