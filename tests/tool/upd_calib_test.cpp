@@ -27,6 +27,7 @@
 #include "qvxmessagebox.h"
 #include "r7zzcalibrecord.h"
 #include "r7zzdirector.h"
+#include "r7zzfileutils.h"
 #include "r7zzfwtiming.h"
 #include "r7zzoplog.h"
 #include "testenv.h"
@@ -1305,6 +1306,72 @@ TEST_P(UpdateCalibration, APutTheDeviceNeverTookIsToldAsNotTakenAndNotedNowhere)
     EXPECT_FALSE(clean.isEmpty());
     if (!c.copyWaiting) { EXPECT_EQ(clean, QStringList{kSuccess}); }
     commands();
+  }
+}
+
+// A kept copy against another calibration on the device: set aside where
+// the folder's flush fails after the rename, it goes back to its name and
+// record (no file stays without its record); put back where it cannot be
+// removed afterwards, the box says the device holds its calibration again
+// (it held another one when the run began) and names only the copy and its
+// record to remove, the device's former calibration staying.
+TEST_P(UpdateCalibrationOneLink, AKeptCopyThatCannotBeSetAsideOrRemovedStaysWithItsRecord) {
+  const std::vector<std::uint8_t> calibA2 = bytesOf("calibration of device A, made again after an earlier update");
+  const QString folder = deviceFolder("A000000001");
+  const QString copy = folder + QStringLiteral("/tcalib.bin");
+  for (const bool keepDevices : {true, false}) {
+    SCOPED_TRACE(keepDevices ? "set aside, the flush fails" : "put back, the copy not removed");
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(rig.console().writeFile(kCalib, calibA2, 1700000000));
+    ASSERT_TRUE(keepCalibCopy(folder, "A000000001", bytesOf(calibA), 1600000000));
+    rig.answerQuestions(keepDevices ? QDialog::Accepted : QDialog::Rejected);
+    QString renamed;
+    durableObserverSet([&](DurableStep step, const QString& path) {
+      if (step == DurableStep::Renamed) renamed = path;
+    });
+    bool failed = false;
+    durableFaultSet([&](DurableStep, const QString&) {
+      if (failed || !renamed.contains(QLatin1String("/tcalib_notchosen_")) || !renamed.endsWith(QLatin1String(".bin")))
+        return false;
+      failed = true;
+      return true;
+    });
+    // Once the put-back is read back, the copy cannot be removed any more
+    // (where it stood stands a folder).
+    const auto command = rig.page->ops().command;
+    int gets = 0;
+    rig.page->ops().command = [&](r7zzDirector& d, const QString& line, QString* reply, const QString& file, long size,
+                                  long total, bool progress, bool errors) {
+      const int r = command(d, line, reply, file, size, total, progress, errors);
+      if (!keepDevices && line.startsWith(QLatin1String("get C:\\CALIB")) && ++gets == 2) {
+        QFile::remove(copy);
+        QDir().mkpath(copy + QStringLiteral("/in use"));
+      }
+      return r;
+    };
+    const QStringList boxes = run(false);
+    rig.page->ops().command = command;
+    durableObserverSet({});
+    durableFaultSet({});
+    commands();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(rig.questions.size(), 1);
+    if (keepDevices) {
+      EXPECT_TRUE(failed);
+      EXPECT_TRUE(boxes.last().startsWith(QStringLiteral("4|ST_UPDATE_ERROR - ST_FAILED_TO_WRITE_FILE "))) << boxes.last().toStdString();
+      EXPECT_EQ(fileContent(copy), bytesOf(calibA));
+      EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/device.txt")));
+      EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("tcalib_notchosen_*")}, QDir::Files).isEmpty());
+      EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA2));
+      continue;
+    }
+    EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+    EXPECT_EQ(boxes.last(), QStringLiteral("2|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\n"
+                                           "ST_CALIBRATION_HELD_AGAIN ST_CALIBRATION_COPY_NOT_REMOVED %1, %2/device.txt\n"
+                                           "ST_CALIBRATION_OTHER_FILES_STAY|")
+                                .arg(copy, folder));
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("tcalib_device_*.bin")}, QDir::Files).size(), 1);
+    QDir(folder).removeRecursively();
   }
 }
 
