@@ -148,8 +148,12 @@
         <translation>The device's listing of its calibration came back incomplete, garbled or of another folder, or no two of several readings of it were alike, so nothing was taken from it. Check the link to the device (cable, connectors, line speed) and run the update again.</translation>
     </message>
     <message>
+        <source>ST_CALIBRATION_NEXT_UPDATE_PUTS_IT_BACK</source>
+        <translation>The next update of this device puts the copy back first.</translation>
+    </message>
+    <message>
         <source>ST_CALIBRATION_NONE_AFTER_FORMAT</source>
-        <translation>The device holds no calibration now: its file system was formatted in this update. The next update of this device puts the copy back first.</translation>
+        <translation>The device holds no calibration now: its file system was formatted in this update.</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_NOT_AS_LISTED</source>

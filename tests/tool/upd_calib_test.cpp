@@ -204,8 +204,13 @@ class CalibrationFixture : public ::testing::TestWithParam<Param> {
     return rig.takeBoxes();
   }
   void failThenClean(const CalibFaultCase& c);
+  // The operator was told that the device has no calibration now and where
+  // its copy is (also where no put of the copy reached the device).
   static bool told(const QStringList& boxes) {
-    return !boxes.filter(QStringLiteral("4|ST_UPDATE_ERROR - %1 ").arg(QLatin1String(kNoCalibration))).isEmpty();
+    return !boxes.filter(QStringLiteral("4|ST_UPDATE_ERROR - %1 ").arg(QLatin1String(kNoCalibration))).isEmpty() ||
+           !boxes.filter(QRegularExpression(QStringLiteral("^4\\|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_[A-Z_]+ [^\n]*\n"
+                                                           "ST_CALIBRATION_NONE_AFTER_FORMAT")))
+                .isEmpty();
   }
   // The journal's commands, from the first one on.
   QStringList commands() { return rig.takeJournal(); }
@@ -606,7 +611,10 @@ TEST_P(UpdateCalibrationOneLink, EveryFileTheRunsPutsLeftIsNamed) {
 TEST_P(UpdateCalibrationOneLink, TheRunsLastBoxSaysWhereTheCalibrationStands) {
   const QString folder = deviceFolder("A000000001");
   using K = ConsoleFaultKind;
-  const QString missing = QStringLiteral("4|ST_UPDATE_ERROR - ST_DEVICE_HAS_NO_CALIBRATION %1|5").arg(folder);
+  const QString missing =
+      QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_NONE_TAKEN %1\nST_CALIBRATION_NONE_AFTER_FORMAT "
+                     "ST_CALIBRATION_NEXT_UPDATE_PUTS_IT_BACK|5")
+          .arg(folder);
   const QString differs = QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_DIFFERS %1|47").arg(folder);
   struct Case {
     const char* what;
@@ -618,7 +626,8 @@ TEST_P(UpdateCalibrationOneLink, TheRunsLastBoxSaysWhereTheCalibrationStands) {
       {"every put refused, then the unpacking refused",
        {{consoleFault(K::Result, 5, "put"), r7zzfw::kUpdCalibPutAttempts}, {consoleFault(K::Result, 6, "untar"), 1}},
        {QStringLiteral("4|ST_COMMUNICATION_ERROR|6")},
-       QStringLiteral("4|ST_UPDATE_ERROR - ST_DEVICE_HAS_NO_CALIBRATION %1\n"
+       QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_NONE_TAKEN %1\nST_CALIBRATION_NONE_AFTER_FORMAT "
+                      "ST_CALIBRATION_NEXT_UPDATE_PUTS_IT_BACK\n"
                       "ST_DOWNLOAD_STOPPED_NOT_DONE untar A:\\filesys.tar|6")
            .arg(folder)},
       {"every put a second off", {{consoleFault(K::PutTime, 1, "put"), r7zzfw::kUpdCalibPutAttempts}}, {}, differs},
@@ -1263,7 +1272,8 @@ TEST_P(UpdateCalibration, APutTheDeviceNeverTookIsToldAsNotTakenAndNotedNowhere)
        "ST_CALIBRATION_PUT_BLOCKS_NOT_TAKEN", "ST_CALIBRATION_DEVICE_KEEPS_ITS_FILE_KEPT", tcp ? 4 : 61},
       // The configuration's get and the calibration's fetch go first.
       {"formatted, every switch for the put refused", consoleFault(K::Result, 4, "xmpack", 2), false,
-       "ST_CALIBRATION_PUT_BLOCKS_NOT_TAKEN", "ST_CALIBRATION_NONE_AFTER_FORMAT", tcp ? 4 : 61},
+       "ST_CALIBRATION_PUT_BLOCKS_NOT_TAKEN", "ST_CALIBRATION_NONE_AFTER_FORMAT ST_CALIBRATION_NEXT_UPDATE_PUTS_IT_BACK",
+       tcp ? 4 : 61},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

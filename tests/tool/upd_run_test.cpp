@@ -857,8 +857,9 @@ TEST_F(UpdateRun, CalibrationThatCannotBeFetchedIsNeverFormattedAway) {
   }
 }
 
-// A put of the calibration the device refuses goes again; a device that
-// refuses it every time is seen to hold none, and says so.
+// A put of the calibration the device refuses goes again; of a device that
+// refuses it every time the box says that no put reached it and that it
+// holds none after the format.
 TEST_F(UpdateRun, CalibrationThatCannotBePutBackIsReported) {
   // The calibration's puts are the first ones.
   for (const int refusals : {1, r7zzfw::kUpdCalibPutAttempts}) {
@@ -882,7 +883,8 @@ TEST_F(UpdateRun, CalibrationThatCannotBePutBackIsReported) {
       continue;
     }
     const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("^4\\|ST_UPDATE_ERROR - ST_DEVICE_HAS_NO_CALIBRATION (.*unidentified_[0-9_]+)\\|5$"))
+        QRegularExpression(QStringLiteral("^4\\|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_NONE_TAKEN (.*unidentified_[0-9_]+)\\n"
+                                          "ST_CALIBRATION_NONE_AFTER_FORMAT\\|5$"))
             .match(boxes[0]);
     ASSERT_TRUE(m.hasMatch()) << boxes[0].toStdString();
     // The copy stays on the PC.

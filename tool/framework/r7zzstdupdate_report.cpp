@@ -68,9 +68,12 @@ r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibNotTakenEnd(const QString& k
   updLogWrite((sent ? QStringLiteral("Calibration not put back, the device took none of %1 puts").arg(put.puts)
                     : QStringLiteral("Calibration not put back, no put sent: block size not taken")) +
               QStringLiteral(" eErr = %1 - %2 - copy kept in ").arg(put.code).arg(heldLogged) + updPathShown(kept));
-  return {updErrorText(sent ? "ST_CALIBRATION_PUT_NONE_TAKEN" : "ST_CALIBRATION_PUT_BLOCKS_NOT_TAKEN", updFolderOf(kept)) +
-              QLatin1Char('\n') + tr(held),
-          put.code};
+  QString text = updErrorText(sent ? "ST_CALIBRATION_PUT_NONE_TAKEN" : "ST_CALIBRATION_PUT_BLOCKS_NOT_TAKEN",
+                              updFolderOf(kept)) +
+                 QLatin1Char('\n') + tr(held);
+  // Only a device known by its serial number gets its copy from a later run.
+  if (formatted && runDevice.hasSerial()) text += QLatin1Char(' ') + tr("ST_CALIBRATION_NEXT_UPDATE_PUTS_IT_BACK");
+  return {text, put.code};
 }
 
 r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibCopyRefusedEnd(const QString& copy, CopyCheck why, bool formatted,
