@@ -148,6 +148,14 @@
         <translation>The device's listing of its calibration came back incomplete, garbled or of another folder, or no two of several readings of it were alike, so nothing was taken from it. Check the link to the device (cable, connectors, line speed) and run the update again.</translation>
     </message>
     <message>
+        <source>ST_CALIBRATION_MOST_LIKELY_AS_IT_WAS</source>
+        <translation>The device most likely still holds the file it held before the put.</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_MOST_LIKELY_NONE</source>
+        <translation>Its file system was formatted in this update: the device most likely holds no calibration now.</translation>
+    </message>
+    <message>
         <source>ST_CALIBRATION_NEXT_UPDATE_PUTS_IT_BACK</source>
         <translation>The next update of this device puts the copy back first.</translation>
     </message>
@@ -217,7 +225,7 @@
     </message>
     <message>
         <source>ST_CALIBRATION_PUT_NOT_TAKEN</source>
-        <translation>The calibration was not put back: the device refused or aborted its put, or did not answer it, and what the device holds could not be read back. The device most likely holds no calibration now. Check the link to the device (cable, connectors, line speed), then run the update again: it first looks at the calibration on the device and puts this copy back. Until then the copy stays on this computer in:</translation>
+        <translation>The calibration was not put back: the device refused or aborted its put, or did not answer it, and what the device holds could not be read back. Check the link to the device (cable, connectors, line speed), then run the update again: it first looks at the calibration on the device and puts this copy back where needed. Until then the copy stays on this computer in:</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_QUESTION_NOT_ANSWERED</source>

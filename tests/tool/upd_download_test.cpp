@@ -778,9 +778,10 @@ TEST_F(UpdateDownload, APutBackNeverReadBackIsNeverToldAsPutBack) {
     int sent;             // puts of the calibration
     const char* text;
     int code;
+    const char* held = "";  // what the box says the device most likely holds
   } cases[] = {
       {"every put refused, every read-back garbled", {Answer{5, {}, {}}}, {Answer{0, garbled, {}}}, {},
-       r7zzfw::kUpdCalibPutAttempts, "ST_CALIBRATION_PUT_NOT_TAKEN", 5},
+       r7zzfw::kUpdCalibPutAttempts, "ST_CALIBRATION_PUT_NOT_TAKEN", 5, "\\nST_CALIBRATION_MOST_LIKELY_NONE"},
       {"the put taken, every read-back garbled", {Answer{0, {}, {}}}, {Answer{0, garbled, {}}}, {}, 1,
        "ST_CALIBRATION_PUT_NOT_CONFIRMED", 61},
       // The link lost at the put; after the reconnect this computer cannot
@@ -802,9 +803,10 @@ TEST_F(UpdateDownload, APutBackNeverReadBackIsNeverToldAsPutBack) {
     const QStringList b = boxes();
     ASSERT_EQ(b.size(), 1) << b.join(QLatin1Char('\n')).toStdString();
     const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("^4\\|ST_UPDATE_ERROR - %1 (.*unidentified_[0-9_]+)\\|%2$")
+        QRegularExpression(QStringLiteral("^4\\|ST_UPDATE_ERROR - %1 (.*unidentified_[0-9_]+)%3\\|%2$")
                                .arg(QLatin1String(c.text))
-                               .arg(c.code))
+                               .arg(c.code)
+                               .arg(QLatin1String(c.held)))
             .match(b.first());
     ASSERT_TRUE(m.hasMatch()) << b.first().toStdString();
     // The copy stays for the next update.

@@ -650,7 +650,7 @@ class r7zzStdUpdatePage : public PlainPage {
     int code = -1;
   };
   CalibEnd calibMissingEnd(const QString& kept, int code);
-  CalibEnd calibUnconfirmedEnd(const QString& kept, const PutResult& put);
+  CalibEnd calibUnconfirmedEnd(const QString& kept, const PutResult& put, bool formatted);
   CalibEnd calibNotLookedAtEnd(const QString& kept, int code);
   CalibEnd calibDiffersEnd(const QString& kept, const PutResult& put);
   CalibEnd calibNotTakenEnd(const QString& kept, const PutResult& put, bool formatted);

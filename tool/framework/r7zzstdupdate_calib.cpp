@@ -91,7 +91,7 @@ r7zzStdUpdatePage::Restored r7zzStdUpdatePage::calibrationRestore(bool bRemotePa
     case Put::NotConfirmed:
       // Put or not, what the device holds could not be read: the copy
       // stays until a later update finds it on the device.
-      calibEnd = calibUnconfirmedEnd(copy, put);
+      calibEnd = calibUnconfirmedEnd(copy, put, true);
       return Restored::Refused;
     case Put::NotTaken:
       // Formatted in this run: whatever the device holds now is no

@@ -164,7 +164,7 @@ void r7zzStdUpdatePage::calibPendingPutTell(const PutResult& put, const QString&
     case Put::NotConfirmed:
       // Put or not, what the device holds could not be read back: the
       // copy stays until a later update confirms it.
-      calibEndTell(calibUnconfirmedEnd(pending, put));
+      calibEndTell(calibUnconfirmedEnd(pending, put, false));
       return;
     case Put::NotTaken:
       calibEndTell(calibNotTakenEnd(pending, put, false));

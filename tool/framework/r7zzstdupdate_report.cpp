@@ -17,7 +17,8 @@ r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibMissingEnd(const QString& ke
   return {updErrorText("ST_DEVICE_HAS_NO_CALIBRATION", updFolderOf(kept)), code};
 }
 
-r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibUnconfirmedEnd(const QString& kept, const PutResult& put) {
+r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibUnconfirmedEnd(const QString& kept, const PutResult& put,
+                                                                    bool formatted) {
   // What is known: whether the device took the last put, and why what it
   // holds could not be read back. Never "put back" without a read-back.
   const char* text = put.notStored ? "ST_CALIBRATION_READBACK_NOT_STORED"
@@ -29,7 +30,12 @@ r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibUnconfirmedEnd(const QString
                   .arg(put.notStored ? QStringLiteral(", read-back not stored here") : QString())
                   .arg(put.code) +
               updPathShown(kept));
-  return {updErrorText(text, updFolderOf(kept)) + calibRefusedWhyText(put.why), put.code};
+  QString shown = updErrorText(text, updFolderOf(kept));
+  // A put the device did not take left it most likely as it was: without
+  // calibration after this run's format, else with what it held.
+  if (!put.notStored && !put.lastTaken)
+    shown += QLatin1Char('\n') + tr(formatted ? "ST_CALIBRATION_MOST_LIKELY_NONE" : "ST_CALIBRATION_MOST_LIKELY_AS_IT_WAS");
+  return {shown + calibRefusedWhyText(put.why), put.code};
 }
 
 r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibNotLookedAtEnd(const QString& kept, int code) {
