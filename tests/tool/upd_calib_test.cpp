@@ -303,9 +303,13 @@ TEST_P(UpdateCalibrationOneLink, AnOddAnswerOnTheWayToTheCalibrationNeverFormats
     const char* box;
   } cases[] = {
       // C:\ lists the folder the device refused.
-      {"cd C:\\CALIB answered 6", "cd", 6, "4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_CALIBRATION_FOLDER_NOT_TAKEN|6"},
-      {"cd C:\\CALIB answered 4", "cd", 4, "4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_CALIBRATION_FOLDER_NOT_TAKEN|4"},
-      {"drive C: answered 6", "drive", 6, "4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_DRIVE_C_NOT_TAKEN|6"},
+      // Every overwrite-all run flashed the firmware first: the box says so.
+      {"cd C:\\CALIB answered 6", "cd", 6,
+       "4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_FIRMWARE_UPDATED_BEFORE_STOP\nST_CALIBRATION_FOLDER_NOT_TAKEN|6"},
+      {"cd C:\\CALIB answered 4", "cd", 4,
+       "4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_FIRMWARE_UPDATED_BEFORE_STOP\nST_CALIBRATION_FOLDER_NOT_TAKEN|4"},
+      {"drive C: answered 6", "drive", 6,
+       "4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_FIRMWARE_UPDATED_BEFORE_STOP\nST_DRIVE_C_NOT_TAKEN|6"},
   };
   for (const auto& c : cases) {
     for (const bool always : {false, true}) {
@@ -355,7 +359,8 @@ TEST_P(UpdateCalibrationCases, AReplyCutGarbledOrOfAnotherFolderNeverFormatsNorP
   while (calibLine < root.size() && root[calibLine].rfind("CALIB ", 0) != 0) ++calibLine;
   ASSERT_LT(calibLine, root.size());
   using K = ConsoleFaultKind;
-  const QString unread = QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_CALIBRATION_LISTING_NOT_READ|61");
+  const QString unread = QStringLiteral(
+      "4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_FIRMWARE_UPDATED_BEFORE_STOP\nST_CALIBRATION_LISTING_NOT_READ|61");
   struct Case {
     const char* what;
     std::vector<devsim::ConsoleFault> faults;  // each once, in order
@@ -618,7 +623,7 @@ TEST_P(UpdateCalibrationOneLink, TheRunsLastBoxSaysWhereTheCalibrationStands) {
        {{consoleFault(K::Result, 5, "put"), r7zzfw::kUpdCalibPutAttempts}, {consoleFault(K::Result, 6, "untar"), 1}},
        {QStringLiteral("4|ST_COMMUNICATION_ERROR|6")},
        QStringLiteral("4|ST_UPDATE_ERROR - ST_DEVICE_HAS_NO_CALIBRATION %1\n"
-                      "ST_DOWNLOAD_STOPPED_NOT_DONE untar A:\\filesys.tar|6")
+                      "ST_DOWNLOAD_STOPPED_NOT_DONE untar A:\\filesys.tar\nST_FIRMWARE_UPDATED_BEFORE_STOP|6")
            .arg(folder)},
       {"every put a second off", {{consoleFault(K::PutTime, 1, "put"), r7zzfw::kUpdCalibPutAttempts}}, {}, differs},
   };
@@ -733,7 +738,7 @@ TEST_P(UpdateCalibrationOneLink, TheNextRunPutsAgainWhatAPutBackLeftOtherwise) {
 // formatted, and the file stays.
 TEST_P(UpdateCalibrationOneLink, AnEmptyCalibrationFileIsSaidPlainlyAndKept) {
   ASSERT_TRUE(rig.console().writeFile(kCalib, {}, 1600000000));
-  EXPECT_EQ(run(), QStringList{"4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\n"
+  EXPECT_EQ(run(), QStringList{"4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_FIRMWARE_UPDATED_BEFORE_STOP\n"
                                "ST_CALIBRATION_FILE_EMPTY ST_CALIBRATION_EMPTY_WHAT_TO_DO|61"});
   EXPECT_FALSE(commands().contains(QStringLiteral("format *")));
   EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>()));
@@ -1136,7 +1141,8 @@ TEST_P(UpdateCalibrationOneLink, ACalibrationGoesBackOnlyAsItWasFetched) {
          writeFile(lastCopy, "the last complete copy", 1600000000);
        },
        // The box says why, and where what the device sent is kept.
-       QStringLiteral("ST_CALIBRATION_NOT_SAVED\nST_CALIBRATION_NOT_AS_LISTED\nST_CALIBRATION_SENT_KEPT %1|61")
+       QStringLiteral("ST_CALIBRATION_NOT_SAVED\nST_FIRMWARE_UPDATED_BEFORE_STOP\nST_CALIBRATION_NOT_AS_LISTED\n"
+                      "ST_CALIBRATION_SENT_KEPT %1|61")
            .arg(deviceFolder("A0000001"))},
       {"as it was fetched", [] {}, QString()},
       {"its file's time changed on this PC",
@@ -1241,7 +1247,7 @@ TEST_P(UpdateCalibration, AnArchiveTheDeviceCancelsEndsWithAFailureMessage) {
   const QStringList boxes = run();
   EXPECT_EQ(boxes, (QStringList{"4|ST_ERROR_WHILE_DOWNLOADING_FILE filesys.tar|49",
                                 "4|ST_UPDATE_ERROR - ST_DOWNLOAD_STOPPED_FILE_NOT_SENT A:\\filesys.tar\n"
-                                "ST_DOWNLOAD_STOPPED_RUN_AGAIN|49"}));
+                                "ST_FIRMWARE_UPDATED_BEFORE_STOP\nST_DOWNLOAD_STOPPED_RUN_AGAIN|49"}));
   EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
 }
 

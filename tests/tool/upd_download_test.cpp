@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "ctl_devsim.h"
 #include "devsimvfs.h"
@@ -1269,6 +1270,89 @@ TEST_F(UpdateDownload, AdditionalFilesJoinTheComparisonUnlessTheArchiveHasThem) 
   page.download(false, QStringLiteral("R"), false);
   EXPECT_EQ(script.commands.filter(QStringLiteral("put B:\\")),
             (QStringList{QStringLiteral("put B:\\A\\X.BIN 7 %1").arg(kT), QStringLiteral("put B:\\NEW\\Y.BIN 1 %1").arg(kT + 60)}));
+}
+
+// The last box of a download that ends early says what the run changed by
+// then: where this run flashed the firmware before, that the firmware was
+// updated, in the line after what stopped; the rest of the box as it is
+// without the firmware.
+TEST_F(UpdateDownload, TheLastBoxSaysTheFirmwareWasUpdatedWhereThisRunFlashedIt) {
+  const QString firmware = QStringLiteral("ST_FIRMWARE_UPDATED_BEFORE_STOP");
+  const QString calibLine = line("TCALIB.BIN", 300, kT);
+  struct Case {
+    const char* what;
+    bool overwriteAll;
+    std::function<void()> device;
+    int at;  // the line the firmware's goes to
+  } cases[] = {
+      {"the listing lacks the calibration the device sends", true,
+       [&] {
+         script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, calibListing({}), {}}});
+         script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'p')}});
+       },
+       1},
+      {"the format refused", true,
+       [&] {
+         script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, calibListing({}), {}}});
+         script.answer(QStringLiteral("format *"), {Answer{5, {}, {}}});
+       },
+       1},
+      {"the console not opened again after the format", true,
+       [&] {
+         script.answer(QStringLiteral("cd C:\\CALIB"), {Answer{3, {}, {}}});
+         script.connectResult = -1;
+       },
+       1},
+      {"an additional file not copied on this computer", false,
+       [&] {
+         emptyDevice();
+         ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/addfiles/NEW/Y.BIN"), "y", kT));
+         ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/filesys/NEW"), "a file where the folder goes", kT));
+       },
+       1},
+      // The calibration's state first, then where the download stopped.
+      {"the calibration put back otherwise, the unpacking refused", true,
+       [&] {
+         const QString listed = calibListing({calibLine});
+         script.answer(QLatin1String(ScriptConsole::kCalibDir),
+                       {Answer{0, listed, {}}, Answer{0, listed, {}},
+                        Answer{0, calibListing({line("TCALIB.BIN", 300, kT - 3600)}), {}}});
+         script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
+         script.answer(QStringLiteral("untar A:\\filesys.tar"), {Answer{6, {}, {}}});
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each run's last box: its lines, and its code.
+    QStringList last[2];
+    QString code[2];
+    for (const bool flashed : {false, true}) {
+      QDir(page.qPanelPkgDir).removeRecursively();
+      QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+      archive();
+      script = ScriptConsole();
+      script.install(page);
+      // The copy's folder is named after the serial number: alike in both runs.
+      script.identity.serial = QStringLiteral("S0001");
+      script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+      c.device();
+      page.bOvwAll = c.overwriteAll;
+      page.download(flashed, QStringLiteral("R"), false);
+      page.updLogClose();
+      const QStringList b = boxes();
+      ASSERT_EQ(b.size(), 1) << b.join(QLatin1Char('\n')).toStdString();
+      const int bar = b.first().lastIndexOf(QLatin1Char('|'));
+      last[flashed ? 1 : 0] = b.first().left(bar).split(QLatin1Char('\n'));
+      code[flashed ? 1 : 0] = b.first().mid(bar);
+    }
+    EXPECT_EQ(code[1], code[0]);
+    EXPECT_FALSE(last[0].contains(firmware)) << last[0].join(QLatin1Char('\n')).toStdString();
+    QStringList expected = last[0];
+    expected.insert(c.at, firmware);
+    EXPECT_EQ(last[1].join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+  }
+  page.bOvwAll = false;
 }
 
 }  // namespace

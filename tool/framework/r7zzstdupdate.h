@@ -640,6 +640,9 @@ class r7zzStdUpdatePage : public PlainPage {
   // download stopped, with the calibration's state, or the calibration's
   // state in a box of its own.
   void calibStateUntoldBox();
+  // The line a last box of the download adds after what stopped it where
+  // this run flashed the firmware before (else empty).
+  QString firmwareUpdatedLine() const;
   // Tells the operator that another device answered after a reconnect (or
   // one that could not be compared with the run's), naming both, and
   // where the run's copy is (when there is one).
@@ -751,4 +754,6 @@ class r7zzStdUpdatePage : public PlainPage {
   bool calibCarried = false;
   // The download stopped there (none: it did not).
   std::optional<DownloadStop> downloadStop;
+  // The download runs after this run flashed the firmware.
+  bool downloadAfterFirmware = false;
 };

@@ -303,8 +303,8 @@ r7zzStdUpdatePage::Formatted r7zzStdUpdatePage::keepAndFormat(bool* fetched, int
     // now could lose it for good. The box says why.
     updLogWrite(QStringLiteral("Calibration not saved - format skipped"));
     lastBox(messageError,
-            tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_CALIBRATION_NOT_SAVED") + calibLookWhyText(why) +
-                calibNotices(),
+            tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_CALIBRATION_NOT_SAVED") + firmwareUpdatedLine() +
+                calibLookWhyText(why) + calibNotices(),
             eErrGetCal);
     return Formatted::Ended;
   }
@@ -486,6 +486,7 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
   calibEnd.reset();
   calibCarried = false;
   downloadStop.reset();
+  downloadAfterFirmware = bFWwasUpdated;
   calibHeld = CalibOnDevice::Unknown;
   if (!running) {
     // Called outside a run, the device of the open console is the run's.
@@ -500,4 +501,5 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
   // Told now, in that box or a last box before it: the stop is this
   // download's alone.
   downloadStop.reset();
+  downloadAfterFirmware = false;
 }
