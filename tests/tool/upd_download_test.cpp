@@ -516,7 +516,7 @@ TEST_F(UpdateDownload, ADeviceWithoutCalibrationFolderIsFormattedAndReconnected)
     EXPECT_EQ(b, c.goesOn ? QStringList{"2|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\nST_DEVICE_HOLDS_NO_CALIBRATION|"}
                           : QStringList{kStopped + "ST_DOWNLOAD_STOPPED_CONSOLE_NOT_REOPENED\n" + kRunAgain + "|12"});
     if (!c.goesOn) {
-      EXPECT_EQ(l.mid(6), QStringList{"Download stopped - ST_DOWNLOAD_STOPPED_CONSOLE_NOT_REOPENED eErr = 12"});
+      EXPECT_EQ(l.mid(6), QStringList{"Download stopped - console not opened again after the format eErr = 12"});
     }
   }
   script.connectResult = 1;
@@ -1351,6 +1351,78 @@ TEST_F(UpdateDownload, TheLastBoxSaysTheFirmwareWasUpdatedWhereThisRunFlashedIt)
     QStringList expected = last[0];
     expected.insert(c.at, firmware);
     EXPECT_EQ(last[1].join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+  }
+  page.bOvwAll = false;
+}
+
+// The update log's last line says where the download stopped in words (the
+// log is plain English), what it names and the code, for every kind of stop.
+TEST_F(UpdateDownload, TheLogSaysInWordsWhereTheDownloadStopped) {
+  const QString notCopied = page.qPanelPkgDir + QStringLiteral("/filesys/NEW/Y.BIN");
+  struct Case {
+    const char* what;
+    bool overwriteAll;
+    std::function<void()> device;
+    QString logged;
+  } cases[] = {
+      {"a command not carried out", true,
+       [&] {
+         script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, calibListing({}), {}}});
+         script.answer(QStringLiteral("format *"), {Answer{5, {}, {}}});
+       },
+       QStringLiteral("Download stopped - command not carried out: format * eErr = 5")},
+      {"a file not sent", false,
+       [&] {
+         emptyDevice();
+         script.answer(QStringLiteral("put B:\\A\\X.BIN"), {Answer{5, {}, {}}});
+       },
+       QStringLiteral("Download stopped - file not sent: B:\\A\\X.BIN eErr = 5")},
+      {"the block size not switched", false,
+       [&] {
+         emptyDevice();
+         page.ops().xmpack1024 = [](r7zzDirector&, bool on, bool) { return on ? 9 : 0; };
+       },
+       QStringLiteral("Download stopped - block size not switched eErr = 9")},
+      {"a folder not listed", false, [&] { script.answer(QStringLiteral("cd B:\\"), {Answer{3, {}, {}}}); },
+       QStringLiteral("Download stopped - folder not listed: B:\\ eErr = 3")},
+      {"a folder listed empty", false,
+       [&] {
+         script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({line("DATA", 0, kT, true)}), {}},
+                                               Answer{0, {}, {}}});
+       },
+       QStringLiteral("Download stopped - folder listed empty: B:\\DATA eErr = 61")},
+      {"the console not opened again after the format", true,
+       [&] {
+         script.answer(QStringLiteral("cd C:\\CALIB"), {Answer{3, {}, {}}});
+         script.connectResult = -1;
+       },
+       QStringLiteral("Download stopped - console not opened again after the format eErr = 12")},
+      {"an additional file not copied on this computer", false,
+       [&] {
+         emptyDevice();
+         ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/addfiles/NEW/Y.BIN"), "y", kT));
+         ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/filesys/NEW"), "a file where the folder goes", kT));
+       },
+       QStringLiteral("Download stopped - additional file not copied on this computer: ") + notCopied +
+           QStringLiteral(" eErr = 43")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(page.qPanelPkgDir).removeRecursively();
+    archive();
+    ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/filesys/A/X.BIN"), "x", kT));
+    script = ScriptConsole();
+    script.install(page);
+    script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+    c.device();
+    page.bOvwAll = c.overwriteAll;
+    QDir(logFolder()).removeRecursively();
+    page.download(false, QStringLiteral("R"), false);
+    boxes();
+    const QStringList l = log();
+    ASSERT_FALSE(l.isEmpty());
+    EXPECT_EQ(l.last().toStdString(), c.logged.toStdString()) << l.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(l.last().contains(QLatin1String("ST_"))) << l.last().toStdString();
   }
   page.bOvwAll = false;
 }

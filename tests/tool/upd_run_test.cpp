@@ -699,7 +699,7 @@ TEST_F(UpdateRun, PutFailingOnFileKStopsTheDownload) {
                                           "ST_DOWNLOAD_STOPPED_RUN_AGAIN|5"}));
   const QStringList log = rig.log();
   EXPECT_TRUE(log.contains(QStringLiteral("End eErr = 5")));
-  EXPECT_EQ(log.last(), QStringLiteral("Download stopped - ST_DOWNLOAD_STOPPED_FILE_NOT_SENT B:\\DATA\\F02.BIN eErr = 5"));
+  EXPECT_EQ(log.last(), QStringLiteral("Download stopped - file not sent: B:\\DATA\\F02.BIN eErr = 5"));
   EXPECT_FALSE(rig.logOpen());
 }
 

@@ -210,6 +210,13 @@ updListing updListingRead(const QString& reply);
 // drive's root with its "\" or without).
 bool updCdShows(const QString& reply, const QString& folder);
 
+// A kind of stop of the update's download: the text id its box shows, and
+// the words the update log gives it (the log is plain English).
+struct updStopKind {
+  const char* text;
+  const char* logged;
+};
+
 class r7zzStdUpdatePage : public PlainPage {
   Q_OBJECT
 
@@ -688,17 +695,17 @@ class r7zzStdUpdatePage : public PlainPage {
   // What the device's listings show of what was sent, and the last box.
   void checkAndReport(bool bFWwasUpdated, DownloadSent& sent);
   int incrementalWalk(const QString& rootListing);
-  // Where a download stopped: `what` (a text id), the file, folder or
-  // command it names as a box shows it (empty: none), the code, and the
-  // text id of what to do. A download's first stop is the one its last box
-  // tells (calibStateUntoldBox). Returns the code.
+  // Where a download stopped: its kind, the file, folder or command it
+  // names as a box shows it (empty: none), the code, and the text id of
+  // what to do. A download's first stop is the one its last box tells
+  // (calibStateUntoldBox). Returns the code.
   struct DownloadStop {
-    const char* what = "";
+    const updStopKind* kind = nullptr;
     QString named;
     int code = 0;
     const char* advice = "";
   };
-  int downloadStops(const char* what, const QString& named, int code,
+  int downloadStops(const updStopKind& kind, const QString& named, int code,
                     const char* advice = "ST_DOWNLOAD_STOPPED_RUN_AGAIN");
   void sharedProgressLabel();
   // A message box of the update, shown with the normal cursor: the wait

@@ -27,14 +27,20 @@ constexpr int kFileByFileMax = 50;
 // Results for which the console shows no box of its own.
 bool consoleBoxSilent(int code) { return code == 19 || code == 49; }
 
-// What a download that stops names: a command the device did not carry
-// out, a file not sent, the block size of a group of transfers not
-// switched, a folder not listed or listed empty; the archive's device path.
-const char* const kStopNotDone = "ST_DOWNLOAD_STOPPED_NOT_DONE";
-const char* const kStopNotSent = "ST_DOWNLOAD_STOPPED_FILE_NOT_SENT";
-const char* const kStopBlocks = "ST_DOWNLOAD_STOPPED_BLOCKS_NOT_SWITCHED";
-const char* const kStopNotListed = "ST_DOWNLOAD_STOPPED_FOLDER_NOT_LISTED";
-const char* const kStopEmpty = "ST_DOWNLOAD_STOPPED_LISTING_EMPTY";
+// Where a download stops, its box's text and its log's words: a command
+// the device did not carry out, a file not sent, the block size of a group
+// of transfers not switched, a folder not listed or listed empty, the
+// console not opened again after the format, an additional file not copied
+// on this computer. The archive's device path.
+constexpr updStopKind kStopNotDone{"ST_DOWNLOAD_STOPPED_NOT_DONE", "command not carried out"};
+constexpr updStopKind kStopNotSent{"ST_DOWNLOAD_STOPPED_FILE_NOT_SENT", "file not sent"};
+constexpr updStopKind kStopBlocks{"ST_DOWNLOAD_STOPPED_BLOCKS_NOT_SWITCHED", "block size not switched"};
+constexpr updStopKind kStopNotListed{"ST_DOWNLOAD_STOPPED_FOLDER_NOT_LISTED", "folder not listed"};
+constexpr updStopKind kStopEmpty{"ST_DOWNLOAD_STOPPED_LISTING_EMPTY", "folder listed empty"};
+constexpr updStopKind kStopNotReopened{"ST_DOWNLOAD_STOPPED_CONSOLE_NOT_REOPENED",
+                                       "console not opened again after the format"};
+constexpr updStopKind kStopNotCopied{"ST_DOWNLOAD_STOPPED_FILE_NOT_COPIED",
+                                     "additional file not copied on this computer"};
 const char* const kArchiveOnDevice = "A:\\filesys.tar";
 
 // The ticks of 500 ms the device takes to unpack an archive of `bytes`.
@@ -111,8 +117,8 @@ QuestionAnswerE r7zzStdUpdatePage::updQuestion(const QString& text) {
   return showQuestionBox(text, pDirector->currentPage(), -1);
 }
 
-int r7zzStdUpdatePage::downloadStops(const char* what, const QString& named, int code, const char* advice) {
-  if (!downloadStop) downloadStop = DownloadStop{what, named, code, advice};
+int r7zzStdUpdatePage::downloadStops(const updStopKind& kind, const QString& named, int code, const char* advice) {
+  if (!downloadStop) downloadStop = DownloadStop{&kind, named, code, advice};
   return code;
 }
 
@@ -327,7 +333,7 @@ r7zzStdUpdatePage::Formatted r7zzStdUpdatePage::keepAndFormat(bool* fetched, int
     const int reopened = updOps.connect(*pDirector, nullptr, true, false, false, nullptr) < 0 ? updCodeReconnect : 0;
     updLogWrite(QStringLiteral("wait after format all eErr = %1").arg(reopened));
     if (reopened != 0) {
-      downloadStops("ST_DOWNLOAD_STOPPED_CONSOLE_NOT_REOPENED", QString(), reopened);
+      downloadStops(kStopNotReopened, QString(), reopened);
       return Formatted::Ended;
     }
     if (!sameDeviceAgain()) {
@@ -400,7 +406,7 @@ int r7zzStdUpdatePage::sendDiffering(const QString& sMainfTyp, bool bRemotePanel
     if (QFileInfo::exists(target)) continue;
     QDir().mkpath(QFileInfo(target).absolutePath());
     if (!QFile::copy(f.filePath(), target))
-      return downloadStops("ST_DOWNLOAD_STOPPED_FILE_NOT_COPIED", updPathShown(target), updCodeWriteFile,
+      return downloadStops(kStopNotCopied, updPathShown(target), updCodeWriteFile,
                            "ST_DOWNLOAD_STOPPED_PC_RUN_AGAIN");
     // The copy keeps the time the device is compared with.
     QFile copied(target);
