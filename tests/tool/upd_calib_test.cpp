@@ -1251,6 +1251,39 @@ TEST_P(UpdateCalibration, AnArchiveTheDeviceCancelsEndsWithAFailureMessage) {
   EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
 }
 
+// A link the device drops: over TCP the connection closes at once (a
+// pseudo-terminal keeps its line, and a command waits out its time-out, up
+// to three minutes for "untar").
+class UpdateCalibrationTcp : public UpdateCalibration {};
+
+// The link dropped at a command of the download ("untar" of the archive,
+// "copy" of a file sent one by one): one failure, one last box. The run's
+// boxes end with the stop's, and no box of the console's closing follows it.
+TEST_P(UpdateCalibrationTcp, ALinkDroppedInTheDownloadEndsWithTheStopsBox) {
+  const struct {
+    const char* word;
+    bool overwriteAll;
+    const char* stop;
+  } cases[] = {
+      // The package's files are not on the device yet: they go one by one.
+      {"copy", false, "4|ST_UPDATE_ERROR - ST_DOWNLOAD_STOPPED_NOT_DONE copy B:\\DATA\\F00.BIN A: 0\n"},
+      {"untar", true, "4|ST_UPDATE_ERROR - ST_DOWNLOAD_STOPPED_NOT_DONE untar A:\\filesys.tar\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    rig.console().injectFault(consoleFault(ConsoleFaultKind::Disconnect, 0, c.word));
+    const QStringList boxes = run(c.overwriteAll);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.last().startsWith(QLatin1String(c.stop))) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(boxes.filter(QStringLiteral("ST_UPDATE_ERROR")).size(), 1) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(commands().filter(QRegularExpression(QStringLiteral("^%1 ").arg(QLatin1String(c.word)))).isEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, UpdateCalibrationTcp, ::testing::Values(mainttest::Medium::Tcp),
+                         [](const ::testing::TestParamInfo<mainttest::Medium>& i) {
+                           return std::string(mainttest::mediumName(i.param));
+                         });
 INSTANTIATE_TEST_SUITE_P(Media, UpdateCalibration, ::testing::Values(mainttest::Medium::Pty, mainttest::Medium::Tcp),
                          [](const ::testing::TestParamInfo<mainttest::Medium>& i) {
                            return std::string(mainttest::mediumName(i.param));

@@ -303,6 +303,10 @@ class r7zzStdUpdatePage : public PlainPage {
   int packageNamesCheck(const QHash<QString, QString>& unpackedFrom, QString* refused);
   bool fileSystemPhase(Run& run);
   void finalReport(Run& run);
+  // Closes the console after the run's last box: its "byebye" goes as
+  // always, and a send that fails on a link already lost shows no further
+  // box.
+  void consoleCloseAfterLastBox();
   void errorBox(Run& run);
 
   // --- The device's console (r7zzstdupdate_fs.cpp) ---
