@@ -452,6 +452,10 @@
         <translation>The download stopped at a command the device did not carry out:</translation>
     </message>
     <message>
+        <source>ST_DOWNLOAD_STOPPED_NOT_KNOWN</source>
+        <translation>The download stopped at a command whose answer came garbled or did not come, so it is not known whether the device carried it out:</translation>
+    </message>
+    <message>
         <source>ST_DOWNLOAD_STOPPED_PC_RUN_AGAIN</source>
         <translation>Check that the folder can be written on this computer (free space, rights), then run the update again.</translation>
     </message>

@@ -256,6 +256,20 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
          ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/filesys/NEWFILES"), "a file where the folder goes"));
        },
        "could not be copied on this computer to", true, true},
+      // A command whose answer did not come: whether it was carried out is
+      // not known.
+      {"the format not answered, after the firmware", true,
+       [&] {
+         script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, ScriptConsole::calibListing({}), {}}});
+         script.answer(QStringLiteral("format *"), {Answer{58, {}, {}}});
+       },
+       "not known whether the device carried it out: format *", true, true},
+      {"the calibration put back otherwise, and the unpacking answered garbled, after the firmware", true,
+       [&] {
+         putBackOtherwise();
+         script.answer(QStringLiteral("untar A:\\filesys.tar"), {Answer{51, {}, {}}});
+       },
+       "not known whether the device carried it out: untar A:\\filesys.tar", true, true},
       // The calibration not put back as it was, and the unpacking refused:
       // one box says both.
       {"the calibration put back otherwise, and the unpacking refused", true,

@@ -1131,8 +1131,9 @@ TEST_F(UpdateDownload, AnOverwriteAllDownloadThatStopsEndsWithABoxThatSaysWhere)
       {"the format refused", "format *", 5, {kStopped + notDone + "format *\n" + kRunAgain + "|5"}},
       {"the check refused", "check", 7,
        {QStringLiteral("4|ST_COMMUNICATION_ERROR|7"), kStopped + notDone + "check\n" + kRunAgain + "|7"}},
+      // Whether the device checked is not known.
       {"the link lost at the check, the device not reached again", "check", 58,
-       {kStopped + notDone + "check\n" + kRunAgain + "|58"}, -1},
+       {kStopped + "ST_DOWNLOAD_STOPPED_NOT_KNOWN check\n" + kRunAgain + "|58"}, -1},
       {"drive B: refused", "drive B:", 4, {kStopped + notDone + "drive B:\n" + kRunAgain + "|4"}},
       {"an additional file's put refused", "put B:\\A.BIN", 5,
        {QStringLiteral("4|ST_ERROR_WHILE_DOWNLOADING_FILE A.BIN|5"),
@@ -1423,6 +1424,76 @@ TEST_F(UpdateDownload, TheLogSaysInWordsWhereTheDownloadStopped) {
     ASSERT_FALSE(l.isEmpty());
     EXPECT_EQ(l.last().toStdString(), c.logged.toStdString()) << l.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(l.last().contains(QLatin1String("ST_"))) << l.last().toStdString();
+  }
+  page.bOvwAll = false;
+}
+
+// A command whose answer came garbled (51, 53) or did not come (58) may
+// have been carried out: the last box says that it is not known whether
+// the device carried it out, where a refusal or a send that failed says it
+// was not carried out, or the file not sent. A format answered so ends the
+// download as any failure of it: the calibration goes back, nothing more.
+TEST_F(UpdateDownload, ACommandAnsweredGarbledOrNotAtAllIsNotKnownToBeCarriedOut) {
+  const QByteArray calib(300, 'k');
+  script.identity.serial = QStringLiteral("S0001");
+  calibratedDevice();
+  archive();
+  script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, calib}});
+  script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+  script.answer(QStringLiteral("format *"), {Answer{51, {}, {}}});
+  page.bOvwAll = true;
+  page.download(false, QStringLiteral("R"), false);
+  const int format = script.commands.indexOf(QStringLiteral("format *"));
+  ASSERT_GE(format, 0);
+  EXPECT_EQ(script.commands.mid(format + 1).filter(QStringLiteral("put C:\\CALIB")).size(), 1)
+      << script.commands.join(QLatin1Char('\n')).toStdString();
+  EXPECT_FALSE(script.commands.contains(QStringLiteral("drive B:")));
+  EXPECT_EQ(boxes(), QStringList{kStopped + "ST_DOWNLOAD_STOPPED_NOT_KNOWN format *\n" + kRunAgain + "|51"});
+  EXPECT_EQ(log().last().toStdString(),
+            "Download stopped - outcome not known, answer garbled or missing: format * eErr = 51");
+
+  // Each command or put, answered with each code.
+  struct Step {
+    const char* failing;  // the command, as the script is told it
+    bool overwriteAll;
+    const char* named;    // what a stop of it names
+    const char* notDone;  // the stop of a refusal
+    const char* unknown;  // what the stop names where the answer came garbled or not at all
+  } steps[] = {
+      {"format *", true, "format *", "ST_DOWNLOAD_STOPPED_NOT_DONE", "format *"},
+      {"untar A:\\filesys.tar", true, "untar A:\\filesys.tar", "ST_DOWNLOAD_STOPPED_NOT_DONE", "untar A:\\filesys.tar"},
+      {"put A:\\filesys.tar", true, "A:\\filesys.tar", "ST_DOWNLOAD_STOPPED_FILE_NOT_SENT", "put A:\\filesys.tar"},
+      {"put B:\\A\\X.BIN", false, "B:\\A\\X.BIN", "ST_DOWNLOAD_STOPPED_FILE_NOT_SENT", "put B:\\A\\X.BIN"},
+      {"copy B:\\A\\X.BIN A: 0", false, "copy B:\\A\\X.BIN A: 0", "ST_DOWNLOAD_STOPPED_NOT_DONE",
+       "copy B:\\A\\X.BIN A: 0"},
+  };
+  const struct {
+    int code;
+    bool known;
+  } codes[] = {{5, true}, {50, true}, {51, false}, {53, false}, {58, false}};
+  for (const Step& step : steps) {
+    for (const auto& code : codes) {
+      SCOPED_TRACE(std::string(step.failing) + " answered " + std::to_string(code.code));
+      QDir(page.qPanelPkgDir).removeRecursively();
+      QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+      archive();
+      ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/filesys/A/X.BIN"), "x", kT));
+      script = ScriptConsole();
+      script.install(page);
+      emptyDevice();
+      script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, calibListing({}), {}}});
+      script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+      script.answer(QString::fromLatin1(step.failing), {Answer{code.code, {}, {}}});
+      page.bOvwAll = step.overwriteAll;
+      page.download(false, QStringLiteral("R"), false);
+      const QStringList b = boxes();
+      ASSERT_FALSE(b.isEmpty());
+      const QString stop = code.known ? QLatin1String(step.notDone) + QLatin1Char(' ') + QLatin1String(step.named)
+                                      : QStringLiteral("ST_DOWNLOAD_STOPPED_NOT_KNOWN ") + QLatin1String(step.unknown);
+      EXPECT_EQ(b.last().toStdString(),
+                (kStopped + stop + QLatin1Char('\n') + kRunAgain + QStringLiteral("|%1").arg(code.code)).toStdString());
+      page.updLogClose();
+    }
   }
   page.bOvwAll = false;
 }

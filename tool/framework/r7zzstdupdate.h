@@ -210,11 +210,14 @@ updListing updListingRead(const QString& reply);
 // drive's root with its "\" or without).
 bool updCdShows(const QString& reply, const QString& folder);
 
-// A kind of stop of the update's download: the text id its box shows, and
-// the words the update log gives it (the log is plain English).
+// A kind of stop of the update's download: the text id its box shows, the
+// words the update log gives it (the log is plain English), and for a stop
+// at a command of the device's, what goes before what the stop names to make
+// it that command (null: no command).
 struct updStopKind {
   const char* text;
   const char* logged;
+  const char* command = nullptr;
 };
 
 class r7zzStdUpdatePage : public PlainPage {

@@ -28,12 +28,14 @@ constexpr int kFileByFileMax = 50;
 bool consoleBoxSilent(int code) { return code == 19 || code == 49; }
 
 // Where a download stops, its box's text and its log's words: a command
-// the device did not carry out, a file not sent, the block size of a group
-// of transfers not switched, a folder not listed or listed empty, the
-// console not opened again after the format, an additional file not copied
-// on this computer. The archive's device path.
-constexpr updStopKind kStopNotDone{"ST_DOWNLOAD_STOPPED_NOT_DONE", "command not carried out"};
-constexpr updStopKind kStopNotSent{"ST_DOWNLOAD_STOPPED_FILE_NOT_SENT", "file not sent"};
+// the device did not carry out, a file not sent, a command whose answer came
+// garbled or not at all, the block size of a group of transfers not
+// switched, a folder not listed or listed empty, the console not opened
+// again after the format, an additional file not copied on this computer.
+// The archive's device path.
+constexpr updStopKind kStopNotDone{"ST_DOWNLOAD_STOPPED_NOT_DONE", "command not carried out", ""};
+constexpr updStopKind kStopNotSent{"ST_DOWNLOAD_STOPPED_FILE_NOT_SENT", "file not sent", "put "};
+constexpr updStopKind kStopNotKnown{"ST_DOWNLOAD_STOPPED_NOT_KNOWN", "outcome not known, answer garbled or missing"};
 constexpr updStopKind kStopBlocks{"ST_DOWNLOAD_STOPPED_BLOCKS_NOT_SWITCHED", "block size not switched"};
 constexpr updStopKind kStopNotListed{"ST_DOWNLOAD_STOPPED_FOLDER_NOT_LISTED", "folder not listed"};
 constexpr updStopKind kStopEmpty{"ST_DOWNLOAD_STOPPED_LISTING_EMPTY", "folder listed empty"};
@@ -118,6 +120,10 @@ QuestionAnswerE r7zzStdUpdatePage::updQuestion(const QString& text) {
 }
 
 int r7zzStdUpdatePage::downloadStops(const updStopKind& kind, const QString& named, int code, const char* advice) {
+  // A command the device did not carry out, or a file not sent, only where
+  // its answer said so: one garbled or missing leaves it open.
+  if (kind.command != nullptr && updCodeReplyNotKnown(code))
+    return downloadStops(kStopNotKnown, QLatin1String(kind.command) + named, code, advice);
   if (!downloadStop) downloadStop = DownloadStop{&kind, named, code, advice};
   return code;
 }

@@ -80,6 +80,11 @@ inline bool updCodeIsLinkFailure(int code) {
   }
 }
 
+// A console code that tells that a command went but its answer came
+// garbled (malformed, too long) or did not come in time: whether the device
+// carried it out is not known.
+inline bool updCodeReplyNotKnown(int code) { return code == 51 || code == 53 || code == kUpdCodeReplyTimeOut; }
+
 // The device's own refusal of a command: neither a reply the line garbled
 // or a time-out, nor a device that asks to try again (it was busy).
 inline bool updCodeIsRefusal(int code) {
