@@ -1100,7 +1100,13 @@ TEST_F(UpdateDownload, AnIncrementalDownloadThatStopsEndsWithABoxThatSaysWhere) 
     emptyDevice();
     calibratedDevice();
     if (c.failing != nullptr) script.answer(QString::fromLatin1(c.failing), {Answer{c.code, {}, {}}});
-    page.ops().xmpack1024 = [&c](r7zzDirector&, bool on, bool) { return on ? c.blocksOn : 0; };
+    // A switch refused as over Ethernet, with its code; one taken brings the
+    // session to its size, as the script's does.
+    const auto switched = page.ops().xmpack1024;
+    page.ops().xmpack1024 = [&c, switched](r7zzDirector& d, bool on, bool reduced) {
+      const int taken = switched(d, on, reduced);
+      return on && c.blocksOn != 0 ? c.blocksOn : taken;
+    };
     QDir(logFolder()).removeRecursively();
     page.download(false, QStringLiteral("R"), false);
     const QStringList b = boxes();
@@ -1161,7 +1167,11 @@ TEST_F(UpdateDownload, AnOverwriteAllDownloadThatStopsEndsWithABoxThatSaysWhere)
     script.connectResult = c.connectResult;
     // The archive's group of transfers is the second.
     int switchedOff = 0;
-    page.ops().xmpack1024 = [&](r7zzDirector&, bool on, bool) { return !on && ++switchedOff == 2 ? c.blocksOff : 0; };
+    const auto switched = page.ops().xmpack1024;
+    page.ops().xmpack1024 = [&, switched](r7zzDirector& d, bool on, bool reduced) {
+      const int taken = switched(d, on, reduced);
+      return !on && ++switchedOff == 2 ? c.blocksOff : taken;
+    };
     QDir(logFolder()).removeRecursively();
     page.download(false, QStringLiteral("R"), false);
     const QStringList b = boxes();
@@ -1496,6 +1506,55 @@ TEST_F(UpdateDownload, ACommandAnsweredGarbledOrNotAtAllIsNotKnownToBeCarriedOut
     }
   }
   page.bOvwAll = false;
+}
+
+// Over a serial link the session takes a switch of the block size the
+// device refused for success, at 128-byte blocks: a put of the package that
+// fails then stops at the switch, with the put's code. What is sent stays
+// as it is.
+TEST_F(UpdateDownload, APutOfThePackageAfterASwitchNotTakenStopsAtTheSwitch) {
+  struct Case {
+    const char* what;
+    int files;         // that differ from the device's
+    bool additional;   // the package has an additional file
+    const char* failing;
+    const char* named;  // what a stop of the put names
+  } cases[] = {
+      {"a file sent one by one", 1, false, "put B:\\DATA\\F00.BIN", "B:\\DATA\\F00.BIN"},
+      {"the archive", 51, false, "put A:\\filesys.tar", "A:\\filesys.tar"},
+      {"an additional file before the archive", 51, true, "put B:\\A.BIN", "B:\\A.BIN"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QStringList sent[2];
+    for (const bool refused : {false, true}) {
+      SCOPED_TRACE(refused ? "the switch refused" : "the switch taken");
+      QDir(page.qPanelPkgDir).removeRecursively();
+      archive();
+      for (const PkgFile& f : numberedFiles(c.files))
+        ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/filesys/") + f.path, f.data, f.mtime));
+      if (c.additional) {
+        ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/addfiles/A.BIN"), "a", kT));
+      }
+      script = ScriptConsole();
+      script.install(page);
+      emptyDevice();
+      if (refused) script.xmpackCodes = {4};
+      // The put fails as at another block size than the device's.
+      script.answer(QString::fromLatin1(c.failing), {Answer{48, {}, {}}});
+      page.download(false, QStringLiteral("R"), false);
+      const QStringList b = boxes();
+      ASSERT_FALSE(b.isEmpty());
+      const QString stop = refused ? QStringLiteral("ST_DOWNLOAD_STOPPED_BLOCKS_NOT_SWITCHED")
+                                   : QStringLiteral("ST_DOWNLOAD_STOPPED_FILE_NOT_SENT ") + QLatin1String(c.named);
+      EXPECT_EQ(b.last().toStdString(), (kStopped + stop + QLatin1Char('\n') + kRunAgain + "|48").toStdString());
+      EXPECT_TRUE(script.commands.filter(QStringLiteral("put ")).first().startsWith(QLatin1String(c.failing)))
+          << script.commands.join(QLatin1Char('\n')).toStdString();
+      sent[refused ? 1 : 0] = script.commands;
+      page.updLogClose();
+    }
+    EXPECT_EQ(sent[1].join(QLatin1Char('\n')).toStdString(), sent[0].join(QLatin1Char('\n')).toStdString());
+  }
 }
 
 }  // namespace

@@ -326,7 +326,13 @@ class r7zzStdUpdatePage : public PlainPage {
   class XmodemBlocks;
 
   // --- The file-system download (r7zzstdupdate_fs.cpp) ---
-  int sendFiles(const QList<QFileInfo>& files, qint64 total, const QString& baseDir, bool logSteps);
+  // Puts the files (below baseDir) to B: and copies each to A:, in the
+  // group of transfers `blocks`.
+  int sendFiles(const QList<QFileInfo>& files, qint64 total, const QString& baseDir, bool logSteps,
+                const XmodemBlocks& blocks);
+  // The stop of a put of the package (to target) that failed with code: the
+  // switch's where the session is not at the block size `blocks` asked for.
+  int packagePutStops(const XmodemBlocks& blocks, const QString& target, int code);
   int flushA(bool logStep);
   // "dbstatus" until the device is ready, then "check" (its bad sectors,
   // 19, are no failure): check's code. A link that fails shows no box (the

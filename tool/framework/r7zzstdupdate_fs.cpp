@@ -128,7 +128,16 @@ int r7zzStdUpdatePage::downloadStops(const updStopKind& kind, const QString& nam
   return code;
 }
 
-int r7zzStdUpdatePage::sendFiles(const QList<QFileInfo>& files, qint64 total, const QString& baseDir, bool logSteps) {
+int r7zzStdUpdatePage::packagePutStops(const XmodemBlocks& blocks, const QString& target, int code) {
+  // A put at another block size than the device's fails for the switch
+  // (the session took the device's refusal for success): that is where the
+  // download stopped.
+  if (!blocks.taken()) return downloadStops(kStopBlocks, QString(), code);
+  return downloadStops(kStopNotSent, target, code);
+}
+
+int r7zzStdUpdatePage::sendFiles(const QList<QFileInfo>& files, qint64 total, const QString& baseDir, bool logSteps,
+                                 const XmodemBlocks& blocks) {
   const QDir base(baseDir);
   for (int i = 0; i < files.size(); ++i) {
     const QFileInfo& file = files.at(i);
@@ -140,7 +149,7 @@ int r7zzStdUpdatePage::sendFiles(const QList<QFileInfo>& files, qint64 total, co
                            static_cast<long>(file.size()), true, true, i == 0 ? static_cast<long>(total) : 0);
     if (logSteps) updLogWrite(QStringLiteral("Put %1 eErr = %2").arg(i).arg(r));
     if (r != 0) {
-      downloadStops(kStopNotSent, target, r);
+      packagePutStops(blocks, target, r);
     } else {
       RunCursor cursor;
       cursor.wait();
@@ -198,7 +207,7 @@ int r7zzStdUpdatePage::full_download(QString sMainfrType, bool bRemotePanel) {
       result = blocks.onCode();
       updLogWrite(QStringLiteral("Tune download on 1 bRemotePanel = %1, eErr = %2").arg(bRemotePanel ? 1 : 0).arg(result));
       if (!blocksSwitched(result)) break;
-      const int loop = sendFiles(files, total, addDir, true);
+      const int loop = sendFiles(files, total, addDir, true, blocks);
       const int off = blocks.off();
       updLogWrite(QStringLiteral("Tune download off 1 eErr2 = %1").arg(off));
       result = loop != 0 ? loop : off;
@@ -222,7 +231,7 @@ int r7zzStdUpdatePage::full_download(QString sMainfrType, bool bRemotePanel) {
       // still says it failed.
       updBox(messageError, tr("ST_ERROR_WHILE_DOWNLOADING_FILE") + QStringLiteral(" filesys.tar"), step);
     }
-    if (step != 0) downloadStops(kStopNotSent, QLatin1String(kArchiveOnDevice), step);
+    if (step != 0) packagePutStops(blocks, QLatin1String(kArchiveOnDevice), step);
     if (step == 0) {
       // The device unpacks for a while: the bar moves with the estimate.
       pProgressDlg->setLabelText(tr("ST_UNPACKING"));
@@ -437,7 +446,7 @@ int r7zzStdUpdatePage::sendDiffering(const QString& sMainfTyp, bool bRemotePanel
   if (code != 0) {
     downloadStops(kStopBlocks, QString(), code);
   } else {
-    const int loop = sendFiles(files, total, tree, false);
+    const int loop = sendFiles(files, total, tree, false, blocks);
     const int off = blocks.off();
     code = loop != 0 ? loop : off;
     if (loop == 0 && off != 0) downloadStops(kStopBlocks, QString(), off);

@@ -145,6 +145,11 @@ class r7zzStdUpdatePage::XmodemBlocks {
   XmodemBlocks& operator=(const XmodemBlocks&) = delete;
   // The switch-on's code.
   int onCode() const { return on_; }
+  // The session is at the size asked for (a serial session takes a switch
+  // the device refused for success, at 128-byte blocks).
+  bool taken() const {
+    return !page_.updOps.blockSize || page_.updOps.blockSize(*page_.pDirector) == (size_ == Blocks256 ? 256 : 1024);
+  }
   // Switches off now (once): its code (0 when it was not on).
   int off() {
     if (!open_) return 0;
@@ -156,9 +161,6 @@ class r7zzStdUpdatePage::XmodemBlocks {
   int switchOn(bool enable) {
     return size_ == Blocks256 ? page_.updOps.xmpack256(*page_.pDirector, enable)
                               : page_.updOps.xmpack1024(*page_.pDirector, enable, reduced_);
-  }
-  bool taken() const {
-    return !page_.updOps.blockSize || page_.updOps.blockSize(*page_.pDirector) == (size_ == Blocks256 ? 256 : 1024);
   }
 
   r7zzStdUpdatePage& page_;
