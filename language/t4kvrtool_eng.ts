@@ -141,7 +141,7 @@
     </message>
     <message>
         <source>ST_CALIBRATION_LISTING_LACKS_IT</source>
-        <translation>The device's listing of C:\CALIB shows no calibration file, or an empty one, yet the device sent TCALIB.BIN with data when it was asked for it. Its listing cannot be relied on, so nothing was changed on the device, which keeps its file. Have the device's file system checked before the update is run again.</translation>
+        <translation>The device's listing of C:\CALIB shows no calibration file, or an empty one, yet the device sent TCALIB.BIN with data when it was asked for it. Its listing cannot be relied on, so the device's file system was not formatted, and the device keeps the file it sent. Have the device's file system checked before the update is run again.</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_LISTING_NOT_READ</source>
@@ -169,7 +169,7 @@
     </message>
     <message>
         <source>ST_CALIBRATION_NOT_CHECKED</source>
-        <translation>The calibration on the device could not be read; nothing was changed. The copy of its calibration stays on this computer in:</translation>
+        <translation>The calibration on the device could not be read, so the update was ended before the device's file system was formatted or anything of the package was sent. The copy of its calibration stays on this computer in:</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_NOT_FETCHED</source>
@@ -229,7 +229,7 @@
     </message>
     <message>
         <source>ST_CALIBRATION_QUESTION_NOT_ANSWERED</source>
-        <translation>The question which calibration the device keeps was not answered: nothing was changed, the device keeps its calibration and the copy stays on this computer. The update was ended. The copy is in:</translation>
+        <translation>The question which calibration the device keeps was not answered: the device keeps its calibration, the copy stays on this computer, and the update was ended before the device's file system was formatted or anything of the package was sent. The copy is in:</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_READBACK_NOT_STORED</source>
@@ -477,11 +477,11 @@
     </message>
     <message>
         <source>ST_DOWNLOAD_STOPPED_CONSOLE_NOT_REOPENED</source>
-        <translation>The download stopped after the format: the device's console could not be opened again, and nothing of the package was sent.</translation>
+        <translation>The download stopped after the format: the device's console could not be opened again, and no file of the package's file system was sent.</translation>
     </message>
     <message>
         <source>ST_DOWNLOAD_STOPPED_FILE_NOT_COPIED</source>
-        <translation>The download stopped before anything was sent: an additional file of the package could not be copied on this computer to</translation>
+        <translation>The download stopped before any file of the package's file system was sent: an additional file of the package could not be copied on this computer to</translation>
     </message>
     <message>
         <source>ST_DOWNLOAD_STOPPED_FILE_NOT_SENT</source>
@@ -498,6 +498,10 @@
     <message>
         <source>ST_DOWNLOAD_STOPPED_NOT_DONE</source>
         <translation>The download stopped at a command the device did not carry out:</translation>
+    </message>
+    <message>
+        <source>ST_DOWNLOAD_STOPPED_NOT_KNOWN</source>
+        <translation>The download stopped at a command whose answer came garbled or did not come, so it is not known whether the device carried it out:</translation>
     </message>
     <message>
         <source>ST_DOWNLOAD_STOPPED_PC_RUN_AGAIN</source>
@@ -598,6 +602,10 @@
     <message>
         <source>ST_FIRMWARE_UPDATED</source>
         <translation>Firmware updated</translation>
+    </message>
+    <message>
+        <source>ST_FIRMWARE_UPDATED_BEFORE_STOP</source>
+        <translation>The device's firmware had been updated by this update before it stopped.</translation>
     </message>
     <message>
         <source>ST_FORCE_FORMAT_ALL_CONFIRM_QUESTION</source>

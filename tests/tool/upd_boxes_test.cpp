@@ -100,6 +100,7 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
     std::function<void()> device;
     const char* contains;  // a text the box must hold, English
     bool again = true;     // the box tells to run the update again
+    bool flashed = false;  // the run flashed the firmware before the download
   } cases[] = {
       {"an empty calibration file, what to do", true,
        [&] { script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, ScriptConsole::calibListing({line("TCALIB.BIN", 0)}), {}}}); },
@@ -233,6 +234,42 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
          script.connectResult = -1;
        },
        "could not be opened again"},
+      // After the firmware was flashed: the box says so, and what was not
+      // changed.
+      {"the calibration the listing lacks, sent, after the firmware", true,
+       [&] {
+         script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, ScriptConsole::calibListing({}), {}}});
+         script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'p')}});
+       },
+       "yet the device sent TCALIB.BIN with data", false, true},
+      {"the console not opened again after the format, after the firmware", true,
+       [&] {
+         script.answer(QStringLiteral("cd C:\\CALIB"), {Answer{3, {}, {}}});
+         script.connectResult = -1;
+       },
+       "could not be opened again", true, true},
+      {"an additional file not copied on this computer, after the firmware", false,
+       [&] {
+         package(1);
+         script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({}), {}}});
+         ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/addfiles/NEWFILES/ADDITION.TXT"), "y", kT));
+         ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/filesys/NEWFILES"), "a file where the folder goes"));
+       },
+       "could not be copied on this computer to", true, true},
+      // A command whose answer did not come: whether it was carried out is
+      // not known.
+      {"the format not answered, after the firmware", true,
+       [&] {
+         script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, ScriptConsole::calibListing({}), {}}});
+         script.answer(QStringLiteral("format *"), {Answer{58, {}, {}}});
+       },
+       "not known whether the device carried it out: format *", true, true},
+      {"the calibration put back otherwise, and the unpacking answered garbled, after the firmware", true,
+       [&] {
+         putBackOtherwise();
+         script.answer(QStringLiteral("untar A:\\filesys.tar"), {Answer{51, {}, {}}});
+       },
+       "not known whether the device carried it out: untar A:\\filesys.tar", true, true},
       // The calibration not put back as it was, and the unpacking refused:
       // one box says both.
       {"the calibration put back otherwise, and the unpacking refused", true,
@@ -255,13 +292,19 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
     c.device();
     shown.clear();
     page.bOvwAll = c.overwriteAll;
-    page.download(false, QStringLiteral("R"), false);
+    page.download(c.flashed, QStringLiteral("R"), false);
     durableObserverSet({});
     page.updLogClose();
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_TRUE(shown.last().contains(QLatin1String(c.contains))) << shown.last().toStdString();
     EXPECT_EQ(shown.last().contains(QLatin1String("run the update again"), Qt::CaseInsensitive), c.again)
         << shown.last().toStdString();
+    // What the run changed before the box: the firmware, where it flashed
+    // it; no sentence says nothing was changed or sent.
+    EXPECT_EQ(shown.last().contains(QLatin1String("firmware had been updated")), c.flashed) << shown.last().toStdString();
+    for (const char* claim : {"nothing was changed", "nothing of the package was sent", "before anything was sent"}) {
+      EXPECT_FALSE(shown.last().contains(QLatin1String(claim), Qt::CaseInsensitive)) << shown.last().toStdString();
+    }
   }
 }
 

@@ -309,9 +309,13 @@ TEST_P(UpdateCalibrationOneLink, AnOddAnswerOnTheWayToTheCalibrationNeverFormats
     const char* box;
   } cases[] = {
       // C:\ lists the folder the device refused.
-      {"cd C:\\CALIB answered 6", "cd", 6, "4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_CALIBRATION_FOLDER_NOT_TAKEN|6"},
-      {"cd C:\\CALIB answered 4", "cd", 4, "4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_CALIBRATION_FOLDER_NOT_TAKEN|4"},
-      {"drive C: answered 6", "drive", 6, "4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_DRIVE_C_NOT_TAKEN|6"},
+      // Every overwrite-all run flashed the firmware first: the box says so.
+      {"cd C:\\CALIB answered 6", "cd", 6,
+       "4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_FIRMWARE_UPDATED_BEFORE_STOP\nST_CALIBRATION_FOLDER_NOT_TAKEN|6"},
+      {"cd C:\\CALIB answered 4", "cd", 4,
+       "4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_FIRMWARE_UPDATED_BEFORE_STOP\nST_CALIBRATION_FOLDER_NOT_TAKEN|4"},
+      {"drive C: answered 6", "drive", 6,
+       "4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_FIRMWARE_UPDATED_BEFORE_STOP\nST_DRIVE_C_NOT_TAKEN|6"},
   };
   for (const auto& c : cases) {
     for (const bool always : {false, true}) {
@@ -361,7 +365,8 @@ TEST_P(UpdateCalibrationCases, AReplyCutGarbledOrOfAnotherFolderNeverFormatsNorP
   while (calibLine < root.size() && root[calibLine].rfind("CALIB ", 0) != 0) ++calibLine;
   ASSERT_LT(calibLine, root.size());
   using K = ConsoleFaultKind;
-  const QString unread = QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_CALIBRATION_LISTING_NOT_READ|61");
+  const QString unread = QStringLiteral(
+      "4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_FIRMWARE_UPDATED_BEFORE_STOP\nST_CALIBRATION_LISTING_NOT_READ|61");
   struct Case {
     const char* what;
     std::vector<devsim::ConsoleFault> faults;  // each once, in order
@@ -628,7 +633,7 @@ TEST_P(UpdateCalibrationOneLink, TheRunsLastBoxSaysWhereTheCalibrationStands) {
        {QStringLiteral("4|ST_COMMUNICATION_ERROR|6")},
        QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_NONE_TAKEN %1\nST_CALIBRATION_NONE_AFTER_FORMAT "
                       "ST_CALIBRATION_NEXT_UPDATE_PUTS_IT_BACK\n"
-                      "ST_DOWNLOAD_STOPPED_NOT_DONE untar A:\\filesys.tar|6")
+                      "ST_DOWNLOAD_STOPPED_NOT_DONE untar A:\\filesys.tar\nST_FIRMWARE_UPDATED_BEFORE_STOP|6")
            .arg(folder)},
       {"every put a second off", {{consoleFault(K::PutTime, 1, "put"), r7zzfw::kUpdCalibPutAttempts}}, {}, differs},
   };
@@ -743,7 +748,7 @@ TEST_P(UpdateCalibrationOneLink, TheNextRunPutsAgainWhatAPutBackLeftOtherwise) {
 // formatted, and the file stays.
 TEST_P(UpdateCalibrationOneLink, AnEmptyCalibrationFileIsSaidPlainlyAndKept) {
   ASSERT_TRUE(rig.console().writeFile(kCalib, {}, 1600000000));
-  EXPECT_EQ(run(), QStringList{"4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\n"
+  EXPECT_EQ(run(), QStringList{"4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_FIRMWARE_UPDATED_BEFORE_STOP\n"
                                "ST_CALIBRATION_FILE_EMPTY ST_CALIBRATION_EMPTY_WHAT_TO_DO|61"});
   EXPECT_FALSE(commands().contains(QStringLiteral("format *")));
   EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>()));
@@ -1146,7 +1151,8 @@ TEST_P(UpdateCalibrationOneLink, ACalibrationGoesBackOnlyAsItWasFetched) {
          writeFile(lastCopy, "the last complete copy", 1600000000);
        },
        // The box says why, and where what the device sent is kept.
-       QStringLiteral("ST_CALIBRATION_NOT_SAVED\nST_CALIBRATION_NOT_AS_LISTED\nST_CALIBRATION_SENT_KEPT %1|61")
+       QStringLiteral("ST_CALIBRATION_NOT_SAVED\nST_FIRMWARE_UPDATED_BEFORE_STOP\nST_CALIBRATION_NOT_AS_LISTED\n"
+                      "ST_CALIBRATION_SENT_KEPT %1|61")
            .arg(deviceFolder("A0000001"))},
       {"as it was fetched", [] {}, QString()},
       {"its file's time changed on this PC",
@@ -1391,10 +1397,45 @@ TEST_P(UpdateCalibration, AnArchiveTheDeviceCancelsEndsWithAFailureMessage) {
   const QStringList boxes = run();
   EXPECT_EQ(boxes, (QStringList{"4|ST_ERROR_WHILE_DOWNLOADING_FILE filesys.tar|49",
                                 "4|ST_UPDATE_ERROR - ST_DOWNLOAD_STOPPED_FILE_NOT_SENT A:\\filesys.tar\n"
-                                "ST_DOWNLOAD_STOPPED_RUN_AGAIN|49"}));
+                                "ST_FIRMWARE_UPDATED_BEFORE_STOP\nST_DOWNLOAD_STOPPED_RUN_AGAIN|49"}));
   EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
 }
 
+// A link the device drops: over TCP the connection closes at once (a
+// pseudo-terminal keeps its line, and a command waits out its time-out, up
+// to three minutes for "untar").
+class UpdateCalibrationTcp : public UpdateCalibration {};
+
+// The link dropped at a command of the download ("untar" of the archive,
+// "copy" of a file sent one by one): one failure, one last box. The run's
+// boxes end with the stop's, and no box of the console's closing follows it.
+TEST_P(UpdateCalibrationTcp, ALinkDroppedInTheDownloadEndsWithTheStopsBox) {
+  const struct {
+    const char* word;
+    bool overwriteAll;
+    const char* stop;
+  } cases[] = {
+      // The package's files are not on the device yet: they go one by one.
+      // The device carried the command out before it dropped the link; its
+      // answer never came: whether it did is not known.
+      {"copy", false, "4|ST_UPDATE_ERROR - ST_DOWNLOAD_STOPPED_NOT_KNOWN copy B:\\DATA\\F00.BIN A: 0\n"},
+      {"untar", true, "4|ST_UPDATE_ERROR - ST_DOWNLOAD_STOPPED_NOT_KNOWN untar A:\\filesys.tar\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    rig.console().injectFault(consoleFault(ConsoleFaultKind::Disconnect, 0, c.word));
+    const QStringList boxes = run(c.overwriteAll);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.last().startsWith(QLatin1String(c.stop))) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(boxes.filter(QStringLiteral("ST_UPDATE_ERROR")).size(), 1) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(commands().filter(QRegularExpression(QStringLiteral("^%1 ").arg(QLatin1String(c.word)))).isEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, UpdateCalibrationTcp, ::testing::Values(mainttest::Medium::Tcp),
+                         [](const ::testing::TestParamInfo<mainttest::Medium>& i) {
+                           return std::string(mainttest::mediumName(i.param));
+                         });
 INSTANTIATE_TEST_SUITE_P(Media, UpdateCalibration, ::testing::Values(mainttest::Medium::Pty, mainttest::Medium::Tcp),
                          [](const ::testing::TestParamInfo<mainttest::Medium>& i) {
                            return std::string(mainttest::mediumName(i.param));

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "ctl_devsim.h"
 #include "devsimvfs.h"
@@ -515,7 +516,7 @@ TEST_F(UpdateDownload, ADeviceWithoutCalibrationFolderIsFormattedAndReconnected)
     EXPECT_EQ(b, c.goesOn ? QStringList{"2|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\nST_DEVICE_HOLDS_NO_CALIBRATION|"}
                           : QStringList{kStopped + "ST_DOWNLOAD_STOPPED_CONSOLE_NOT_REOPENED\n" + kRunAgain + "|12"});
     if (!c.goesOn) {
-      EXPECT_EQ(l.mid(6), QStringList{"Download stopped - ST_DOWNLOAD_STOPPED_CONSOLE_NOT_REOPENED eErr = 12"});
+      EXPECT_EQ(l.mid(6), QStringList{"Download stopped - console not opened again after the format eErr = 12"});
     }
   }
   script.connectResult = 1;
@@ -1118,7 +1119,13 @@ TEST_F(UpdateDownload, AnIncrementalDownloadThatStopsEndsWithABoxThatSaysWhere) 
     emptyDevice();
     calibratedDevice();
     if (c.failing != nullptr) script.answer(QString::fromLatin1(c.failing), {Answer{c.code, {}, {}}});
-    page.ops().xmpack1024 = [&c](r7zzDirector&, bool on, bool) { return on ? c.blocksOn : 0; };
+    // A switch refused as over Ethernet, with its code; one taken brings the
+    // session to its size, as the script's does.
+    const auto switched = page.ops().xmpack1024;
+    page.ops().xmpack1024 = [&c, switched](r7zzDirector& d, bool on, bool reduced) {
+      const int taken = switched(d, on, reduced);
+      return on && c.blocksOn != 0 ? c.blocksOn : taken;
+    };
     QDir(logFolder()).removeRecursively();
     page.download(false, QStringLiteral("R"), false);
     const QStringList b = boxes();
@@ -1149,8 +1156,9 @@ TEST_F(UpdateDownload, AnOverwriteAllDownloadThatStopsEndsWithABoxThatSaysWhere)
       {"the format refused", "format *", 5, {kStopped + notDone + "format *\n" + kRunAgain + "|5"}},
       {"the check refused", "check", 7,
        {QStringLiteral("4|ST_COMMUNICATION_ERROR|7"), kStopped + notDone + "check\n" + kRunAgain + "|7"}},
+      // Whether the device checked is not known.
       {"the link lost at the check, the device not reached again", "check", 58,
-       {kStopped + notDone + "check\n" + kRunAgain + "|58"}, -1},
+       {kStopped + "ST_DOWNLOAD_STOPPED_NOT_KNOWN check\n" + kRunAgain + "|58"}, -1},
       {"drive B: refused", "drive B:", 4, {kStopped + notDone + "drive B:\n" + kRunAgain + "|4"}},
       {"an additional file's put refused", "put B:\\A.BIN", 5,
        {QStringLiteral("4|ST_ERROR_WHILE_DOWNLOADING_FILE A.BIN|5"),
@@ -1178,7 +1186,11 @@ TEST_F(UpdateDownload, AnOverwriteAllDownloadThatStopsEndsWithABoxThatSaysWhere)
     script.connectResult = c.connectResult;
     // The archive's group of transfers is the second.
     int switchedOff = 0;
-    page.ops().xmpack1024 = [&](r7zzDirector&, bool on, bool) { return !on && ++switchedOff == 2 ? c.blocksOff : 0; };
+    const auto switched = page.ops().xmpack1024;
+    page.ops().xmpack1024 = [&, switched](r7zzDirector& d, bool on, bool reduced) {
+      const int taken = switched(d, on, reduced);
+      return !on && ++switchedOff == 2 ? c.blocksOff : taken;
+    };
     QDir(logFolder()).removeRecursively();
     page.download(false, QStringLiteral("R"), false);
     const QStringList b = boxes();
@@ -1529,6 +1541,280 @@ TEST_F(UpdateDownload, AKeepThatFailsAfterItsRenameLeavesNoFileWithoutItsRecord)
         << folder.entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
     boxes();
     page.updLogClose();
+  }
+}
+
+// The last box of a download that ends early says what the run changed by
+// then: where this run flashed the firmware before, that the firmware was
+// updated, in the line after what stopped; the rest of the box as it is
+// without the firmware.
+TEST_F(UpdateDownload, TheLastBoxSaysTheFirmwareWasUpdatedWhereThisRunFlashedIt) {
+  const QString firmware = QStringLiteral("ST_FIRMWARE_UPDATED_BEFORE_STOP");
+  const QString calibLine = line("TCALIB.BIN", 300, kT);
+  struct Case {
+    const char* what;
+    bool overwriteAll;
+    std::function<void()> device;
+    int at;  // the line the firmware's goes to
+  } cases[] = {
+      {"the listing lacks the calibration the device sends", true,
+       [&] {
+         script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, calibListing({}), {}}});
+         script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'p')}});
+       },
+       1},
+      {"the format refused", true,
+       [&] {
+         script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, calibListing({}), {}}});
+         script.answer(QStringLiteral("format *"), {Answer{5, {}, {}}});
+       },
+       1},
+      {"the console not opened again after the format", true,
+       [&] {
+         script.answer(QStringLiteral("cd C:\\CALIB"), {Answer{3, {}, {}}});
+         script.connectResult = -1;
+       },
+       1},
+      {"an additional file not copied on this computer", false,
+       [&] {
+         emptyDevice();
+         ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/addfiles/NEW/Y.BIN"), "y", kT));
+         ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/filesys/NEW"), "a file where the folder goes", kT));
+       },
+       1},
+      // The calibration's state first, then where the download stopped.
+      {"the calibration put back otherwise, the unpacking refused", true,
+       [&] {
+         const QString listed = calibListing({calibLine});
+         script.answer(QLatin1String(ScriptConsole::kCalibDir),
+                       {Answer{0, listed, {}}, Answer{0, listed, {}},
+                        Answer{0, calibListing({line("TCALIB.BIN", 300, kT - 3600)}), {}}});
+         script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
+         script.answer(QStringLiteral("untar A:\\filesys.tar"), {Answer{6, {}, {}}});
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each run's last box: its lines, and its code.
+    QStringList last[2];
+    QString code[2];
+    for (const bool flashed : {false, true}) {
+      QDir(page.qPanelPkgDir).removeRecursively();
+      QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+      archive();
+      script = ScriptConsole();
+      script.install(page);
+      // The copy's folder is named after the serial number: alike in both runs.
+      script.identity.serial = QStringLiteral("S0001");
+      script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+      c.device();
+      page.bOvwAll = c.overwriteAll;
+      page.download(flashed, QStringLiteral("R"), false);
+      page.updLogClose();
+      const QStringList b = boxes();
+      ASSERT_EQ(b.size(), 1) << b.join(QLatin1Char('\n')).toStdString();
+      const int bar = b.first().lastIndexOf(QLatin1Char('|'));
+      last[flashed ? 1 : 0] = b.first().left(bar).split(QLatin1Char('\n'));
+      code[flashed ? 1 : 0] = b.first().mid(bar);
+    }
+    EXPECT_EQ(code[1], code[0]);
+    EXPECT_FALSE(last[0].contains(firmware)) << last[0].join(QLatin1Char('\n')).toStdString();
+    QStringList expected = last[0];
+    expected.insert(c.at, firmware);
+    EXPECT_EQ(last[1].join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+  }
+  page.bOvwAll = false;
+}
+
+// The update log's last line says where the download stopped in words (the
+// log is plain English), what it names and the code, for every kind of stop.
+TEST_F(UpdateDownload, TheLogSaysInWordsWhereTheDownloadStopped) {
+  const QString notCopied = page.qPanelPkgDir + QStringLiteral("/filesys/NEW/Y.BIN");
+  struct Case {
+    const char* what;
+    bool overwriteAll;
+    std::function<void()> device;
+    QString logged;
+  } cases[] = {
+      {"a command not carried out", true,
+       [&] {
+         script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, calibListing({}), {}}});
+         script.answer(QStringLiteral("format *"), {Answer{5, {}, {}}});
+       },
+       QStringLiteral("Download stopped - command not carried out: format * eErr = 5")},
+      {"a file not sent", false,
+       [&] {
+         emptyDevice();
+         script.answer(QStringLiteral("put B:\\A\\X.BIN"), {Answer{5, {}, {}}});
+       },
+       QStringLiteral("Download stopped - file not sent: B:\\A\\X.BIN eErr = 5")},
+      {"the block size not switched", false,
+       [&] {
+         emptyDevice();
+         page.ops().xmpack1024 = [](r7zzDirector&, bool on, bool) { return on ? 9 : 0; };
+       },
+       QStringLiteral("Download stopped - block size not switched eErr = 9")},
+      {"a folder not listed", false, [&] { script.answer(QStringLiteral("cd B:\\"), {Answer{3, {}, {}}}); },
+       QStringLiteral("Download stopped - folder not listed: B:\\ eErr = 3")},
+      {"a folder listed empty", false,
+       [&] {
+         script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({line("DATA", 0, kT, true)}), {}},
+                                               Answer{0, {}, {}}});
+       },
+       QStringLiteral("Download stopped - folder listed empty: B:\\DATA eErr = 61")},
+      {"the console not opened again after the format", true,
+       [&] {
+         script.answer(QStringLiteral("cd C:\\CALIB"), {Answer{3, {}, {}}});
+         script.connectResult = -1;
+       },
+       QStringLiteral("Download stopped - console not opened again after the format eErr = 12")},
+      {"an additional file not copied on this computer", false,
+       [&] {
+         emptyDevice();
+         ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/addfiles/NEW/Y.BIN"), "y", kT));
+         ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/filesys/NEW"), "a file where the folder goes", kT));
+       },
+       QStringLiteral("Download stopped - additional file not copied on this computer: ") + notCopied +
+           QStringLiteral(" eErr = 43")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(page.qPanelPkgDir).removeRecursively();
+    archive();
+    ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/filesys/A/X.BIN"), "x", kT));
+    script = ScriptConsole();
+    script.install(page);
+    script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+    c.device();
+    page.bOvwAll = c.overwriteAll;
+    QDir(logFolder()).removeRecursively();
+    page.download(false, QStringLiteral("R"), false);
+    boxes();
+    const QStringList l = log();
+    ASSERT_FALSE(l.isEmpty());
+    EXPECT_EQ(l.last().toStdString(), c.logged.toStdString()) << l.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(l.last().contains(QLatin1String("ST_"))) << l.last().toStdString();
+  }
+  page.bOvwAll = false;
+}
+
+// A command whose answer came garbled (51, 53) or did not come (58) may
+// have been carried out: the last box says that it is not known whether
+// the device carried it out, where a refusal or a send that failed says it
+// was not carried out, or the file not sent. A format answered so ends the
+// download as any failure of it: the calibration goes back, nothing more.
+TEST_F(UpdateDownload, ACommandAnsweredGarbledOrNotAtAllIsNotKnownToBeCarriedOut) {
+  const QByteArray calib(300, 'k');
+  script.identity.serial = QStringLiteral("S0001");
+  calibratedDevice();
+  archive();
+  script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, calib}});
+  script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+  script.answer(QStringLiteral("format *"), {Answer{51, {}, {}}});
+  page.bOvwAll = true;
+  page.download(false, QStringLiteral("R"), false);
+  const int format = script.commands.indexOf(QStringLiteral("format *"));
+  ASSERT_GE(format, 0);
+  EXPECT_EQ(script.commands.mid(format + 1).filter(QStringLiteral("put C:\\CALIB")).size(), 1)
+      << script.commands.join(QLatin1Char('\n')).toStdString();
+  EXPECT_FALSE(script.commands.contains(QStringLiteral("drive B:")));
+  EXPECT_EQ(boxes(), QStringList{kStopped + "ST_DOWNLOAD_STOPPED_NOT_KNOWN format *\n" + kRunAgain + "|51"});
+  EXPECT_EQ(log().last().toStdString(),
+            "Download stopped - outcome not known, answer garbled or missing: format * eErr = 51");
+
+  // Each command or put, answered with each code.
+  struct Step {
+    const char* failing;  // the command, as the script is told it
+    bool overwriteAll;
+    const char* named;    // what a stop of it names
+    const char* notDone;  // the stop of a refusal
+    const char* unknown;  // what the stop names where the answer came garbled or not at all
+  } steps[] = {
+      {"format *", true, "format *", "ST_DOWNLOAD_STOPPED_NOT_DONE", "format *"},
+      {"untar A:\\filesys.tar", true, "untar A:\\filesys.tar", "ST_DOWNLOAD_STOPPED_NOT_DONE", "untar A:\\filesys.tar"},
+      {"put A:\\filesys.tar", true, "A:\\filesys.tar", "ST_DOWNLOAD_STOPPED_FILE_NOT_SENT", "put A:\\filesys.tar"},
+      {"put B:\\A\\X.BIN", false, "B:\\A\\X.BIN", "ST_DOWNLOAD_STOPPED_FILE_NOT_SENT", "put B:\\A\\X.BIN"},
+      {"copy B:\\A\\X.BIN A: 0", false, "copy B:\\A\\X.BIN A: 0", "ST_DOWNLOAD_STOPPED_NOT_DONE",
+       "copy B:\\A\\X.BIN A: 0"},
+  };
+  const struct {
+    int code;
+    bool known;
+  } codes[] = {{5, true}, {50, true}, {51, false}, {53, false}, {57, false}, {58, false}};
+  for (const Step& step : steps) {
+    for (const auto& code : codes) {
+      SCOPED_TRACE(std::string(step.failing) + " answered " + std::to_string(code.code));
+      QDir(page.qPanelPkgDir).removeRecursively();
+      QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+      archive();
+      ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/filesys/A/X.BIN"), "x", kT));
+      script = ScriptConsole();
+      script.install(page);
+      emptyDevice();
+      script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, calibListing({}), {}}});
+      script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+      script.answer(QString::fromLatin1(step.failing), {Answer{code.code, {}, {}}});
+      page.bOvwAll = step.overwriteAll;
+      page.download(false, QStringLiteral("R"), false);
+      const QStringList b = boxes();
+      ASSERT_FALSE(b.isEmpty());
+      const QString stop = code.known ? QLatin1String(step.notDone) + QLatin1Char(' ') + QLatin1String(step.named)
+                                      : QStringLiteral("ST_DOWNLOAD_STOPPED_NOT_KNOWN ") + QLatin1String(step.unknown);
+      EXPECT_EQ(b.last().toStdString(),
+                (kStopped + stop + QLatin1Char('\n') + kRunAgain + QStringLiteral("|%1").arg(code.code)).toStdString());
+      page.updLogClose();
+    }
+  }
+  page.bOvwAll = false;
+}
+
+// Over a serial link the session takes a switch of the block size the
+// device refused for success, at 128-byte blocks: a put of the package that
+// fails then stops at the switch, with the put's code. What is sent stays
+// as it is.
+TEST_F(UpdateDownload, APutOfThePackageAfterASwitchNotTakenStopsAtTheSwitch) {
+  struct Case {
+    const char* what;
+    int files;         // that differ from the device's
+    bool additional;   // the package has an additional file
+    const char* failing;
+    const char* named;  // what a stop of the put names
+  } cases[] = {
+      {"a file sent one by one", 1, false, "put B:\\DATA\\F00.BIN", "B:\\DATA\\F00.BIN"},
+      {"the archive", 51, false, "put A:\\filesys.tar", "A:\\filesys.tar"},
+      {"an additional file before the archive", 51, true, "put B:\\A.BIN", "B:\\A.BIN"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QStringList sent[2];
+    for (const bool refused : {false, true}) {
+      SCOPED_TRACE(refused ? "the switch refused" : "the switch taken");
+      QDir(page.qPanelPkgDir).removeRecursively();
+      archive();
+      for (const PkgFile& f : numberedFiles(c.files))
+        ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/filesys/") + f.path, f.data, f.mtime));
+      if (c.additional) {
+        ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/addfiles/A.BIN"), "a", kT));
+      }
+      script = ScriptConsole();
+      script.install(page);
+      emptyDevice();
+      if (refused) script.xmpackCodes = {4};
+      // The put fails as at another block size than the device's.
+      script.answer(QString::fromLatin1(c.failing), {Answer{48, {}, {}}});
+      page.download(false, QStringLiteral("R"), false);
+      const QStringList b = boxes();
+      ASSERT_FALSE(b.isEmpty());
+      const QString stop = refused ? QStringLiteral("ST_DOWNLOAD_STOPPED_BLOCKS_NOT_SWITCHED")
+                                   : QStringLiteral("ST_DOWNLOAD_STOPPED_FILE_NOT_SENT ") + QLatin1String(c.named);
+      EXPECT_EQ(b.last().toStdString(), (kStopped + stop + QLatin1Char('\n') + kRunAgain + "|48").toStdString());
+      EXPECT_TRUE(script.commands.filter(QStringLiteral("put ")).first().startsWith(QLatin1String(c.failing)))
+          << script.commands.join(QLatin1Char('\n')).toStdString();
+      sent[refused ? 1 : 0] = script.commands;
+      page.updLogClose();
+    }
+    EXPECT_EQ(sent[1].join(QLatin1Char('\n')).toStdString(), sent[0].join(QLatin1Char('\n')).toStdString());
   }
 }
 

@@ -360,7 +360,8 @@ TEST_F(UpdateEndToEnd, FailureRunsKeepTheCalibration) {
       {"put fails on file 3", good, false,
        [&] { sim.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, 5, "put", 2)); },
        {"4|ST_COMMUNICATION_ERROR|5", "4|ST_ERROR_WHILE_DOWNLOADING_FILE F02.BIN|5",
-        "4|ST_UPDATE_ERROR - ST_DOWNLOAD_STOPPED_FILE_NOT_SENT B:\\DATA\\F02.BIN\nST_DOWNLOAD_STOPPED_RUN_AGAIN|5"},
+        "4|ST_UPDATE_ERROR - ST_DOWNLOAD_STOPPED_FILE_NOT_SENT B:\\DATA\\F02.BIN\nST_FIRMWARE_UPDATED_BEFORE_STOP\n"
+        "ST_DOWNLOAD_STOPPED_RUN_AGAIN|5"},
        false, false},
       // The configuration copy is the first "get", the calibration's the
       // others: each of its fetches fails.
@@ -368,7 +369,7 @@ TEST_F(UpdateEndToEnd, FailureRunsKeepTheCalibration) {
        [&] {
          sim.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Result, 2, "get", 1), devsim::kFaultAlways);
        },
-       {"4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_CALIBRATION_NOT_FETCHED|2"}, false, false},
+       {"4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_FIRMWARE_UPDATED_BEFORE_STOP\nST_CALIBRATION_NOT_FETCHED|2"}, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -699,7 +699,7 @@ TEST_F(UpdateRun, PutFailingOnFileKStopsTheDownload) {
                                           "ST_DOWNLOAD_STOPPED_RUN_AGAIN|5"}));
   const QStringList log = rig.log();
   EXPECT_TRUE(log.contains(QStringLiteral("End eErr = 5")));
-  EXPECT_EQ(log.last(), QStringLiteral("Download stopped - ST_DOWNLOAD_STOPPED_FILE_NOT_SENT B:\\DATA\\F02.BIN eErr = 5"));
+  EXPECT_EQ(log.last(), QStringLiteral("Download stopped - file not sent: B:\\DATA\\F02.BIN eErr = 5"));
   EXPECT_FALSE(rig.logOpen());
 }
 
@@ -787,8 +787,10 @@ TEST_F(UpdateRun, AbortInTheDownloadEndsItWithCode49AndKeepsTheCalibration) {
     EXPECT_EQ(aborts, 1);
     const QStringList boxes = rig.takeBoxes();
     ASSERT_EQ(boxes.size(), 2) << boxes.join(QLatin1Char(' ')).toStdString();
+    // An overwrite-all run flashed the firmware first: its box says so.
+    const QString firmware = c.overwriteAll ? QStringLiteral("\nST_FIRMWARE_UPDATED_BEFORE_STOP") : QString();
     const QRegularExpression last(QLatin1Char('^') + QRegularExpression::escape(stopped) + QLatin1String(c.lastBox) +
-                                  QStringLiteral("\nST_DOWNLOAD_STOPPED_RUN_AGAIN\\|49$"));
+                                  firmware + QStringLiteral("\nST_DOWNLOAD_STOPPED_RUN_AGAIN\\|49$"));
     EXPECT_TRUE(last.match(boxes.last()).hasMatch()) << boxes.last().toStdString();
     if (c.box != nullptr) {
       EXPECT_EQ(boxes.first(), QLatin1String(c.box));
@@ -844,7 +846,8 @@ TEST_F(UpdateRun, CalibrationThatCannotBeFetchedIsNeverFormattedAway) {
       EXPECT_EQ(journal.filter(QStringLiteral("get C:\\CALIB")).size(), 3);  // refused, fetched, read back
     } else {
       EXPECT_TRUE(boxes[0].startsWith(
-          QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_CALIBRATION_NOT_FETCHED|")))
+          QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_FIRMWARE_UPDATED_BEFORE_STOP\n"
+                         "ST_CALIBRATION_NOT_FETCHED|")))
           << boxes[0].toStdString();
       EXPECT_EQ(journal.filter(QStringLiteral("get C:\\CALIB")).size(), r7zzfw::kUpdCalibFetchAttempts);
       EXPECT_TRUE(rig.log().contains(QStringLiteral("Calibration not saved - format skipped")));

@@ -210,6 +210,16 @@ updListing updListingRead(const QString& reply);
 // drive's root with its "\" or without).
 bool updCdShows(const QString& reply, const QString& folder);
 
+// A kind of stop of the update's download: the text id its box shows, the
+// words the update log gives it (the log is plain English), and for a stop
+// at a command of the device's, what goes before what the stop names to make
+// it that command (null: no command).
+struct updStopKind {
+  const char* text;
+  const char* logged;
+  const char* command = nullptr;
+};
+
 class r7zzStdUpdatePage : public PlainPage {
   Q_OBJECT
 
@@ -296,6 +306,10 @@ class r7zzStdUpdatePage : public PlainPage {
   int packageNamesCheck(const QHash<QString, QString>& unpackedFrom, QString* refused);
   bool fileSystemPhase(Run& run);
   void finalReport(Run& run);
+  // Closes the console after the run's last box: its "byebye" goes as
+  // always, and a send that fails on a link already lost shows no further
+  // box.
+  void consoleCloseAfterLastBox();
   void errorBox(Run& run);
 
   // --- The device's console (r7zzstdupdate_fs.cpp) ---
@@ -313,7 +327,13 @@ class r7zzStdUpdatePage : public PlainPage {
   class XmodemBlocks;
 
   // --- The file-system download (r7zzstdupdate_fs.cpp) ---
-  int sendFiles(const QList<QFileInfo>& files, qint64 total, const QString& baseDir, bool logSteps);
+  // Puts the files (below baseDir) to B: and copies each to A:, in the
+  // group of transfers `blocks`.
+  int sendFiles(const QList<QFileInfo>& files, qint64 total, const QString& baseDir, bool logSteps,
+                const XmodemBlocks& blocks);
+  // The stop of a put of the package (to target) that failed with code: the
+  // switch's where the session is not at the block size `blocks` asked for.
+  int packagePutStops(const XmodemBlocks& blocks, const QString& target, int code);
   int flushA(bool logStep);
   // "dbstatus" until the device is ready, then "check" (its bad sectors,
   // 19, are no failure): check's code. A link that fails shows no box (the
@@ -674,6 +694,9 @@ class r7zzStdUpdatePage : public PlainPage {
   // download stopped, with the calibration's state, or the calibration's
   // state in a box of its own.
   void calibStateUntoldBox();
+  // The line a last box of the download adds after what stopped it where
+  // this run flashed the firmware before (else empty).
+  QString firmwareUpdatedLine() const;
   // Tells the operator that another device answered after a reconnect (or
   // one that could not be compared with the run's), naming both, and
   // where the run's copy is (when there is one).
@@ -719,17 +742,17 @@ class r7zzStdUpdatePage : public PlainPage {
   // What the device's listings show of what was sent, and the last box.
   void checkAndReport(bool bFWwasUpdated, DownloadSent& sent);
   int incrementalWalk(const QString& rootListing);
-  // Where a download stopped: `what` (a text id), the file, folder or
-  // command it names as a box shows it (empty: none), the code, and the
-  // text id of what to do. A download's first stop is the one its last box
-  // tells (calibStateUntoldBox). Returns the code.
+  // Where a download stopped: its kind, the file, folder or command it
+  // names as a box shows it (empty: none), the code, and the text id of
+  // what to do. A download's first stop is the one its last box tells
+  // (calibStateUntoldBox). Returns the code.
   struct DownloadStop {
-    const char* what = "";
+    const updStopKind* kind = nullptr;
     QString named;
     int code = 0;
     const char* advice = "";
   };
-  int downloadStops(const char* what, const QString& named, int code,
+  int downloadStops(const updStopKind& kind, const QString& named, int code,
                     const char* advice = "ST_DOWNLOAD_STOPPED_RUN_AGAIN");
   void sharedProgressLabel();
   // A message box of the update, shown with the normal cursor: the wait
@@ -788,4 +811,6 @@ class r7zzStdUpdatePage : public PlainPage {
   bool calibCarried = false;
   // The download stopped there (none: it did not).
   std::optional<DownloadStop> downloadStop;
+  // The download runs after this run flashed the firmware.
+  bool downloadAfterFirmware = false;
 };

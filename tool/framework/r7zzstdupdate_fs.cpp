@@ -25,16 +25,24 @@ namespace {
 constexpr int kFileByFileMax = 50;
 
 // Results for which the console shows no box of its own.
-bool consoleBoxSilent(int code) { return code == 19 || code == 49; }
+bool consoleBoxSilent(int code) { return code == updCodeCheckSectors || code == updConsoleXmCancel; }
 
-// What a download that stops names: a command the device did not carry
-// out, a file not sent, the block size of a group of transfers not
-// switched, a folder not listed or listed empty; the archive's device path.
-const char* const kStopNotDone = "ST_DOWNLOAD_STOPPED_NOT_DONE";
-const char* const kStopNotSent = "ST_DOWNLOAD_STOPPED_FILE_NOT_SENT";
-const char* const kStopBlocks = "ST_DOWNLOAD_STOPPED_BLOCKS_NOT_SWITCHED";
-const char* const kStopNotListed = "ST_DOWNLOAD_STOPPED_FOLDER_NOT_LISTED";
-const char* const kStopEmpty = "ST_DOWNLOAD_STOPPED_LISTING_EMPTY";
+// Where a download stops, its box's text and its log's words: a command
+// the device did not carry out, a file not sent, a command whose answer came
+// garbled or not at all, the block size of a group of transfers not
+// switched, a folder not listed or listed empty, the console not opened
+// again after the format, an additional file not copied on this computer.
+// The archive's device path.
+constexpr updStopKind kStopNotDone{"ST_DOWNLOAD_STOPPED_NOT_DONE", "command not carried out", ""};
+constexpr updStopKind kStopNotSent{"ST_DOWNLOAD_STOPPED_FILE_NOT_SENT", "file not sent", "put "};
+constexpr updStopKind kStopNotKnown{"ST_DOWNLOAD_STOPPED_NOT_KNOWN", "outcome not known, answer garbled or missing"};
+constexpr updStopKind kStopBlocks{"ST_DOWNLOAD_STOPPED_BLOCKS_NOT_SWITCHED", "block size not switched"};
+constexpr updStopKind kStopNotListed{"ST_DOWNLOAD_STOPPED_FOLDER_NOT_LISTED", "folder not listed"};
+constexpr updStopKind kStopEmpty{"ST_DOWNLOAD_STOPPED_LISTING_EMPTY", "folder listed empty"};
+constexpr updStopKind kStopNotReopened{"ST_DOWNLOAD_STOPPED_CONSOLE_NOT_REOPENED",
+                                       "console not opened again after the format"};
+constexpr updStopKind kStopNotCopied{"ST_DOWNLOAD_STOPPED_FILE_NOT_COPIED",
+                                     "additional file not copied on this computer"};
 const char* const kArchiveOnDevice = "A:\\filesys.tar";
 
 // The ticks of 500 ms the device takes to unpack an archive of `bytes`.
@@ -111,12 +119,25 @@ QuestionAnswerE r7zzStdUpdatePage::updQuestion(const QString& text) {
   return showQuestionBox(text, pDirector->currentPage(), -1);
 }
 
-int r7zzStdUpdatePage::downloadStops(const char* what, const QString& named, int code, const char* advice) {
-  if (!downloadStop) downloadStop = DownloadStop{what, named, code, advice};
+int r7zzStdUpdatePage::downloadStops(const updStopKind& kind, const QString& named, int code, const char* advice) {
+  // A command the device did not carry out, or a file not sent, only where
+  // its answer said so: one garbled or missing leaves it open.
+  if (kind.command != nullptr && updCodeReplyNotKnown(code))
+    return downloadStops(kStopNotKnown, QLatin1String(kind.command) + named, code, advice);
+  if (!downloadStop) downloadStop = DownloadStop{&kind, named, code, advice};
   return code;
 }
 
-int r7zzStdUpdatePage::sendFiles(const QList<QFileInfo>& files, qint64 total, const QString& baseDir, bool logSteps) {
+int r7zzStdUpdatePage::packagePutStops(const XmodemBlocks& blocks, const QString& target, int code) {
+  // A put at another block size than the device's fails for the switch
+  // (the session took the device's refusal for success): that is where the
+  // download stopped.
+  if (!blocks.taken()) return downloadStops(kStopBlocks, QString(), code);
+  return downloadStops(kStopNotSent, target, code);
+}
+
+int r7zzStdUpdatePage::sendFiles(const QList<QFileInfo>& files, qint64 total, const QString& baseDir, bool logSteps,
+                                 const XmodemBlocks& blocks) {
   const QDir base(baseDir);
   for (int i = 0; i < files.size(); ++i) {
     const QFileInfo& file = files.at(i);
@@ -128,7 +149,7 @@ int r7zzStdUpdatePage::sendFiles(const QList<QFileInfo>& files, qint64 total, co
                            static_cast<long>(file.size()), true, true, i == 0 ? static_cast<long>(total) : 0);
     if (logSteps) updLogWrite(QStringLiteral("Put %1 eErr = %2").arg(i).arg(r));
     if (r != 0) {
-      downloadStops(kStopNotSent, target, r);
+      packagePutStops(blocks, target, r);
     } else {
       RunCursor cursor;
       cursor.wait();
@@ -186,7 +207,7 @@ int r7zzStdUpdatePage::full_download(QString sMainfrType, bool bRemotePanel) {
       result = blocks.onCode();
       updLogWrite(QStringLiteral("Tune download on 1 bRemotePanel = %1, eErr = %2").arg(bRemotePanel ? 1 : 0).arg(result));
       if (!blocksSwitched(result)) break;
-      const int loop = sendFiles(files, total, addDir, true);
+      const int loop = sendFiles(files, total, addDir, true, blocks);
       const int off = blocks.off();
       updLogWrite(QStringLiteral("Tune download off 1 eErr2 = %1").arg(off));
       result = loop != 0 ? loop : off;
@@ -210,7 +231,7 @@ int r7zzStdUpdatePage::full_download(QString sMainfrType, bool bRemotePanel) {
       // still says it failed.
       updBox(messageError, tr("ST_ERROR_WHILE_DOWNLOADING_FILE") + QStringLiteral(" filesys.tar"), step);
     }
-    if (step != 0) downloadStops(kStopNotSent, QLatin1String(kArchiveOnDevice), step);
+    if (step != 0) packagePutStops(blocks, QLatin1String(kArchiveOnDevice), step);
     if (step == 0) {
       // The device unpacks for a while: the bar moves with the estimate.
       pProgressDlg->setLabelText(tr("ST_UNPACKING"));
@@ -303,8 +324,8 @@ r7zzStdUpdatePage::Formatted r7zzStdUpdatePage::keepAndFormat(bool* fetched, int
     // now could lose it for good. The box says why.
     updLogWrite(QStringLiteral("Calibration not saved - format skipped"));
     lastBox(messageError,
-            tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_CALIBRATION_NOT_SAVED") + calibLookWhyText(why) +
-                calibNotices(),
+            tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + tr("ST_CALIBRATION_NOT_SAVED") + firmwareUpdatedLine() +
+                calibLookWhyText(why) + calibNotices(),
             eErrGetCal);
     return Formatted::Ended;
   }
@@ -327,7 +348,7 @@ r7zzStdUpdatePage::Formatted r7zzStdUpdatePage::keepAndFormat(bool* fetched, int
     const int reopened = updOps.connect(*pDirector, nullptr, true, false, false, nullptr) < 0 ? updCodeReconnect : 0;
     updLogWrite(QStringLiteral("wait after format all eErr = %1").arg(reopened));
     if (reopened != 0) {
-      downloadStops("ST_DOWNLOAD_STOPPED_CONSOLE_NOT_REOPENED", QString(), reopened);
+      downloadStops(kStopNotReopened, QString(), reopened);
       return Formatted::Ended;
     }
     if (!sameDeviceAgain()) {
@@ -400,7 +421,7 @@ int r7zzStdUpdatePage::sendDiffering(const QString& sMainfTyp, bool bRemotePanel
     if (QFileInfo::exists(target)) continue;
     QDir().mkpath(QFileInfo(target).absolutePath());
     if (!QFile::copy(f.filePath(), target))
-      return downloadStops("ST_DOWNLOAD_STOPPED_FILE_NOT_COPIED", updPathShown(target), updCodeWriteFile,
+      return downloadStops(kStopNotCopied, updPathShown(target), updCodeWriteFile,
                            "ST_DOWNLOAD_STOPPED_PC_RUN_AGAIN");
     // The copy keeps the time the device is compared with.
     QFile copied(target);
@@ -425,7 +446,7 @@ int r7zzStdUpdatePage::sendDiffering(const QString& sMainfTyp, bool bRemotePanel
   if (code != 0) {
     downloadStops(kStopBlocks, QString(), code);
   } else {
-    const int loop = sendFiles(files, total, tree, false);
+    const int loop = sendFiles(files, total, tree, false, blocks);
     const int off = blocks.off();
     code = loop != 0 ? loop : off;
     if (loop == 0 && off != 0) downloadStops(kStopBlocks, QString(), off);
@@ -486,6 +507,7 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
   calibEnd.reset();
   calibCarried = false;
   downloadStop.reset();
+  downloadAfterFirmware = bFWwasUpdated;
   calibHeld = CalibOnDevice::Unknown;
   if (!running) {
     // Called outside a run, the device of the open console is the run's.
@@ -500,4 +522,5 @@ void r7zzStdUpdatePage::download(bool bFWwasUpdated, QString sMainfTyp, bool bRe
   // Told now, in that box or a last box before it: the stop is this
   // download's alone.
   downloadStop.reset();
+  downloadAfterFirmware = false;
 }

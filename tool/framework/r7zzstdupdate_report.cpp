@@ -188,7 +188,8 @@ void r7zzStdUpdatePage::calibStateUntoldBox() {
     // calibration's state when the calibration is not on the device as it
     // was (that text says what to do), with the stop's code.
     const DownloadStop& stop = *downloadStop;
-    const QString where = tr(stop.what) + (stop.named.isEmpty() ? QString() : QLatin1Char(' ') + stop.named);
+    const QString where = tr(stop.kind->text) + (stop.named.isEmpty() ? QString() : QLatin1Char(' ') + stop.named) +
+                          firmwareUpdatedLine();
     QString text = tr("ST_UPDATE_ERROR") + QStringLiteral(" - ") + where + QLatin1Char('\n') + tr(stop.advice);
     if (calibEnd) {
       updLogWrite(QStringLiteral("Update end - calibration not restored"));
@@ -196,8 +197,8 @@ void r7zzStdUpdatePage::calibStateUntoldBox() {
     }
     calibNoticesLog();
     updLogWrite(QStringLiteral("Download stopped - %1%2 eErr = %3")
-                    .arg(QLatin1String(stop.what),
-                         stop.named.isEmpty() ? QString() : QLatin1Char(' ') + stop.named)
+                    .arg(QLatin1String(stop.kind->logged),
+                         stop.named.isEmpty() ? QString() : QStringLiteral(": ") + stop.named)
                     .arg(stop.code));
     lastBox(messageError, text + calibNotices(), stop.code);
     return;
@@ -213,6 +214,12 @@ void r7zzStdUpdatePage::calibStateUntoldBox() {
   if (notices.isEmpty()) return;
   calibNoticesLog();
   lastBox(messageWarning, notices.mid(1), -1);
+}
+
+QString r7zzStdUpdatePage::firmwareUpdatedLine() const {
+  // The texts of a stop say what the download had not changed yet; the
+  // firmware this run flashed before is changed all the same.
+  return downloadAfterFirmware ? QLatin1Char('\n') + tr("ST_FIRMWARE_UPDATED_BEFORE_STOP") : QString();
 }
 
 void r7zzStdUpdatePage::otherDeviceTell(const QString& kept) {

@@ -252,7 +252,7 @@ bool r7zzStdUpdatePage::fileSystemPhase(Run& run) {
       run.cursor.restore();
       otherDeviceTell(QString());
       run.cursor.wait();
-      updOps.disconnect(*pDirector, true);
+      consoleCloseAfterLastBox();
       run.cursor.restore();
       return false;
     }
@@ -279,6 +279,13 @@ bool r7zzStdUpdatePage::fileSystemPhase(Run& run) {
     if (updNamesEntry(result, entry)) run.qErrInfo += QStringLiteral(": ") + updNameShown(entry);
   }
   return true;
+}
+
+void r7zzStdUpdatePage::consoleCloseAfterLastBox() {
+  // A link the device dropped fails the send of "byebye": what came of the
+  // run was told, one box for one failure.
+  deviceCommand(QStringLiteral("byebye"));
+  updOps.disconnect(*pDirector, false);
 }
 
 void r7zzStdUpdatePage::finalReport(Run& run) {
@@ -332,7 +339,7 @@ void r7zzStdUpdatePage::finalReport(Run& run) {
                run.remotePanel() || pDirector->loaderArchGet() == 4);
     }
     run.cursor.wait();
-    updOps.disconnect(*pDirector, true);
+    consoleCloseAfterLastBox();
   }
   run.cursor.restore();
   if (run.eErr != 0 && run.eLoaderErr == 0)

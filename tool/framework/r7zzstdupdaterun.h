@@ -110,6 +110,15 @@ inline bool updCodeIsLinkOwn(int code) {
          code == updConsoleBadCommand;
 }
 
+// A console code that tells that the answer to a command that went came
+// garbled (malformed, too long), did not come in time, or did not come at
+// all, the link gone while it was awaited: whether the device carried the
+// command out is not known.
+inline bool updCodeReplyNotKnown(int code) {
+  return code == updConsoleMalformed || code == updConsoleOverflow || code == updConsoleTimeOut ||
+         code == updConsoleNoLink;
+}
+
 // The device's own refusal of a command: neither a reply the line garbled
 // or a time-out, nor a code of the link's own, nor a device that asks to
 // try again (it was busy).
@@ -171,6 +180,11 @@ class r7zzStdUpdatePage::XmodemBlocks {
   XmodemBlocks& operator=(const XmodemBlocks&) = delete;
   // The switch-on's code.
   int onCode() const { return on_; }
+  // The session is at the size asked for (a serial session takes a switch
+  // the device refused for success, at 128-byte blocks).
+  bool taken() const {
+    return !page_.updOps.blockSize || page_.updOps.blockSize(*page_.pDirector) == (size_ == Blocks256 ? 256 : 1024);
+  }
   // Switches off now (once): its code (0 when it was not on).
   int off() {
     if (!open_) return 0;
@@ -182,9 +196,6 @@ class r7zzStdUpdatePage::XmodemBlocks {
   int switchOn(bool enable) {
     return size_ == Blocks256 ? page_.updOps.xmpack256(*page_.pDirector, enable)
                               : page_.updOps.xmpack1024(*page_.pDirector, enable, reduced_);
-  }
-  bool taken() const {
-    return !page_.updOps.blockSize || page_.updOps.blockSize(*page_.pDirector) == (size_ == Blocks256 ? 256 : 1024);
   }
 
   r7zzStdUpdatePage& page_;
