@@ -1286,7 +1286,7 @@ TEST_P(UpdateCalibration, APutTheDeviceNeverTookIsToldAsNotTakenAndNotedNowhere)
     QDir(folder).removeRecursively();
     const std::vector<std::uint8_t> held = c.copyWaiting ? calibA2 : calibA;
     ASSERT_TRUE(rig.console().writeFile(kCalib, held, 1700000000));
-    if (c.copyWaiting) ASSERT_TRUE(keepCalibCopy(folder, "A000000001", bytesOf(calibA), 1600000000));
+    if (c.copyWaiting) { ASSERT_TRUE(keepCalibCopy(folder, "A000000001", bytesOf(calibA), 1600000000)); }
     // Asked, the operator has the copy put back.
     rig.answerQuestions(QDialog::Rejected);
     rig.console().injectFault(c.fault, devsim::kFaultAlways);
