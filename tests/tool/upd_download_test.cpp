@@ -67,11 +67,10 @@ class UpdateDownload : public ::testing::Test {
     return ctltest::logLines(logSlotPath(logFolder(), 0, QStringLiteral("log_update")));
   }
   static QStringList boxes() { return sesstest::takeBoxRequests(); }
-  // The archive (and its unpacked tree) of the package.
+  // The archive (and its unpacked tree) of the package. Its time is fixed,
+  // not the clock's, so that two runs of one test send the same put.
   void archive(qint64 size = 10240) {
-    ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/filesys.tar"), QByteArray()));
-    QFile f(page.qPanelPkgDir + QStringLiteral("/filesys.tar"));
-    ASSERT_TRUE(f.resize(size));
+    ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/filesys.tar"), QByteArray(static_cast<int>(size), '\0')));
   }
   QString calibCopy() const { return page.updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.bin"); }
   // A root listing the walk finds nothing on.
