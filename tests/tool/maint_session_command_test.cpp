@@ -2,8 +2,9 @@
 // console: line ends on the wire, the resend after result 1, the empty line
 // after a transfer, the error box and when it stays away, the keepalive
 // timer (paused during a command, untouched by its own command, firing
-// "keepalive"), drive and current folder, the XMODEM block size on serial
-// and Ethernet, and a page left while a command waits.
+// "keepalive", silent while a box waits and on a link the device dropped),
+// drive and current folder, the XMODEM block size on serial and Ethernet,
+// and a page left while a command waits.
 #include <gtest/gtest.h>
 
 #include <QTimer>
@@ -17,6 +18,8 @@
 #include "gumodelglista.h"
 #include "guplainpagescontainer.h"
 #include "maint_session.h"
+#include "mainttiming.h"
+#include "qvxmessagebox.h"
 
 using namespace sesstest;
 using mainttest::consoleFault;
@@ -186,6 +189,53 @@ TEST_P(SessionCommand, KeepaliveTimerSendsKeepalive) {
   const QStringList journal = rig.takeJournal();
   EXPECT_GE(journal.size(), 2);
   EXPECT_EQ(journal.count("keepalive"), journal.size());
+}
+
+// The keepalive tick while a box waits for the operator (the tick that
+// comes when the operator takes longer than its period), and after a
+// command whose connection the device dropped: nothing goes out then, not
+// even a send that would fail at once. After a command the device refused
+// the session goes on, and so do its keepalives.
+TEST(SessionKeepalive, NothingIsSentWhileABoxWaitsNorOnALinkTheDeviceDropped) {
+  const struct {
+    const char* what;
+    devsim::ConsoleFaultKind kind;
+    int arg;
+    int result;
+    bool linkStays;
+  } cases[] = {
+      {"refused", devsim::ConsoleFaultKind::Result, 5, 5, true},
+      {"link dropped", devsim::ConsoleFaultKind::Disconnect, 0, R7ZZP_COM_NO_LINK, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // What the boxes saw outlives the rig, whose closing may show one more.
+    QStringList boxes;
+    int sentWhileShown = -1;
+    SessionRig rig;
+    ASSERT_TRUE(rig.startDevice(Medium::Tcp));
+    mainttest::useCountingEthernet();
+    ASSERT_TRUE(rig.openDirect());
+    rig.d->keepaliveTimer->start(static_cast<int>(MAINT_TIM_SES_KEEPALIVE_MS));
+    rig.dev.console().injectFault(consoleFault(c.kind, "dir", c.arg));
+    QvxMessageBox::setResponder([&](const QvxMessageBoxRequest& r) {
+      boxes << r.text + QLatin1Char('|') + r.code;
+      const int before = mainttest::countedSends();
+      rig.d->filesysTimer();
+      sentWhileShown = mainttest::countedSends() - before;
+      return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(run(*rig.d, "dir"), c.result);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("ST_COMMUNICATION_ERROR|%1").arg(c.result)});
+    EXPECT_EQ(sentWhileShown, 0);
+
+    rig.takeJournal();
+    const int before = mainttest::countedSends();
+    rig.d->filesysTimer();
+    EXPECT_EQ(mainttest::countedSends() - before, c.linkStays ? 1 : 0);
+    EXPECT_EQ(rig.d->keepaliveTimer->isActive(), c.linkStays);
+    if (c.linkStays) { EXPECT_EQ(rig.takeJournal(1), QStringList{QStringLiteral("keepalive")}); }
+  }
 }
 
 TEST_P(SessionCommand, TransferIsFollowedByAnEmptyLine) {

@@ -7,31 +7,10 @@
 // server's events.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
-
-#include "testenv.h"
+#include "xcb_helper_run.h"
 #include "xvfb_server.h"
 
 TEST(XcbProgress, TheDialogIsOnTheXDisplayThroughEveryLoaderStepAndEverySend) {
   if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps installs it)";
-  XvfbServer x;
-  std::string error;
-  ASSERT_TRUE(x.start(&error)) << error;
-
-  QProcess helper;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(x.display()));
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  // The helper makes its own data folders, and IPC names of its own under
-  // this test's prefix.
-  helper.setProcessEnvironment(env);
-  helper.setProcessChannelMode(QProcess::MergedChannels);
-  helper.start(QString::fromStdString(t4kvrtest::programDir()) + QStringLiteral("/xcb_progress_helper"), QStringList());
-  ASSERT_TRUE(helper.waitForStarted(t4kvrtest::scaledWaitMs(10000)));
-  ASSERT_TRUE(helper.waitForFinished(t4kvrtest::scaledWaitMs(100000))) << helper.readAll().toStdString();
-  const std::string output = helper.readAll().toStdString();
-  EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit) << output;
-  EXPECT_EQ(helper.exitCode(), 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 2 tests."), std::string::npos) << output;
+  EXPECT_TRUE(xcbtest::runHelper("xcb_progress_helper", 2, 100000));
 }

@@ -64,6 +64,9 @@ void valueToText(int raw, int scale, uint8_t decimals, QString& text, bool dashe
   text = QString::number(shown, 'f', decimals);
 }
 
+// Boxes of messageBoxRun waiting for their answer now.
+int boxesWaiting = 0;
+
 // Runs the program's message box; what its exec() returned.
 int messageBoxRun(int kind, const QString& text, QWidget* parent, int code) {
   QColor color;
@@ -91,7 +94,9 @@ int messageBoxRun(int kind, const QString& text, QWidget* parent, int code) {
   box->setBoxTitleColor(color);
   box->setBoxText(text);
   box->setBoxCode(codeText);
+  ++boxesWaiting;
   const int result = box->exec();
+  --boxesWaiting;
   // The parent may have gone while the box ran, taking the box with it.
   delete box.data();
   return result;
@@ -113,6 +118,8 @@ QuestionAnswerE showQuestionBox(const QString& text, QWidget* parent, int code) 
       return answerNo;
   }
 }
+
+bool messageBoxWaiting() { return boxesWaiting > 0; }
 
 void valueFormat(int raw, int scale, uint8_t decimals, QString& text) { valueToText(raw, scale, decimals, text, false); }
 

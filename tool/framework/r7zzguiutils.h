@@ -31,6 +31,9 @@ enum QuestionAnswerE { answerNo = 0, answerYes = 1, answerNone = 2 };
 // messageQuestion) and tells Yes, No, and a box closed without an answer
 // (Escape, the window's close button) apart.
 QuestionAnswerE showQuestionBox(const QString& text, QWidget* parent = nullptr, int code = -1);
+// True while a box of showMessageBox or showQuestionBox waits for its
+// answer (also one inside another's wait).
+bool messageBoxWaiting();
 
 // Text of a raw device value: raw / scale shown with `decimals` digits after
 // the point, rounded half away from zero to the last digit shown. The

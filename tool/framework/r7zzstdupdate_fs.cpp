@@ -236,6 +236,13 @@ int r7zzStdUpdatePage::full_download(QString sMainfrType, bool bRemotePanel) {
       // The device unpacks for a while: the bar moves with the estimate.
       pProgressDlg->setLabelText(tr("ST_UNPACKING"));
       pProgressDlg->setValue(0);
+      // Up now: set to its first value while hidden, the dialog would come
+      // up on a timer of its own at the next pass of the event loop. An
+      // unpack command that fails at once (the device dropped the link)
+      // shows its box before that pass; the dialog, application-modal,
+      // would then come up over the box and take every touch from it, and
+      // the run would stay in the box for good.
+      pProgressDlg->show();
       iProgressTotal = unpackEstimate(tar.size(), updTypeIsLower(sMainfrType), bRemotePanel);
       iProgressCount = 0;
       pProgressTimer->start(r7zzfw::kUpdUnpackTickMs);

@@ -459,6 +459,17 @@ int filesysCommand(r7zzDirector& d, const QString& command, QString* reply, cons
 }
 
 void filesysTimer(r7zzDirector& d) {
+  // A connection the device closed or reset takes nothing more: the
+  // keepalive ends with it.
+  CommDevCmdT* link = DevCon_LinkGet();
+  if (link == nullptr || !link->CommDevIsOpened()) {
+    if (d.keepaliveTimer != nullptr) d.keepaliveTimer->stop();
+    return;
+  }
+  // Nothing goes to the device while a box waits for the operator: a
+  // keepalive would wait for its reply inside the box's wait, and the box
+  // could not return before it had.
+  if (messageBoxWaiting()) return;
   filesysCommand(d, QStringLiteral("keepalive"), nullptr, QString(), 0, 0, nullptr, nullptr, true);
 }
 

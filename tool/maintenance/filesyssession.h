@@ -82,6 +82,8 @@ int filesysCommand(r7zzDirector& d, const QString& command, QString* reply, cons
                    long fileSize, DevCon_ProgressFnT progress, DevCon_AbortFnT abort, bool showErrors);
 
 // The keepalive tick: sends "keepalive"; its result is never shown.
+// Nothing is sent while a box waits for the operator; on a link the device
+// closed or reset (or none) nothing is sent and the keepalive timer stops.
 void filesysTimer(r7zzDirector& d);
 
 // Closes the session when one is open: keepalive timer stopped, "byebye"

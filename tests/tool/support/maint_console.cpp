@@ -9,6 +9,7 @@
 #include <mutex>
 #include <algorithm>
 
+#include "ethernetdev.h"
 #include "tarextract.h"
 #include "testenv.h"
 #include "xmodem.h"
@@ -230,6 +231,54 @@ FakeLink* openFakeLink() {
   if (DevCon_LinkOpen(d, BAUDRATE_115200) != R7ZZP_COM_OK) return nullptr;
   return link;
 }
+
+namespace {
+
+int g_countedSends = 0;
+// The device's answer or close comes well within this; only a device that
+// never answers reaches it.
+constexpr int kReadWholeMs = 5000;
+
+class CountingEthernet : public _EthernetDevT {
+ public:
+  CountingEthernet(const std::uint8_t* pAddr, bool bExclusive, bool* pbResult, std::uint8_t uDivisor,
+                   std::string readWholeAfter)
+      : _EthernetDevT(pAddr, bExclusive, pbResult, uDivisor), readWholeAfter_(std::move(readWholeAfter)) {}
+  int CommDevSendBlock(const void* pData, std::uint16_t uLen) override {
+    ++g_countedSends;
+    if (!readWholeAfter_.empty() && uLen > readWholeAfter_.size() &&
+        std::memcmp(pData, readWholeAfter_.data(), readWholeAfter_.size()) == 0 &&
+        static_cast<const char*>(pData)[readWholeAfter_.size()] == ' ')
+      readWhole_ = true;
+    return _EthernetDevT::CommDevSendBlock(pData, uLen);
+  }
+  int CommDevReceiveBlock(void* pBuf, std::uint16_t uLen) override {
+    int n = _EthernetDevT::CommDevReceiveBlock(pBuf, uLen);
+    if (!readWhole_) return n;
+    readWhole_ = false;
+    // Each read waits for the link's read time-out: no spinning.
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(t4kvrtest::scaledWaitMs(kReadWholeMs));
+    while (n <= 0 && CommDevIsOpened() && std::chrono::steady_clock::now() < until)
+      n = _EthernetDevT::CommDevReceiveBlock(pBuf, uLen);
+    return n;
+  }
+
+ private:
+  std::string readWholeAfter_;
+  bool readWhole_ = false;
+};
+
+}  // namespace
+
+void useCountingEthernet(const char* readWholeAfter) {
+  const std::string word = readWholeAfter != nullptr ? readWholeAfter : "";
+  DevCon_DevFactorySet([word](const R7ZZProt_LnkDescrT& descr, bool flag, bool* ok, std::uint8_t divisor) {
+    return new CountingEthernet(descr.sAddr, flag, ok, divisor, word);
+  });
+}
+
+int countedSends() { return g_countedSends; }
 
 void resetMaintenanceModules() {
   DevCon_Reset();

@@ -167,6 +167,17 @@ void useFakeLink(FakeLink** made, bool ok = true, bool* destroyed = nullptr, int
 // Opens a serial console link on a FakeLink (virtual tick); the link or null.
 FakeLink* openFakeLink();
 
+// The console's links over TCP opened from now on are the Ethernet device
+// class with every send counted, also one that finds the connection gone
+// (what the device cannot see). With a command word, the first read after
+// a send of that command lasts until the device's answer or its close has
+// come (bounded): no pass of the GUI's events comes before it, as with a
+// device that answers or drops the link at once on a quick network.
+// resetMaintenanceModules puts the plain device classes back.
+void useCountingEthernet(const char* readWholeAfter = nullptr);
+// The sends counted since the process started.
+int countedSends();
+
 // Resets the console, XMODEM and tar modules (link closed, defaults back).
 void resetMaintenanceModules();
 
