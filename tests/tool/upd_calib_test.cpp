@@ -1391,6 +1391,47 @@ TEST_P(UpdateCalibrationOneLink, AKeptCopyThatCannotBeSetAsideOrRemovedStaysWith
   }
 }
 
+// A kept copy that can be neither removed nor replaced (an immutable file
+// in a writable folder), put back over another calibration at the
+// operator's choice in an overwrite-all run: the keep before the format
+// cannot write the copy over it and fails (43). The copy keeps its record,
+// which describes it; nothing is formatted; the box names the two files to
+// remove, both there. The next run, the copy removable again, finds the
+// device holding the copy and goes on without a question.
+TEST_P(UpdateCalibrationOneLink, ACopyThatCannotBeRemovedKeepsItsRecordWhenTheKeepBeforeTheFormatFails) {
+  const std::vector<std::uint8_t> calibA2 = bytesOf("calibration of device A, made again after an earlier update");
+  const QString folder = deviceFolder("A000000001");
+  const QString copy = folder + QStringLiteral("/tcalib.bin");
+  ASSERT_TRUE(rig.console().writeFile(kCalib, calibA2, 1700000000));
+  ASSERT_TRUE(keepCalibCopy(folder, "A000000001", bytesOf(calibA), 1600000000));
+  rig.answerQuestions(QDialog::Rejected);
+  immutableFaultSet([&](const QString& path) { return path == copy; });
+  const QStringList boxes = run();
+  immutableFaultSet({});
+  const QStringList sent = commands();
+  EXPECT_EQ(rig.questions.size(), 1);
+  EXPECT_FALSE(sent.contains(QStringLiteral("format *"))) << sent.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+  EXPECT_EQ(fileContent(copy), bytesOf(calibA));
+  r7zzCalibRecord record;
+  EXPECT_TRUE(record.read(folder + QStringLiteral("/device.txt")));
+  EXPECT_TRUE(record.describes(bytesOf(calibA)));
+  // The device's former calibration stays beside them.
+  EXPECT_EQ(QDir(folder).entryList({QStringLiteral("tcalib_device_*.bin")}, QDir::Files).size(), 1);
+  ASSERT_FALSE(boxes.isEmpty());
+  EXPECT_TRUE(boxes.last().startsWith(QStringLiteral("4|ST_UPDATE_ERROR - "))) << boxes.last().toStdString();
+  EXPECT_TRUE(boxes.last().contains(
+      QStringLiteral("ST_CALIBRATION_COPY_NOT_REMOVED %1, %2/device.txt\n").arg(copy, folder)))
+      << boxes.last().toStdString();
+
+  const QStringList next = run();
+  EXPECT_EQ(next, QStringList{kSuccess}) << next.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(rig.questions.isEmpty());
+  EXPECT_TRUE(commands().contains(QStringLiteral("format *")));
+  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+  EXPECT_FALSE(QFileInfo::exists(copy));
+}
+
 TEST_P(UpdateCalibration, AnArchiveTheDeviceCancelsEndsWithAFailureMessage) {
   // The second put of the run: the calibration goes first.
   rig.console().injectFault(xmodemCancel("put", 1));
