@@ -1516,9 +1516,10 @@ TEST_F(UpdateDownload, AFileThePutLeftBeforeTheLinkWentIsNamed) {
                                                 "ST_CALIBRATION_PUT_LEFT_FILES C:\\TCALIB.BIN|")});
 }
 
-// A keep whose file got its name but whose folder's flush failed leaves no
-// file without its record: the copy kept before the format, a file of the
-// device kept before anything goes over it. Nothing is formatted.
+// A keep whose file or record got its name but whose folder's flush failed
+// leaves neither a file without its record nor a record without its file:
+// the copy kept before the format, a file of the device kept before
+// anything goes over it. Nothing is formatted.
 TEST_F(UpdateDownload, AKeepThatFailsAfterItsRenameLeavesNoFileWithoutItsRecord) {
   archive();
   page.bOvwAll = true;
@@ -1531,6 +1532,8 @@ TEST_F(UpdateDownload, AKeepThatFailsAfterItsRenameLeavesNoFileWithoutItsRecord)
   } cases[] = {
       {"the copy before the format", QByteArray(300, 'k'), "/tcalib.bin", "tcalib.bin"},
       {"a file of the device sent longer than listed", QByteArray(301, 'k'), ".bin", "tcalib_device_*"},
+      {"the copy's record before the format", QByteArray(300, 'k'), "/device.txt", "tcalib.bin"},
+      {"the record of a file of the device sent longer than listed", QByteArray(301, 'k'), ".txt", "tcalib_device_*"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
