@@ -459,16 +459,26 @@ const char* consoleOptionsUsage() {
          "                     drive's folder only, and the current drive stays\n"
          "                     (only drive X: selects one); select (default):\n"
          "                     cd goes to the path's drive too.\n"
+         "  --refusal-text plain|named\n"
+         "                     named: a get of a missing file is refused with\n"
+         "                     the line \"no file PATH\" before its result field;\n"
+         "                     plain (default): the result field alone.\n"
+         "  --listing-hides NAME|off\n"
+         "                     every dir leaves out the entries named NAME (in\n"
+         "                     any case), as a device whose listing lacks a file\n"
+         "                     it holds; off (default): none.\n"
          "  Control lines (--control): console on | console off |\n"
          "                     console-fault FAULT | console-clear |\n"
          "                     console-stale TEXT (sends TEXT unasked) |\n"
          "                     line-noise P[:SEED] | listing-blanks MODE |\n"
-         "                     cd-drive MODE.\n";
+         "                     cd-drive MODE | refusal-text MODE |\n"
+         "                     listing-hides NAME.\n";
 }
 
 bool isConsoleOption(const std::string& name) {
   return name == "console-fault" || name == "console-file" || name == "panel-version" || name == "xmodem-start-ms" ||
-         name == "line-noise" || name == "listing-blanks" || name == "cd-drive";
+         name == "line-noise" || name == "listing-blanks" || name == "cd-drive" || name == "refusal-text" ||
+         name == "listing-hides";
 }
 
 bool applyConsoleOption(Console& console, const std::string& name, const std::string& arg, std::string* error) {
@@ -507,6 +517,12 @@ bool applyConsoleOption(Console& console, const std::string& name, const std::st
   } else if (name == "cd-drive") {
     if (arg != "select" && arg != "keep") return fail(error, "cd-drive takes select or keep");
     console.setCdKeepsDrive(arg == "keep");
+  } else if (name == "refusal-text") {
+    if (arg != "plain" && arg != "named") return fail(error, "refusal-text takes plain or named");
+    console.setRefusalNamesPath(arg == "named");
+  } else if (name == "listing-hides") {
+    if (arg.empty()) return fail(error, "listing-hides takes a name or off");
+    console.setListingHides(arg == "off" ? std::string() : arg);
   } else {
     return fail(error, "unknown console setting " + name);
   }
@@ -515,14 +531,16 @@ bool applyConsoleOption(Console& console, const std::string& name, const std::st
 
 bool isConsoleControl(const std::string& verb) {
   return verb == "console" || verb == "console-fault" || verb == "console-clear" || verb == "console-stale" ||
-         verb == "line-noise" || verb == "listing-blanks" || verb == "cd-drive";
+         verb == "line-noise" || verb == "listing-blanks" || verb == "cd-drive" || verb == "refusal-text" ||
+         verb == "listing-hides";
 }
 
 bool applyConsoleControl(Console& console, const std::string& verb, const std::string& arg, std::string* error) {
   if (verb == "console") {
     if (arg != "on" && arg != "off") return fail(error, "console takes on or off");
     console.setActive(arg == "on");
-  } else if (verb == "console-fault" || verb == "line-noise" || verb == "listing-blanks" || verb == "cd-drive") {
+  } else if (verb == "console-fault" || verb == "line-noise" || verb == "listing-blanks" || verb == "cd-drive" ||
+             verb == "refusal-text" || verb == "listing-hides") {
     return applyConsoleOption(console, verb, arg, error);
   } else if (verb == "console-clear") {
     console.clearFaults();
@@ -564,6 +582,8 @@ struct Console::Impl {
   // setCdKeepsDrive: the folder each drive keeps (by its letter).
   bool cdKeepsDrive = false;
   std::map<char, std::string> driveFolders;
+  bool refusalNamesPath = false;
+  std::string listingHides;
   int blockSize = 128;
   unsigned long baud = 0;
   bool clockSet = false;
@@ -854,7 +874,7 @@ void Console::Impl::execute(const std::string& received, Clock::time_point now) 
     std::string p = w.size() > 1 ? Vfs::resolve(cwd, arg(1)) : cwd;
     if (!p.empty() && vfs.isDir(p)) {
       const uint64_t shortBy = fault.kind == ConsoleFaultKind::Understate ? static_cast<uint64_t>(fault.arg) : 0;
-      const std::string hidden = fault.kind == ConsoleFaultKind::Hide ? fault.text : std::string();
+      const std::string hidden = fault.kind == ConsoleFaultKind::Hide ? fault.text : listingHides;
       const std::vector<std::string> lines = vfs.dirLines(p, shortBy, hidden);
       const bool between = listingBlanks == ListingBlanks::Between || listingBlanks == ListingBlanks::Both;
       const bool after = listingBlanks == ListingBlanks::After || listingBlanks == ListingBlanks::Both;
@@ -936,6 +956,7 @@ void Console::Impl::execute(const std::string& received, Clock::time_point now) 
       result = kConsoleNoPath;
     } else if (cmd == "get" && !vfs.isFile(p)) {
       result = kConsoleNotFound;
+      if (refusalNamesPath) reply = "no file " + p;
     } else if (cmd == "put" && vfs.isDir(p)) {
       result = kConsoleNoPath;
     } else {
@@ -1127,6 +1148,16 @@ void Console::setCdKeepsDrive(bool keep) {
   std::lock_guard<std::mutex> lock(impl_->mu);
   impl_->cdKeepsDrive = keep;
   impl_->driveFolders.clear();
+}
+
+void Console::setRefusalNamesPath(bool named) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->refusalNamesPath = named;
+}
+
+void Console::setListingHides(const std::string& name) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->listingHides = name;
 }
 
 std::optional<std::vector<uint8_t>> Console::readFile(const std::string& path) const {

@@ -30,7 +30,8 @@
 //                      at 47); "." and ".." below a drive's root; with
 //                      setListingBlanks a blank line between the entries
 //                      and/or two after the last line, as some devices
-//                      answer
+//                      answer; with setListingHides the entries of a name
+//                      left out
 //   del PATH           file or empty folder (2 missing, 5 not empty)
 //   copy SRC DST [F]   DST a drive ("A:") keeps SRC's path below the drive,
 //                      else a full path (2 when SRC is missing)
@@ -58,7 +59,9 @@
 //                      runs (setBootHandler; devsimboot.h)
 //   byebye | reset     no reply; the console ends (reset drops a TCP link)
 //   get PATH           "ready\r\n", then the device sends the file by XMODEM
-//                      (2 when missing)
+//                      (2 when missing; with setRefusalNamesPath the line
+//                      "no file PATH" before the result field, PATH as the
+//                      device resolved it: "C:\CALIB\TCALIB.BIN")
 //   put PATH [SIZE [MTIME]]  "ready\r\n", then the device receives by
 //                      XMODEM and keeps SIZE bytes (all when not given)
 //                      dated MTIME (the device clock when not given); the
@@ -191,13 +194,15 @@ class Console;
 // without dashes: console-fault, console-file, panel-version,
 // xmodem-start-ms, line-noise P[:SEED] (P a probability, "0.001" or
 // "1/1000"; 0 or off ends it; SEED default 1), listing-blanks
-// between|after|both|off, cd-drive select|keep (keep: setCdKeepsDrive).
+// between|after|both|off, cd-drive select|keep (keep: setCdKeepsDrive),
+// refusal-text plain|named (named: setRefusalNamesPath), listing-hides
+// NAME|off (setListingHides).
 bool isConsoleOption(const std::string& name);
 bool applyConsoleOption(Console& console, const std::string& name, const std::string& arg,
                         std::string* error = nullptr);
 // Control lines: "console on|off", "console-fault FAULT", "console-clear",
 // "console-stale TEXT", "line-noise P[:SEED]", "listing-blanks MODE",
-// "cd-drive MODE".
+// "cd-drive MODE", "refusal-text MODE", "listing-hides NAME".
 bool isConsoleControl(const std::string& verb);
 bool applyConsoleControl(Console& console, const std::string& verb, const std::string& arg,
                          std::string* error = nullptr);
@@ -262,6 +267,16 @@ class Console {
   // "drive X:" selects a drive (at its folder). Off (the default): "cd"
   // goes wherever its path is, drive included, and "drive X:" to X:\.
   void setCdKeepsDrive(bool keep);
+  // A device that names the file in its refusal of a "get": "no file
+  // C:\CALIB\TCALIB.BIN" before the result field 2 (the path as it
+  // resolved the line it received). Off (the default): the result field
+  // alone.
+  void setRefusalNamesPath(bool named);
+  // A device whose every listing leaves out the entries of that name (in
+  // any case), as the fault Hide does for one listing, beside the faults
+  // (a "dir" that takes a Hide fault leaves out the fault's name). Empty
+  // (the default): none.
+  void setListingHides(const std::string& name);
   // Called with N when "boot N" has been carried out (the console has ended;
   // its answer may still be queued). Called with the console's lock held:
   // the handler must not call the console.

@@ -373,12 +373,14 @@ TEST(ConsoleProgram, OptionsAndControlLines) {
   ::close(out[0]);
 
   // The usage text lists the console options; a bad fault is a usage error.
-  for (const char* option : {"--console-fault", "--line-noise", "--listing-blanks", "--cd-drive"}) {
+  for (const char* option : {"--console-fault", "--line-noise", "--listing-blanks", "--cd-drive", "--refusal-text",
+                             "--listing-hides"}) {
     std::string help = "'" + exe + "' --help | grep -q -- " + option;
     EXPECT_EQ(std::system(help.c_str()), 0) << option;
   }
   for (const char* wrong :
-       {"--console-fault nonsense", "--line-noise 0.001/7", "--listing-blanks some", "--cd-drive some"}) {
+       {"--console-fault nonsense", "--line-noise 0.001/7", "--listing-blanks some", "--cd-drive some",
+        "--refusal-text some"}) {
     std::string bad = "'" + exe + "' --tcp " + addr + ":0 " + wrong + " > /dev/null 2>&1";
     int rc = std::system(bad.c_str());
     EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 2) << wrong;

@@ -2,7 +2,8 @@
 // alone: replies whose text is cut, broken or short of a line, a bit flipped
 // in what the device sends, and a bit flipped in the command it received;
 // a put that arrives with another length or time; listings with blank lines;
-// a device whose "cd" selects no drive.
+// a device whose "cd" selects no drive; a device whose listings leave a
+// file out; a device that names the file it refuses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -351,6 +352,25 @@ TEST(ConsoleListing, BlankLinesBetweenEntriesAndAfterTheLast) {
   EXPECT_FALSE(err.empty());
 }
 
+// A device whose every listing leaves a file out: beside any fault, the
+// file still there for a get; "off" lists it again.
+TEST(ConsoleListing, EveryListingLeavesOutTheNameOfADeviceThatHidesIt) {
+  const Clock::time_point t = Clock::now();
+  Console c;
+  arm(c, "");
+  std::string err;
+  ASSERT_TRUE(applyConsoleControl(c, "listing-hides", "tcalib.bin", &err)) << err;
+  const std::string without = "C:\\CALIB\\  0 file(s)  0 bytes\r\n" + kDot + kDotDot + kOk;
+  EXPECT_EQ(answer(c, "dir C:\\CALIB", t), without);
+  EXPECT_EQ(answer(c, "cd C:\\CALIB", t), "C:\\CALIB\\\r\n" + kOk);
+  c.injectFault(parsed("prefix:X#dir"));
+  EXPECT_EQ(answer(c, "dir", t), "X" + without);
+  EXPECT_EQ(answer(c, "get C:\\CALIB\\TCALIB.BIN", t), "ready\r\n");
+  c.linkChanged();
+  ASSERT_TRUE(applyConsoleOption(c, "listing-hides", "off", &err)) << err;
+  EXPECT_EQ(answer(c, "dir C:\\CALIB", t), kListing + kOk);
+}
+
 // A device whose "cd" selects no drive, as DOS: a path on another drive
 // sets that drive's folder, which "drive" then selects; the current folder
 // stays, and the reply shows it. By default "cd" goes to the path's drive.
@@ -381,5 +401,38 @@ TEST(ConsoleDrive, CdToAnotherDriveSetsItsFolderOnlyOnADeviceThatKeepsItsDrive) 
   EXPECT_EQ(answer(c, "cd A:\\DATA", t), "A:\\DATA\\\r\n" + kOk);
   EXPECT_EQ(c.currentDir(), "A:\\DATA");
   EXPECT_FALSE(applyConsoleOption(c, "cd-drive", "some", &err));
+  EXPECT_FALSE(err.empty());
+}
+
+// A device that names the file it refuses: the path as it resolved the line
+// it received, so that a get the line changed on its way is refused for the
+// changed path, the same way on every get a fault bound to "get" changes.
+// By default the result field comes alone.
+TEST(ConsoleRefusal, AGetOfAMissingFileIsRefusedForThePathTheDeviceReceived) {
+  const Clock::time_point t = Clock::now();
+  Console c;
+  arm(c, "");
+  ASSERT_TRUE(c.removeFile("C:\\CALIB\\TCALIB.BIN"));
+  EXPECT_EQ(answer(c, "get C:\\CALIB\\TCALIB.BIN", t), "#00002>");
+  std::string err;
+  ASSERT_TRUE(applyConsoleControl(c, "refusal-text", "named", &err)) << err;
+  EXPECT_EQ(answer(c, "get C:\\CALIB\\TCALIB.BIN", t), "no file C:\\CALIB\\TCALIB.BIN\r\n#00002>");
+  EXPECT_EQ(answer(c, "get c:\\calib\\..\\calib/tcalib.bin", t), "no file C:\\calib\\tcalib.bin\r\n#00002>");
+  // Bit 0 of byte 20 ('B' of "BIN"), on every get: both arrive as
+  // "get C:\CALIB\TCALIB.CIN".
+  ConsoleFault f;
+  int count = 0;
+  ASSERT_TRUE(parseConsoleFault("flip-command:20/0#get@always", f, count, &err)) << err;
+  c.injectFault(f, count);
+  for (int get = 0; get < 2; ++get)
+    EXPECT_EQ(answer(c, "get C:\\CALIB\\TCALIB.BIN", t), "no file C:\\CALIB\\TCALIB.CIN\r\n#00002>");
+  c.clearFaults();
+  // A file that is there goes as before; a missing folder is refused alike.
+  EXPECT_EQ(answer(c, "get C:\\CONFIG\\CONFIG.BIN", t), "ready\r\n");
+  c.linkChanged();
+  EXPECT_EQ(answer(c, "get C:\\NONE\\X.BIN", t), "no file C:\\NONE\\X.BIN\r\n#00002>");
+  ASSERT_TRUE(applyConsoleOption(c, "refusal-text", "plain", &err)) << err;
+  EXPECT_EQ(answer(c, "get C:\\CALIB\\TCALIB.BIN", t), "#00002>");
+  EXPECT_FALSE(applyConsoleOption(c, "refusal-text", "some", &err));
   EXPECT_FALSE(err.empty());
 }

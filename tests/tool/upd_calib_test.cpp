@@ -1326,20 +1326,32 @@ TEST_P(UpdateCalibration, APutTheDeviceNeverTookIsToldAsNotTakenAndNotedNowhere)
 }
 
 // A kept copy against another calibration on the device: set aside where
-// the folder's flush fails after the rename, it goes back to its name and
-// record (no file stays without its record); put back where it cannot be
-// removed afterwards, the box says the device holds its calibration again
-// (it held another one when the run began) and names only the copy and its
-// record to remove, the device's former calibration staying.
+// the folder's flush fails after the rename of the copy or of the record
+// written for it, it goes back to its name and record and the record
+// written for it goes (no file stays without its record, no record without
+// its file); put back where it cannot be removed afterwards, the box says
+// the device holds its calibration again (it held another one when the run
+// began) and names only the copy and its record to remove, the device's
+// former calibration staying.
 TEST_P(UpdateCalibrationOneLink, AKeptCopyThatCannotBeSetAsideOrRemovedStaysWithItsRecord) {
   const std::vector<std::uint8_t> calibA2 = bytesOf("calibration of device A, made again after an earlier update");
   const QString folder = deviceFolder("A000000001");
   const QString copy = folder + QStringLiteral("/tcalib.bin");
-  for (const bool keepDevices : {true, false}) {
-    SCOPED_TRACE(keepDevices ? "set aside, the flush fails" : "put back, the copy not removed");
+  const struct {
+    const char* what;
+    const char* renamed;  // set aside: the flush after the rename of the file that ends so fails
+  } cases[] = {
+      {"set aside, the flush after the copy's rename fails", ".bin"},
+      {"set aside, the flush after its record's rename fails", ".txt"},
+      {"put back, the copy not removed", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool keepDevices = c.renamed != nullptr;
     QDir(folder).removeRecursively();
     ASSERT_TRUE(rig.console().writeFile(kCalib, calibA2, 1700000000));
     ASSERT_TRUE(keepCalibCopy(folder, "A000000001", bytesOf(calibA), 1600000000));
+    const QByteArray record = fileContent(folder + QStringLiteral("/device.txt"));
     rig.answerQuestions(keepDevices ? QDialog::Accepted : QDialog::Rejected);
     QString renamed;
     durableObserverSet([&](DurableStep step, const QString& path) {
@@ -1347,7 +1359,8 @@ TEST_P(UpdateCalibrationOneLink, AKeptCopyThatCannotBeSetAsideOrRemovedStaysWith
     });
     bool failed = false;
     durableFaultSet([&](DurableStep, const QString&) {
-      if (failed || !renamed.contains(QLatin1String("/tcalib_notchosen_")) || !renamed.endsWith(QLatin1String(".bin")))
+      if (failed || !keepDevices || !renamed.contains(QLatin1String("/tcalib_notchosen_")) ||
+          !renamed.endsWith(QLatin1String(c.renamed)))
         return false;
       failed = true;
       return true;
@@ -1376,8 +1389,9 @@ TEST_P(UpdateCalibrationOneLink, AKeptCopyThatCannotBeSetAsideOrRemovedStaysWith
       EXPECT_TRUE(failed);
       EXPECT_TRUE(boxes.last().startsWith(QStringLiteral("4|ST_UPDATE_ERROR - ST_FAILED_TO_WRITE_FILE "))) << boxes.last().toStdString();
       EXPECT_EQ(fileContent(copy), bytesOf(calibA));
-      EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/device.txt")));
-      EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("tcalib_notchosen_*")}, QDir::Files).isEmpty());
+      EXPECT_EQ(fileContent(folder + QStringLiteral("/device.txt")), record);
+      EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("tcalib_notchosen_*")}, QDir::Files).isEmpty())
+          << QDir(folder).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
       EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA2));
       continue;
     }
@@ -1389,6 +1403,47 @@ TEST_P(UpdateCalibrationOneLink, AKeptCopyThatCannotBeSetAsideOrRemovedStaysWith
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("tcalib_device_*.bin")}, QDir::Files).size(), 1);
     QDir(folder).removeRecursively();
   }
+}
+
+// A kept copy that can be neither removed nor replaced (an immutable file
+// in a writable folder), put back over another calibration at the
+// operator's choice in an overwrite-all run: the keep before the format
+// cannot write the copy over it and fails (43). The copy keeps its record,
+// which describes it; nothing is formatted; the box names the two files to
+// remove, both there. The next run, the copy removable again, finds the
+// device holding the copy and goes on without a question.
+TEST_P(UpdateCalibrationOneLink, ACopyThatCannotBeRemovedKeepsItsRecordWhenTheKeepBeforeTheFormatFails) {
+  const std::vector<std::uint8_t> calibA2 = bytesOf("calibration of device A, made again after an earlier update");
+  const QString folder = deviceFolder("A000000001");
+  const QString copy = folder + QStringLiteral("/tcalib.bin");
+  ASSERT_TRUE(rig.console().writeFile(kCalib, calibA2, 1700000000));
+  ASSERT_TRUE(keepCalibCopy(folder, "A000000001", bytesOf(calibA), 1600000000));
+  rig.answerQuestions(QDialog::Rejected);
+  immutableFaultSet([&](const QString& path) { return path == copy; });
+  const QStringList boxes = run();
+  immutableFaultSet({});
+  const QStringList sent = commands();
+  EXPECT_EQ(rig.questions.size(), 1);
+  EXPECT_FALSE(sent.contains(QStringLiteral("format *"))) << sent.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+  EXPECT_EQ(fileContent(copy), bytesOf(calibA));
+  r7zzCalibRecord record;
+  EXPECT_TRUE(record.read(folder + QStringLiteral("/device.txt")));
+  EXPECT_TRUE(record.describes(bytesOf(calibA)));
+  // The device's former calibration stays beside them.
+  EXPECT_EQ(QDir(folder).entryList({QStringLiteral("tcalib_device_*.bin")}, QDir::Files).size(), 1);
+  ASSERT_FALSE(boxes.isEmpty());
+  EXPECT_TRUE(boxes.last().startsWith(QStringLiteral("4|ST_UPDATE_ERROR - "))) << boxes.last().toStdString();
+  EXPECT_TRUE(boxes.last().contains(
+      QStringLiteral("ST_CALIBRATION_COPY_NOT_REMOVED %1, %2/device.txt\n").arg(copy, folder)))
+      << boxes.last().toStdString();
+
+  const QStringList next = run();
+  EXPECT_EQ(next, QStringList{kSuccess}) << next.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(rig.questions.isEmpty());
+  EXPECT_TRUE(commands().contains(QStringLiteral("format *")));
+  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+  EXPECT_FALSE(QFileInfo::exists(copy));
 }
 
 TEST_P(UpdateCalibration, AnArchiveTheDeviceCancelsEndsWithAFailureMessage) {

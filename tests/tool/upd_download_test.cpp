@@ -1380,30 +1380,55 @@ TEST_F(UpdateDownload, APutTheDeviceNeverTookIsToldSoAndNotedNowhere) {
 // A file the listing lacks is absent only where the device refused two gets
 // of it alike, their whole replies (blank lines and line ends aside): a get
 // whose path the line changed on its way is refused for that path, which a
-// refusal naming the path shows. A code the console link sets of its own
-// (a link not opened, a command not sent) is no refusal of the device.
+// refusal naming the path shows. A refusal counts only where the path it
+// names is the one asked, as the device names it (any case, "/" for "\",
+// the file's name alone); one that names another path, alike every time,
+// is asked again and never proves absence. A refusal that names no path
+// counts as it is. A code the console link sets of its own (a link not
+// opened, a command not sent) is no refusal of the device.
 TEST_F(UpdateDownload, OnlyTwoRefusalsAlikeProveTheCalibrationAbsent) {
   archive();
   page.bOvwAll = true;
   const auto refusal = [](const char* path) {
     return Answer{2, QStringLiteral("cannot open %1\r\n").arg(QLatin1String(path)), {}};
   };
+  const auto said = [](const char* text) { return Answer{2, QLatin1String(text), {}}; };
+  constexpr int kProof = r7zzfw::kUpdCalibAbsentRefusals;
+  constexpr int kBound = r7zzfw::kUpdCalibAbsentAsks;
   struct Case {
     const char* what;
     QList<Answer> gets;  // the last one again and again
     bool absent;
+    int sent;  // gets sent
   } cases[] = {
-      {"refused twice alike", {refusal("C:\\CALIB\\TCALIB.BIN")}, true},
+      {"refused twice alike", {refusal("C:\\CALIB\\TCALIB.BIN")}, true, kProof},
       {"refused twice alike but for blank lines", {refusal("C:\\CALIB\\TCALIB.BIN"),
-        Answer{2, QStringLiteral("\r\ncannot open C:\\CALIB\\TCALIB.BIN  \r\n\r\n"), {}}}, true},
+        Answer{2, QStringLiteral("\r\ncannot open C:\\CALIB\\TCALIB.BIN  \r\n\r\n"), {}}}, true, kProof},
       {"refused for paths the line changed",
        {refusal("C:\\CALIB\\TCALIB.CIN"), refusal("C:\\CALIB\\TCALIC.BIN"), refusal("C:\\CALIB\\TCALIB.BIM"),
         refusal("C:\\CALIB\\TCALIB.BAN")},
-       false},
-      {"the link's code 54", {Answer{54, {}, {}}}, false},
-      {"the link's code 55", {Answer{55, {}, {}}}, false},
-      {"the link's code 56", {Answer{56, {}, {}}}, false},
-      {"the link's code 62", {Answer{62, {}, {}}}, false},
+       false, kBound},
+      // Every get changed the same way on its way.
+      {"refused alike for the path the line changed", {refusal("C:\\CALIB\\TCALIB.CIN")}, false, kBound},
+      {"refused alike for the folder the line changed", {refusal("C:\\CALIC\\TCALIB.BIN")}, false, kBound},
+      {"refused alike for the folder alone", {refusal("C:\\CALIB")}, false, kBound},
+      {"refused alike for another drive", {refusal("D:\\CALIB\\TCALIB.BIN")}, false, kBound},
+      {"refused alike for another file named alone", {said("TCALIB.CIN: no such file\r\n")}, false, kBound},
+      // Changed twice, then asked as sent: within the bound.
+      {"refused for the changed path twice, then for the path asked",
+       {refusal("C:\\CALIB\\TCALIB.CIN"), refusal("C:\\CALIB\\TCALIB.CIN"), refusal("C:\\CALIB\\TCALIB.BIN")},
+       true, 2 + kProof},
+      // The path asked, as a device may name it.
+      {"the path in lower case with slashes", {refusal("c:/calib/tcalib.bin")}, true, kProof},
+      {"the path quoted at a sentence's end", {said("no file \"C:\\CALIB\\TCALIB.BIN\".\r\n")}, true, kProof},
+      {"the file's name alone", {said("file 'TCALIB.BIN' not found\r\n")}, true, kProof},
+      // No path named: as the device says it.
+      {"no path named", {said("file not found\r\n")}, true, kProof},
+      {"no text", {Answer{2, {}, {}}}, true, kProof},
+      {"the link's code 54", {Answer{54, {}, {}}}, false, kBound},
+      {"the link's code 55", {Answer{55, {}, {}}}, false, kBound},
+      {"the link's code 56", {Answer{56, {}, {}}}, false, kBound},
+      {"the link's code 62", {Answer{62, {}, {}}}, false, kBound},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1415,8 +1440,7 @@ TEST_F(UpdateDownload, OnlyTwoRefusalsAlikeProveTheCalibrationAbsent) {
     page.download(false, QStringLiteral("R"), false);
     const QStringList b = boxes();
     EXPECT_EQ(script.commands.contains(QStringLiteral("format *")), c.absent);
-    EXPECT_EQ(script.commands.filter(QStringLiteral("get C:\\CALIB")).size(),
-              c.absent ? r7zzfw::kUpdCalibAbsentRefusals : r7zzfw::kUpdCalibAbsentAsks);
+    EXPECT_EQ(script.commands.filter(QStringLiteral("get C:\\CALIB")).size(), c.sent);
     if (!c.absent) {
       EXPECT_EQ(b.value(0).section(QLatin1Char('|'), 0, 1),
                 QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_SAVED\nST_CALIBRATION_ABSENCE_NOT_CONFIRMED"));
@@ -1492,9 +1516,10 @@ TEST_F(UpdateDownload, AFileThePutLeftBeforeTheLinkWentIsNamed) {
                                                 "ST_CALIBRATION_PUT_LEFT_FILES C:\\TCALIB.BIN|")});
 }
 
-// A keep whose file got its name but whose folder's flush failed leaves no
-// file without its record: the copy kept before the format, a file of the
-// device kept before anything goes over it. Nothing is formatted.
+// A keep whose file or record got its name but whose folder's flush failed
+// leaves neither a file without its record nor a record without its file:
+// the copy kept before the format, a file of the device kept before
+// anything goes over it. Nothing is formatted.
 TEST_F(UpdateDownload, AKeepThatFailsAfterItsRenameLeavesNoFileWithoutItsRecord) {
   archive();
   page.bOvwAll = true;
@@ -1507,6 +1532,8 @@ TEST_F(UpdateDownload, AKeepThatFailsAfterItsRenameLeavesNoFileWithoutItsRecord)
   } cases[] = {
       {"the copy before the format", QByteArray(300, 'k'), "/tcalib.bin", "tcalib.bin"},
       {"a file of the device sent longer than listed", QByteArray(301, 'k'), ".bin", "tcalib_device_*"},
+      {"the copy's record before the format", QByteArray(300, 'k'), "/device.txt", "tcalib.bin"},
+      {"the record of a file of the device sent longer than listed", QByteArray(301, 'k'), ".txt", "tcalib_device_*"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

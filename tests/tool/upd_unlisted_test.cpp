@@ -2,8 +2,9 @@
 // at 0 bytes, in every reading, over the pseudo-terminal and TCP: nothing is
 // formatted or put over the file on that word alone. The device is asked for
 // the file itself; what it sends is its file, kept on this computer, and the
-// device keeps it; only a device that refuses the file has none. A device
-// truly without calibration still updates without a question.
+// device keeps it; only a device that refuses the file has none, not one
+// that refuses another path the line made of it. A device truly without
+// calibration still updates without a question.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -14,10 +15,12 @@
 #include <vector>
 
 #include "devsimconsole.h"
+#include "devsimfault.h"
 #include "devsimvfs.h"
 #include "maint_console.h"
 #include "qtprint.h"
 #include "qvxmessagebox.h"
+#include "r7zzfwtiming.h"
 #include "upd_rig.h"
 
 using namespace updtest;
@@ -188,6 +191,114 @@ INSTANTIATE_TEST_SUITE_P(Media, UpdateWithoutCalibration,
                          [](const ::testing::TestParamInfo<std::tuple<mainttest::Medium, bool>>& i) {
                            return std::string(mainttest::mediumName(std::get<0>(i.param))) +
                                   (std::get<1>(i.param) ? "_copy" : "_nocopy");
+                         });
+
+// A device that names the file it refuses, whose line changes the path of
+// the first gets or of every get the same way: they arrive as
+// "get C:\CALIB\TCALIB.CIN" and are refused alike, for that path. No such
+// refusal proves that the device holds no calibration: a device whose
+// listing leaves its calibration out keeps it, nothing is formatted and no
+// copy goes over it; a get that arrives as sent within the bound fetches
+// the file, or, refused for the path asked, lets a device truly without
+// calibration update without a question, and a copy waiting go back
+// unasked.
+struct ChangedGets {
+  const char* what;
+  bool calibration;  // the device holds one, which every listing leaves out
+  bool copyWaiting;
+  int changed;       // gets that arrive changed (devsim::kFaultAlways: every one)
+};
+
+const ChangedGets kChangedGets[] = {
+    {"a calibration, every get changed", true, false, devsim::kFaultAlways},
+    {"a calibration and a copy, every get changed", true, true, devsim::kFaultAlways},
+    {"a calibration, the first two gets changed", true, false, 2},
+    {"no calibration, the first two gets changed", false, false, 2},
+    {"no calibration and a copy, the first two gets changed", false, true, 2},
+};
+
+class UpdateChangedGets : public UnlistedFixture<std::tuple<mainttest::Medium, int>> {};
+
+TEST_P(UpdateChangedGets, ARefusalForAnotherPathNeverProvesTheCalibrationAbsent) {
+  const ChangedGets& c = kChangedGets[std::get<1>(GetParam())];
+  SCOPED_TRACE(c.what);
+  if (c.copyWaiting) {
+    ASSERT_NO_FATAL_FAILURE(keptCopy());
+  }
+  rig.console().setRefusalNamesPath(true);
+  if (c.calibration) {
+    ASSERT_TRUE(rig.console().writeFile(kCalib, deviceBytes, kDeviceTime));
+    rig.console().setListingHides("TCALIB.BIN");
+  } else {
+    ASSERT_TRUE(rig.console().removeFile(kCalib));
+  }
+  // From the first get of the calibration on, bit 0 of byte 20 of a get:
+  // "get C:\CALIB\TCALIB.BIN" arrives as "get C:\CALIB\TCALIB.CIN".
+  const auto command = rig.page->ops().command;
+  bool changing = false;
+  rig.page->ops().command = [&](r7zzDirector& d, const QString& line, QString* reply, const QString& file, long size,
+                                long total, bool progress, bool errors) {
+    if (!changing && line.startsWith(QLatin1String("get C:\\CALIB\\TCALIB.BIN"))) {
+      changing = true;
+      rig.console().injectFault(consoleFault(devsim::ConsoleFaultKind::FlipCommand, 20, "get"), c.changed);
+    }
+    return command(d, line, reply, file, size, total, progress, errors);
+  };
+  rig.takeJournal();
+  runOnce();
+  rig.page->ops().command = command;
+  const QStringList boxes = rig.takeBoxes().filter(QRegularExpression(QStringLiteral("^[024]\\|")));
+  const QStringList sent = rig.takeJournal();
+  rig.console().clearFaults();
+  rig.console().setListingHides(std::string());
+  EXPECT_TRUE(rig.questions.isEmpty());
+  const int format = sent.indexOf(QStringLiteral("format *"));
+  const QString log = sent.join(QLatin1Char('\n'));
+  ASSERT_EQ(boxes.size(), 1) << log.toStdString();
+  if (c.calibration) {
+    // The device keeps its file, bytes and time; a copy of an earlier run
+    // stays where it was.
+    EXPECT_EQ(rig.console().readFile(kCalib), std::optional<Bytes>(deviceBytes));
+    EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(kDeviceTime));
+    EXPECT_EQ(format, -1) << log.toStdString();
+    EXPECT_TRUE(sent.filter(QRegularExpression(QStringLiteral("^put C:"))).isEmpty()) << log.toStdString();
+    if (c.copyWaiting) {
+      EXPECT_EQ(fileContent(folder + QStringLiteral("/tcalib.bin")), qbytes(copyBytes));
+    }
+    EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("4|ST_UPDATE_ERROR - "))) << boxes.first().toStdString();
+    if (c.changed == devsim::kFaultAlways) {
+      // Asked as often as the bound allows, each get changed alike.
+      EXPECT_EQ(sent.filter(QStringLiteral("get C:\\CALIB\\TCALIB.CIN")).size(), r7zzfw::kUpdCalibAbsentAsks)
+          << log.toStdString();
+      EXPECT_TRUE(boxes.first().contains(QStringLiteral("\nST_CALIBRATION_ABSENCE_NOT_CONFIRMED|")))
+          << boxes.first().toStdString();
+    } else {
+      // The third get arrived as sent: the device sent its file.
+      EXPECT_TRUE(keptOnPc(deviceBytes));
+      EXPECT_TRUE(boxes.first().contains(QStringLiteral("ST_CALIBRATION_LISTING_LACKS_IT"))) << boxes.first().toStdString();
+    }
+    return;
+  }
+  ASSERT_GE(format, 0) << log.toStdString();
+  // Two gets changed, then two refused for the path asked.
+  EXPECT_EQ(sent.mid(0, format).filter(QStringLiteral("get C:\\CALIB\\TCALIB.CIN")).size(), 2) << log.toStdString();
+  if (c.copyWaiting) {
+    EXPECT_EQ(boxes, QStringList{kSuccess});
+    EXPECT_EQ(rig.console().readFile(kCalib), std::optional<Bytes>(copyBytes));
+  } else {
+    EXPECT_TRUE(boxes.first().startsWith(
+        QStringLiteral("2|ST_UPDATE_SUCCESS - ST_DOWNLOAD_COMPLETED\nST_DEVICE_HOLDS_NO_CALIBRATION")))
+        << boxes.first().toStdString();
+    EXPECT_FALSE(rig.console().readFile(kCalib).has_value());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, UpdateChangedGets,
+                         ::testing::Combine(::testing::Values(mainttest::Medium::Pty, mainttest::Medium::Tcp),
+                                            ::testing::Range(0, int(sizeof kChangedGets / sizeof kChangedGets[0]))),
+                         [](const ::testing::TestParamInfo<std::tuple<mainttest::Medium, int>>& i) {
+                           return std::string(mainttest::mediumName(std::get<0>(i.param))) + "_" +
+                                  std::to_string(std::get<1>(i.param));
                          });
 
 }  // namespace

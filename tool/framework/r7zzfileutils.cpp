@@ -121,6 +121,19 @@ DurableFault& durableFault() {
   return fault;
 }
 
+ImmutableFault& immutableFault() {
+  static ImmutableFault fault;
+  return fault;
+}
+
+// The path is one the test made immutable: errno is set as the system sets
+// it for such a file.
+bool immutable(const QString& path) {
+  if (!immutableFault() || !immutableFault()(QFileInfo(path).absoluteFilePath())) return false;
+  errno = EPERM;
+  return true;
+}
+
 void durableReport(DurableStep step, const QString& path) {
   if (durableObserver()) durableObserver()(step, path);
 }
@@ -147,7 +160,10 @@ void durableObserverSet(DurableObserver observer) { durableObserver() = std::mov
 
 void durableFaultSet(DurableFault fault) { durableFault() = std::move(fault); }
 
+void immutableFaultSet(ImmutableFault fault) { immutableFault() = std::move(fault); }
+
 bool fileRemoveDurable(const QString& path) {
+  if (QFileInfo::exists(path) && immutable(path)) return false;
   if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) return false;
   return folderSync(path);
 }
@@ -185,7 +201,9 @@ bool fileWriteDurable(const QString& path, const QByteArray& data, qint64 mtime,
   if (ok) ok = ::fsync(fd) == 0 || fail();
   if (fd >= 0 && ::close(fd) != 0 && ok) ok = fail();
   if (ok) durableReport(DurableStep::FileSynced, path);
-  if (ok) ok = ::rename(temp.constData(), target.constData()) == 0 || fail();
+  if (ok)
+    ok = (!(QFileInfo::exists(path) && immutable(path)) && ::rename(temp.constData(), target.constData()) == 0) ||
+         fail();
   if (ok) {
     durableReport(DurableStep::Renamed, path);
     ok = folderSync(path) || fail();
@@ -212,6 +230,7 @@ bool dirMakeDurable(const QString& path, const QString& base) {
 }
 
 bool fileRenameDurable(const QString& from, const QString& to) {
+  if (immutable(from) || (QFileInfo::exists(to) && immutable(to))) return false;
   if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) return false;
   durableReport(DurableStep::Renamed, to);
   return folderSync(to);

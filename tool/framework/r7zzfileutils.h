@@ -82,3 +82,10 @@ void durableObserverSet(DurableObserver observer);
 // reported failed (an empty fault: none).
 using DurableFault = std::function<bool(DurableStep step, const QString& path)>;
 void durableFaultSet(DurableFault fault);
+// For a test of a file that can be neither removed nor replaced (an
+// immutable file in a writable folder): fileRemoveDurable of a path, and a
+// rename from or onto it (fileRenameDurable, fileWriteDurable's), for
+// which the fault returns true fail (EPERM) and leave the file as it is
+// (an empty fault: none).
+using ImmutableFault = std::function<bool(const QString& path)>;
+void immutableFaultSet(ImmutableFault fault);

@@ -6,13 +6,16 @@
 // No step that destroys rests on a listing's word that there is nothing to
 // lose: a listing may leave a file out (a folder cut short, a fault of the
 // device's firmware) as two readings alike. A file it shows absent or empty
-// is asked for all the same; only a device that refuses it, twice alike,
-// holds none, and what it sends is its file, kept on this PC first.
+// is asked for all the same; only a device that refuses it, twice alike and
+// for the path asked, holds none, and what it sends is its file, kept on
+// this PC first.
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "r7zzcalibpaths.h"
+#include "r7zzcharsshown.h"
 #include "r7zzfileutils.h"
 #include "r7zzfwtiming.h"
 #include "r7zzstdupdate.h"
@@ -54,6 +57,77 @@ QString replyText(const QString& reply) {
     if (!l.isEmpty()) lines << l;
   }
   return lines.join(QLatin1Char('\n'));
+}
+
+// A device path as the device compares names: "/" as "\" between them,
+// without regard to case, "." and empty names dropped, ".." taking the
+// name before it.
+struct DevicePath {
+  QString drive;        // "C:"; empty: none named
+  bool rooted = false;  // from a drive's root
+  QStringList names;    // upper case
+};
+
+DevicePath devicePath(QString text) {
+  DevicePath p;
+  text.replace(QLatin1Char('/'), QLatin1Char('\\'));
+  if (text.size() >= 2 && text.at(1) == QLatin1Char(':') && text.at(0).isLetter()) {
+    p.drive = text.left(2).toUpper();
+    text = text.mid(2);
+  }
+  p.rooted = text.startsWith(QLatin1Char('\\'));
+  for (const QString& name : text.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+    if (name == QLatin1String(".")) continue;
+    if (name == QLatin1String("..") && !p.names.isEmpty() && p.names.last() != QLatin1String("..")) {
+      p.names.removeLast();
+      continue;
+    }
+    p.names << name.toUpper();
+  }
+  return p;
+}
+
+// The path a word of a reply names, empty where it names none: a word that
+// begins at a drive or at a drive's root, one with a "\" in it, or one
+// that ends in a file name of the device's form (up to eight characters
+// with a letter among them, a point, up to three). Quotes around it and
+// the marks of a sentence after it are not its own.
+QString pathNamed(QString word) {
+  static const QRegularExpression quoted(QStringLiteral("^[\"'`(\\[<]+|[\"'`)\\]>.,;:!?]+$"));
+  static const QRegularExpression fileName(
+      QStringLiteral("(^|[\\\\/])(?=[^.]*[A-Za-z])[A-Za-z0-9_$~!#%&@^-]{1,8}\\.[A-Za-z0-9_$~!#%&@^-]{1,3}$"));
+  word.remove(quoted);
+  const DevicePath p = devicePath(word);
+  if (p.names.isEmpty()) return QString();
+  const bool path =
+      !p.drive.isEmpty() || p.rooted || word.contains(QLatin1Char('\\')) || fileName.match(word).hasMatch();
+  return path ? word : QString();
+}
+
+// The path a word names is the one asked: the whole path, or the file's
+// name with none, some or all of its folders before it (what a device that
+// names a file from the folder it is in says).
+bool isAsked(const DevicePath& named, const DevicePath& asked) {
+  if (!named.drive.isEmpty() && named.drive != asked.drive) return false;
+  if (named.rooted) return named.names == asked.names;
+  const int from = asked.names.size() - named.names.size();
+  return from >= 0 && asked.names.mid(from) == named.names;
+}
+
+// What a refusal's text names: the path asked (in any of its words), only
+// other paths (the first of them in *other), or no path at all.
+enum class Named { None, Asked, Other };
+Named refusalNames(const QString& said, const QString& askedPath, QString* other) {
+  const DevicePath asked = devicePath(askedPath);
+  Named out = Named::None;
+  for (const QString& word : said.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+    const QString path = pathNamed(word);
+    if (path.isEmpty()) continue;
+    if (isAsked(devicePath(path), asked)) return Named::Asked;
+    if (out == Named::None) *other = path;
+    out = Named::Other;
+  }
+  return out;
 }
 
 // Writes the file beside its place and renames it there, dated `time`
@@ -160,12 +234,23 @@ r7zzStdUpdatePage::CalibFetched r7zzStdUpdatePage::calibrationFetch(const CalibL
     }
     timedOut = timeOut;
     // A file the listing shows absent or empty is absent only where the
-    // device refuses it alike, in a row: the whole replies, code and text.
-    // A get whose path the line changed on its way is refused for that
-    // path, which a device that names the path in its refusal tells apart
-    // from the calibration's; one whose refusal names no path cannot tell
-    // two such gets from two of the calibration's.
-    if (!listed && getRefused(r)) {
+    // device refuses it alike, in a row: the whole replies, code and text,
+    // each naming the path asked or none. A get whose path the line changed
+    // on its way is refused for that path, which a device that names the
+    // path in its refusal tells apart from the calibration's (the same
+    // change on every get makes refusals alike): such a get did not arrive
+    // as sent, and is asked again. A device whose refusal names no path
+    // cannot tell two such gets from two of the calibration's.
+    QString other;
+    if (!listed && getRefused(r) &&
+        refusalNames(replyText(reply), QLatin1String(r7zzcalib::kFilePath), &other) == Named::Other) {
+      updLogWrite(QStringLiteral("Calibration fetch %1 refused for another path: %2")
+                      .arg(attempt)
+                      .arg(updCharsShown(other, true)));
+      refusals = 0;
+      refusedWith = 0;
+      refusedReply.clear();
+    } else if (!listed && getRefused(r)) {
       const QString said = replyText(reply);
       refusals = refusedWith == r && refusedReply == said ? refusals + 1 : 1;
       refusedWith = r;

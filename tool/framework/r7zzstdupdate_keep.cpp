@@ -25,11 +25,12 @@
 // flushed, and every folder on their way flushed into its parent, before
 // anything on the device that it keeps is destroyed. A keep that fails
 // removes what it wrote, its file before its record, also where the file
-// got its name and only the folder's flush failed (a copy set aside goes
-// back to its name): no file stays without its record. What a keep killed
-// halfway left (a file under its temporary name, a record without its
-// file) goes before the next keep in that folder: the device's file it was
-// to keep was not destroyed.
+// or the record got its name and only the folder's flush failed (a copy set
+// aside goes back to its name): a failed keep leaves both or neither. A
+// record goes only once its file is gone: a file that cannot be removed
+// keeps its record. What a keep killed halfway left (a file under its
+// temporary name, a record without its file) goes before the next keep in
+// that folder: the device's file it was to keep was not destroyed.
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -67,13 +68,16 @@ QString freshBase(const QString& folder, const char* prefix) {
   return name;
 }
 
-// Undoes a keep that failed, so that no file stays without its record: the
-// file goes first where it holds this keep's bytes (a failure after its
-// rename put it in place), then its record; each removal flushed.
-void keepUndo(const QString& file, const QByteArray& bytes, const QString& record) {
+// Undoes a keep that failed, so that neither a file stays without its
+// record nor a record without its file: the file goes first where this
+// keep wrote it (`written`) and it holds this keep's bytes (a failure after
+// its rename put it in place), then its record, only once no file is there
+// (one that cannot be removed, or that was there before the keep, keeps
+// it); each removal flushed.
+void keepUndo(const QString& file, const QByteArray& bytes, const QString& record, bool written) {
   bool ok = false;
-  if (QFileInfo::exists(file) && fileBytes(file, &ok) == bytes && ok) fileRemoveDurable(file);
-  fileRemoveDurable(record);
+  if (written && QFileInfo::exists(file) && fileBytes(file, &ok) == bytes && ok) fileRemoveDurable(file);
+  if (!QFileInfo::exists(file)) fileRemoveDurable(record);
 }
 
 }  // namespace
@@ -141,9 +145,13 @@ bool r7zzStdUpdatePage::calibrationKeep(const QByteArray& bytes, qint64 fetched,
   // The record first: a copy is never on the disk without it (a record
   // without its copy names nothing).
   const QString kept = folder + QLatin1Char('/') + QLatin1String(kKeptName);
-  if (!r7zzCalibRecord::of(runDevice, bytes, fetched, listed).write(recordPath(kept))) return false;
+  if (!r7zzCalibRecord::of(runDevice, bytes, fetched, listed).write(recordPath(kept))) {
+    // It may have got its name, its folder's flush failing.
+    keepUndo(kept, bytes, recordPath(kept), false);
+    return false;
+  }
   if (!fileWriteDurable(kept, bytes, listed)) {
-    keepUndo(kept, bytes, recordPath(kept));
+    keepUndo(kept, bytes, recordPath(kept), true);
     return false;
   }
   calibKept = kept;
@@ -198,12 +206,11 @@ bool r7zzStdUpdatePage::calibDeviceFileKeep(const QString& folder, const QByteAr
     r7zzCalibRecord record = r7zzCalibRecord::of(runDevice, bytes, QDateTime::currentSecsSinceEpoch(), time);
     record.found = found;
     // The record first, as for the copy; a file that could not follow it
-    // takes its record with it.
-    ok = record.write(base + QStringLiteral(".txt"), &why);
-    if (ok && !fileWriteDurable(base + QStringLiteral(".bin"), bytes, time, &why)) {
-      keepUndo(base + QStringLiteral(".bin"), bytes, base + QStringLiteral(".txt"));
-      ok = false;
-    }
+    // takes its record with it, and a record that failed goes (the name is
+    // new: whatever file is there this keep wrote).
+    ok = record.write(base + QStringLiteral(".txt"), &why) &&
+         fileWriteDurable(base + QStringLiteral(".bin"), bytes, time, &why);
+    if (!ok) keepUndo(base + QStringLiteral(".bin"), bytes, base + QStringLiteral(".txt"), true);
   } else {
     base = freshBase(folder, ownPut ? "tcalib_ownput_" : "tcalib_device_");
     why = QStringLiteral("folder not made");
@@ -253,9 +260,10 @@ bool r7zzStdUpdatePage::calibCopySetAside(const QString& copy) {
   const bool recorded = rec.write(base + QStringLiteral(".txt"));
   if (!recorded || !fileRenameDurable(copy, base + QStringLiteral(".bin"))) {
     // Renamed, its folder not flushed: the copy goes back to its name and
-    // record; where it cannot, it keeps the record written for it.
+    // record; where it cannot, it keeps the record written for it. A record
+    // that failed after its name goes.
     const bool renamed = recorded && !QFileInfo::exists(copy) && QFileInfo::exists(base + QStringLiteral(".bin"));
-    if (recorded && (!renamed || fileRenameDurable(base + QStringLiteral(".bin"), copy)))
+    if (!renamed || fileRenameDurable(base + QStringLiteral(".bin"), copy))
       fileRemoveDurable(base + QStringLiteral(".txt"));
     calibNotKeptPath = base + QStringLiteral(".bin");
     return false;
@@ -267,10 +275,10 @@ bool r7zzStdUpdatePage::calibCopySetAside(const QString& copy) {
 }
 
 void r7zzStdUpdatePage::calibKeptDrop(const QString& kept, bool again) {
-  // The copy first: a record without its copy names nothing (a copy
-  // without its record would never go anywhere again).
-  const bool removed = QFile::remove(kept) || !QFileInfo::exists(kept);
-  if (removed) QFile::remove(recordPath(kept));
+  // The copy first, its removal flushed: a record without its copy names
+  // nothing (a copy without its record would never go anywhere again).
+  const bool removed = fileRemoveDurable(kept) || !QFileInfo::exists(kept);
+  if (removed) fileRemoveDurable(recordPath(kept));
   QDir folder = QFileInfo(kept).absoluteDir();
   // What the operator did not choose, and what the device held, stays.
   const bool emptied = folder.entryList({QStringLiteral("tcalib*")}, QDir::Files).isEmpty();
