@@ -1740,7 +1740,10 @@ TEST_F(UpdateDownload, ACommandAnsweredGarbledOrNotAtAllIsNotKnownToBeCarriedOut
   const struct {
     int code;
     bool known;
-  } codes[] = {{5, true}, {50, true}, {51, false}, {53, false}, {57, false}, {58, false}};
+  } codes[] = {{5, true}, {50, true}, {51, false}, {53, false}, {57, false}, {58, false},
+               // "#00000" with a digit changed on the line: a number neither
+               // the device nor the link gives.
+               {20000, false}, {8000, false}, {4000, false}};
   for (const Step& step : steps) {
     for (const auto& code : codes) {
       SCOPED_TRACE(std::string(step.failing) + " answered " + std::to_string(code.code));
