@@ -171,7 +171,40 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
          script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(301, 'p')}});
        },
        "longer or shorter than its listing says", false},
-      {"every put back otherwise, the copy's folder", true, putBackOtherwise, "does not hold it as it was"},
+      {"every put back otherwise, the copy's folder", true, putBackOtherwise, "does not hold the calibration as it was"},
+      // One put taken and read back otherwise, then no switch of the block
+      // size taken: the box claims no more puts than went.
+      {"one put back otherwise, then no put sent", true,
+       [&] {
+         putBackOtherwise();
+         script.xmpackCodes = {0, 0, 0, 4, 4, 4, 4, 4, 4};
+       },
+       "does not hold the calibration as it was"},
+      // What a put left, then a put cut and not read back: what the last
+      // whole reading showed, and what to do next.
+      {"a put left otherwise, then one cut and not read back", true,
+       [&] {
+         const QString listed = ScriptConsole::calibListing({calibLine});
+         const QString later = ScriptConsole::calibListing({line("TCALIB.BIN", 300, kT + 1)});
+         script.answer(QLatin1String(ScriptConsole::kCalibDir),
+                       {Answer{0, listed, {}}, Answer{0, listed, {}}, Answer{0, later, {}}, Answer{0, later, {}},
+                        Answer{0, ScriptConsole::calibListing({}) + calibLine.left(5), {}}});
+         script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
+         script.answer(QStringLiteral("put C:\\CALIB"), {Answer{0, {}, {}}, Answer{48, {}, {}}});
+       },
+       "which the record kept with the copy notes"},
+      // A device without serial number: how to put the copy back by hand.
+      {"every put back refused, never read back, a device without serial number", true,
+       [&] {
+         const QString garbled = ScriptConsole::calibListing({}) + calibLine.left(5);
+         script.answer(QLatin1String(ScriptConsole::kCalibDir),
+                       {Answer{0, ScriptConsole::calibListing({calibLine}), {}},
+                        Answer{0, ScriptConsole::calibListing({calibLine}), {}}, Answer{0, garbled, {}}});
+         script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
+         script.answer(QStringLiteral("put C:\\CALIB"), {Answer{5, {}, {}}});
+         script.identity.serial.clear();
+       },
+       "Put it back by hand", false},
       {"put back, never confirmed, the copy's folder", true,
        [&] {
          script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, ScriptConsole::calibListing({calibLine}), {}}});
@@ -302,7 +335,9 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
     // What the run changed before the box: the firmware, where it flashed
     // it; no sentence says nothing was changed or sent.
     EXPECT_EQ(shown.last().contains(QLatin1String("firmware had been updated")), c.flashed) << shown.last().toStdString();
-    for (const char* claim : {"nothing was changed", "nothing of the package was sent", "before anything was sent"}) {
+    // Nor that the calibration went more often than it did.
+    for (const char* claim : {"nothing was changed", "nothing of the package was sent", "before anything was sent",
+                              "several times"}) {
       EXPECT_FALSE(shown.last().contains(QLatin1String(claim), Qt::CaseInsensitive)) << shown.last().toStdString();
     }
   }

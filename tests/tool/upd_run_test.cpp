@@ -905,7 +905,7 @@ TEST_F(UpdateRun, CalibrationThatCannotBePutBackIsReported) {
     }
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("^4\\|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_NONE_TAKEN (.*unidentified_[0-9_]+)\\n"
-                                          "ST_CALIBRATION_NONE_AFTER_FORMAT\\|5$"))
+                                          "ST_CALIBRATION_NONE_AFTER_FORMAT\\nST_CALIBRATION_PUT_BACK_BY_HAND\\|5$"))
             .match(boxes[0]);
     ASSERT_TRUE(m.hasMatch()) << boxes[0].toStdString();
     // The copy stays on the PC.
