@@ -362,6 +362,47 @@ TEST_F(UpdateBoxes, TheQuestionOfTwoCalibrationsIsPlainAndShownWhole) {
   EXPECT_EQ(lines[2], QStringLiteral("On this computer: a file of %1 bytes, dated %2.").arg(copy.size()).arg(updTimeShown(kT)));
 }
 
+// A copy kept by an earlier update that did not go back: the box says what
+// the device was last read to hold and what the next update does, shown
+// whole.
+TEST_F(UpdateBoxes, TheBoxesOfAKeptCopyNotPutBackAreShownWhole) {
+  const QByteArray copy("calibration of this device");
+  const QString none = ScriptConsole::calibListing({});
+  const struct {
+    const char* what;
+    QList<Answer> dirs;  // the readings of C:\CALIB, the last one again and again
+    QList<Answer> gets;
+    const char* contains;
+  } cases[] = {
+      // Chosen over the device's other calibration, every put refused.
+      {"another calibration on the device, every put refused",
+       {Answer{0, ScriptConsole::calibListing({line("TCALIB.BIN", 700, kT + 86400)}), {}}},
+       {Answer{0, {}, QByteArray(700, 'o')}}, "first asks which calibration the device keeps"},
+      // None on the device, every put refused and never read back.
+      {"no calibration on the device, every put refused, never read back",
+       {Answer{0, none, {}}, Answer{0, none, {}}, Answer{0, none + line("TCALIB.BIN", 26, kT).left(5), {}}},
+       {Answer{2, {}, {}}}, "the device held no calibration"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+    ASSERT_TRUE(keepCalibCopy(calibFolderOf(page.updFolderGet(), "SN-0000000001"), "SN-0000000001", copy, kT));
+    script = ScriptConsole();
+    script.install(page);
+    script.identity.serial = QStringLiteral("SN-0000000001");
+    script.answer(QLatin1String(ScriptConsole::kCalibDir), c.dirs);
+    script.answer(QStringLiteral("get C:\\CALIB"), c.gets);
+    script.answer(QStringLiteral("put C:\\CALIB"), {Answer{5, {}, {}}});
+    page.ops().flash = [](r7zzDirector&, const r7zzFwFlashRequest&) { return 0; };
+    page.qPackageFile = page.qPanelPkgDir + QStringLiteral("/none.tar");
+    shown.clear();
+    page.updateStart();
+    page.updLogClose();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.last().contains(QLatin1String(c.contains))) << shown.last().toStdString();
+  }
+}
+
 // Without the device's console a copy kept for the device cannot go back:
 // the box says where it stays, and what to do.
 TEST_F(UpdateBoxes, TheBoxOfARunWithoutConsoleIsShownWhole) {
