@@ -156,8 +156,24 @@
         <translation>Its file system was formatted in this update: the device most likely holds no calibration now.</translation>
     </message>
     <message>
+        <source>ST_CALIBRATION_MOST_LIKELY_NONE_READ</source>
+        <translation>When it was last read, the device held no calibration: most likely it holds none now.</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_MOST_LIKELY_PUT_LEFT</source>
+        <translation>When it was last read, the device held a file that an earlier put left otherwise than the calibration was (its length, bytes or time differ): most likely it still holds that file, which the record kept with the copy notes.</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_NEXT_UPDATE_ASKS</source>
+        <translation>Run the update again: it first asks which calibration the device keeps, the file it holds or this copy.</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_NEXT_UPDATE_LOOKS</source>
+        <translation>Run the update again: it first looks at the calibration on the device, puts this copy back where the device holds none or what a put of it left, and asks where it holds another calibration.</translation>
+    </message>
+    <message>
         <source>ST_CALIBRATION_NEXT_UPDATE_PUTS_IT_BACK</source>
-        <translation>The next update of this device puts the copy back first.</translation>
+        <translation>Run the update again: it puts the copy back first.</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_NONE_AFTER_FORMAT</source>
@@ -177,7 +193,7 @@
     </message>
     <message>
         <source>ST_CALIBRATION_NOT_LOOKED_AT</source>
-        <translation>The link to the device was lost while its calibration was put back, so it could not be seen whether the device holds it. Check the link to the device (cable, connectors, line speed), then run the update again: it first looks at the calibration on the device and puts this copy back where needed. The copy stays on this computer in:</translation>
+        <translation>The link to the device was lost while its calibration was put back, so it could not be seen whether the device holds it. Check the link to the device (cable, connectors, line speed). The copy stays on this computer in:</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_NOT_SAVED</source>
@@ -186,6 +202,10 @@
     <message>
         <source>ST_CALIBRATION_NO_CONSOLE</source>
         <translation>The device was reached without its console, so its calibration could not be looked at. Check that the device is switched on and connected (cable, link settings), then run the update again: it looks at the calibration before anything else.</translation>
+    </message>
+    <message>
+        <source>ST_CALIBRATION_NO_LATER_PUT_BACK</source>
+        <translation>This device has no serial number, so no later update puts the copy back; it stays on this computer in the folder named above.</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_ON_DEVICE</source>
@@ -204,12 +224,16 @@
         <translation>Leave the other files of that folder: they are files of the device, and copies, that the update kept for you.</translation>
     </message>
     <message>
+        <source>ST_CALIBRATION_PUT_BACK_BY_HAND</source>
+        <translation>This device has no serial number, so no later update puts the copy back. Put it back by hand: on the file-system page, choose drive C:, touch Download and choose tcalib.tar in the folder named above; then touch tcalib.tar in the list to unpack it, and delete it with its icon.</translation>
+    </message>
+    <message>
         <source>ST_CALIBRATION_PUT_BLOCKS_NOT_TAKEN</source>
-        <translation>The calibration was not put back: the device did not switch to the block size of the transfer, so no put of it was sent. Check the link to the device (cable, connectors, line speed) and run the update again. The copy stays on this computer in:</translation>
+        <translation>The calibration was not put back: the device did not switch to the block size of the transfer, so no put of it was sent. Check the link to the device (cable, connectors, line speed). The copy stays on this computer in:</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_PUT_DIFFERS</source>
-        <translation>The calibration was put back on the device several times, but the device does not hold it as it was (its length, bytes or time differ). Check the link to the device (cable, connectors, line speed) and run the update again: it puts the copy back first. The copy stays on this computer in:</translation>
+        <translation>A put of the calibration reached the device, but the device does not hold the calibration as it was (its length, bytes or time differ). Check the link to the device (cable, connectors, line speed). The copy stays on this computer in:</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_PUT_LEFT_FILES</source>
@@ -217,15 +241,15 @@
     </message>
     <message>
         <source>ST_CALIBRATION_PUT_NONE_TAKEN</source>
-        <translation>The calibration was not put back: the device took none of its puts (it refused them, or their answers did not come whole; see the code), and what it holds was read back as it was before them. Run the update again; if the device does not take the put again, have it checked. The copy stays on this computer in:</translation>
+        <translation>The calibration was not put back: the device took none of its puts (it refused them, or their answers did not come whole; see the code), and what it holds was read back as it was before them. If the device keeps refusing the put, have it checked. The copy stays on this computer in:</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_PUT_NOT_CONFIRMED</source>
-        <translation>The device answered that it took the calibration, but what it holds could not be read back, so it is not known whether it holds the calibration. Check the link to the device (cable, connectors, line speed), then run the update again: it first looks at the calibration on the device and puts this copy back where needed. Until then the copy stays on this computer in:</translation>
+        <translation>The device answered that it took the calibration, but what it holds could not be read back, so it is not known whether it holds the calibration. Check the link to the device (cable, connectors, line speed). The copy stays on this computer in:</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_PUT_NOT_TAKEN</source>
-        <translation>The calibration was not put back: the device refused or aborted its put, or did not answer it, and what the device holds could not be read back. Check the link to the device (cable, connectors, line speed), then run the update again: it first looks at the calibration on the device and puts this copy back where needed. Until then the copy stays on this computer in:</translation>
+        <translation>The calibration was not put back: the device refused or aborted its put, or did not answer it, and what the device holds could not be read back. Check the link to the device (cable, connectors, line speed). The copy stays on this computer in:</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_QUESTION_NOT_ANSWERED</source>
@@ -233,7 +257,7 @@
     </message>
     <message>
         <source>ST_CALIBRATION_READBACK_NOT_STORED</source>
-        <translation>This computer could not store what the device sent back (is the folder read-only or the disk full?), so it is not known whether the device holds the calibration. Free the disk or make the folder writable, then run the update again: it first looks at the calibration on the device and puts this copy back where needed. The copy stays on this computer in:</translation>
+        <translation>This computer could not store what the device sent back (is the folder read-only or the disk full?), so it is not known whether the device holds the calibration. Free the disk or make the folder writable. The copy stays on this computer in:</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_RECORD_NOT_WRITTEN</source>
@@ -433,7 +457,7 @@
     </message>
     <message>
         <source>ST_DEVICE_HAS_NO_CALIBRATION</source>
-        <translation>The device has no calibration now. The next update of this device puts it back first. The copy of its calibration is kept on this computer in:</translation>
+        <translation>The device has no calibration now. The copy of its calibration is kept on this computer in:</translation>
     </message>
     <message>
         <source>ST_DEVICE_HOLDS_NO_CALIBRATION</source>

@@ -171,7 +171,40 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
          script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(301, 'p')}});
        },
        "longer or shorter than its listing says", false},
-      {"every put back otherwise, the copy's folder", true, putBackOtherwise, "does not hold it as it was"},
+      {"every put back otherwise, the copy's folder", true, putBackOtherwise, "does not hold the calibration as it was"},
+      // One put taken and read back otherwise, then no switch of the block
+      // size taken: the box claims no more puts than went.
+      {"one put back otherwise, then no put sent", true,
+       [&] {
+         putBackOtherwise();
+         script.xmpackCodes = {0, 0, 0, 4, 4, 4, 4, 4, 4};
+       },
+       "does not hold the calibration as it was"},
+      // What a put left, then a put cut and not read back: what the last
+      // whole reading showed, and what to do next.
+      {"a put left otherwise, then one cut and not read back", true,
+       [&] {
+         const QString listed = ScriptConsole::calibListing({calibLine});
+         const QString later = ScriptConsole::calibListing({line("TCALIB.BIN", 300, kT + 1)});
+         script.answer(QLatin1String(ScriptConsole::kCalibDir),
+                       {Answer{0, listed, {}}, Answer{0, listed, {}}, Answer{0, later, {}}, Answer{0, later, {}},
+                        Answer{0, ScriptConsole::calibListing({}) + calibLine.left(5), {}}});
+         script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
+         script.answer(QStringLiteral("put C:\\CALIB"), {Answer{0, {}, {}}, Answer{48, {}, {}}});
+       },
+       "which the record kept with the copy notes"},
+      // A device without serial number: how to put the copy back by hand.
+      {"every put back refused, never read back, a device without serial number", true,
+       [&] {
+         const QString garbled = ScriptConsole::calibListing({}) + calibLine.left(5);
+         script.answer(QLatin1String(ScriptConsole::kCalibDir),
+                       {Answer{0, ScriptConsole::calibListing({calibLine}), {}},
+                        Answer{0, ScriptConsole::calibListing({calibLine}), {}}, Answer{0, garbled, {}}});
+         script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
+         script.answer(QStringLiteral("put C:\\CALIB"), {Answer{5, {}, {}}});
+         script.identity.serial.clear();
+       },
+       "Put it back by hand", false},
       {"put back, never confirmed, the copy's folder", true,
        [&] {
          script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, ScriptConsole::calibListing({calibLine}), {}}});
@@ -302,7 +335,9 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
     // What the run changed before the box: the firmware, where it flashed
     // it; no sentence says nothing was changed or sent.
     EXPECT_EQ(shown.last().contains(QLatin1String("firmware had been updated")), c.flashed) << shown.last().toStdString();
-    for (const char* claim : {"nothing was changed", "nothing of the package was sent", "before anything was sent"}) {
+    // Nor that the calibration went more often than it did.
+    for (const char* claim : {"nothing was changed", "nothing of the package was sent", "before anything was sent",
+                              "several times"}) {
       EXPECT_FALSE(shown.last().contains(QLatin1String(claim), Qt::CaseInsensitive)) << shown.last().toStdString();
     }
   }
@@ -325,6 +360,47 @@ TEST_F(UpdateBoxes, TheQuestionOfTwoCalibrationsIsPlainAndShownWhole) {
   ASSERT_EQ(lines.size(), 3) << shown.first().toStdString();
   EXPECT_EQ(lines[1], QStringLiteral("On the device: a file of 700 bytes, dated %1.").arg(updTimeShown(kT + 86400)));
   EXPECT_EQ(lines[2], QStringLiteral("On this computer: a file of %1 bytes, dated %2.").arg(copy.size()).arg(updTimeShown(kT)));
+}
+
+// A copy kept by an earlier update that did not go back: the box says what
+// the device was last read to hold and what the next update does, shown
+// whole.
+TEST_F(UpdateBoxes, TheBoxesOfAKeptCopyNotPutBackAreShownWhole) {
+  const QByteArray copy("calibration of this device");
+  const QString none = ScriptConsole::calibListing({});
+  const struct {
+    const char* what;
+    QList<Answer> dirs;  // the readings of C:\CALIB, the last one again and again
+    QList<Answer> gets;
+    const char* contains;
+  } cases[] = {
+      // Chosen over the device's other calibration, every put refused.
+      {"another calibration on the device, every put refused",
+       {Answer{0, ScriptConsole::calibListing({line("TCALIB.BIN", 700, kT + 86400)}), {}}},
+       {Answer{0, {}, QByteArray(700, 'o')}}, "first asks which calibration the device keeps"},
+      // None on the device, every put refused and never read back.
+      {"no calibration on the device, every put refused, never read back",
+       {Answer{0, none, {}}, Answer{0, none, {}}, Answer{0, none + line("TCALIB.BIN", 26, kT).left(5), {}}},
+       {Answer{2, {}, {}}}, "the device held no calibration"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+    ASSERT_TRUE(keepCalibCopy(calibFolderOf(page.updFolderGet(), "SN-0000000001"), "SN-0000000001", copy, kT));
+    script = ScriptConsole();
+    script.install(page);
+    script.identity.serial = QStringLiteral("SN-0000000001");
+    script.answer(QLatin1String(ScriptConsole::kCalibDir), c.dirs);
+    script.answer(QStringLiteral("get C:\\CALIB"), c.gets);
+    script.answer(QStringLiteral("put C:\\CALIB"), {Answer{5, {}, {}}});
+    page.ops().flash = [](r7zzDirector&, const r7zzFwFlashRequest&) { return 0; };
+    page.qPackageFile = page.qPanelPkgDir + QStringLiteral("/none.tar");
+    shown.clear();
+    page.updateStart();
+    page.updLogClose();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.last().contains(QLatin1String(c.contains))) << shown.last().toStdString();
+  }
 }
 
 // Without the device's console a copy kept for the device cannot go back:

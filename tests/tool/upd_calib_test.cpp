@@ -22,7 +22,11 @@
 #include "devsimconsole.h"
 #include "devsimfault.h"
 #include "devsimvfs.h"
+#include "filesyspage.h"
+#include "filesyssession.h"
+#include "gumodelglista.h"
 #include "maint_console.h"
+#include "progrowmodel.h"
 #include "qtprint.h"
 #include "qvxmessagebox.h"
 #include "r7zzcalibrecord.h"
@@ -571,7 +575,8 @@ TEST_P(UpdateCalibrationOneLink, EveryFileTheRunsPutsLeftIsNamed) {
        {flipped(K::FlipCommand, nameB, 0, "put"), flipped(K::FlipCommand, nameB, 1, "put"),
         consoleFault(K::PutLength, 5, "put")},
        false,
-       QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_DIFFERS %1").arg(folder) + left +
+       QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_DIFFERS %1\nST_CALIBRATION_NEXT_UPDATE_PUTS_IT_BACK").arg(folder) +
+           left +
            QStringLiteral("C:\\CALIB\\TCALI@.BIN, C:\\CALIB\\TCALIC.BIN|47"),
        {"C:\\CALIB\\TCALIC.BIN", "C:\\CALIB\\TCALI@.BIN"}, false},
       {"the folder's name changed: a file no look at the calibration lists",
@@ -617,10 +622,11 @@ TEST_P(UpdateCalibrationOneLink, TheRunsLastBoxSaysWhereTheCalibrationStands) {
   const QString folder = deviceFolder("A000000001");
   using K = ConsoleFaultKind;
   const QString missing =
-      QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_NONE_TAKEN %1\nST_CALIBRATION_NONE_AFTER_FORMAT "
+      QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_NONE_TAKEN %1\nST_CALIBRATION_NONE_AFTER_FORMAT\n"
                      "ST_CALIBRATION_NEXT_UPDATE_PUTS_IT_BACK|5")
           .arg(folder);
-  const QString differs = QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_DIFFERS %1|47").arg(folder);
+  const QString differs =
+      QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_DIFFERS %1\nST_CALIBRATION_NEXT_UPDATE_PUTS_IT_BACK|47").arg(folder);
   struct Case {
     const char* what;
     std::vector<std::pair<devsim::ConsoleFault, int>> faults;  // each with its count
@@ -631,7 +637,7 @@ TEST_P(UpdateCalibrationOneLink, TheRunsLastBoxSaysWhereTheCalibrationStands) {
       {"every put refused, then the unpacking refused",
        {{consoleFault(K::Result, 5, "put"), r7zzfw::kUpdCalibPutAttempts}, {consoleFault(K::Result, 6, "untar"), 1}},
        {QStringLiteral("4|ST_COMMUNICATION_ERROR|6")},
-       QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_NONE_TAKEN %1\nST_CALIBRATION_NONE_AFTER_FORMAT "
+       QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_NONE_TAKEN %1\nST_CALIBRATION_NONE_AFTER_FORMAT\n"
                       "ST_CALIBRATION_NEXT_UPDATE_PUTS_IT_BACK\n"
                       "ST_DOWNLOAD_STOPPED_NOT_DONE untar A:\\filesys.tar\nST_FIRMWARE_UPDATED_BEFORE_STOP|6")
            .arg(folder)},
@@ -667,9 +673,11 @@ TEST_P(UpdateCalibrationOneLink, TheNextRunPutsAgainWhatAPutBackLeftOtherwise) {
   const std::int64_t t = 1780000000;
   const QString folder = deviceFolder("A000000001");
   const QString note = folder + QStringLiteral("/device.txt");
-  const QString differs = QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_DIFFERS %1|47").arg(folder);
+  const QString differs =
+      QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_DIFFERS %1\nST_CALIBRATION_NEXT_UPDATE_PUTS_IT_BACK|47").arg(folder);
   // Taken by the device, never read back: not told as put back.
-  const QString unconfirmed = QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_NOT_CONFIRMED %1|5").arg(folder);
+  const QString unconfirmed =
+      QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_NOT_CONFIRMED %1\nST_CALIBRATION_NEXT_UPDATE_LOOKS|5").arg(folder);
   using K = ConsoleFaultKind;
   // Drops a line of the record, as an earlier version kept it without.
   auto without = [&](const char* key) {
@@ -768,7 +776,8 @@ TEST_P(UpdateCalibration, ALinkLostAtThePutBackIsNotTakenForADeviceWithoutCalibr
   const QStringList boxes = run();
   ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(boxes.first().startsWith(
-      QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_LOOKED_AT %1|").arg(deviceFolder("A000000001"))))
+      QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_NOT_LOOKED_AT %1\nST_CALIBRATION_NEXT_UPDATE_LOOKS|")
+          .arg(deviceFolder("A000000001"))))
       << boxes.first().toStdString();
   EXPECT_FALSE(boxes.first().contains(QLatin1String(kNoCalibration)));
   commands();
@@ -1063,7 +1072,8 @@ TEST_P(UpdateCalibrationOneLink, AnotherDeviceAfterAReconnectGetsNothing) {
       EXPECT_FALSE(QFileInfo::exists(lastCopy));
     } else {
       // The run's copy stays for its device, and it alone.
-      EXPECT_TRUE(boxes.first().endsWith(QStringLiteral("\n%1 %2|").arg(QLatin1String(kNoCalibration), folderA)))
+      EXPECT_TRUE(boxes.first().endsWith(
+          QStringLiteral("\n%1 %2\nST_CALIBRATION_NEXT_UPDATE_LOOKS|").arg(QLatin1String(kNoCalibration), folderA)))
           << boxes.first().toStdString();
       EXPECT_EQ(QDir(folderA).entryList(QDir::Files), (QStringList{"device.txt", "tcalib.bin"}));
       EXPECT_EQ(fileContent(folderA + QStringLiteral("/tcalib.bin")), bytesOf(calibA));
@@ -1270,15 +1280,16 @@ TEST_P(UpdateCalibration, APutTheDeviceNeverTookIsToldAsNotTakenAndNotedNowhere)
     int code;
   } cases[] = {
       {"a copy waiting, every put refused", consoleFault(K::Result, 5, "put"), true, "ST_CALIBRATION_PUT_NONE_TAKEN",
-       "ST_CALIBRATION_DEVICE_KEEPS_ITS_FILE_KEPT", 5},
+       "ST_CALIBRATION_DEVICE_KEEPS_ITS_FILE_KEPT\nST_CALIBRATION_NEXT_UPDATE_ASKS", 5},
       // The first switch is the fetch's, which reads what the device holds.
       // A serial session takes a refused switch for 128-byte blocks; the
       // update then knows only that the size was not confirmed.
       {"a copy waiting, every switch for the put refused", consoleFault(K::Result, 4, "xmpack", 1), true,
-       "ST_CALIBRATION_PUT_BLOCKS_NOT_TAKEN", "ST_CALIBRATION_DEVICE_KEEPS_ITS_FILE_KEPT", tcp ? 4 : 61},
+       "ST_CALIBRATION_PUT_BLOCKS_NOT_TAKEN", "ST_CALIBRATION_DEVICE_KEEPS_ITS_FILE_KEPT\nST_CALIBRATION_NEXT_UPDATE_ASKS",
+       tcp ? 4 : 61},
       // The configuration's get and the calibration's fetch go first.
       {"formatted, every switch for the put refused", consoleFault(K::Result, 4, "xmpack", 2), false,
-       "ST_CALIBRATION_PUT_BLOCKS_NOT_TAKEN", "ST_CALIBRATION_NONE_AFTER_FORMAT ST_CALIBRATION_NEXT_UPDATE_PUTS_IT_BACK",
+       "ST_CALIBRATION_PUT_BLOCKS_NOT_TAKEN", "ST_CALIBRATION_NONE_AFTER_FORMAT\nST_CALIBRATION_NEXT_UPDATE_PUTS_IT_BACK",
        tcp ? 4 : 61},
   };
   for (const auto& c : cases) {
@@ -1306,6 +1317,10 @@ TEST_P(UpdateCalibration, APutTheDeviceNeverTookIsToldAsNotTakenAndNotedNowhere)
                                                      : QStringLiteral("^Calibration not put back, no put sent")),
               0)
         << l.join(QLatin1Char('\n')).toStdString();
+    // Each line says what was seen: a put the device refused neither
+    // differs on it nor went back.
+    EXPECT_LT(firstMatch(l, QStringLiteral("^Calibration put \\d+ differs|^Calibration put back")), 0)
+        << l.join(QLatin1Char('\n')).toStdString();
     // The device holds what it held, or, formatted, none; the copy stays,
     // and its record notes no put.
     EXPECT_EQ(deviceCalib(), c.copyWaiting ? std::optional<std::vector<std::uint8_t>>(held) : std::nullopt);
@@ -1323,6 +1338,177 @@ TEST_P(UpdateCalibration, APutTheDeviceNeverTookIsToldAsNotTakenAndNotedNowhere)
     if (!c.copyWaiting) { EXPECT_EQ(clean, QStringList{kSuccess}); }
     commands();
   }
+}
+
+// The put-back's account spans a reconnect: the first put leaves a file
+// (its time changed on the line) and the link is lost right after it; after
+// the reconnect the device refuses every put. The box says what the device
+// holds (what a put left), the copy's record notes it, the log counts every
+// put that went, and the next update puts the copy back first, as the box
+// says.
+TEST_P(UpdateCalibration, APutLeftBeforeAReconnectAndThenRefusedIsNotedAndToldAsWhatTheDeviceHolds) {
+  using K = ConsoleFaultKind;
+  const QString folder = deviceFolder("A000000001");
+  QDir(folder).removeRecursively();
+  ASSERT_TRUE(rig.console().writeFile(kCalib, calibA, 1600000000));
+  rig.console().injectFault(consoleFault(K::PutTime, 1, "put"));
+  // Once the first put is answered, the link is lost (TCP: closed; a
+  // pseudo-terminal answers nothing more) until the console is opened
+  // again; then every put is refused.
+  const auto command = rig.page->ops().command;
+  bool dropped = false;
+  rig.page->ops().command = [&](r7zzDirector& d, const QString& line, QString* reply, const QString& file, long size,
+                                long total, bool progress, bool errors) {
+    const int r = command(d, line, reply, file, size, total, progress, errors);
+    if (!dropped && line.startsWith(QLatin1String("put C:\\CALIB"))) {
+      dropped = true;
+      rig.console().injectFault(consoleFault(K::Disconnect, 0, nullptr));
+      rig.console().injectFault(consoleFault(K::Silence, 0, nullptr), devsim::kFaultAlways);
+      reviveAt = 3;
+    }
+    return r;
+  };
+  const auto onCommand = rig.s.server.onCommand;
+  rig.s.server.onCommand = [this, onCommand](int code, std::uint32_t a1) {
+    onCommand(code, a1);
+    if (code == 7 && consoleRequests == 3)
+      rig.console().injectFault(consoleFault(K::Result, 5, "put"), r7zzfw::kUpdCalibPutAttempts);
+  };
+  const QStringList boxes = run();
+  rig.page->ops().command = command;
+  rig.s.server.onCommand = onCommand;
+  ASSERT_TRUE(dropped);
+  // One put before the reconnect, the others after it.
+  const QStringList sentFirst = commands();
+  const int firstPut = firstMatch(sentFirst, QStringLiteral("^put C:\\\\CALIB"));
+  const int reopened = sentFirst.indexOf(QRegularExpression(QStringLiteral("baud .*")), firstPut);
+  ASSERT_GT(reopened, firstPut) << sentFirst.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(sentFirst.mid(reopened).filter(QRegularExpression(QStringLiteral("^put C:\\\\CALIB"))).size(),
+            r7zzfw::kUpdCalibPutAttempts);
+  const std::optional<std::vector<std::uint8_t>> held = deviceCalib();
+  ASSERT_EQ(held, std::optional<std::vector<std::uint8_t>>(calibA));
+  EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(1600000001));
+  EXPECT_EQ(boxes.join(QLatin1Char('\n')).toStdString(),
+            QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_DIFFERS %1\nST_CALIBRATION_NEXT_UPDATE_PUTS_IT_BACK|47")
+                .arg(folder)
+                .toStdString());
+  EXPECT_TRUE(fileContent(folder + QStringLiteral("/device.txt"))
+                  .contains(QByteArray("\nputfailed=") + QByteArray::number(int(calibA.size())) + " 1600000001 " +
+                            r7zzCalibRecord::digest(bytesOf(calibA)) + '\n'))
+      << fileContent(folder + QStringLiteral("/device.txt")).toStdString();
+  const QStringList l = rig.log();
+  EXPECT_GE(firstMatch(l, QStringLiteral("^Calibration not held as it was after %1 puts")
+                              .arg(r7zzfw::kUpdCalibPutAttempts + 1)),
+            0)
+      << l.join(QLatin1Char('\n')).toStdString();
+
+  // The next update puts the copy back first, unasked.
+  rig.answerQuestions(QDialog::Accepted);
+  EXPECT_EQ(run(), QStringList{kSuccess});
+  EXPECT_TRUE(rig.questions.isEmpty());
+  const QStringList sent = commands();
+  const int put = firstMatch(sent, QStringLiteral("^put C:\\\\CALIB\\\\TCALIB\\.BIN "));
+  EXPECT_GE(put, 0);
+  EXPECT_LT(put, sent.indexOf(QStringLiteral("format *")));
+  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+  EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(1600000000));
+  EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/tcalib.bin")));
+}
+
+// A device without a serial number gets no copy from a later update: a box
+// that leaves its calibration off the device tells how to put the copy back
+// by hand, never that the next update does. The step works as written on
+// the file-system page: drive C:, Download of the archive beside the copy,
+// a touch on its name unpacks it, its icon deletes it.
+TEST_P(UpdateCalibration, ADeviceWithoutSerialNumberIsToldHowToPutItsCopyBackByHand) {
+  withoutSerialNumber();
+  ASSERT_TRUE(rig.console().writeFile(kCalib, calibA, 1600000000));
+  rig.console().injectFault(consoleFault(ConsoleFaultKind::Result, 5, "put"), r7zzfw::kUpdCalibPutAttempts);
+  const QStringList boxes = run();
+  ASSERT_FALSE(deviceCalib().has_value());
+  const QStringList kept = unidentifiedCopies();
+  ASSERT_EQ(kept.size(), 1);
+  const QString folder = rig.page->updFolderGet() + QStringLiteral("/tcalibcopy/") + kept.first();
+  EXPECT_EQ(boxes.join(QLatin1Char('\n')).toStdString(),
+            QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_NONE_TAKEN %1\n"
+                           "ST_CALIBRATION_NONE_AFTER_FORMAT\nST_CALIBRATION_PUT_BACK_BY_HAND|5")
+                .arg(folder)
+                .toStdString());
+  commands();
+
+  // By hand: the console opened as the file-system row opens it, drive C:,
+  // Download of tcalib.tar, its name touched (unpacked), its icon touched
+  // (deleted); each question answered yes.
+  r7zzDirector& d = rig.director();
+  rig.answerQuestions(QDialog::Accepted);
+  ASSERT_GT(filesysConnect(d, nullptr, true, false, true, nullptr), 0);
+  ASSERT_EQ(filesysDriveSet(d, QStringLiteral("C:")), 0);
+  ASSERT_EQ(filesysDirList(d, true), 0);
+  EXPECT_EQ(filesysFileDownload(d, folder + QStringLiteral("/tcalib.tar")), 0);
+  auto rowOf = [&](const QString& name) {
+    ProgRowModel* model = d.filesysPage->model();
+    for (int r = 1; r < model->rowCount(); ++r)
+      if (model->cellRawText(r, 2).compare(name, Qt::CaseInsensitive) == 0) return r;
+    return -1;
+  };
+  ASSERT_GT(rowOf(QStringLiteral("tcalib.tar")), 0);
+  selFileSys(d, d.filesysPage->model()->index(rowOf(QStringLiteral("tcalib.tar")), 2));
+  ASSERT_GT(rowOf(QStringLiteral("tcalib.tar")), 0);
+  selFileSys(d, d.filesysPage->model()->index(rowOf(QStringLiteral("tcalib.tar")), 0));
+  EXPECT_LT(rowOf(QStringLiteral("tcalib.tar")), 0);
+  filesysDisconnect(d, true);
+  sesstest::SessionRig::waitFor([this] { return !rig.console().active(); }, 1000);
+  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+  EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(1600000000));
+  EXPECT_FALSE(rig.console().readFile("C:\\tcalib.tar").has_value());
+  commands();
+  // The page's questions (unpack, delete), each answered yes.
+  EXPECT_EQ(rig.takeBoxes().size(), 2);
+
+  // The next update finds the calibration on the device, and keeps it.
+  EXPECT_EQ(run(), QStringList{kSuccess});
+  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+  EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(1600000000));
+}
+
+// A put the device answered with success while it kept the file it had
+// leaves the device holding that calibration: no note of the copy's record says
+// a put left it, and the box says that the next update asks which
+// calibration the device keeps, as that update does.
+TEST_P(UpdateCalibrationOneLink, APutBackThatDiffersWithoutANoteSaysTheNextUpdateAsks) {
+  const std::vector<std::uint8_t> calibA2 = bytesOf("calibration of device A, made again after an earlier update");
+  const QString folder = deviceFolder("A000000001");
+  QDir(folder).removeRecursively();
+  ASSERT_TRUE(rig.console().writeFile(kCalib, calibA2, 1700000000));
+  ASSERT_TRUE(keepCalibCopy(folder, "A000000001", bytesOf(calibA), 1600000000));
+  rig.answerQuestions(QDialog::Rejected);
+  // The device answers each put with success, and keeps the file it had.
+  const auto command = rig.page->ops().command;
+  rig.page->ops().command = [&](r7zzDirector& d, const QString& line, QString* reply, const QString& file, long size,
+                                long total, bool progress, bool errors) {
+    const int r = command(d, line, reply, file, size, total, progress, errors);
+    if (line.startsWith(QLatin1String("put C:\\CALIB"))) rig.console().writeFile(kCalib, calibA2, 1700000000);
+    return r;
+  };
+  const QStringList boxes = run(false);
+  rig.page->ops().command = command;
+  EXPECT_EQ(rig.questions.size(), 1);
+  EXPECT_EQ(commands().filter(QRegularExpression(QStringLiteral("^put C:\\\\CALIB"))).size(),
+            r7zzfw::kUpdCalibPutAttempts);
+  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA2));
+  ASSERT_FALSE(boxes.isEmpty());
+  EXPECT_EQ(boxes.last().toStdString(),
+            QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_DIFFERS %1\nST_CALIBRATION_NEXT_UPDATE_ASKS|47")
+                .arg(folder)
+                .toStdString());
+  EXPECT_FALSE(fileContent(folder + QStringLiteral("/device.txt")).contains("putfailed="));
+
+  // The next update asks; the operator keeps the device's.
+  rig.answerQuestions(QDialog::Accepted);
+  run(false);
+  EXPECT_EQ(rig.questions.size(), 1);
+  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA2));
+  commands();
 }
 
 // A kept copy against another calibration on the device: set aside where

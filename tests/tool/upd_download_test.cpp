@@ -281,7 +281,8 @@ TEST_F(UpdateDownload, TheCalibrationPutBackIsReadBackWholeAndPutAgainWhileItDif
       EXPECT_EQ(l.value(l.size() - 1), QStringLiteral("Update end - calibration not restored"));
       EXPECT_EQ(fileContent(calibCopy()), calib);
       const QRegularExpression box(
-          QStringLiteral("^4\\|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_DIFFERS (.*unidentified_[0-9_]+)\\|47$"));
+          QStringLiteral("^4\\|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_DIFFERS (.*unidentified_[0-9_]+)"
+                         "\\nST_CALIBRATION_PUT_BACK_BY_HAND\\|47$"));
       const QRegularExpressionMatch m = box.match(b.first());
       ASSERT_TRUE(m.hasMatch()) << b.first().toStdString();
       ASSERT_EQ(kept.size(), 1);
@@ -582,7 +583,8 @@ TEST_F(UpdateDownload, TheLastBoxSaysWhetherTheDeviceHoldsItsCalibration) {
       {"incremental, the calibration's folder not listed", false, "S0001", true, false, true, false,
        "2\\|" + upToDate + "\\nST_CALIBRATION_ON_DEVICE_NOT_READ\\|"},
       {"overwrite all, read-back not stored here", true, "", true, false, false, true,
-       "4\\|ST_UPDATE_ERROR - ST_CALIBRATION_READBACK_NOT_STORED (.*/tcalibcopy/unidentified_[0-9_]+)\\|43"},
+       "4\\|ST_UPDATE_ERROR - ST_CALIBRATION_READBACK_NOT_STORED (.*/tcalibcopy/unidentified_[0-9_]+)"
+       "\\nST_CALIBRATION_PUT_BACK_BY_HAND\\|43"},
       // A listing cut short proves no absence: the box says only that the
       // calibration could not be looked at.
       {"incremental, the calibration's folder listed cut short", false, "S0001", true, false, false, false,
@@ -590,7 +592,8 @@ TEST_F(UpdateDownload, TheLastBoxSaysWhetherTheDeviceHoldsItsCalibration) {
       // Taken by the device, but not read back: the box says so, and the
       // copy stays; nothing says the update succeeded.
       {"overwrite all, read-back refused", true, "", true, false, false, false,
-       "4\\|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_NOT_CONFIRMED (.*/tcalibcopy/unidentified_[0-9_]+)\\|5", false,
+       "4\\|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_NOT_CONFIRMED (.*/tcalibcopy/unidentified_[0-9_]+)"
+       "\\nST_CALIBRATION_PUT_BACK_BY_HAND\\|5", false,
        true},
       // A listing that lacks the file the device sends proves nothing; what
       // the device sent is kept.
@@ -751,6 +754,7 @@ TEST_F(UpdateDownload, ARecordThatCannotBeWrittenIsTold) {
   EXPECT_EQ(script.commands.filter(QStringLiteral("put C:\\CALIB")).size(), r7zzfw::kUpdCalibPutAttempts);
   const QString why = QString::fromLocal8Bit(std::strerror(EISDIR));
   EXPECT_EQ(boxes(), QStringList{QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_DIFFERS %1\n"
+                                                "ST_CALIBRATION_NEXT_UPDATE_PUTS_IT_BACK\n"
                                                 "ST_CALIBRATION_RECORD_NOT_WRITTEN %2: %3|47")
                                      .arg(QFileInfo(record).absolutePath(), record, why)});
   EXPECT_TRUE(log().contains(
@@ -803,7 +807,8 @@ TEST_F(UpdateDownload, APutBackNeverReadBackIsNeverToldAsPutBack) {
     const QStringList b = boxes();
     ASSERT_EQ(b.size(), 1) << b.join(QLatin1Char('\n')).toStdString();
     const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("^4\\|ST_UPDATE_ERROR - %1 (.*unidentified_[0-9_]+)%3\\|%2$")
+        QRegularExpression(QStringLiteral("^4\\|ST_UPDATE_ERROR - %1 (.*unidentified_[0-9_]+)%3"
+                                          "\\nST_CALIBRATION_PUT_BACK_BY_HAND\\|%2$")
                                .arg(QLatin1String(c.text))
                                .arg(c.code)
                                .arg(QLatin1String(c.held)))
@@ -1220,6 +1225,7 @@ TEST_F(UpdateDownload, OneLastBoxTellsTheCalibrationsStateAndWhereTheDownloadSto
   ASSERT_EQ(b.size(), 1) << b.join(QLatin1Char('\n')).toStdString();
   const QRegularExpression box(QStringLiteral(
       "^4\\|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_DIFFERS .*/tcalibcopy/unidentified_[0-9_]+\\n"
+      "ST_CALIBRATION_PUT_BACK_BY_HAND\\n"
       "ST_DOWNLOAD_STOPPED_NOT_DONE untar A:\\\\filesys\\.tar\\|6$"));
   EXPECT_TRUE(box.match(b.first()).hasMatch()) << b.first().toStdString();
   const QStringList l = log();
@@ -1327,18 +1333,19 @@ TEST_F(UpdateDownload, APutTheDeviceNeverTookIsToldSoAndNotedNowhere) {
     bool noted;
   } cases[] = {
       {"every put refused", {Answer{5, {}, {}}}, {}, none, {Answer{2, {}, {}}}, 3,
-       "ST_CALIBRATION_PUT_NONE_TAKEN %1\nST_CALIBRATION_NONE_AFTER_FORMAT", 5,
+       "ST_CALIBRATION_PUT_NONE_TAKEN %1\nST_CALIBRATION_NONE_AFTER_FORMAT\nST_CALIBRATION_PUT_BACK_BY_HAND", 5,
        "Calibration not put back, the device took none of 3 puts eErr = 5 - the device has no calibration after the format",
        false},
       {"every put's answer garbled, nothing on the device after it", {Answer{51, {}, {}}}, {}, none,
-       {Answer{2, {}, {}}}, 3, "ST_CALIBRATION_PUT_NONE_TAKEN %1\nST_CALIBRATION_NONE_AFTER_FORMAT", 51,
+       {Answer{2, {}, {}}}, 3,
+       "ST_CALIBRATION_PUT_NONE_TAKEN %1\nST_CALIBRATION_NONE_AFTER_FORMAT\nST_CALIBRATION_PUT_BACK_BY_HAND", 51,
        "Calibration not put back, the device took none of 3 puts eErr = 51", false},
       {"every switch refused", {}, refused3 + refused3 + refused3, none, {}, 0,
-       "ST_CALIBRATION_PUT_BLOCKS_NOT_TAKEN %1\nST_CALIBRATION_NONE_AFTER_FORMAT", 61,
+       "ST_CALIBRATION_PUT_BLOCKS_NOT_TAKEN %1\nST_CALIBRATION_NONE_AFTER_FORMAT\nST_CALIBRATION_PUT_BACK_BY_HAND", 61,
        "Calibration not put back, no put sent: block size not taken eErr = 61", false},
       // The read-back's fetch switches too.
       {"one put taken that differs, then every switch refused", {Answer{0, {}, {}}}, QList<int>{0, 0} + refused3 + refused3,
-       listed, {Answer{0, {}, other}}, 1, "ST_CALIBRATION_PUT_DIFFERS %1", 47,
+       listed, {Answer{0, {}, other}}, 1, "ST_CALIBRATION_PUT_DIFFERS %1\nST_CALIBRATION_PUT_BACK_BY_HAND", 47,
        "Calibration not held as it was after 1 puts", true},
   };
   for (const Case& c : cases) {
@@ -1375,6 +1382,92 @@ TEST_F(UpdateDownload, APutTheDeviceNeverTookIsToldSoAndNotedNowhere) {
     page.updLogClose();
   }
   script.xmpackCodes.clear();
+}
+
+// On a noisy line a put may arrive changed and be taken so, and the next
+// one be cut and the reading after it tell nothing: the box says what the
+// last whole reading showed (what the earlier put left), and the copy's
+// record notes that file for the next update. Each log line says what was
+// seen, the puts numbered as they went.
+TEST_F(UpdateDownload, WhatTheLastWholeReadingShowedIsToldAndWhatAPutLeftIsNoted) {
+  archive();
+  page.bOvwAll = true;
+  script.identity.serial = QStringLiteral("S0001");
+  const QString folder =
+      page.updFolderGet() + QStringLiteral("/tcalibcopy/dev_") + QString::fromLatin1(QByteArray("S0001").toHex());
+  const QByteArray calib(300, 'k');
+  const QString listed = calibListing({line("TCALIB.BIN", 300, kT)});
+  const QString none = calibListing({});
+  const QString later = calibListing({line("TCALIB.BIN", 300, kT + 1)});
+  const QString cut = calibListing({}) + line("TCALIB.BIN", 300, kT + 1).left(5);
+  // Two readings before the format; after put 1 (refused) no file; after
+  // put 2 (taken, its time changed on the line) the copy's bytes a second
+  // late; after put 3 (cut) nothing whole.
+  script.answer(QLatin1String(ScriptConsole::kCalibDir),
+                {Answer{0, listed, {}}, Answer{0, listed, {}}, Answer{0, none, {}}, Answer{0, none, {}},
+                 Answer{0, later, {}}, Answer{0, later, {}}, Answer{0, cut, {}}});
+  script.answer(QStringLiteral("get C:\\CALIB"),
+                {Answer{0, {}, calib}, Answer{2, {}, {}}, Answer{2, {}, {}}, Answer{0, {}, calib}});
+  script.answer(QStringLiteral("put C:\\CALIB"), {Answer{5, {}, {}}, Answer{0, {}, {}}, Answer{48, {}, {}}});
+  script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+  page.download(false, QStringLiteral("R"), false);
+  script.answer(QStringLiteral("put C:\\CALIB"), {});
+  script.identity = ScriptConsole::defaultIdentity();
+  EXPECT_EQ(script.commands.filter(QStringLiteral("put C:\\CALIB")).size(), r7zzfw::kUpdCalibPutAttempts);
+  EXPECT_EQ(boxes(), QStringList{QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_NOT_TAKEN %1\n"
+                                                "ST_CALIBRATION_MOST_LIKELY_PUT_LEFT\n"
+                                                "ST_CALIBRATION_NEXT_UPDATE_LOOKS|48")
+                                     .arg(folder)});
+  const QByteArray record = fileContent(folder + QStringLiteral("/device.txt"));
+  EXPECT_TRUE(record.contains(QByteArray("\nputfailed=300 ") + QByteArray::number(kT + 1) + ' ' +
+                              QCryptographicHash::hash(calib, QCryptographicHash::Sha256).toHex() + '\n'))
+      << record.toStdString();
+  const QStringList l = log();
+  const QStringList seen = l.filter(QRegularExpression(QStringLiteral("^Calibration (put|after put) ")));
+  ASSERT_GE(seen.size(), 5) << l.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(seen.mid(0, 5), (QStringList{"Calibration put 1 eErr = 5", "Calibration after put 1: no file on the device",
+                                         QStringLiteral("Calibration after put 2: the device holds 300 bytes, time %1, "
+                                                        "not the copy")
+                                             .arg(kT + 1),
+                                         "Calibration put 3 eErr = 48",
+                                         "Calibration after put 3: not read whole eErr = 61"}))
+      << l.join(QLatin1Char('\n')).toStdString();
+}
+
+// "format *" carried out and answered 0, the number of its answer changed
+// on the line: a number neither the device nor the link gives is an answer
+// not known. The last box says so, and says what the device was read to
+// hold after the puts, not that this update formatted it.
+TEST_F(UpdateDownload, AFormatAnsweredWithANumberNoOneGivesIsNotToldAsFormattedNorAsNotDone) {
+  archive();
+  page.bOvwAll = true;
+  script.identity.serial = QStringLiteral("S0001");
+  const QString folder =
+      page.updFolderGet() + QStringLiteral("/tcalibcopy/dev_") + QString::fromLatin1(QByteArray("S0001").toHex());
+  const QString listed = calibListing({line("TCALIB.BIN", 300, kT)});
+  for (const int code : {20000, 8000, 4000}) {
+    SCOPED_TRACE(code);
+    script.commands.clear();
+    QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
+    script.answer(QLatin1String(ScriptConsole::kCalibDir),
+                  {Answer{0, listed, {}}, Answer{0, listed, {}}, Answer{0, calibListing({}), {}}});
+    script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}, Answer{2, {}, {}}});
+    script.answer(QStringLiteral("format *"), {Answer{code, {}, {}}});
+    script.answer(QStringLiteral("put C:\\CALIB"), {Answer{5, {}, {}}});
+    script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
+    page.download(false, QStringLiteral("R"), false);
+    EXPECT_EQ(script.commands.filter(QStringLiteral("put C:\\CALIB")).size(), r7zzfw::kUpdCalibPutAttempts);
+    EXPECT_EQ(boxes(), QStringList{QStringLiteral("4|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_NONE_TAKEN %1\n"
+                                                  "ST_DEVICE_HOLDS_NO_CALIBRATION\n"
+                                                  "ST_CALIBRATION_NEXT_UPDATE_PUTS_IT_BACK\n"
+                                                  "ST_DOWNLOAD_STOPPED_NOT_KNOWN format *|%2")
+                                       .arg(folder)
+                                       .arg(code)});
+    page.updLogClose();
+  }
+  script.answer(QStringLiteral("format *"), {});
+  script.answer(QStringLiteral("put C:\\CALIB"), {});
+  script.identity = ScriptConsole::defaultIdentity();
 }
 
 // A file the listing lacks is absent only where the device refused two gets
@@ -1618,7 +1711,7 @@ TEST_F(UpdateDownload, TheLastBoxSaysTheFirmwareWasUpdatedWhereThisRunFlashedIt)
          script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
          script.answer(QStringLiteral("untar A:\\filesys.tar"), {Answer{6, {}, {}}});
        },
-       2},
+       3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1767,7 +1860,10 @@ TEST_F(UpdateDownload, ACommandAnsweredGarbledOrNotAtAllIsNotKnownToBeCarriedOut
   const struct {
     int code;
     bool known;
-  } codes[] = {{5, true}, {50, true}, {51, false}, {53, false}, {57, false}, {58, false}};
+  } codes[] = {{5, true}, {50, true}, {51, false}, {53, false}, {57, false}, {58, false},
+               // "#00000" with a digit changed on the line: a number neither
+               // the device nor the link gives.
+               {20000, false}, {8000, false}, {4000, false}};
   for (const Step& step : steps) {
     for (const auto& code : codes) {
       SCOPED_TRACE(std::string(step.failing) + " answered " + std::to_string(code.code));

@@ -428,17 +428,35 @@ TEST_F(UpdateRun, TheVersionTheDeviceReportsIsLoggedAsItsOtherTextsAre) {
   EXPECT_TRUE(l.contains(QStringLiteral("sMainFrameVer = V1.\\x01\\xBA0-R"))) << l.join('\n').toStdString();
 }
 
+// Declining an older panel firmware leaves the file system as it is; the
+// box says that the firmware was updated only where this run flashed the
+// main unit.
 TEST_F(UpdateRun, DecliningAnOlderPanelLeavesTheFileSystemAndSaysSo) {
-  rig.mainUnit(QStringLiteral("V1.5.0"), 'R');
-  rig.console().setPanelVersion("V1.3.0");
-  rig.answerQuestions(false);
-  rig.run(package(basePackage()), false);
-  ASSERT_TRUE(closedWithBye());
-  EXPECT_TRUE(rig.flashes.isEmpty());
-  EXPECT_FALSE(rig.takeJournal().contains(QStringLiteral("drive B:")));
-  EXPECT_EQ(rig.takeBoxes(), (QStringList{"1|ST_PANEL_UPDATE - ST_CURRENT_PANEL_FIRMWARE_IS_NEWER_DOWNLOAD_ANYWAY|",
-                                          "2|ST_PANEL_UPDATE - ST_FILESYSTEM_NOT_UPDATED|"}));
-  EXPECT_FALSE(rig.logOpen());
+  const struct {
+    const char* what;
+    const char* packageMain;
+    std::vector<int> flashed;
+    const char* box;
+  } cases[] = {
+      {"nothing flashed", "V1.5.0", {}, "2|ST_PANEL_UPDATE - ST_NOTHING_WAS_UPDATED|"},
+      {"the main unit flashed", "V1.6.0", {0}, "2|ST_PANEL_UPDATE - ST_FILESYSTEM_NOT_UPDATED|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    rig.flashes.clear();
+    rig.mainUnit(QStringLiteral("V1.5.0"), 'R');
+    rig.console().setPanelVersion("V1.3.0");
+    rig.answerQuestions(false);
+    Package p = basePackage();
+    p.mainVersion = QString::fromLatin1(c.packageMain);
+    rig.run(package(p), false);
+    ASSERT_TRUE(closedWithBye());
+    EXPECT_EQ(targets(), c.flashed);
+    EXPECT_FALSE(rig.takeJournal().contains(QStringLiteral("drive B:")));
+    EXPECT_EQ(rig.takeBoxes(), (QStringList{"1|ST_PANEL_UPDATE - ST_CURRENT_PANEL_FIRMWARE_IS_NEWER_DOWNLOAD_ANYWAY|",
+                                            QLatin1String(c.box)}));
+    EXPECT_FALSE(rig.logOpen());
+  }
 }
 
 TEST_F(UpdateRun, WithoutConsole) {
@@ -887,7 +905,7 @@ TEST_F(UpdateRun, CalibrationThatCannotBePutBackIsReported) {
     }
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("^4\\|ST_UPDATE_ERROR - ST_CALIBRATION_PUT_NONE_TAKEN (.*unidentified_[0-9_]+)\\n"
-                                          "ST_CALIBRATION_NONE_AFTER_FORMAT\\|5$"))
+                                          "ST_CALIBRATION_NONE_AFTER_FORMAT\\nST_CALIBRATION_PUT_BACK_BY_HAND\\|5$"))
             .match(boxes[0]);
     ASSERT_TRUE(m.hasMatch()) << boxes[0].toStdString();
     // The copy stays on the PC.

@@ -571,8 +571,8 @@ class r7zzStdUpdatePage : public PlainPage {
   // few times in all: on a device this run formatted at once, else once a
   // reading tells what the device holds. A put goes only at a block size
   // the device confirmed. Files the puts made besides the calibration, in
-  // C:\CALIB or C:\, as the last look showed them against `before`, go to
-  // calibStrays.
+  // C:\CALIB or C:\, as the last look showed them against what `account`
+  // holds from before the first put, go to calibStrays.
   // Held: a read-back showed the copy; NotSent: the copy failed its check
   // (check), nothing was sent; NotKept: the device's file could not be kept
   // on this PC, nothing was put over it; LinkLost: the link failed (code);
@@ -585,42 +585,61 @@ class r7zzStdUpdatePage : public PlainPage {
   // so where that file is what a put made); Absent: it took a put and
   // holds none after the last one.
   enum class Put { Held, NotSent, NotKept, LinkLost, NotConfirmed, NotTaken, Differs, Absent };
+  // What the next update of the device does with the copy, as the device
+  // was last read: puts it back unasked, asks which calibration the device
+  // keeps, or looks first (what the device holds was not read after the
+  // last put).
+  enum class NextRun { PutsBack, Asks, Looks };
   struct PutResult {
     Put put = Put::NotSent;
     int code = 0;
     CopyCheck check = CopyCheck::Good;
     CalibLook::Why why = CalibLook::Why::Seen;
-    int puts = 0;             // puts sent
+    int puts = 0;             // puts sent, across a reconnect
     bool lastTaken = false;   // the device answered the last put with success
     bool notStored = false;   // NotConfirmed: the read-back could not be stored here
-    // NotTaken: what the device was last seen to hold (Found: a file that
-    // is not the copy, sameBytes: with the copy's bytes).
+    // What the last whole reading showed the device to hold (Unknown: none
+    // since the device was formatted, or none at all; Found: a file that is
+    // not the copy, sameBytes: with the copy's bytes), and whether that
+    // file is what a put left (not what the device held before the first
+    // put): the copy's record notes it.
     CalibOnDevice held = CalibOnDevice::Unknown;
     bool sameBytes = false;
+    bool putLeft = false;
+    NextRun next = NextRun::Looks;
   };
-  // C:\ and C:\CALIB as they were before the first put of the copy: what
-  // the puts left besides the calibration is told against them, also after
-  // a reconnect between two calls.
-  struct PutBefore {
+  // The account of one put-back, across a reconnect between two calls of
+  // calibrationPut: C:\ and C:\CALIB as they were before the first put
+  // (what the puts left besides the calibration is told against them), the
+  // puts sent and how the device answered them, what it held when the
+  // first went and what the last whole reading showed.
+  struct PutAccount {
     bool rootRead = false;  // a reading of C:\ was tried (rootSeen: it showed rootListing)
     bool rootSeen = false;
     updListing rootListing;
     bool folderSet = false;  // C:\CALIB when the first put went
     updListing folder;
-  };
-  PutResult calibrationPut(const QString& copy, bool bRemotePanel, const CalibHeld& start, PutBefore& before);
-  // How the puts of one calibrationPut went, and how it ends.
-  struct PutTally {
-    int lastCode = 0;     // of the last reading that told nothing, the last put or switch
-    int lastPutCode = 0;  // of the last put sent
+    int puts = 0;           // sent
+    int lastCode = 0;       // of the last reading that told nothing, the last put or switch
+    int lastPutCode = 0;    // of the last put sent
+    bool lastTaken = false;  // the device answered the last put with success
     bool answered = false;  // the device answered a put with success
     bool firstSent = false;
-    r7zzCalibSeen first;  // what the device held when the first put went
+    r7zzCalibSeen first;    // what the device held when the first put went
+    bool lastRead = false;  // a whole reading since the first put went
+    CalibOnDevice lastOn = CalibOnDevice::Unknown;  // what it showed
+    r7zzCalibSeen last;
   };
-  static void calibPutEnd(PutResult& out, const PutTally& tally, const CalibHeld& now, bool holdsCopy);
+  PutResult calibrationPut(const QString& copy, bool bRemotePanel, const CalibHeld& start, PutAccount& account);
+  // How the put-back ends, from the account and what the device holds now
+  // (its copy's record, kept and the check's r7zzCalibCopy): the ending,
+  // the note of the copy's record where the device holds what a taken put
+  // left, and what the next update does, decided together.
+  void calibPutEnd(PutResult& out, const PutAccount& account, const CalibHeld& now, bool holdsCopy,
+                   const QString& copy, const r7zzCalibCopy& kept);
   // The files the puts left besides the calibration, from the last look at
   // C:\CALIB and C:\ read now, against what they listed before the puts.
-  void calibStraysSee(const PutBefore& before, const CalibLook& last);
+  void calibStraysSee(const PutAccount& account, const CalibLook& last);
 
   // At the start of a run (r7zzstdupdate_pending.cpp): every calibration
   // kept for this device by an earlier run (in its folder, or in a folder
@@ -644,7 +663,8 @@ class r7zzStdUpdatePage : public PlainPage {
   // run is not reached (nothing more may be sent; the operator was told).
   // Unless done the copy stays.
   enum class Restored { Done, Refused, Lost };
-  Restored calibrationRestore(bool bRemotePanel);
+  // formatDone: the device answered "format *" with success.
+  Restored calibrationRestore(bool bRemotePanel, bool formatDone);
   // Reopens the console after a lost link: the device of the run, another
   // one (or one that cannot be identified), or none.
   enum class Reached { Same, Other, None };
@@ -659,21 +679,32 @@ class r7zzStdUpdatePage : public PlainPage {
   // calibration, with `code`, and where the copy `kept` is: the device was
   // seen to hold no calibration; what the device holds after the put could
   // not be read back (taken or not by the device, stored or not on this
-  // PC); the link was lost before it could be looked at; the device
-  // still holds the put otherwise than it was; no put reached the device,
-  // why, and what it holds as far as it was seen (formatted: this run
-  // formatted it); a copy that was not sent and why (formatted: the device
-  // lacks its calibration now; else held: what the device was seen to
-  // hold, which the box adds unless it is Found).
+  // PC; what it most likely holds, as the last whole reading showed it);
+  // the link was lost before it could be looked at; the device still holds
+  // the put otherwise than it was; no put reached the device, why, and what
+  // it holds as the last whole reading showed it (formatDone: this run
+  // formatted it, and nothing read since says otherwise); a copy that was
+  // not sent and why (formatted: the device lacks its calibration now; else
+  // held: what the device was seen to hold, which the box adds unless it is
+  // Found). Each but the last ends with what the person does next
+  // (calibNextStep).
   struct CalibEnd {
     QString text;
     int code = -1;
   };
   CalibEnd calibMissingEnd(const QString& kept, int code);
-  CalibEnd calibUnconfirmedEnd(const QString& kept, const PutResult& put, bool formatted);
+  CalibEnd calibUnconfirmedEnd(const QString& kept, const PutResult& put, bool formatDone);
   CalibEnd calibNotLookedAtEnd(const QString& kept, int code);
   CalibEnd calibDiffersEnd(const QString& kept, const PutResult& put);
-  CalibEnd calibNotTakenEnd(const QString& kept, const PutResult& put, bool formatted);
+  CalibEnd calibNotTakenEnd(const QString& kept, const PutResult& put, bool formatDone);
+  // The line a box adds for the copy `kept`: what the next update of a
+  // device with a serial number does with it, as that update decides
+  // (next); for a device without one, which no later update gives its copy,
+  // how to put it back by hand, from the archive of it written beside it
+  // (calibHandArchiveWrite: tcalib.tar, which the file-system page sends
+  // and the device unpacks to C:\CALIB\TCALIB.BIN; false: not written).
+  QString calibNextStep(NextRun next, const QString& kept);
+  bool calibHandArchiveWrite(const QString& kept);
   CalibEnd calibCopyRefusedEnd(const QString& copy, CopyCheck why, bool formatted,
                                CalibOnDevice held = CalibOnDevice::Found);
   // What a run knows of the calibration, forgotten when the next begins.

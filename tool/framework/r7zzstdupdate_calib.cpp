@@ -63,21 +63,21 @@ r7zzStdUpdatePage::Reached r7zzStdUpdatePage::linkRegain() {
   return Reached::None;
 }
 
-r7zzStdUpdatePage::Restored r7zzStdUpdatePage::calibrationRestore(bool bRemotePanel) {
+r7zzStdUpdatePage::Restored r7zzStdUpdatePage::calibrationRestore(bool bRemotePanel, bool formatDone) {
   const QString copy = calibKept;
   // Just formatted: nothing of the device's is there to keep.
   CalibHeld formatted;
   formatted.formatted = true;
-  // What the puts leave besides the calibration is told against C:\ and
-  // C:\CALIB as they were before the first put, across a reconnect.
-  PutBefore before;
-  PutResult put = calibrationPut(copy, bRemotePanel, formatted, before);
+  // The put-back's account spans a reconnect: the puts sent, what the
+  // device held before the first, and C:\ and C:\CALIB as they were then.
+  PutAccount account;
+  PutResult put = calibrationPut(copy, bRemotePanel, formatted, account);
   Reached reached = Reached::Same;
   // A lost link is waited for (also one lost while the put was read back);
   // what the device holds then is seen anew.
   if (put.put == Put::LinkLost) {
     reached = linkRegain();
-    if (reached == Reached::Same) put = calibrationPut(copy, bRemotePanel, CalibHeld(), before);
+    if (reached == Reached::Same) put = calibrationPut(copy, bRemotePanel, CalibHeld(), account);
   }
   updLogWrite(QStringLiteral("Calibration restore eErr = %1").arg(put.code));
   // Unless a read-back showed it held, the run's last box says where the
@@ -91,12 +91,10 @@ r7zzStdUpdatePage::Restored r7zzStdUpdatePage::calibrationRestore(bool bRemotePa
     case Put::NotConfirmed:
       // Put or not, what the device holds could not be read: the copy
       // stays until a later update finds it on the device.
-      calibEnd = calibUnconfirmedEnd(copy, put, true);
+      calibEnd = calibUnconfirmedEnd(copy, put, formatDone);
       return Restored::Refused;
     case Put::NotTaken:
-      // Formatted in this run: whatever the device holds now is no
-      // calibration of its own.
-      calibEnd = calibNotTakenEnd(copy, put, true);
+      calibEnd = calibNotTakenEnd(copy, put, formatDone);
       return Restored::Refused;
     case Put::Differs:
       calibEnd = calibDiffersEnd(copy, put);
@@ -110,7 +108,7 @@ r7zzStdUpdatePage::Restored r7zzStdUpdatePage::calibrationRestore(bool bRemotePa
     case Put::NotKept:
       calibEnd = CalibEnd{updErrorText("ST_FAILED_TO_WRITE_FILE", calibNotKeptPath) + QLatin1Char('\n') +
                               tr("ST_DEVICE_HAS_NO_CALIBRATION") + QLatin1Char(' ') +
-                              updPathShown(updFolderOf(copy)),
+                              updPathShown(updFolderOf(copy)) + calibNextStep(NextRun::Looks, copy),
                           updCodeWriteFile};
       return Restored::Refused;
     case Put::LinkLost:

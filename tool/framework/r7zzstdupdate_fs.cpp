@@ -393,7 +393,7 @@ bool r7zzStdUpdatePage::formatAndPutBack(bool bRemotePanel) {
   // From the format on, every way out puts the calibration fetched now
   // back first (only that copy: an older one may be another device's).
   // Lost: the device of the run is gone, another one may be there.
-  if (fetched && calibrationRestore(bRemotePanel) == Restored::Lost) return false;
+  if (fetched && calibrationRestore(bRemotePanel, formatted != Formatted::PutBackThenEnd) == Restored::Lost) return false;
   if (formatted == Formatted::PutBackThenEnd) return false;
   if (check != 0) {
     // Refused, or lost again: the run ends here, and its last box says so.

@@ -140,10 +140,10 @@ bool r7zzStdUpdatePage::calibrationPendingResolve(Run& run, const QString& pendi
     }
   }
 
-  PutBefore before;
-  const PutResult put = calibrationPut(pending, run.remotePanel(), held, before);
-  updLogWrite(QStringLiteral("Calibration put back eErr = %1").arg(put.code));
+  PutAccount account;
+  const PutResult put = calibrationPut(pending, run.remotePanel(), held, account);
   if (put.put == Put::Held) {
+    updLogWrite(QStringLiteral("Calibration put back, read back as it was"));
     // The device held another calibration, or none, when the run began.
     calibKeptDrop(pending, true);
     return true;

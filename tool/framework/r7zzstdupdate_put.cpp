@@ -9,10 +9,12 @@
 // calibration (a name or a path the line changed on its way) is named in
 // the run's last box.
 //
-// How the puts end is decided in one place (calibPutEnd), from what was
-// sent, what the device took and what was read back: a put the device
-// never took (refused each time, or never sent) is told as such, and only
-// what a taken put left is noted in the copy's record for the next run.
+// How the puts end is decided in one place (calibPutEnd), from the account
+// of the whole put-back (across a reconnect): what was sent, what the
+// device took and what was read back. A put the device never took (refused
+// each time, or never sent) is told as such; what a taken put left, as the
+// last whole reading showed it, is noted in the copy's record for the next
+// run, and what that run does follows from the same record.
 #include "r7zzcalibcustody.h"
 #include "r7zzcalibpaths.h"
 #include "r7zzfwtiming.h"
@@ -54,8 +56,10 @@ r7zzCalibSeen r7zzStdUpdatePage::CalibHeld::seen() const {
 }
 
 r7zzStdUpdatePage::PutResult r7zzStdUpdatePage::calibrationPut(const QString& copy, bool bRemotePanel,
-                                                               const CalibHeld& start, PutBefore& before) {
+                                                               const CalibHeld& start, PutAccount& account) {
   PutResult out;
+  out.puts = account.puts;
+  out.lastTaken = account.lastTaken;
   r7zzCalibRecord record;
   r7zzCalibCopy kept;
   out.check = calibCopyCheck(copy, &record, &kept);
@@ -66,7 +70,7 @@ r7zzStdUpdatePage::PutResult r7zzStdUpdatePage::calibrationPut(const QString& co
   }
   // C:\ as it was before the puts: what appears in it is a put's whose
   // path the line changed on its way.
-  if (!before.rootRead) {
+  if (!account.rootRead) {
     const Reading root = calibRootRead();
     if (root.kind == Reading::Kind::Link) {
       out.code = root.code;
@@ -75,21 +79,25 @@ r7zzStdUpdatePage::PutResult r7zzStdUpdatePage::calibrationPut(const QString& co
     }
     if (root.kind != Reading::Kind::Seen)
       updLogWrite(QStringLiteral("C:\\ not read before the calibration's puts eErr = %1").arg(root.code));
-    before.rootRead = true;
-    before.rootSeen = root.kind == Reading::Kind::Seen;
-    before.rootListing = root.listing;
+    account.rootRead = true;
+    account.rootSeen = root.kind == Reading::Kind::Seen;
+    account.rootListing = root.listing;
   }
 
   CalibHeld now = start;
-  PutTally tally;
-  tally.lastCode = updCodeOther;
+  account.lastCode = updCodeOther;
   auto holdsCopy = [&] {
     return now.look.on == CalibOnDevice::Found && now.fetched && now.bytes == kept.bytes &&
            now.look.entry.size == kept.bytes.size() && r7zzCalibTimeIsPuts(now.look.entry.time, kept);
   };
+  // The log numbers the puts as they were sent, across a reconnect.
+  auto after = [&] {
+    return account.puts > 0 ? QStringLiteral("Calibration after put %1: ").arg(account.puts)
+                            : QStringLiteral("Calibration before the puts: ");
+  };
   // What the device holds now, read whole; false: the link is gone, or
   // this PC could not store it (out set).
-  auto read = [&](int attempt) {
+  auto read = [&] {
     int c = 0;
     const bool afterPut = now.ownPut;
     now = calibrationHeldRead(&c, &out.why);
@@ -109,16 +117,21 @@ r7zzStdUpdatePage::PutResult r7zzStdUpdatePage::calibrationPut(const QString& co
       return false;
     }
     if (!now.whole()) {
-      tally.lastCode = c != 0 ? c : updCodeOther;
-      updLogWrite(QStringLiteral("Calibration put %1 not confirmed eErr = %2").arg(attempt).arg(tally.lastCode));
-    } else if (now.look.on == CalibOnDevice::Absent) {
-      updLogWrite(QStringLiteral("Calibration put %1 not on the device").arg(attempt));
-    } else if (!holdsCopy()) {
-      updLogWrite(QStringLiteral("Calibration put %1 differs on the device: %2 bytes, time %3")
-                      .arg(attempt)
-                      .arg(now.look.entry.size)
-                      .arg(now.look.entry.time));
+      account.lastCode = c != 0 ? c : updCodeOther;
+      updLogWrite(after() + QStringLiteral("not read whole eErr = %1").arg(account.lastCode));
+      return true;
     }
+    if (account.firstSent) {
+      account.lastRead = true;
+      account.lastOn = now.look.on;
+      account.last = now.seen();
+    }
+    if (now.look.on == CalibOnDevice::Absent)
+      updLogWrite(after() + QStringLiteral("no file on the device"));
+    else if (!holdsCopy())
+      updLogWrite(after() + QStringLiteral("the device holds %1 bytes, time %2, not the copy")
+                                .arg(now.look.entry.size)
+                                .arg(now.look.entry.time));
     return true;
   };
 
@@ -133,7 +146,7 @@ r7zzStdUpdatePage::PutResult r7zzStdUpdatePage::calibrationPut(const QString& co
     if (!now.whole() && !(start.formatted && refused)) {
       if (reads == r7zzfw::kUpdCalibReadsBeforePut) break;
       ++reads;
-      if (!read(attempt - 1)) return out;
+      if (!read()) return out;
       continue;
     }
     if (holdsCopy()) break;
@@ -144,11 +157,14 @@ r7zzStdUpdatePage::PutResult r7zzStdUpdatePage::calibrationPut(const QString& co
       out.put = Put::NotKept;
       return out;
     }
-    if (!tally.firstSent) {
-      tally.first = now.seen();
-      if (!before.folderSet) {
-        before.folderSet = true;
-        before.folder = start.formatted ? calibFolderBefore : now.look.folder;
+    if (!account.firstSent) {
+      account.first = now.seen();
+      account.last = account.first;
+      account.lastRead = !now.formatted;
+      account.lastOn = now.formatted ? CalibOnDevice::Unknown : now.look.on;
+      if (!account.folderSet) {
+        account.folderSet = true;
+        account.folder = start.formatted ? calibFolderBefore : now.look.folder;
       }
     }
     int code = 0;
@@ -163,11 +179,11 @@ r7zzStdUpdatePage::PutResult r7zzStdUpdatePage::calibrationPut(const QString& co
         code = deviceTransfer(QStringLiteral("put ") + QLatin1String(r7zzcalib::kFilePath) +
                                   updPutSuffix(kept.bytes.size(), kept.putTime),
                               copy, static_cast<long>(kept.bytes.size()));
-        ++out.puts;
-        out.lastTaken = code == 0;
-        tally.answered = tally.answered || code == 0;
-        tally.lastPutCode = code;
-        tally.firstSent = true;
+        out.puts = ++account.puts;
+        out.lastTaken = account.lastTaken = code == 0;
+        account.answered = account.answered || code == 0;
+        account.lastPutCode = code;
+        account.firstSent = true;
       }
     }
     out.code = code;
@@ -176,68 +192,107 @@ r7zzStdUpdatePage::PutResult r7zzStdUpdatePage::calibrationPut(const QString& co
       out.put = Put::LinkLost;
       return out;
     }
-    tally.lastCode = code != 0 ? code : updCodeOther;
+    account.lastCode = code != 0 ? code : updCodeOther;
     if (!sent) {
-      updLogWrite(QStringLiteral("Calibration put %1 not sent, block size not taken eErr = %2").arg(attempt).arg(code));
+      updLogWrite(
+          QStringLiteral("Calibration put %1 not sent, block size not taken eErr = %2").arg(account.puts + 1).arg(code));
       ++attempt;
       continue;
     }
     // A put refused, aborted, or whose answer the line garbled: what the
     // device holds tells.
-    if (code != 0) updLogWrite(QStringLiteral("Calibration put %1 eErr = %2").arg(attempt).arg(code));
+    if (code != 0) updLogWrite(QStringLiteral("Calibration put %1 eErr = %2").arg(account.puts).arg(code));
     reads = 0;
     now.ownPut = true;
-    if (!read(attempt)) return out;
+    if (!read()) return out;
     ++attempt;
   }
 
-  calibStraysSee(before, now.look);
-  calibPutEnd(out, tally, now, holdsCopy());
-  // The device holds what a put of this run's left there: its record says
-  // so, for the next update.
-  if (out.put == Put::Differs && tally.firstSent && !sameSeen(now.seen(), tally.first))
-    calibNoteSet(copy, [&](r7zzCalibRecord& r) { r.notePutFailed(now.look.entry.size, now.look.entry.time, now.bytes); });
-  if (out.put == Put::NotTaken) out.sameBytes = now.bytes == kept.bytes;
+  calibStraysSee(account, now.look);
+  calibPutEnd(out, account, now, holdsCopy(), copy, kept);
   return out;
 }
 
-void r7zzStdUpdatePage::calibPutEnd(PutResult& out, const PutTally& tally, const CalibHeld& now, bool holdsCopy) {
+void r7zzStdUpdatePage::calibPutEnd(PutResult& out, const PutAccount& account, const CalibHeld& now, bool holdsCopy,
+                                    const QString& copy, const r7zzCalibCopy& kept) {
+  out.puts = account.puts;
+  out.lastTaken = account.lastTaken;
   if (holdsCopy) {
     out.code = 0;
     out.put = Put::Held;
     return;
   }
-  out.code = tally.lastCode;
+  // What the last whole reading showed: the device now, or where the last
+  // reading told nothing, the one before it (since the first put went);
+  // not known on a device formatted and not read since.
+  const bool seenNow = now.whole() && !now.formatted;
+  r7zzCalibSeen last;
+  if (seenNow) {
+    out.held = now.look.on;
+    last = now.seen();
+  } else if (account.lastRead) {
+    out.held = account.lastOn;
+    last = account.last;
+  }
+  out.sameBytes = last.present && last.bytes == kept.bytes;
+  // A file a taken put left: neither the copy nor what the device held
+  // when the first put went.
+  const bool lastIsCopy = out.sameBytes && r7zzCalibTimeIsPuts(last.time, kept);
+  out.putLeft = account.firstSent && last.present && !lastIsCopy && !sameSeen(last, account.first);
+
+  out.code = account.lastCode;
   if (!now.whole()) {
     // A put the device did not take is told by its own code.
-    if (out.puts > 0 && !out.lastTaken) out.code = tally.lastPutCode;
+    if (out.puts > 0 && !out.lastTaken) out.code = account.lastPutCode;
     out.put = Put::NotConfirmed;
-    return;
+  } else {
+    // The device took a put where it said so, or where what it holds is
+    // not what it held when the first put went (a put whose answer the
+    // line garbled, one whose answer a lost link took with it). Otherwise
+    // none reached it: it holds what it held, and no note of the copy's
+    // record may say a put left it.
+    const bool taken = account.answered || (account.firstSent && !sameSeen(now.seen(), account.first));
+    if (!taken) {
+      out.put = Put::NotTaken;
+      if (out.puts > 0) out.code = account.lastPutCode;
+    } else {
+      out.put = now.look.on == CalibOnDevice::Absent ? Put::Absent : Put::Differs;
+      if (out.put == Put::Differs) out.code = updCodeCorrupt;
+    }
   }
-  // The device took a put where it said so, or where what it holds is not
-  // what it held when the first put went (a put whose answer the line
-  // garbled). Otherwise none reached it: it holds what it held, and no
-  // note of the copy's record may say a put left it.
-  const bool taken = tally.answered || (tally.firstSent && !sameSeen(now.seen(), tally.first));
-  if (!taken) {
-    out.put = Put::NotTaken;
-    out.held = now.formatted ? CalibOnDevice::Absent : now.look.on;
-    if (out.puts > 0) out.code = tally.lastPutCode;
-    return;
+  // The device holds what a put of this run's left there, as the last whole
+  // reading showed it: its record says so, for the next update.
+  if (out.putLeft)
+    calibNoteSet(copy, [&](r7zzCalibRecord& r) { r.notePutFailed(last.bytes.size(), last.time, last.bytes); });
+  // What the next update does with the copy, on the record as it is now,
+  // where the device was read after the last put: the decision that update
+  // makes (r7zzcalibcustody.h).
+  out.next = NextRun::Looks;
+  r7zzCalibRecord record;
+  r7zzCalibCopy checked;
+  if (now.whole() && calibCopyCheck(copy, &record, &checked) == CopyCheck::Good) {
+    switch (r7zzCustodyDecide(record, checked, now.seen()).custody) {
+      case r7zzCustody::PutUnasked:
+        out.next = NextRun::PutsBack;
+        break;
+      case r7zzCustody::Ask:
+        out.next = NextRun::Asks;
+        break;
+      case r7zzCustody::Ends:
+        break;
+    }
   }
-  out.put = now.look.on == CalibOnDevice::Absent ? Put::Absent : Put::Differs;
-  if (out.put == Put::Differs) out.code = updCodeCorrupt;
 }
 
-void r7zzStdUpdatePage::calibStraysSee(const PutBefore& before, const CalibLook& last) {
+void r7zzStdUpdatePage::calibStraysSee(const PutAccount& account, const CalibLook& last) {
   // What the last look showed the puts left besides the calibration, in its
   // folder and in C:\, whatever became of the calibration.
   calibStrays.clear();
   if (last.on != CalibOnDevice::Unknown)
-    calibStrays << appeared(before.folder, last.folder, r7zzcalib::kFileName, r7zzcalib::kFolder);
+    calibStrays << appeared(account.folder, last.folder, r7zzcalib::kFileName, r7zzcalib::kFolder);
   const Reading rootAfter = calibRootRead();
-  if (before.rootSeen && rootAfter.kind == Reading::Kind::Seen)
-    calibStrays << appeared(before.rootListing, rootAfter.listing, r7zzcalib::kFolderName, r7zzcalib::kDrive);
+  if (account.rootSeen && rootAfter.kind == Reading::Kind::Seen)
+    calibStrays << appeared(account.rootListing, rootAfter.listing, r7zzcalib::kFolderName, r7zzcalib::kDrive);
   for (const QString& stray : calibStrays)
     updLogWrite(QStringLiteral("Calibration put left a file of its own on the device: ") + stray);
 }

@@ -5,20 +5,91 @@
 // that could not be written are carried by the run's last box, whatever
 // came after them; a download that stopped says where in that box too.
 #include <QDir>
+#include <QSaveFile>
 
+#include "r7zzcalibpaths.h"
 #include "r7zzdirector.h"
 #include "r7zzfwtiming.h"
 #include "r7zzguiutils.h"
 #include "r7zzstdupdate.h"
 #include "r7zzstdupdaterun.h"
 
+namespace {
+
+// A ustar header of an entry (type '0' a file, '5' a folder), every number
+// field filled, as the device's unpacking reads it.
+QByteArray tarHeader(const QByteArray& name, char type, qint64 size, qint64 mtime) {
+  QByteArray h(512, '\0');
+  auto put = [&h](int at, const QByteArray& value) { h.replace(at, value.size(), value); };
+  auto octal = [&put](int at, int length, qint64 value) {
+    put(at, QByteArray::number(value, 8).rightJustified(length - 1, '0'));
+  };
+  put(0, name);
+  octal(100, 8, type == '5' ? 0755 : 0644);
+  octal(108, 8, 0);
+  octal(116, 8, 0);
+  octal(124, 12, size);
+  octal(136, 12, mtime);
+  h[156] = type;
+  put(257, QByteArrayLiteral("ustar"));
+  put(263, QByteArrayLiteral("00"));
+  octal(329, 8, 0);
+  octal(337, 8, 0);
+  put(148, QByteArray(8, ' '));
+  int sum = 0;
+  for (const char c : h) sum += static_cast<unsigned char>(c);
+  put(148, QByteArray::number(sum, 8).rightJustified(6, '0') + '\0' + ' ');
+  return h;
+}
+
+}  // namespace
+
+bool r7zzStdUpdatePage::calibHandArchiveWrite(const QString& kept) {
+  // The copy as the file-system page can put it back: an archive that the
+  // device unpacks into drive C:'s root as CALIB\TCALIB.BIN, with the time
+  // the copy goes back with. The page cannot make the folder, which a
+  // format leaves out.
+  r7zzCalibRecord record;
+  r7zzCalibCopy copy;
+  if (calibCopyCheck(kept, &record, &copy) != CopyCheck::Good) return false;
+  const QByteArray folder = QByteArray(r7zzcalib::kFolderName) + '/';
+  QByteArray tar = tarHeader(folder, '5', 0, copy.putTime) +
+                   tarHeader(folder + r7zzcalib::kFileName, '0', copy.bytes.size(), copy.putTime) + copy.bytes;
+  tar += QByteArray((512 - copy.bytes.size() % 512) % 512, '\0') + QByteArray(1024, '\0');
+  QSaveFile file(updFolderOf(kept) + QStringLiteral("/tcalib.tar"));
+  if (!file.open(QIODevice::WriteOnly) || file.write(tar) != tar.size() || !file.commit()) {
+    updLogWrite(QStringLiteral("Calibration archive for a put by hand not written: ") + updPathShown(file.fileName()));
+    return false;
+  }
+  return true;
+}
+
+QString r7zzStdUpdatePage::calibNextStep(NextRun next, const QString& kept) {
+  // Only a device known by its serial number gets its copy from a later
+  // update (r7zzstdupdate_pending.cpp); another one gets it by hand, from
+  // an archive of it the file-system page sends and unpacks.
+  if (!runDevice.hasSerial())
+    return QLatin1Char('\n') +
+           tr(calibHandArchiveWrite(kept) ? "ST_CALIBRATION_PUT_BACK_BY_HAND" : "ST_CALIBRATION_NO_LATER_PUT_BACK");
+  switch (next) {
+    case NextRun::PutsBack:
+      return QLatin1Char('\n') + tr("ST_CALIBRATION_NEXT_UPDATE_PUTS_IT_BACK");
+    case NextRun::Asks:
+      return QLatin1Char('\n') + tr("ST_CALIBRATION_NEXT_UPDATE_ASKS");
+    case NextRun::Looks:
+      break;
+  }
+  return QLatin1Char('\n') + tr("ST_CALIBRATION_NEXT_UPDATE_LOOKS");
+}
+
 r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibMissingEnd(const QString& kept, int code) {
   updLogWrite(QStringLiteral("Calibration copy kept in ") + updPathShown(kept));
-  return {updErrorText("ST_DEVICE_HAS_NO_CALIBRATION", updFolderOf(kept)), code};
+  // A device without the file gets the copy from its next update.
+  return {updErrorText("ST_DEVICE_HAS_NO_CALIBRATION", updFolderOf(kept)) + calibNextStep(NextRun::PutsBack, kept), code};
 }
 
 r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibUnconfirmedEnd(const QString& kept, const PutResult& put,
-                                                                    bool formatted) {
+                                                                    bool formatDone) {
   // What is known: whether the device took the last put, and why what it
   // holds could not be read back. Never "put back" without a read-back.
   const char* text = put.notStored ? "ST_CALIBRATION_READBACK_NOT_STORED"
@@ -31,36 +102,59 @@ r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibUnconfirmedEnd(const QString
                   .arg(put.code) +
               updPathShown(kept));
   QString shown = updErrorText(text, updFolderOf(kept));
-  // A put the device did not take left it most likely as it was: without
-  // calibration after this run's format, else with what it held.
-  if (!put.notStored && !put.lastTaken)
-    shown += QLatin1Char('\n') + tr(formatted ? "ST_CALIBRATION_MOST_LIKELY_NONE" : "ST_CALIBRATION_MOST_LIKELY_AS_IT_WAS");
-  return {shown + calibRefusedWhyText(put.why), put.code};
+  // A put the device did not take left it most likely as the last whole
+  // reading showed it: what a put left there, the file it held before the
+  // puts, none; without calibration after this run's format where nothing
+  // was read since.
+  if (!put.notStored && !put.lastTaken) {
+    const char* likely = nullptr;
+    if (put.putLeft)
+      likely = "ST_CALIBRATION_MOST_LIKELY_PUT_LEFT";
+    else if (put.held == CalibOnDevice::Found || put.held == CalibOnDevice::Empty)
+      likely = "ST_CALIBRATION_MOST_LIKELY_AS_IT_WAS";
+    else if (put.held == CalibOnDevice::Absent)
+      likely = "ST_CALIBRATION_MOST_LIKELY_NONE_READ";
+    else if (formatDone)
+      likely = "ST_CALIBRATION_MOST_LIKELY_NONE";
+    if (likely != nullptr) shown += QLatin1Char('\n') + tr(likely);
+  }
+  return {shown + calibRefusedWhyText(put.why) + calibNextStep(NextRun::Looks, kept), put.code};
 }
 
 r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibNotLookedAtEnd(const QString& kept, int code) {
   updLogWrite(QStringLiteral("Calibration on the device not looked at, the link was lost - copy kept in ") +
               updPathShown(kept));
-  return {updErrorText("ST_CALIBRATION_NOT_LOOKED_AT", updFolderOf(kept)), code};
+  return {updErrorText("ST_CALIBRATION_NOT_LOOKED_AT", updFolderOf(kept)) + calibNextStep(NextRun::Looks, kept), code};
 }
 
 r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibDiffersEnd(const QString& kept, const PutResult& put) {
-  updLogWrite(QStringLiteral("Calibration not held as it was after %1 puts - copy kept in ").arg(put.puts) +
+  updLogWrite(QStringLiteral("Calibration not held as it was after %1 puts%2 - copy kept in ")
+                  .arg(put.puts)
+                  .arg(put.putLeft ? QStringLiteral(", what the device holds noted") : QString()) +
               updPathShown(kept));
-  return {updErrorText("ST_CALIBRATION_PUT_DIFFERS", updFolderOf(kept)), updCodeCorrupt};
+  return {updErrorText("ST_CALIBRATION_PUT_DIFFERS", updFolderOf(kept)) + calibNextStep(put.next, kept), updCodeCorrupt};
 }
 
 r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibNotTakenEnd(const QString& kept, const PutResult& put,
-                                                                 bool formatted) {
-  // Why no put reached the device, then what it holds as far as it was
-  // seen: nothing of its own after this run's format, else what it held
-  // before the puts (kept on this PC, where that is not the copy's bytes).
+                                                                 bool formatDone) {
+  // Why no put reached the device, then what it holds as the last whole
+  // reading showed it (kept on this PC, where that is not the copy's
+  // bytes): none after this run's format where it was not read since.
   const bool sent = put.puts > 0;
   const char* held = "ST_CALIBRATION_DEVICE_KEEPS_ITS_FILE";
   QString heldLogged = QStringLiteral("the device keeps its file");
-  if (formatted) {
-    held = "ST_CALIBRATION_NONE_AFTER_FORMAT";
-    heldLogged = QStringLiteral("the device has no calibration after the format");
+  NextRun next = put.next;
+  if (put.held == CalibOnDevice::Unknown || (put.held == CalibOnDevice::Absent && formatDone)) {
+    if (formatDone) {
+      held = "ST_CALIBRATION_NONE_AFTER_FORMAT";
+      heldLogged = QStringLiteral("the device has no calibration after the format");
+    } else {
+      // A format whose answer did not say it was carried out, and no
+      // reading since: what the device holds is not known.
+      held = "ST_CALIBRATION_ON_DEVICE_NOT_READ";
+      heldLogged = QStringLiteral("what the device holds not read");
+      next = NextRun::Looks;
+    }
   } else if (put.held == CalibOnDevice::Absent) {
     held = "ST_DEVICE_HOLDS_NO_CALIBRATION";
     heldLogged = QStringLiteral("the device holds no calibration");
@@ -74,11 +168,9 @@ r7zzStdUpdatePage::CalibEnd r7zzStdUpdatePage::calibNotTakenEnd(const QString& k
   updLogWrite((sent ? QStringLiteral("Calibration not put back, the device took none of %1 puts").arg(put.puts)
                     : QStringLiteral("Calibration not put back, no put sent: block size not taken")) +
               QStringLiteral(" eErr = %1 - %2 - copy kept in ").arg(put.code).arg(heldLogged) + updPathShown(kept));
-  QString text = updErrorText(sent ? "ST_CALIBRATION_PUT_NONE_TAKEN" : "ST_CALIBRATION_PUT_BLOCKS_NOT_TAKEN",
-                              updFolderOf(kept)) +
-                 QLatin1Char('\n') + tr(held);
-  // Only a device known by its serial number gets its copy from a later run.
-  if (formatted && runDevice.hasSerial()) text += QLatin1Char(' ') + tr("ST_CALIBRATION_NEXT_UPDATE_PUTS_IT_BACK");
+  const QString text = updErrorText(sent ? "ST_CALIBRATION_PUT_NONE_TAKEN" : "ST_CALIBRATION_PUT_BLOCKS_NOT_TAKEN",
+                                    updFolderOf(kept)) +
+                       QLatin1Char('\n') + tr(held) + calibNextStep(next, kept);
   return {text, put.code};
 }
 
@@ -232,7 +324,8 @@ void r7zzStdUpdatePage::otherDeviceTell(const QString& kept) {
                  QLatin1Char(' ') + updCharsShown(reachedDevice.describe(), true);
   if (!kept.isEmpty()) {
     updLogWrite(QStringLiteral("Calibration copy kept in ") + updPathShown(kept));
-    text += QLatin1Char('\n') + tr("ST_DEVICE_HAS_NO_CALIBRATION") + QLatin1Char(' ') + updPathShown(updFolderOf(kept));
+    text += QLatin1Char('\n') + tr("ST_DEVICE_HAS_NO_CALIBRATION") + QLatin1Char(' ') +
+            updPathShown(updFolderOf(kept)) + calibNextStep(NextRun::Looks, kept);
   }
   // What the run left of the calibration stays with it (a failure of the
   // put back before the reconnect says so in its place).

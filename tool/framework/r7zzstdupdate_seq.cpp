@@ -330,10 +330,14 @@ void r7zzStdUpdatePage::finalReport(Run& run) {
                     .arg(run.remotePanel() ? 1 : 0));
     if (run.bSkipPanelFW) {
       // The file system belongs to the panel firmware the operator kept:
-      // it is left as it is, and the operator is told so.
+      // it is left as it is, and the operator is told so, and that the
+      // firmware was updated only where this run flashed the main unit.
       updLogWrite(QStringLiteral("Download skipped - older panel firmware declined"));
       run.cursor.restore();
-      updBox(messageWarning, tr("ST_PANEL_UPDATE") + QStringLiteral(" - ") + tr("ST_FILESYSTEM_NOT_UPDATED"), -1);
+      updBox(messageWarning,
+             tr("ST_PANEL_UPDATE") + QStringLiteral(" - ") +
+                 tr(run.bUpdateMainfFW ? "ST_FILESYSTEM_NOT_UPDATED" : "ST_NOTHING_WAS_UPDATED"),
+             -1);
     } else {
       download(run.bUpdateMainfFW || run.bUpdatePanelFW, run.sMainFrameType,
                run.remotePanel() || pDirector->loaderArchGet() == 4);

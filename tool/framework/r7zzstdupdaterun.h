@@ -110,20 +110,27 @@ inline bool updCodeIsLinkOwn(int code) {
          code == updConsoleBadCommand;
 }
 
+// The device's own result numbers lie below the console link's codes, with
+// which they share one integer: a number above every code of the console's
+// is one neither gives, a result field the line changed on its way ("#00000"
+// arriving as "#20000").
+inline bool updCodeNeverGiven(int code) { return code > updConsoleBadCommand; }
+
 // A console code that tells that the answer to a command that went came
-// garbled (malformed, too long), did not come in time, or did not come at
-// all, the link gone while it was awaited: whether the device carried the
-// command out is not known.
+// garbled (malformed, too long, a number no one gives), did not come in
+// time, or did not come at all, the link gone while it was awaited: whether
+// the device carried the command out is not known.
 inline bool updCodeReplyNotKnown(int code) {
   return code == updConsoleMalformed || code == updConsoleOverflow || code == updConsoleTimeOut ||
-         code == updConsoleNoLink;
+         code == updConsoleNoLink || updCodeNeverGiven(code);
 }
 
 // The device's own refusal of a command: neither a reply the line garbled
-// or a time-out, nor a code of the link's own, nor a device that asks to
-// try again (it was busy).
+// (a number no one gives included) or a time-out, nor a code of the link's
+// own, nor a device that asks to try again (it was busy).
 inline bool updCodeIsRefusal(int code) {
-  return code != 0 && code != updCodeTryAgain && !updCodeIsLinkFailure(code) && !updCodeIsLinkOwn(code);
+  return code != 0 && code != updCodeTryAgain && !updCodeIsLinkFailure(code) && !updCodeIsLinkOwn(code) &&
+         !updCodeNeverGiven(code);
 }
 
 // The boot-state value of a remote panel (status item 113).
