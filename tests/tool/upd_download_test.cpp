@@ -73,6 +73,10 @@ class UpdateDownload : public ::testing::Test {
     ASSERT_TRUE(writeFile(page.qPanelPkgDir + QStringLiteral("/filesys.tar"), QByteArray(static_cast<int>(size), '\0')));
   }
   QString calibCopy() const { return page.updFolderGet() + QStringLiteral("/tcalibcopy/tcalib.bin"); }
+  // The folder of the copies kept for the device with the test's serial
+  // number, S0001.
+  static QString serialDir() { return QStringLiteral("dev_") + QString::fromLatin1(QByteArray("S0001").toHex()); }
+  QString serialFolder() const { return page.updFolderGet() + QStringLiteral("/tcalibcopy/") + serialDir(); }
   // A root listing the walk finds nothing on.
   void emptyDevice() {
     script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({}), {}}});
@@ -660,7 +664,7 @@ TEST_F(UpdateDownload, TheKeptCopyIsOnTheDiskBeforeTheFormat) {
   durableObserverSet([&](DurableStep step, const QString& path) {
     QString where = path == base ? QStringLiteral(".") : QDir(base).relativeFilePath(path);
     if (where.endsWith(QLatin1Char('/'))) where.chop(1);
-    where.replace(QStringLiteral("dev_") + QString::fromLatin1(QByteArray("S0001").toHex()), QStringLiteral("DEV"));
+    where.replace(serialDir(), QStringLiteral("DEV"));
     const char* what = step == DurableStep::FileSynced ? "synced" : step == DurableStep::Renamed ? "renamed" : "folder";
     script.commands << QStringLiteral("[%1 %2]").arg(QLatin1String(what), where);
   });
@@ -692,7 +696,6 @@ TEST_F(UpdateDownload, TheRecordNotesOnTheDiskWhatTheLastPutLeft) {
   archive();
   page.bOvwAll = true;
   script.identity.serial = QStringLiteral("S0001");
-  const QString base = page.updFolderGet();
   durableObserverSet([&](DurableStep step, const QString& path) {
     if (step != DurableStep::FileSynced || !path.endsWith(QLatin1String("/device.txt"))) return;
     script.commands << QStringLiteral("[note synced]");
@@ -717,8 +720,7 @@ TEST_F(UpdateDownload, TheRecordNotesOnTheDiskWhatTheLastPutLeft) {
       QStringList{"[note synced]", "format *"} + puts + QStringList{"[note synced]", "[xmpack1024 1 0]"};
   EXPECT_EQ(sent, expected) << script.commands.join(QLatin1Char('\n')).toStdString();
   const QByteArray note =
-      fileContent(base + QStringLiteral("/tcalibcopy/dev_") + QString::fromLatin1(QByteArray("S0001").toHex()) +
-                  QStringLiteral("/device.txt"));
+      fileContent(serialFolder() + QStringLiteral("/device.txt"));
   EXPECT_FALSE(note.contains("putstarted=")) << note.toStdString();
   EXPECT_TRUE(note.contains(QStringLiteral("\nputfailed=300 %1 ").arg(kT + 1).toLatin1())) << note.toStdString();
   EXPECT_EQ(boxes().size(), 1);
@@ -732,8 +734,7 @@ TEST_F(UpdateDownload, ARecordThatCannotBeWrittenIsTold) {
   archive();
   page.bOvwAll = true;
   script.identity.serial = QStringLiteral("S0001");
-  const QString record = page.updFolderGet() + QStringLiteral("/tcalibcopy/dev_") +
-                         QString::fromLatin1(QByteArray("S0001").toHex()) + QStringLiteral("/device.txt");
+  const QString record = serialFolder() + QStringLiteral("/device.txt");
   // Once the copy is kept, its record can be written no more: where the
   // record is written first stands a folder.
   durableObserverSet([&](DurableStep step, const QString& path) {
@@ -830,8 +831,7 @@ TEST_F(UpdateDownload, WhatTheDeviceHoldsAfterAReconnectIsKeptBeforeThePutGoesOv
   archive();
   page.bOvwAll = true;
   script.identity.serial = QStringLiteral("S0001");
-  const QString folder =
-      page.updFolderGet() + QStringLiteral("/tcalibcopy/dev_") + QString::fromLatin1(QByteArray("S0001").toHex());
+  const QString folder = serialFolder();
   const QByteArray calib(300, 'k');
   const QString listed = calibListing({line("TCALIB.BIN", 300, kT)});
   struct Case {
@@ -915,8 +915,7 @@ TEST_F(UpdateDownload, ACopyThatCannotBeRemovedIsToldWithWhatToRemove) {
   archive();
   page.bOvwAll = true;
   script.identity.serial = QStringLiteral("S0001");
-  const QString folder =
-      page.updFolderGet() + QStringLiteral("/tcalibcopy/dev_") + QString::fromLatin1(QByteArray("S0001").toHex());
+  const QString folder = serialFolder();
   const QString copy = folder + QStringLiteral("/tcalib.bin");
   calibratedDevice();
   script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
@@ -1393,8 +1392,7 @@ TEST_F(UpdateDownload, WhatTheLastWholeReadingShowedIsToldAndWhatAPutLeftIsNoted
   archive();
   page.bOvwAll = true;
   script.identity.serial = QStringLiteral("S0001");
-  const QString folder =
-      page.updFolderGet() + QStringLiteral("/tcalibcopy/dev_") + QString::fromLatin1(QByteArray("S0001").toHex());
+  const QString folder = serialFolder();
   const QByteArray calib(300, 'k');
   const QString listed = calibListing({line("TCALIB.BIN", 300, kT)});
   const QString none = calibListing({});
@@ -1442,8 +1440,7 @@ TEST_F(UpdateDownload, AFormatAnsweredWithANumberNoOneGivesIsNotToldAsFormattedN
   archive();
   page.bOvwAll = true;
   script.identity.serial = QStringLiteral("S0001");
-  const QString folder =
-      page.updFolderGet() + QStringLiteral("/tcalibcopy/dev_") + QString::fromLatin1(QByteArray("S0001").toHex());
+  const QString folder = serialFolder();
   const QString listed = calibListing({line("TCALIB.BIN", 300, kT)});
   for (const int code : {20000, 8000, 4000}) {
     SCOPED_TRACE(code);
