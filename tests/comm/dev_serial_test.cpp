@@ -323,11 +323,11 @@ TEST_F(SerialDevTest, AnswerLaterThanOneReadTimeOutIsStillReceived) {
   for (int round = 0; round < 3; ++round) {
     std::uint8_t req[12];
     makeRequest(req);
+    auto t0 = Clock::now();  // before the device can have the request
     ASSERT_TRUE(dev->CommDevCmdTxCmd(req, sizeof(req)));
     std::uint8_t ans[72] = {};
-    auto t0 = Clock::now();
     ASSERT_TRUE(dev->CommDevCmdRxCmd(ans, sizeof(ans))) << "round " << round;
-    EXPECT_GE(msSince(t0), 1100);
+    EXPECT_GE(msSince(t0), 1190);
     devsim::Answer a;
     ASSERT_TRUE(devsim::decodeAnswer(ans, sizeof(ans), a));
     EXPECT_TRUE(a.checksumOk);

@@ -94,6 +94,9 @@ TEST(ServerBounds, WatchdogEndsTheServerOfAKilledClientLeavingNothing) {
   Child client(srvtest::programPath("client_helper"), {});
   ASSERT_EQ(client.cmd("start"), "0");
   const pid_t pid = static_cast<pid_t>(std::stoul(client.cmd("serverpid")));
+  // The client's last records are those of the open: the silence begins
+  // after this, however long this thread is held up before the kill.
+  const auto t0 = Clock::now();
   ASSERT_EQ(client.cmd("open 2 0 " + addr), "0");
   // Watch the comm block from outside.
   _APIShrMemAllocatedS* v = _APIShrMem________Alloc(R7ZZ_SRVCLI_COMM_SHM_SIZE, R7ZZ_SHM_SERVER_COMM);
@@ -101,13 +104,12 @@ TEST(ServerBounds, WatchdogEndsTheServerOfAKilledClientLeavingNothing) {
   const auto* comm = static_cast<const R7ZZSrvCliCommU*>(_APIShrMem______UserGet(v));
   EXPECT_EQ(comm->sBlk.sImage.uAlarms, 0u);
   client.kill9();
-  const auto t0 = Clock::now();
   if (!srvtest::waitGone(pid, static_cast<int>(R7ZZ_TMO_CLIENT_ALIVE_MS + 2 * t4kvrtest::loadSlackMs()))) {
     kill(pid, SIGKILL);  // not left running after the test
     FAIL() << "the watchdog did not end the server";
   }
   const long ms = msSince(t0);
-  EXPECT_GE(ms, 9000);
+  EXPECT_GE(ms, R7ZZ_TMO_CLIENT_ALIVE_MS - 10);
   EXPECT_LT(ms, R7ZZ_TMO_CLIENT_ALIVE_MS + t4kvrtest::loadSlackMs());
   EXPECT_EQ(comm->sBlk.sImage.uAlarms, 0x0FFFFFFFu);
   _APIShrMem_________Free(v);
