@@ -245,12 +245,19 @@ bool r7zzServerG_CmdWaits(std::uint32_t uCode) { return waitKind(uCode) != kNoWa
 int r7zzServerG_ServeClientCommands(R7ZZSrvCliCommU* pComm) {
   int taken = 0;
   bool bAvailChanged = false;
+  // The silence the watchdog judges ends at this reading, taken before the
+  // ring is looked at: a ring found empty afterwards proves that no record
+  // came up to it. Read after the look, a server held up between the two
+  // (a busy machine) would count its own hold-up as the client's silence
+  // while the client's records wait in the ring.
+  const std::uint32_t uBeforeLook = nowMs();
   while (taken < static_cast<int>(R7ZZSERVE_CMDS_PER_TICK)) {
     R7ZZCliToSrvCmdS cmd{};
     std::uint32_t ticket = 0;
     if (!take(pComm, cmd, ticket)) {
-      if (taken == 0 && static_cast<std::uint32_t>(nowMs() - g_uAlive.load()) > R7ZZ_TMO_CLIENT_ALIVE_MS)
-        watchdog(pComm);
+      // Signed: the start may set the stamp just after this call's reading.
+      const std::int32_t silentMs = static_cast<std::int32_t>(uBeforeLook - g_uAlive.load());
+      if (taken == 0 && silentMs > static_cast<std::int32_t>(R7ZZ_TMO_CLIENT_ALIVE_MS)) watchdog(pComm);
       break;
     }
     g_uAlive.store(nowMs());

@@ -9,7 +9,9 @@
 // taken, ignored codes included, refreshes the alive time stamp; a tick that
 // finds the ring empty more than 10 000 ms after the last record runs the
 // watchdog: the lost-link alarm 0x0FFFFFFF goes into comm +704 and the
-// process ends with exit code 0.
+// process ends with exit code 0. The tick reads the clock before it looks
+// at the ring, so a server held up (a busy machine) while records come in
+// takes them, not its own hold-up for its clients' silence.
 //
 // Indexes in client records are outside input: channel, set, kind, row,
 // item, pin, step and angle index, byte index and set count are bounded

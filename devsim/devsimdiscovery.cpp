@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -283,7 +284,10 @@ struct DiscoveryResponder::Impl {
            root == "QuorvexDeviceConfigError" || root == "QuorvexDeviceRecoveryAck";
   }
 
-  void handle(const std::string& bytes, const sockaddr_in& from, const std::string& interface, unsigned ifindex) {
+  // arrivedMs: when the datagram arrived (the kernel's stamp; 0: not known),
+  // not when this thread came to read it.
+  void handle(const std::string& bytes, const sockaddr_in& from, const std::string& interface, unsigned ifindex,
+              int64_t arrivedMs) {
     std::lock_guard<std::mutex> lock(mutex);
     const std::string text(bytes.c_str());
     const std::string root = discoveryRoot(text);
@@ -291,7 +295,7 @@ struct DiscoveryResponder::Impl {
     if (toGroup && answerRoot(root)) return;
     requestInterface = ifindex;
     DiscoveryDatagram entry;
-    entry.timeMs = wallClockMs();
+    entry.timeMs = arrivedMs != 0 ? arrivedMs : wallClockMs();
     entry.received = true;
     entry.peer = sockaddrText(from);
     entry.interface = interface;
@@ -341,7 +345,13 @@ struct DiscoveryResponder::Impl {
       if (n < 0) continue;
       std::string interface;
       unsigned ifindex = 0;
+      int64_t arrivedMs = 0;
       for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMP) {
+          timeval tv;
+          std::memcpy(&tv, CMSG_DATA(c), sizeof(tv));
+          arrivedMs = static_cast<int64_t>(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
+        }
         if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
           in_pktinfo info;
           std::memcpy(&info, CMSG_DATA(c), sizeof(info));
@@ -350,7 +360,7 @@ struct DiscoveryResponder::Impl {
           if (::if_indextoname(static_cast<unsigned>(info.ipi_ifindex), name) != nullptr) interface = name;
         }
       }
-      handle(std::string(buf, static_cast<std::size_t>(n)), from, interface, ifindex);
+      handle(std::string(buf, static_cast<std::size_t>(n)), from, interface, ifindex, arrivedMs);
     }
   }
 };
@@ -377,6 +387,7 @@ bool DiscoveryResponder::start(const std::vector<std::string>& interfaces, uint1
   const int one = 1, zero = 0;
   ::setsockopt(impl_->sock, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
   ::setsockopt(impl_->sock, IPPROTO_IP, IP_PKTINFO, &one, sizeof(one));
+  ::setsockopt(impl_->sock, SOL_SOCKET, SO_TIMESTAMP, &one, sizeof(one));
   // Only the memberships of this socket count, not those of other sockets
   // of the system (another responder on another interface, say).
   ::setsockopt(impl_->sock, IPPROTO_IP, IP_MULTICAST_ALL, &zero, sizeof(zero));

@@ -88,7 +88,7 @@ const char* discoveryFaultNames();
 
 // One datagram the responder received or sent.
 struct DiscoveryDatagram {
-  int64_t timeMs = 0;     // wall clock, ms since the epoch
+  int64_t timeMs = 0;     // wall clock, ms since the epoch (received: when it arrived)
   bool received = true;   // false: sent by the responder
   std::string peer;       // "ADDR:PORT" of the program's socket
   std::string interface;  // received: the interface it arrived on

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,7 +35,10 @@ TEST(EthernetDevSlow, SilentAddressFailsAfterFourTries) {
     connect(c, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
     fillers.push_back(c);
   }
-  usleep(100000);
+  // The queue is full once a filler's connection is made.
+  std::vector<pollfd> pfds;
+  for (int c : fillers) pfds.push_back({c, POLLOUT, 0});
+  ASSERT_GT(poll(pfds.data(), pfds.size(), t4kvrtest::scaledWaitMs(5000)), 0) << "no filler got through";
 
   std::uint8_t a[4];
   std::memcpy(a, &sa.sin_addr.s_addr, 4);
@@ -45,7 +49,7 @@ TEST(EthernetDevSlow, SilentAddressFailsAfterFourTries) {
   EXPECT_EQ(dev.CommDevOpen(), 0);
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_GE(ms, 7900);
-  EXPECT_LT(ms, 10000);
+  EXPECT_LT(ms, 8000 + t4kvrtest::loadSlackMs());
   EXPECT_FALSE(dev.CommDevIsOpened());
   EXPECT_EQ(dev.CommDevGetLastCommError(), static_cast<std::uint32_t>(ETIMEDOUT));
   for (int c : fillers) close(c);

@@ -8,6 +8,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sched.h>
+#include <linux/sock_diag.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "dev_testutil.h"
 #include "devsim.h"
 #include "ethernetdev.h"
+#include "r7zztiming.h"
 #include "testclock.h"
 #include "testenv.h"
 
@@ -70,6 +72,17 @@ class EthernetDevTest : public ::testing::Test {
   Addr addr{};
   devsim::Simulator sim;
 };
+
+// Waits until at least n bytes are waiting in a TCP socket.
+bool bytesWaiting(int sock, int n) {
+  const auto end = Clock::now() + std::chrono::milliseconds(t4kvrtest::scaledWaitMs(5000));
+  for (;;) {
+    int have = 0;
+    if (ioctl(sock, FIONREAD, &have) == 0 && have >= n) return true;
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
 
 }  // namespace
 
@@ -174,12 +187,15 @@ TEST_F(EthernetDevTest, SilentDeviceFailsTheReceiveAtItsDeadline) {
   std::uint8_t req[12];
   makeRequest(req);
   ASSERT_TRUE(dev->CommDevCmdTxCmd(req, sizeof(req)));
+  ASSERT_EQ(dev->EthernetDevRec()->uRxTimeOut, 470u);
   std::uint8_t ans[72];
   auto t0 = Clock::now();
   EXPECT_EQ(dev->CommDevReceiveBlock(ans, sizeof(ans)), 0);
   long ms = msSince(t0);
   EXPECT_GE(ms, 469);
-  EXPECT_LT(ms, 470 + 150);
+  // It ends: the deadline is the record's (above); the bound only leaves a
+  // loaded machine its time.
+  EXPECT_LT(ms, 470 + t4kvrtest::loadSlackMs());
 }
 
 TEST_F(EthernetDevTest, ZeroTimeOutReceivesNothingAndLeavesTheData) {
@@ -187,8 +203,7 @@ TEST_F(EthernetDevTest, ZeroTimeOutReceivesNothingAndLeavesTheData) {
   std::uint8_t req[12];
   makeRequest(req);
   ASSERT_EQ(dev->CommDevSendBlock(req, sizeof(req)), 12);
-  ASSERT_TRUE(sim.waitForRequests(1, 2000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(bytesWaiting(dev->EthernetDevTcpSocket(), 72)) << "the answer is there";
   dev->CommDevSetTimeOut(0, 0, 0, 0, 0);
   std::uint8_t ans[72];
   EXPECT_EQ(dev->CommDevReceiveBlock(ans, sizeof(ans)), 0);
@@ -201,8 +216,7 @@ TEST_F(EthernetDevTest, QueueClearDropsWhatWaits) {
   std::uint8_t req[12];
   makeRequest(req);
   ASSERT_EQ(dev->CommDevSendBlock(req, sizeof(req)), 12);
-  ASSERT_TRUE(sim.waitForRequests(1, 2000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(bytesWaiting(dev->EthernetDevTcpSocket(), 72)) << "the answer is there";
   EXPECT_TRUE(dev->CommDevUpdateComm());  // clears the receive side
   dev->CommDevSetTimeOut(0, 0, 50, 0, 0);
   std::uint8_t ans[72];
@@ -273,7 +287,9 @@ TEST(EthernetDevConnect, RefusedConnectionIsAFailure) {
   EXPECT_EQ(dev.CommDevOpen(), 0);
   long ms = msSince(t0);
   EXPECT_GE(ms, 2900);  // retried, with a pause after every failed try
-  EXPECT_LT(ms, 6000);
+  // Refused at once each time: tries that each sat out their connect wait
+  // would take this long.
+  EXPECT_LT(ms, static_cast<long>(R7ZZ_ETH_CONNECT_TRIES * (R7ZZ_TMO_ETH_CONNECT_WAIT_MS + R7ZZ_TIM_ETH_CONNECT_PAUSE_MS)));
   EXPECT_FALSE(dev.CommDevIsOpened());
   EXPECT_EQ(dev.CommDevGetState(), COMMCODE_CLOSED);
   EXPECT_EQ(dev.EthernetDevRec()->iSocket[0], -1);
@@ -322,11 +338,24 @@ void sendFrom(const char* fromAddr, const std::string& payload) {
   close(s);
 }
 
-// Waits until the UDP socket has something to read.
-void settle(int sock) {
-  for (int i = 0; i < 200; ++i) {
-    int n = 0;
-    if (ioctl(sock, FIONREAD, &n) == 0 && n > 0) return;
+// The memory the kernel holds for the datagrams waiting in a socket.
+std::uint32_t queuedMemory(int sock) {
+  std::uint32_t mem[SK_MEMINFO_VARS] = {};
+  socklen_t len = sizeof mem;
+  if (getsockopt(sock, SOL_SOCKET, SO_MEMINFO, mem, &len) != 0) return 0;
+  return mem[SK_MEMINFO_RMEM_ALLOC];
+}
+
+// Sends as sendFrom and waits until the datagram waits in the process's UDP
+// socket: on loopback it may get there after sendto has returned.
+void sendArrived(const char* fromAddr, const std::string& payload) {
+  const int sock = _EthernetDevT::EthernetDevUdpSocket();
+  ASSERT_GE(sock, 0);
+  const std::uint32_t before = queuedMemory(sock);
+  sendFrom(fromAddr, payload);
+  const auto end = Clock::now() + std::chrono::milliseconds(t4kvrtest::scaledWaitMs(5000));
+  while (queuedMemory(sock) <= before) {
+    ASSERT_LT(Clock::now(), end) << "the datagram \"" << payload << "\" did not arrive";
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
@@ -349,10 +378,8 @@ TEST(EthernetDevUdp, DatagramsForAnotherDeviceAreKeptForIt) {
     ASSERT_GE(sock, 0);
     EXPECT_EQ(devA.registryCommDevName(0, ETHERNET_REG_COUNT), 2);
 
-    sendFrom("127.0.0.3", "for-B");
-    sendFrom("127.0.0.2", "for-A");
-    settle(sock);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    sendArrived("127.0.0.3", "for-B");
+    sendArrived("127.0.0.2", "for-A");
     char buf[64] = {};
     std::uint16_t len = sizeof(buf);
     ASSERT_TRUE(devA.CommDevCmdRxUDPCmd(buf, &len));
@@ -363,10 +390,8 @@ TEST(EthernetDevUdp, DatagramsForAnotherDeviceAreKeptForIt) {
     EXPECT_EQ(std::string(buf, len), "for-B");
 
     // A stranger's datagram is dropped; a flush drops everything waiting.
-    sendFrom("127.0.0.9", "nobody");
-    sendFrom("127.0.0.2", "flushed");
-    settle(sock);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    sendArrived("127.0.0.9", "nobody");
+    sendArrived("127.0.0.2", "flushed");
     devA.CommDevCmdFlushUDPCmd();
     len = sizeof(buf);
     ASSERT_TRUE(devA.CommDevCmdRxUDPCmd(buf, &len));
@@ -390,8 +415,7 @@ TEST(EthernetDevUdp, AFullQueueKeepsTheNewestSeventeen) {
     _EthernetDevT devB(b, false, &ok, 1);
     ASSERT_EQ(devA.CommDevOpen(ETHERNET_OPEN_UDP, false), 1);
     ASSERT_EQ(devB.CommDevOpen(ETHERNET_OPEN_UDP, false), 1);
-    for (int i = 0; i < 33; ++i) sendFrom("127.0.0.3", "d" + std::to_string(100 + i));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 33; ++i) sendArrived("127.0.0.3", "d" + std::to_string(100 + i));
     char buf[1024];
     // Each receive of A looks at most 32 datagrams.
     std::uint16_t len = sizeof(buf);
@@ -408,8 +432,7 @@ TEST(EthernetDevUdp, AFullQueueKeepsTheNewestSeventeen) {
     for (int i = 16; i < 33; ++i) expected += "d" + std::to_string(100 + i);
     EXPECT_EQ(std::string(buf, len), expected);
     // Kept datagrams that do not fit stay for the next receive.
-    for (int i = 0; i < 3; ++i) sendFrom("127.0.0.3", "x" + std::to_string(i));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 3; ++i) sendArrived("127.0.0.3", "x" + std::to_string(i));
     len = sizeof(buf);
     ASSERT_TRUE(devA.CommDevCmdRxUDPCmd(buf, &len));
     len = 5;  // room for two of the three
@@ -445,8 +468,7 @@ TEST(EthernetDevUdp, TcpAndUdpOpenJoinsTheProcessSocket) {
     EXPECT_EQ(devB.EthernetDevUdpKey(), devB.EthernetDevTcpSocket());
     EXPECT_EQ(devA.registryCommDevName(0, ETHERNET_REG_COUNT), 2);
 
-    sendFrom("127.0.0.3", "hello-B");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    sendArrived("127.0.0.3", "hello-B");
     char buf[64];
     std::uint16_t len = sizeof(buf);
     ASSERT_TRUE(devB.CommDevCmdRxUDPCmd(buf, &len));

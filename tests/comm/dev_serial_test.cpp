@@ -206,7 +206,7 @@ TEST_F(SerialDevTest, MissingPortFailsAfterItsTriesAndCreatesNothing) {
   EXPECT_EQ(dev.CommDevOpen(), 0);
   long ms = msSince(t0);
   EXPECT_GE(ms, 900);
-  EXPECT_LT(ms, 2000);
+  EXPECT_LT(ms, 1000 + t4kvrtest::loadSlackMs());
   EXPECT_EQ(dev.CommDevGetLastCommError(), static_cast<std::uint32_t>(ENOENT));
   EXPECT_EQ(dev.CommDevGetLastCommError(), 0u);  // read clears it
   EXPECT_FALSE(dev.CommDevIsOpened());
@@ -305,26 +305,29 @@ TEST_F(SerialDevTest, SilentDeviceFailsTheReceiveAfterFourReadTimeOuts) {
   long ms = msSince(t0);
   EXPECT_GE(ms, 4 * 117);
   // Bounded (the margin is for a loaded machine, not for a fifth wait).
-  EXPECT_LT(ms, 4 * 118 + 5000);
+  EXPECT_LT(ms, 4 * 118 + t4kvrtest::loadSlackMs());
   // The command form reports the failure.
   ASSERT_TRUE(dev->CommDevCmdTxCmd(req, sizeof(req)));
   EXPECT_FALSE(dev->CommDevCmdRxCmd(ans, sizeof(ans)));
 }
 
-// A device that answers later than one read time-out (118 ms) but within
-// the four reads is still heard, on every exchange.
+// A device that answers later than one read time-out but within the four
+// reads is still heard, on every exchange. The read time-out is made about
+// one second (not the link's 118 ms), so that the four reads leave a
+// loaded machine's device seconds to answer in.
 TEST_F(SerialDevTest, AnswerLaterThanOneReadTimeOutIsStillReceived) {
   auto dev = openLinkLike();
-  ASSERT_TRUE(dev->CommDevCmdSetTimeOut(72, 12, false));
-  sim.injectFault({devsim::FaultKind::Delay, 150}, devsim::kFaultAlways);
+  dev->CommDevCmdPrgTimeOut(1, 3920, 0, 0);  // (80 + 3920) / 4: 1000 ms per read
+  ASSERT_TRUE(dev->CommDevCmdSetTimeOut(72, 12, true));
+  sim.injectFault({devsim::FaultKind::Delay, 1200}, devsim::kFaultAlways);
   for (int round = 0; round < 3; ++round) {
     std::uint8_t req[12];
     makeRequest(req);
+    auto t0 = Clock::now();  // before the device can have the request
     ASSERT_TRUE(dev->CommDevCmdTxCmd(req, sizeof(req)));
     std::uint8_t ans[72] = {};
-    auto t0 = Clock::now();
     ASSERT_TRUE(dev->CommDevCmdRxCmd(ans, sizeof(ans))) << "round " << round;
-    EXPECT_GE(msSince(t0), 140);
+    EXPECT_GE(msSince(t0), 1190);
     devsim::Answer a;
     ASSERT_TRUE(devsim::decodeAnswer(ans, sizeof(ans), a));
     EXPECT_TRUE(a.checksumOk);
@@ -364,8 +367,9 @@ TEST_F(SerialDevTest, ShortAnswerReturnsItsCount) {
 TEST_F(SerialDevTest, LateAnswerIsDroppedBeforeTheNextRequest) {
   auto dev = openLinkLike();
   ASSERT_TRUE(dev->CommDevCmdSetTimeOut(72, 12, false));
-  // Later than all four read calls together.
-  sim.injectFault({devsim::FaultKind::Delay, 4 * 118 + 200}, 1);
+  // Later than all four read calls together, by more than a loaded machine
+  // may make them late.
+  sim.injectFault({devsim::FaultKind::Delay, static_cast<std::uint32_t>(4 * 118 + t4kvrtest::loadSlackMs())}, 1);
   std::uint8_t req[12];
   std::uint8_t ans[72];
   makeRequest(req, 0x00100005u);  // a word the device does not know: error answer
@@ -373,7 +377,8 @@ TEST_F(SerialDevTest, LateAnswerIsDroppedBeforeTheNextRequest) {
   EXPECT_FALSE(dev->CommDevCmdRxCmd(ans, sizeof(ans)));
   // Wait until the late answer is in the port's input queue.
   const auto t0 = Clock::now();
-  while (sim.answerCount() < 1 && msSince(t0) < 10000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  while (sim.answerCount() < 1 && msSince(t0) < 4 * 118 + 2 * t4kvrtest::loadSlackMs())
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_EQ(sim.answerCount(), 1u);
   pollfd pfd{dev->SerialDevFd(), POLLIN, 0};
   ASSERT_EQ(::poll(&pfd, 1, 10000), 1) << "the late answer reached the port";
@@ -388,12 +393,15 @@ TEST_F(SerialDevTest, LateAnswerIsDroppedBeforeTheNextRequest) {
 
 TEST_F(SerialDevTest, VanishedDeviceFailsTheReceiveAtOnce) {
   auto dev = openLinkLike();
-  ASSERT_TRUE(dev->CommDevCmdSetTimeOut(1036, 12, false));
+  // Read time-outs of 10 s: a receive that waited for the line would wait
+  // that long, far beyond what a loaded machine adds to one that does not.
+  dev->CommDevCmdPrgTimeOut(1, 40000, 0, 0);  // (80 + 40000) / 4 ms per read
+  ASSERT_TRUE(dev->CommDevCmdSetTimeOut(72, 12, true));
   sim.stop();  // the master side closes: the line is hung up
   std::uint8_t ans[72];
   auto t0 = Clock::now();
   EXPECT_EQ(dev->CommDevReceiveBlock(ans, sizeof(ans)), -1);
-  EXPECT_LT(msSince(t0), 200);
+  EXPECT_LT(msSince(t0), (80 + 40000) / 4);
   EXPECT_NE(dev->CommDevGetLastCommError(), 0u);
 }
 
@@ -446,11 +454,11 @@ TEST_F(SerialDevTest, BreakAndInputChecksOnAPseudoTerminal) {
   std::uint8_t req[12];
   makeRequest(req);
   ASSERT_EQ(dev->CommDevSendBlock(req, sizeof(req)), 12);
+  // The device's answer comes in.
   bool bInput = false;
-  for (int i = 0; i < 100 && !bInput; ++i) {
-    bInput = dev->SerialDevCharsInInput();
-    if (!bInput) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  const auto t0 = Clock::now();
+  while (!(bInput = dev->SerialDevCharsInInput()) && msSince(t0) < t4kvrtest::scaledWaitMs(5000))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(bInput);
   dev->CommDevRXQueueClear();
   EXPECT_FALSE(dev->SerialDevCharsInInput());

@@ -236,6 +236,89 @@ TEST_F(DispatchTest, WatchdogAfterMoreThanTenSecondsWithoutARecord) {
   r7zzServerG_ClockSet(nullptr);
 }
 
+// The server held up (a busy machine, a debugger) at one read of its clock
+// in two ticks, for longer than the watchdog's 10 s, while its client goes on
+// posting: the record that waits in the ring proves the client alive, so the
+// watchdog must not end the server, whichever read was held up. A client that
+// posts nothing is still found silent after the hold-up. And the start's
+// second setting of the alive stamp, which may come just after the first
+// tick read the clock, is no silence either.
+namespace {
+
+enum class HoldE { kClientPosts, kClientSilent, kStampSetAfterRead };
+R7ZZSrvCliCommU* g_holdComm = nullptr;
+HoldE g_hold = HoldE::kClientPosts;
+int g_holdAtRead = 0;  // which clock read is held up (1: the first of the two ticks)
+int g_reads = 0;
+
+std::uint32_t holdingClock() {
+  if (++g_reads != g_holdAtRead) return g_now;
+  switch (g_hold) {
+    case HoldE::kClientPosts: {
+      g_now += 16000;
+      const R7ZZCliToSrvCmdS rec{150, 0, 0, 0, 0};
+      EXPECT_TRUE(r7zzSrvCli_PutCommand(g_holdComm, &rec));
+      return g_now;
+    }
+    case HoldE::kClientSilent:
+      g_now += 16000;
+      return g_now;
+    case HoldE::kStampSetAfterRead: {
+      const std::uint32_t read = g_now;
+      g_now += 1;
+      r7zzServerG_AliveSet(g_now);
+      return read;
+    }
+  }
+  return g_now;
+}
+
+}  // namespace
+
+TEST_F(DispatchTest, AServerHeldUpIsKeptAliveByTheRecordsThatWait) {
+  struct HoldRow {
+    HoldE hold;
+    int waiting;  // records in the ring before the first tick
+    int atRead;
+    bool ends;
+  };
+  const HoldRow rows[] = {
+      {HoldE::kClientPosts, 0, 1, false},      {HoldE::kClientPosts, 0, 2, false},
+      {HoldE::kClientPosts, 1, 1, false},      {HoldE::kClientPosts, 1, 2, false},
+      {HoldE::kClientPosts, 8, 9, false},      {HoldE::kClientSilent, 0, 1, true},
+      {HoldE::kClientSilent, 0, 2, true},
+      {HoldE::kStampSetAfterRead, 0, 1, false}, {HoldE::kStampSetAfterRead, 0, 2, false},
+  };
+  g_holdComm = comm.get();
+  r7zzServerG_ClockSet(holdingClock);
+  for (const HoldRow& r : rows) {
+    SCOPED_TRACE(testing::Message() << "hold " << static_cast<int>(r.hold) << ", " << r.waiting
+                                    << " waiting, held at read " << r.atRead);
+    g_now = 500000;
+    g_reads = 0;
+    g_holdAtRead = 0;
+    g_watchdogExits = 0;
+    r7zzServerG_AliveSet(g_now);
+    for (int i = 0; i < r.waiting; ++i) post(150);
+    // The last record came 9 s ago: a hold-up of 16 s goes past the 10 s.
+    g_now += 9000;
+    g_hold = r.hold;
+    g_holdAtRead = r.atRead;
+    r7zzServerG_ServeClientCommands(comm.get());
+    r7zzServerG_ServeClientCommands(comm.get());
+    ASSERT_GE(g_reads, r.atRead) << "the row holds up no read";
+    EXPECT_EQ(g_watchdogExits > 0, r.ends);
+    if (!r.ends) {
+      EXPECT_EQ(comm->sBlk.uGetIdx, comm->sBlk.uPutIdx) << "a record was left in the ring";
+    }
+    // Whatever a row leaves is taken before the next.
+    g_holdAtRead = 0;
+    while (r7zzServerG_ServeClientCommands(comm.get()) > 0) {
+    }
+  }
+  r7zzServerG_ClockSet(nullptr);
+}
+
 TEST_F(DispatchTest, DamagedRingIndexesTakeNothing) {
   post(150);
   comm->sBlk.uGetIdx = 16;

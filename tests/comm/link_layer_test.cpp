@@ -159,7 +159,7 @@ TEST_F(LinkTest, SerialReceiveFailsAfterItsFourReadTimeOuts) {
   EXPECT_EQ(r7zzProt_Rx(&err, ans, sizeof(ans)), R7ZZPROT_RES_RX_FAILED);
   long ms = msSince(t0);
   EXPECT_GE(ms, 4 * 117);
-  EXPECT_LT(ms, 4 * 118 + 5000);  // bounded; the margin is for a loaded machine
+  EXPECT_LT(ms, 4 * 118 + t4kvrtest::loadSlackMs());  // bounded; the margin is for a loaded machine
   EXPECT_EQ(r7zzProt_Rx(nullptr, ans, sizeof(ans)), R7ZZPROT_RES_RX_FAILED);  // error word optional
 }
 
@@ -311,7 +311,7 @@ TEST_F(LinkTest, EthernetReceiveFailsAfterItsDeadline) {
   EXPECT_EQ(r7zzProt_Rx(&err, ans, sizeof(ans)), R7ZZPROT_RES_RX_FAILED);
   long ms = msSince(t0);
   EXPECT_GE(ms, 469);
-  EXPECT_LT(ms, 470 + 150);
+  EXPECT_LT(ms, 470 + t4kvrtest::loadSlackMs());
   EXPECT_EQ(err, 0u);  // a time-out leaves no socket error
 }
 

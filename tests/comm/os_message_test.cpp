@@ -19,6 +19,7 @@
 #include "apimsgendpoint.h"
 #include "apithread.h"
 #include "os_helperdriver.h"
+#include "testenv.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ TEST(Message, TimeOutOnAnEmptyQueue) {
   EXPECT_EQ(_APIThreadReceivMessage(0xC001, 0xC005, &s, &v, 0, 100), 0u);
   auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
   EXPECT_GE(took, 100);
-  EXPECT_LT(took, 400);
+  EXPECT_LT(took, 100 + t4kvrtest::loadSlackMs());
   EXPECT_EQ(s, 0u);
   EXPECT_EQ(v, 0u);
   EXPECT_EQ(_APIThreadReceivMessage(0xC001, 0xC005, nullptr, nullptr, 0, 20), 0u);

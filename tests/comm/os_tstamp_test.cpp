@@ -8,6 +8,7 @@
 #include "apithread.h"
 #include "apitstamp.h"
 #include "os_helperdriver.h"
+#include "testenv.h"
 
 namespace {
 
@@ -23,32 +24,35 @@ class TickTest : public ::testing::Test {
 };
 
 TEST_F(TickTest, ElapsedIsRightAcrossTheWrap) {
+  const std::uint32_t slack = static_cast<std::uint32_t>(t4kvrtest::loadSlackMs());
   tickNear(0x100);
   const std::uint32_t el = _APITStamp_TimeEl_msGet(0xFFFFFF00u);
   EXPECT_GE(el, 512u);
-  EXPECT_LT(el, 512u + 1000u);
+  EXPECT_LT(el, 512u + slack);
 
-  tickNear(0xFFFFFFFFu - 40u);
-  const std::uint32_t start = _APITStamp_TimeTr_msGet();
+  // The start is the tick tickNear set, 40 ms before the wrap: a tick read
+  // after it may already have wrapped on a loaded machine.
+  const std::uint32_t start = 0xFFFFFFFFu - 40u;
+  tickNear(start);
   _APIThread_Thread_Sleep(100);
   const std::uint32_t now = _APITStamp_TimeTr_msGet();
   EXPECT_LT(now, start) << "the tick did not wrap";
   const std::uint32_t span = _APITStamp_TimeEl_msGet(start);
   EXPECT_GE(span, 100u);
-  EXPECT_LT(span, 2000u);
+  EXPECT_LT(span, 100u + slack);
 }
 
 TEST_F(TickTest, ATimeOutLoopEndsAcrossTheWrap) {
   // The loop every waiter of the system uses: elapsed above the limit ends it.
-  tickNear(0xFFFFFFFFu - 20u);
-  const std::uint32_t start = _APITStamp_TimeTr_msGet();
+  const std::uint32_t start = 0xFFFFFFFFu - 20u;
+  tickNear(start);
   int polls = 0;
   while (_APITStamp_TimeEl_msGet(start) <= 60u && polls < 100000) {
     _APIThread_Thread_Sleep(1);
     ++polls;
   }
   EXPECT_GT(_APITStamp_TimeEl_msGet(start), 60u);
-  EXPECT_LT(_APITStamp_TimeEl_msGet(start), 2000u);
+  EXPECT_LT(_APITStamp_TimeEl_msGet(start), 60u + static_cast<std::uint32_t>(t4kvrtest::loadSlackMs()));
 }
 
 TEST_F(TickTest, OffsetIsExportedToProcessesStartedLater) {
@@ -57,7 +61,7 @@ TEST_F(TickTest, OffsetIsExportedToProcessesStartedLater) {
   ostest::Helper h;
   const std::uint32_t mine = _APITStamp_TimeTr_msGet();
   const std::uint32_t theirs = static_cast<std::uint32_t>(std::stoul(h.cmd("tick")));
-  EXPECT_LT(theirs - mine, 2000u) << mine << " vs " << theirs;
+  EXPECT_LT(theirs - mine, static_cast<std::uint32_t>(t4kvrtest::loadSlackMs())) << mine << " vs " << theirs;
 }
 
 TEST(TickOffset, IsReadFromTheEnvironmentAtFirstUse) {
@@ -67,7 +71,7 @@ TEST(TickOffset, IsReadFromTheEnvironmentAtFirstUse) {
   unsetenv("T4KVR_TICK_OFFSET");
   const std::uint32_t mine = _APITStamp_TimeTr_msGet() - _APITStamp_TickOffsetGet();
   const std::uint32_t theirs = static_cast<std::uint32_t>(std::stoul(h.cmd("tick")));
-  EXPECT_LT(theirs - 0x80000000u - mine, 2000u);
+  EXPECT_LT(theirs - 0x80000000u - mine, static_cast<std::uint32_t>(t4kvrtest::loadSlackMs()));
 }
 
 TEST(DateTime, TextsHaveTheirFixedFormat) {

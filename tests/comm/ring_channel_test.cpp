@@ -9,6 +9,8 @@
 
 #include "r7zzsrvcli.h"
 #include "ring_fixture.h"
+#include "r7zztiming.h"
+#include "testenv.h"
 
 namespace {
 
@@ -44,12 +46,14 @@ TEST_F(Ring, EmptyRingTakesNothingAndKeepsTheIndexes) {
 }
 
 TEST_F(Ring, FifteenWaitAtMostAndTheSixteenthIsRefusedAfter100ms) {
+  const auto t15 = Clock::now();
   for (std::uint32_t i = 1; i <= 15; ++i) {
     const R7ZZCliToSrvCmdS r = rec(i);
-    const auto t0 = Clock::now();
     ASSERT_TRUE(r7zzSrvCli_PutCommand(comm, &r)) << "record " << i;
-    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(100)) << "a free slot is taken at once";
   }
+  // A free slot is taken at once: fifteen puts that each waited for room
+  // would take fifteen waits of 100 ms.
+  EXPECT_LT(Clock::now() - t15, 15 * std::chrono::milliseconds(R7ZZ_TMO_RING_PUT_RETRY_MS));
   EXPECT_EQ(comm->sBlk.uPutIdx, 15u);
   EXPECT_EQ(comm->sBlk.uGetIdx, 0u);
 
@@ -59,7 +63,7 @@ TEST_F(Ring, FifteenWaitAtMostAndTheSixteenthIsRefusedAfter100ms) {
   EXPECT_FALSE(r7zzSrvCli_PutCommand(comm, &extra));
   const auto took = Clock::now() - t0;
   EXPECT_GE(took, std::chrono::milliseconds(99));
-  EXPECT_LT(took, std::chrono::milliseconds(2000));
+  EXPECT_LT(took, std::chrono::milliseconds(100 + t4kvrtest::loadSlackMs()));
   EXPECT_EQ(snapshot(), before) << "a refused put changes nothing";
 
   R7ZZCliToSrvCmdS out{};
@@ -140,9 +144,11 @@ TEST_F(Ring, WithoutMutexHandleNothingIsTouched) {
 TEST_F(Ring, MissingBlockOrRecordIsRefused) {
   const R7ZZCliToSrvCmdS r = rec(5);
   R7ZZCliToSrvCmdS out{};
+  // No block: no retry. Fifty puts that each waited for room would take
+  // fifty waits of 100 ms.
   const auto t0 = Clock::now();
-  EXPECT_FALSE(r7zzSrvCli_PutCommand(nullptr, &r));
-  EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(50)) << "no block: no retry";
+  for (int i = 0; i < 50; ++i) EXPECT_FALSE(r7zzSrvCli_PutCommand(nullptr, &r));
+  EXPECT_LT(Clock::now() - t0, 50 * std::chrono::milliseconds(R7ZZ_TMO_RING_PUT_RETRY_MS));
   EXPECT_FALSE(r7zzSrvCli_GetCommand(nullptr, &out));
   EXPECT_FALSE(r7zzSrvCli_PutCommand(comm, nullptr));
   EXPECT_FALSE(r7zzSrvCli_GetCommand(comm, nullptr));

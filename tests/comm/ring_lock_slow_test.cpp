@@ -10,11 +10,15 @@
 #include "r7zzsrvcli.h"
 #include "ring_child.h"
 #include "ring_fixture.h"
+#include "r7zztiming.h"
+#include "testenv.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using ringtest::RingChild;
+
+const int kHoldMs = static_cast<int>(R7ZZ_TMO_MUTEX_WAIT_MS + t4kvrtest::loadSlackMs());
 
 class RingLocked : public ringtest::RingFixture {
  protected:
@@ -25,7 +29,9 @@ class RingLocked : public ringtest::RingFixture {
     const R7ZZCliToSrvCmdS a{1, 2, 3, 4, 5}, b{6, 7, 8, 9, 10};
     ASSERT_TRUE(r7zzSrvCli_PutCommand(comm, &a));
     ASSERT_TRUE(r7zzSrvCli_PutCommand(comm, &b));
-    holder = std::make_unique<RingChild>(std::vector<std::string>{"hold", "11000"});
+    // Held well past the lock wait, so that a test held up on a loaded
+    // machine still finds the lock taken for the whole of its wait.
+    holder = std::make_unique<RingChild>(std::vector<std::string>{"hold", std::to_string(kHoldMs)});
     ASSERT_TRUE(holder->started());
     ASSERT_EQ(holder->readLine(), "held");
     before.assign(comm->bfRaw, comm->bfRaw + sizeof(R7ZZSrvCliCommU));
@@ -47,7 +53,7 @@ TEST_F(RingLocked, PutGivesUpAfterTheLockWait) {
   EXPECT_FALSE(r7zzSrvCli_PutCommand(comm, &r));
   const auto took = Clock::now() - t0;
   EXPECT_GE(took, std::chrono::milliseconds(9900));
-  EXPECT_LT(took, std::chrono::milliseconds(13000));
+  EXPECT_LT(took, std::chrono::milliseconds(R7ZZ_TMO_MUTEX_WAIT_MS + t4kvrtest::loadSlackMs()));
   EXPECT_TRUE(unchanged());
 }
 
@@ -57,11 +63,11 @@ TEST_F(RingLocked, TakeGivesUpAfterTheLockWait) {
   EXPECT_FALSE(r7zzSrvCli_GetCommand(comm, &out));
   const auto took = Clock::now() - t0;
   EXPECT_GE(took, std::chrono::milliseconds(9900));
-  EXPECT_LT(took, std::chrono::milliseconds(13000));
+  EXPECT_LT(took, std::chrono::milliseconds(R7ZZ_TMO_MUTEX_WAIT_MS + t4kvrtest::loadSlackMs()));
   EXPECT_EQ(out.uCmnd, 0u);
   EXPECT_TRUE(unchanged());
   // Once the other process lets go, the waiting record is there.
-  EXPECT_EQ(holder->readLine(4000), "released");
+  EXPECT_EQ(holder->readLine(kHoldMs), "released");
   ASSERT_TRUE(r7zzSrvCli_GetCommand(comm, &out));
   EXPECT_EQ(out.uCmnd, 1u);
 }

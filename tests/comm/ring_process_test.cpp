@@ -11,6 +11,7 @@
 #include "r7zzsrvcli.h"
 #include "ring_child.h"
 #include "ring_fixture.h"
+#include "testenv.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST_F(RingProcess, OtherProcessTakesFifteenInOrderAfterTheSixteenthWasRefused) 
   EXPECT_FALSE(r7zzSrvCli_PutCommand(comm, &extra));
   const auto took = Clock::now() - t0;
   EXPECT_GE(took, std::chrono::milliseconds(99));
-  EXPECT_LT(took, std::chrono::milliseconds(2000));
+  EXPECT_LT(took, std::chrono::milliseconds(100 + t4kvrtest::loadSlackMs()));
 
   RingChild child({"take", "16", "300"});
   ASSERT_TRUE(child.started());

@@ -20,6 +20,13 @@ using namespace std::chrono_literals;
 
 // --- The callback, driven call by call -----------------------------------------
 
+// Holds this process's ms tick at `at`: the repetition's 100-ms rule then
+// never ends a callback's runs because a loaded machine held the thread up
+// between them, so they show the 100-run rule alone.
+void holdTickAt(std::uint32_t at) {
+  _APITStamp_TickOffsetSet(_APITStamp_TickOffsetGet() + (at - _APITStamp_TimeTr_msGet()));
+}
+
 // Runs of the tick per callback number, and what the tick does on each run.
 struct TickLog {
   std::uint32_t uCallback = 0;               // number of the callback being driven
@@ -27,11 +34,19 @@ struct TickLog {
   std::uint32_t uAdvanceMsPerRun = 0;         // moves the ms tick on each run
   int iSetPeriodOnRun = 0;                    // in callback 2: register uNewPeriod on this run
   std::uint32_t uNewPeriod = 0;
+  bool bHoldTick = false;  // the ms tick stands still from each callback's first run
+  std::uint32_t uHeldAt = 0;
 };
 TickLog* gLog = nullptr;
 
 void drivenTick() {
   const int n = ++gLog->runs[gLog->uCallback];
+  if (gLog->bHoldTick) {
+    if (n == 1)
+      gLog->uHeldAt = _APITStamp_TimeTr_msGet();
+    else
+      holdTickAt(gLog->uHeldAt);
+  }
   if (gLog->uAdvanceMsPerRun)
     _APITStamp_TickOffsetSet(_APITStamp_TickOffsetGet() + gLog->uAdvanceMsPerRun);
   if (gLog->uCallback == 2 && gLog->iSetPeriodOnRun == n) ZRQTimerThread_RegisTim(gLog->uNewPeriod);
@@ -50,6 +65,7 @@ class TimerCallback : public ::testing::Test {
     sMMTimerInfo.bRunning = 0;
     ZRQTimerThread_RegisTic(nullptr);
     gLog = nullptr;
+    _APITStamp_TickOffsetSet(0);
   }
   void setUp(std::uint32_t uInterval, std::uint32_t uTickPeriod, ZRQTimerThread_TickFnT pf = drivenTick) {
     uZRQTime_TIMER_INTERVAL = uInterval;
@@ -110,6 +126,7 @@ TEST_F(TimerCallback, DividerRunsTheTickOnTheExpectedCallbacks) {
 
 TEST_F(TimerCallback, PeriodZeroRunsOnceFirstThenRepeatsHundredTimes) {
   setUp(16, 0);
+  log.bHoldTick = true;
   drive(4);
   EXPECT_EQ(log.runs[1], 1) << "the very first tick runs once";
   EXPECT_EQ(log.runs[2], 100);
@@ -160,13 +177,17 @@ struct LiveLog {
   std::mutex mtx;
   std::map<std::uint32_t, int> runsBySeq;  // callback number of the timer -> runs
   std::atomic<int> total{0};
+  std::uint32_t uHeldAt = 0;  // the ms tick held from each callback's first run
 };
 LiveLog* gLive = nullptr;
 
 void liveTick() {
   {
     std::lock_guard<std::mutex> lk(gLive->mtx);
-    ++gLive->runsBySeq[wAPITMltMd__Tic__SeqGet()];
+    if (++gLive->runsBySeq[wAPITMltMd__Tic__SeqGet()] == 1)
+      gLive->uHeldAt = _APITStamp_TimeTr_msGet();
+    else
+      holdTickAt(gLive->uHeldAt);
   }
   ++gLive->total;
 }
@@ -177,6 +198,7 @@ class TimerThread : public ::testing::Test {
   void TearDown() override {
     ZRQTimerThread__Destroy(true);
     gLive = nullptr;
+    _APITStamp_TickOffsetSet(0);
   }
   bool startTimer(std::uint32_t uInterval, std::uint32_t uTickPeriod) {
     uZRQTime_TIMER_INTERVAL = uInterval;

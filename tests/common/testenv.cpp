@@ -217,4 +217,6 @@ int scaledWaitMs(int ms) {
   return ms > 0 && ms < 0x7FFFFFFF / scale ? ms * scale : ms;
 }
 
+long loadSlackMs() { return scaledWaitMs(5000); }
+
 }  // namespace t4kvrtest

@@ -50,4 +50,11 @@ bool waitNoIpcObjects(int timeoutMs, std::vector<std::string>* left = nullptr);
 // slower). A bound only stops a stuck test; a test never waits it out.
 int scaledWaitMs(int ms);
 
+// The slack an upper bound on a time taken leaves for a loaded machine,
+// where a test's threads may wait seconds for a core: 5 s, scaled as above.
+// Such a bound tells a call that ends at its time from one that waits out
+// another, far longer time or never ends; it proves no speed (a benchmark
+// does).
+long loadSlackMs();
+
 }  // namespace t4kvrtest

@@ -14,6 +14,7 @@
 #include "rawlink.h"
 #include "simfixture.h"
 #include "testclock.h"
+#include "testenv.h"
 
 using namespace devsim;
 using devsimtest::RawLink;
@@ -339,21 +340,35 @@ TEST_F(BootTcp, PowerCycleWaitsItsWindowForTheProgram) {
   sim.console().setActive(true);
 
   // Nobody asks: the firmware starts after the window.
+  const auto t0 = Clock::now();
   sim.bootLoader().powerCycle();
   EXPECT_FALSE(sim.console().active()) << "the restart ends the console";
   EXPECT_TRUE(sim.bootLoader().active());
-  const auto t0 = Clock::now();
-  while (sim.bootLoader().active() && msSince(t0) < 3000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  while (sim.bootLoader().active() && msSince(t0) < t4kvrtest::scaledWaitMs(5000))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(sim.bootLoader().active());
-  EXPECT_GE(msSince(t0), 100);
+  EXPECT_GE(msSince(t0), s.windowMs);
 
-  // A SYNC within the window keeps the boot loader.
-  sim.bootLoader().powerCycle();
+  // A SYNC within the window keeps the boot loader. A try in which this
+  // thread could not send it within the window (a loaded machine) proves
+  // nothing: the SYNC then finds the firmware, which answers no frame.
   const std::vector<uint8_t> f = request(SYNC, 2);
-  ASSERT_TRUE(client->send(f.data(), f.size()));
-  Frame a;
-  ASSERT_TRUE(readFrame(*client, a));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int tries = 0;; ++tries) {
+    ASSERT_LT(tries, 20) << "never a SYNC sent within the window";
+    const auto t1 = Clock::now();
+    sim.bootLoader().powerCycle();
+    ASSERT_TRUE(client->send(f.data(), f.size()));
+    const bool inWindow = msSince(t1) < s.windowMs;
+    Frame a;
+    const bool answered = readFrame(*client, a, inWindow ? t4kvrtest::scaledWaitMs(5000) : s.windowMs);
+    if (inWindow) {
+      ASSERT_TRUE(answered);
+      break;
+    }
+    if (answered) break;
+  }
+  // Past the window.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2 * s.windowMs));
   EXPECT_TRUE(sim.bootLoader().active());
   sim.bootLoader().leave();
   EXPECT_FALSE(sim.bootLoader().active());

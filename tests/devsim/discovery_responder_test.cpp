@@ -55,7 +55,9 @@ class Asker {
     ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&g), sizeof(g));
   }
   // The next answer within timeoutMs ("" on time-out) and its source port.
-  std::string answer(int timeoutMs = 1000, int* sourcePort = nullptr) {
+  // The default waits for an answer that is to come; a look for one that
+  // must not come gives its own short time.
+  std::string answer(int timeoutMs = t4kvrtest::scaledWaitMs(5000), int* sourcePort = nullptr) {
     pollfd p{fd_, POLLIN, 0};
     if (::poll(&p, 1, timeoutMs) <= 0) return std::string();
     char buf[2048];
@@ -65,9 +67,16 @@ class Asker {
     if (sourcePort != nullptr) *sourcePort = ntohs(from.sin_port);
     return n < 0 ? std::string() : std::string(buf, static_cast<std::size_t>(n));
   }
-  std::vector<std::string> answers(int timeoutMs = 200) {
+  // The answers that come: `expected` of them waited for as answer() waits,
+  // then any further one that comes within quietMs of the last.
+  std::vector<std::string> answers(std::size_t expected, int quietMs = 200) {
     std::vector<std::string> out;
-    for (std::string a = answer(timeoutMs); !a.empty(); a = answer(timeoutMs)) out.push_back(a);
+    while (out.size() < expected) {
+      std::string a = answer();
+      if (a.empty()) return out;
+      out.push_back(a);
+    }
+    for (std::string a = answer(quietMs); !a.empty(); a = answer(quietMs)) out.push_back(a);
     return out;
   }
 
@@ -101,7 +110,7 @@ TEST_F(Responder, AScanIsAnsweredWithA512ByteDatagramToTheAskingSocket) {
   start({dev("T4K0000001", "00:1a:2b:3c:4d:5e", "192.168.1.10")});
   pc.send(datagram("QuorvexDiscoveryScan"));
   int port = 0;
-  const std::string a = pc.answer(1000, &port);
+  const std::string a = pc.answer(t4kvrtest::scaledWaitMs(5000), &port);
   EXPECT_EQ(port, devsim::kDiscoveryPort);
   EXPECT_EQ(a, datagram("QuorvexDiscoveryScanAnswer", {{"DeviceType", "T4kVR"},
                                                        {"ProtVer", "1.0"},
@@ -117,22 +126,22 @@ TEST_F(Responder, AScanIsAnsweredWithA512ByteDatagramToTheAskingSocket) {
 TEST_F(Responder, ADetectedDeviceIsQuietUntilTheNextDiscovery) {
   start({dev("T4K0000001", "00:1a:2b:3c:4d:01", "192.168.1.10"), dev("T4K0000002", "00:1a:2b:3c:4d:02", "192.168.1.11")});
   pc.send(datagram("QuorvexDiscoveryScan"));
-  EXPECT_EQ(pc.answers().size(), 2u);
+  EXPECT_EQ(pc.answers(2).size(), 2u);
   pc.send(datagram("QuorvexDiscoveryDetected", {{"SerialCode", "T4K0000001"}}));
-  ASSERT_TRUE(r.waitForReceived("QuorvexDiscoveryDetected", 1, 1000));
+  ASSERT_TRUE(r.waitForReceived("QuorvexDiscoveryDetected", 1, t4kvrtest::scaledWaitMs(5000)));
   EXPECT_TRUE(r.detected(0));
   pc.send(datagram("QuorvexDiscoveryScan"));
-  auto again = pc.answers();
+  auto again = pc.answers(1);
   ASSERT_EQ(again.size(), 1u);
   EXPECT_EQ(discoveryValue(again[0], "SerialCode"), "T4K0000002");
   // A device with answer-every-scan ignores Detected; Enter starts anew.
   r.setFault(0, DiscoveryFault::AnswerEveryScan);
   pc.send(datagram("QuorvexDiscoveryScan"));
-  EXPECT_EQ(pc.answers().size(), 2u);
+  EXPECT_EQ(pc.answers(2).size(), 2u);
   r.clearFaults();
   pc.send(datagram("QuorvexDiscoveryEnter"));
   pc.send(datagram("QuorvexDiscoveryScan"));
-  EXPECT_EQ(pc.answers().size(), 2u);
+  EXPECT_EQ(pc.answers(2).size(), 2u);
 }
 
 TEST_F(Responder, AStaticConfigurationIsTakenAndConfirmed) {
@@ -234,7 +243,7 @@ TEST_F(Responder, FaultsChangeTheAnswersAsNamed) {
     r.setFault(0, c.fault);
     r.setFault(0, DiscoveryFault::AnswerEveryScan);
     pc.send(*c.request);
-    c.check(pc.answer(c.fault == DiscoveryFault::Silence ? 300 : 1000));
+    c.check(c.fault == DiscoveryFault::Silence ? pc.answer(300) : pc.answer());
   }
 }
 

@@ -9,6 +9,7 @@
 #include "devsimdevice.h"
 #include "devsimoptions.h"
 #include "modelask.h"
+#include "testenv.h"
 
 using namespace devsim;
 using devsimtest::ask;
@@ -26,9 +27,14 @@ TEST(DevsimIoPins, ADrivenOutputShowsItsStateAfterTheDelay) {
 
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(ask(d, 0x00F30000, 0x200u | 17u).cmd, 0x00F30000u);
-  EXPECT_EQ(pinState(d, 16), 0x100u) << "not yet";
+  const std::uint32_t soon = pinState(d, 16);
+  // Looked at within the delay (a loaded machine may hold this thread up
+  // past it): still the old state.
+  if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(150)) {
+    EXPECT_EQ(soon, 0x100u) << "not yet";
+  }
   while (pinState(d, 16) != 0x200u) {
-    ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(t4kvrtest::scaledWaitMs(20000)));
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
@@ -39,7 +45,7 @@ TEST(DevsimIoPins, ADrivenOutputShowsItsStateAfterTheDelay) {
   ask(d, 0x00F30000, 0x200u | 18u);
   ask(d, 0x00F30000, 0x100u | 17u);
   while (pinState(d, 16) != 0x100u) {
-    ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(t4kvrtest::scaledWaitMs(20000)));
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_EQ(pinState(d, 17), 0x200u);

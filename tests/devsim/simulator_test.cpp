@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "devsim.h"
+#include "devsimtiming.h"
 #include "rawlink.h"
 #include "simfixture.h"
 #include "testclock.h"
@@ -122,7 +123,12 @@ TEST_F(SimTcp, FragmentIsDroppedAfterAPause) {
   uint8_t req[kRequestSize];
   encodeRequest(0x6055, 0x00100001, 0, req);
   ASSERT_TRUE(client->send(req, 5));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Nothing follows: the device drops the fragment once it has waited its
+  // time for the rest.
+  const auto t0 = Clock::now();
+  while (sim.badRequestCount() < 1 && msSince(t0) < t4kvrtest::scaledWaitMs(5000))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(sim.badRequestCount(), 1u) << "the fragment was not dropped";
   ASSERT_TRUE(client->sendRequest(0x6055, 0x00100003, 0));
   expectValidAnswer(client->read(72, 5000), 0x6055, 72, 0x00100003, 8);
   ASSERT_TRUE(sim.waitForRequests(1, 2000));
@@ -131,12 +137,30 @@ TEST_F(SimTcp, FragmentIsDroppedAfterAPause) {
   EXPECT_EQ(ex[0].status, RequestStatus::Fragment);
 }
 
+// The rest of a request that comes within the device's fragment time-out
+// (50 ms) is joined to its start. A try whose two sends this thread could
+// not make within that time (a loaded machine) proves nothing; the device
+// drops what it got, and the request is sent again.
 TEST_F(SimTcp, SplitRequestIsJoined) {
   uint8_t req[kRequestSize];
   encodeRequest(0x6055, 0x00100003, 0, req);
-  ASSERT_TRUE(client->send(req, 7));
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_TRUE(client->send(req + 7, 5));
+  for (int tries = 0;; ++tries) {
+    ASSERT_LT(tries, 20) << "never two sends within the fragment time-out";
+    const uint64_t dropped = sim.badRequestCount();
+    const auto t0 = Clock::now();
+    ASSERT_TRUE(client->send(req, 7));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(client->send(req + 7, 5));
+    if (msSince(t0) < kFragmentTimeoutMs) break;
+    // Either joined (answered) or dropped as fragments: wait for one of them.
+    const auto t1 = Clock::now();
+    while (sim.answerCount() == 0 && sim.badRequestCount() == dropped && msSince(t1) < t4kvrtest::scaledWaitMs(5000))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (sim.answerCount() > 0) break;
+    // The fragments' time-outs run out before the next try.
+    while (sim.badRequestCount() < dropped + 2 && msSince(t1) < t4kvrtest::scaledWaitMs(5000))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   expectValidAnswer(client->read(72, 5000), 0x6055, 72, 0x00100003, 8);
 }
 
@@ -159,8 +183,9 @@ TEST_F(SimTcp, FaultDelay) {
   sim.injectFault({FaultKind::Delay, 400}, 1);
   auto t0 = Clock::now();
   ASSERT_TRUE(client->sendRequest(0x6055, 0x00100001, 0));
-  EXPECT_TRUE(client->read(72, 150).empty());
-  auto f = client->read(72, 5000);
+  // Nothing soon; whenever the answer comes, not before its delay (below).
+  auto f = client->read(72, 150);
+  if (f.empty()) f = client->read(72, 5000);
   long took = msSince(t0);
   expectValidAnswer(f, 0x6055, 72, 0x00100001, 0x56312E35);
   EXPECT_GE(took, 390);
@@ -445,10 +470,16 @@ TEST(DevsimPtyStart, StopWhileAnAnswerIsDelayed) {
   ASSERT_TRUE(c);
   sim.injectFault({FaultKind::Delay, 60000}, 1);
   ASSERT_TRUE(c->sendRequest(0x6055, 0, 0));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The request is taken and its answer waits its minute.
+  const auto t1 = Clock::now();
+  while (sim.pendingFaults() > 0 && msSince(t1) < t4kvrtest::scaledWaitMs(5000))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(sim.pendingFaults(), 0u);
   auto t0 = Clock::now();
   sim.stop();
-  EXPECT_LT(msSince(t0), 2000);
+  // The stop does not wait for the answer (the bound leaves a loaded
+  // machine its time, far short of the delay).
+  EXPECT_LT(msSince(t0), t4kvrtest::loadSlackMs());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "t4kzzloader.h"
 #include "t4kzzloaderbackend.h"
 #include "t4kzzloaderdevice.h"
+#include "t4kzzloadertiming.h"
 #include "testclock.h"
 #include "testenv.h"
 
@@ -211,7 +212,7 @@ TEST_P(LoaderDevice, DamagedOrMissingAnswersEndTheCallWithinItsTimeOut) {
     unsigned char type = 0;
     const auto t0 = Clock::now();
     EXPECT_EQ(r7zzloader___GetType(1, &type), c.result);
-    EXPECT_LT(msSince(t0), 6000);
+    EXPECT_LT(msSince(t0), T4KZZ_TMO_ANSWER_MS + t4kvrtest::loadSlackMs());
     // The next request is answered as ever.
     EXPECT_EQ(r7zzloader___GetType(1, &type), 0);
     EXPECT_EQ(type, 0xFE);
@@ -242,7 +243,7 @@ TEST_P(LoaderDevice, AbortFromAnotherThreadEndsTheRunningCallAndTheRun) {
   r7zzloader_BootAbort();
   worker.join();
   EXPECT_EQ(result.load(), R7ZZLOADER_ERR_ABORTED);
-  EXPECT_LT(msSince(t0) - abortedAt.load(), 2000);
+  EXPECT_LT(msSince(t0) - abortedAt.load(), t4kvrtest::loadSlackMs());
   EXPECT_LT(sim.bootLoader().commandCount(), before + 3 * 1024);
 
   // The run stays aborted, but it still leaves the boot loader and closes.
@@ -260,7 +261,7 @@ TEST_P(LoaderDevice, WaitResetCatchesAPowerCycleOrEndsWithNoReset) {
   const auto t0 = Clock::now();
   EXPECT_EQ(r7zzloader_WaitReset(300), R7ZZLOADER_ERR_NORESET);
   EXPECT_GE(msSince(t0), 290);
-  EXPECT_LT(msSince(t0), 5000);
+  EXPECT_LT(msSince(t0), 300 + t4kvrtest::loadSlackMs());
 
   // Switched off and on: the boot loader answers within its window.
   sim.bootLoader().powerCycle();
@@ -277,7 +278,7 @@ TEST_P(LoaderDevice, WaitResetCatchesAPowerCycleOrEndsWithNoReset) {
   const auto t1 = Clock::now();
   EXPECT_EQ(r7zzloader_WaitReset(20000), R7ZZLOADER_ERR_ABORTED);
   aborter.join();
-  EXPECT_LT(msSince(t1), 5000);
+  EXPECT_LT(msSince(t1), 50 + t4kvrtest::loadSlackMs());
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, LoaderDevice, ::testing::Values(Medium::Pty, Medium::Tcp),
@@ -303,7 +304,7 @@ TEST(LoaderLink, ALinkThatCannotBeOpenedAndCallsWithoutOne) {
   R7ZZLoader_LnkDescrS tcp{R7ZZLOADER_LNK_ETHERNET, 0, {std::uint8_t(a), std::uint8_t(b), std::uint8_t(c), std::uint8_t(d)}};
   const auto t0 = Clock::now();
   EXPECT_EQ(r7zzloader__OpenLink(&tcp), R7ZZLOADER_ERR_LINK);
-  EXPECT_LT(msSince(t0), 2000);
+  EXPECT_LT(msSince(t0), T4KZZ_TMO_TCP_CONNECT_MS) << "refused at once, not after the connect wait";
 
   // Nothing open: every request says so; leaving and closing are harmless.
   EXPECT_EQ(r7zzloader_WaitReset(100), R7ZZLOADER_ERR_LINK);

@@ -50,10 +50,10 @@ TEST(ServerBounds, StartOfAServerThatNeverAnswersGivesThreeAfterTheBound) {
   ASSERT_TRUE(srvtest::copyProgram("fakesrv_helper", dir, "t4kvrserver"));
   Child client(dir + "/client_helper", {}, {"T4KVR_FAKESRV=silent"});
   const auto t0 = Clock::now();
-  EXPECT_EQ(client.cmd("start", 30000), "3");
+  EXPECT_EQ(client.cmd("start", t4kvrtest::scaledWaitMs(30000)), "3");
   const long ms = msSince(t0);
   EXPECT_GE(ms, 9500);
-  EXPECT_LT(ms, 14000);
+  EXPECT_LT(ms, R7ZZ_TMO_SERVER_START_HANDSHAKE_MS + t4kvrtest::loadSlackMs());
   EXPECT_EQ(processesRunning(dir + "/t4kvrserver"), 0);
   client.send("exit");
   client.waitExit(5000);
@@ -70,10 +70,10 @@ TEST(ServerBounds, StopThatIsNeverAcknowledgedGivesFiveAndEndsTheServer) {
   ASSERT_EQ(client.cmd("start"), "0");
   EXPECT_EQ(processesRunning(dir + "/t4kvrserver"), 1);
   const auto t0 = Clock::now();
-  EXPECT_EQ(client.cmd("stop", 30000), "5");
+  EXPECT_EQ(client.cmd("stop", t4kvrtest::scaledWaitMs(30000)), "5");
   const long ms = msSince(t0);
   EXPECT_GE(ms, 9500);
-  EXPECT_LT(ms, 14000);
+  EXPECT_LT(ms, R7ZZ_TMO_SERVER_STOP_HANDSHAKE_MS + t4kvrtest::loadSlackMs());
   EXPECT_EQ(processesRunning(dir + "/t4kvrserver"), 0);
   EXPECT_EQ(client.cmd("local"), "0");
   client.send("exit");
@@ -94,6 +94,9 @@ TEST(ServerBounds, WatchdogEndsTheServerOfAKilledClientLeavingNothing) {
   Child client(srvtest::programPath("client_helper"), {});
   ASSERT_EQ(client.cmd("start"), "0");
   const pid_t pid = static_cast<pid_t>(std::stoul(client.cmd("serverpid")));
+  // The client's last records are those of the open: the silence begins
+  // after this, however long this thread is held up before the kill.
+  const auto t0 = Clock::now();
   ASSERT_EQ(client.cmd("open 2 0 " + addr), "0");
   // Watch the comm block from outside.
   _APIShrMemAllocatedS* v = _APIShrMem________Alloc(R7ZZ_SRVCLI_COMM_SHM_SIZE, R7ZZ_SHM_SERVER_COMM);
@@ -101,14 +104,13 @@ TEST(ServerBounds, WatchdogEndsTheServerOfAKilledClientLeavingNothing) {
   const auto* comm = static_cast<const R7ZZSrvCliCommU*>(_APIShrMem______UserGet(v));
   EXPECT_EQ(comm->sBlk.sImage.uAlarms, 0u);
   client.kill9();
-  const auto t0 = Clock::now();
-  if (!srvtest::waitGone(pid, 20000)) {
+  if (!srvtest::waitGone(pid, static_cast<int>(R7ZZ_TMO_CLIENT_ALIVE_MS + 2 * t4kvrtest::loadSlackMs()))) {
     kill(pid, SIGKILL);  // not left running after the test
     FAIL() << "the watchdog did not end the server";
   }
   const long ms = msSince(t0);
-  EXPECT_GE(ms, 9000);
-  EXPECT_LT(ms, 14000);
+  EXPECT_GE(ms, R7ZZ_TMO_CLIENT_ALIVE_MS - 10);
+  EXPECT_LT(ms, R7ZZ_TMO_CLIENT_ALIVE_MS + t4kvrtest::loadSlackMs());
   EXPECT_EQ(comm->sBlk.sImage.uAlarms, 0x0FFFFFFFu);
   _APIShrMem_________Free(v);
   std::vector<std::string> left;
@@ -169,12 +171,12 @@ TEST(ServerBounds, AFullRingOfAServerThatStaysHeldUpGivesTwentyAtTheTimeOut) {
   EXPECT_EQ(r7zzServerI_Command(36, 0, 99, 0, 0), 20u);
   long ms = msSince(t0);
   EXPECT_GE(ms, static_cast<long>(R7ZZ_TMO_CMD_DONE_MS) - early);
-  EXPECT_LT(ms, 2 * static_cast<long>(R7ZZ_TMO_CMD_DONE_MS));
+  EXPECT_LT(ms, static_cast<long>(R7ZZ_TMO_CMD_DONE_MS) + t4kvrtest::loadSlackMs());
   t0 = Clock::now();
   EXPECT_EQ(r7zzServerI_Request(28), 20u);
   ms = msSince(t0);
   EXPECT_GE(ms, static_cast<long>(R7ZZ_TMO_REQUEST_MS) - early);
-  EXPECT_LT(ms, 2 * static_cast<long>(R7ZZ_TMO_REQUEST_MS));
+  EXPECT_LT(ms, static_cast<long>(R7ZZ_TMO_REQUEST_MS) + t4kvrtest::loadSlackMs());
   kill(pid, SIGCONT);
   EXPECT_EQ(r7zzServerI_Request(28), 0u) << "the server empties the ring again";
   EXPECT_EQ(r7zzServerI_Stop(false, true), 0u);

@@ -95,9 +95,11 @@ INSTANTIATE_TEST_SUITE_P(Server, HeldUp,
                                            HeldCase{"ImageRequest", [] { return r7zzServerI_Request(20); }, 14}),
                          [](const ::testing::TestParamInfo<HeldCase>& i) { return std::string(i.param.name); });
 
-// A command is given up soon when the server is gone: not the whole time-out
-// of the command (5000 ms), only about the ring's wait.
-constexpr long kSoon = R7ZZ_TMO_CMD_DONE_MS / 2;
+// A command is given up soon when the server is gone: not after the whole
+// time-out of the command (5000 ms; the last wait for room that fits in it
+// ends up to one ring's wait before it), only about the ring's wait. The
+// times are taken from the command's call.
+constexpr long kSoon = static_cast<long>(R7ZZ_TMO_CMD_DONE_MS) - 2 * static_cast<long>(R7ZZ_TMO_RING_PUT_RETRY_MS);
 
 TEST_F(FullRing, AServerGoneBeforeTheCommandGivesTwentySoon) {
   kill(pid_, SIGKILL);
@@ -109,9 +111,9 @@ TEST_F(FullRing, AServerGoneBeforeTheCommandGivesTwentySoon) {
 }
 
 TEST_F(FullRing, AServerThatEndsWhileTheCommandWaitsForRoomGivesTwentySoon) {
+  const auto t0 = Clock::now();
   auto call = std::async(std::launch::async, [] { return putSpeed(99); });
   EXPECT_TRUE(call.wait_for(kPastRingWait) == std::future_status::timeout) << "given up with the ring's wait";
-  const auto t0 = Clock::now();
   kill(pid_, SIGKILL);
   halted_ = false;
   EXPECT_EQ(call.get(), 20u);

@@ -15,6 +15,7 @@
 #include "devsimdevice.h"
 #include "devsimulator.h"
 #include "r7zzserveri.h"
+#include "r7zztiming.h"
 #include "srvtest.h"
 #include "testenv.h"
 
@@ -125,7 +126,10 @@ TEST_P(LinkSession, ParameterExchangeAndStoreChangeTheDevice) {
   ASSERT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_OPERATIVE, 10000), 0u);
   const auto t0 = Clock::now();
   EXPECT_EQ(r7zzServerI_Command(36, 0, 1777, 0, 0), 0u);
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count(), 500)
+  // A command that waited for its completion would time out: it is not sent
+  // before the store.
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count(),
+            static_cast<long>(R7ZZ_TMO_CMD_DONE_MS))
       << "an exchange returns once queued";
   EXPECT_EQ(dev_->field("RpmDefault", dev_->programmingSet()), 1500u) << "not sent before the store";
   dev_->clearJournal();
@@ -167,7 +171,8 @@ TEST_P(LinkSession, CloseTakesTheLinkDownAndStopEndsTheServer) {
   const R7ZZSrvCliCommU* comm = r7zzServerI_CommBlockGet();
   const auto t0 = Clock::now();
   while (comm->sBlk.sLnkDescr.eType != 0 &&
-         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count() < 3000) {
+         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count() <
+             t4kvrtest::scaledWaitMs(10000)) {
     r7zzServerI_KeepAlive();
     usleep(1000);
   }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 
+#include "r7zztiming.h"
 #include "srvtest.h"
 
 namespace {
@@ -53,7 +54,8 @@ TEST_P(StartFail, StartGivesThreeQuicklyAndLeavesNothing) {
   const auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(client.cmd("start"), "3");
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-  EXPECT_LT(ms, 3000) << "a start that cannot work does not wait out its bound";
+  EXPECT_LT(ms, static_cast<long>(R7ZZ_TMO_SERVER_START_HANDSHAKE_MS))
+      << "a start that cannot work does not wait out its bound";
   EXPECT_EQ(client.cmd("local"), "0");
   EXPECT_EQ(client.cmd("info"), "none") << "a failed start detaches";
   EXPECT_EQ(client.cmd("req 0"), "20");

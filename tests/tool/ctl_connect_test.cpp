@@ -25,6 +25,7 @@
 #include "r7zzoplog.h"
 #include "r7zzserveri.h"
 #include "r7zzsettings.h"
+#include "r7zztiming.h"
 #include "settingsxml.h"
 #include "testenv.h"
 
@@ -413,7 +414,9 @@ TEST_F(ConnectTest, DownloadThatTheDeviceRefusesIsAnError) {
   QElapsedTimer t;
   t.start();
   d->ConnectDeviceDownload();
-  EXPECT_LT(t.elapsed(), 5000);
+  // At once: a download that timed out would have waited the link mode's
+  // time-out alone.
+  EXPECT_LT(t.elapsed(), static_cast<qint64>(R7ZZ_TMO_LINK_MODE_MS));
   EXPECT_FALSE(d->connected);
   EXPECT_EQ(takeBoxes(), QStringList({"4|ST_CONNECTION_ERROR|14"}));
   EXPECT_EQ(d->count("importParamsXml:/data/sets/line3.xml"), 1);

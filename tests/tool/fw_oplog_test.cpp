@@ -68,8 +68,11 @@ TEST_F(OpLogTest, EachOperationWritesTheNextFreeSlot) {
   EXPECT_EQ(m0.captured(1), "ConnectOn START eMode = 1");
   EXPECT_EQ(format.match(lines[1]).captured(1), "ConnectOn END eErr = 0");
   EXPECT_EQ(lines[2], "");
+  // The time of the write: between the test's start (in whole seconds, as
+  // the line has it) and now.
   const QDateTime stamp = QDateTime::fromString(lines[0].left(19), "dd.MM.yyyy hh:mm:ss");
-  EXPECT_LE(qAbs(stamp.secsTo(QDateTime::currentDateTime())), 5);
+  EXPECT_GE(stamp, now.addMSecs(-now.time().msec()));
+  EXPECT_LE(stamp, QDateTime::currentDateTime());
 
   QFile second(slot(1));
   ASSERT_TRUE(second.open(QIODevice::ReadOnly));

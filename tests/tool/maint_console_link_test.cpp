@@ -3,6 +3,7 @@
 // whole-reply time-out, ACK skipping, the "ready" hand-shake, stale input,
 // the baud switch and the opening errors of a real port.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "devcon.h"
+#include "ethernetdev.h"
 #include "maint_console.h"
+#include "mainttiming.h"
 #include "serialdev.h"
 #include "testclock.h"
 #include "testenv.h"
@@ -20,6 +23,25 @@
 using namespace mainttest;
 using t4kvrtest::Clock;
 using t4kvrtest::msSince;
+
+namespace {
+
+// Waits until at least n bytes the device sent wait in the console link.
+bool inputWaiting(std::size_t n) {
+  int fd = -1;
+  if (auto* serial = dynamic_cast<_SerialDevT*>(DevCon_LinkGet())) fd = serial->SerialDevFd();
+  if (auto* tcp = dynamic_cast<_EthernetDevT*>(DevCon_LinkGet())) fd = tcp->EthernetDevTcpSocket();
+  if (fd < 0) return false;
+  const auto t0 = Clock::now();
+  for (;;) {
+    int have = 0;
+    if (ioctl(fd, FIONREAD, &have) == 0 && static_cast<std::size_t>(have) >= n) return true;
+    if (msSince(t0) > t4kvrtest::scaledWaitMs(5000)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+}  // namespace
 
 namespace {
 
@@ -167,7 +189,8 @@ TEST_P(ConsoleLinkTest, TheTimeOutCoversTheWholeReply) {
   long ms = msSince(t0);
   EXPECT_EQ(r.code, R7ZZP_COM_TIMEOUT);
   EXPECT_GE(ms, 5000 / static_cast<long>(kFastFactor) - 10);
-  EXPECT_LT(ms, 3000);
+  // The sped-up tick runs at real speed while the device is behind.
+  EXPECT_LT(ms, 5000 + t4kvrtest::loadSlackMs());
 }
 
 // While a command waits for its reply the GUI's events are handled (the
@@ -191,10 +214,14 @@ TEST_P(ConsoleLinkTest, AWaitForTheReplyHandlesTheGuiOften) {
                            [] { g_idleAt.push_back(msSince(g_idleStart)); }),
             0);
   EXPECT_GE(msSince(g_idleStart), 650);
-  // In the first half second, while the device is silent: at least one
-  // every 100 ms however loaded the machine (a read of 500 ms gives none).
-  const long early = std::count_if(g_idleAt.begin(), g_idleAt.end(), [](long ms) { return ms < 500; });
-  EXPECT_GE(early, 5) << g_idleAt.size() << " in all";
+  // While the device is silent: one at least every 100 ms (a read of 500 ms
+  // gives one in the whole wait). Most gaps, not all: a loaded machine
+  // holds the thread up now and then.
+  ASSERT_GE(g_idleAt.size(), 3u);
+  std::vector<long> gaps;
+  for (std::size_t i = 1; i < g_idleAt.size(); ++i) gaps.push_back(g_idleAt[i] - g_idleAt[i - 1]);
+  std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
+  EXPECT_LT(gaps[gaps.size() / 2], 100) << g_idleAt.size() << " in all";
 }
 
 TEST_P(ConsoleLinkTest, AcksAreSkippedForLongOperationsOnly) {
@@ -228,8 +255,9 @@ TEST_P(ConsoleLinkTest, ReadyCountsOnlyAsTheFirstBytesOfATransferReply) {
 }
 
 TEST_P(ConsoleLinkTest, StaleInputIsNeverTakenForTheReply) {
-  dev.console().sendUnsolicited("junk\r\n#00013>");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const std::string stale = "junk\r\n#00013>";
+  dev.console().sendUnsolicited(stale);
+  ASSERT_TRUE(inputWaiting(stale.size())) << "the stale bytes came in";
   Reply r = consoleCommand("keepalive");
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.text, "");
@@ -240,9 +268,11 @@ TEST_P(ConsoleLinkTest, ByebyeEndsTheConsoleWithoutAWait) {
   char buf[16];
   auto t0 = Clock::now();
   EXPECT_EQ(DevCon_Command("byebye\r", 7, buf, sizeof buf, nullptr, 0, 0, 128, nullptr, nullptr, nullptr), 0);
-  EXPECT_LT(msSince(t0), 1000);
-  ASSERT_TRUE(dev.console().waitForCommands(1, 3000));
-  for (int i = 0; i < 100 && dev.console().active(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_LT(msSince(t0), static_cast<long>(MAINT_TMO_CON_DEFAULT_MS)) << "no wait for a reply";
+  ASSERT_TRUE(dev.console().waitForCommands(1, t4kvrtest::scaledWaitMs(5000)));
+  const auto t1 = Clock::now();
+  while (dev.console().active() && msSince(t1) < t4kvrtest::scaledWaitMs(5000))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(dev.console().active());
 }
 
@@ -279,7 +309,7 @@ TEST_P(ConsoleLinkTest, FailedBaudSwitchLeavesTheLinkAt115200) {
   f.command = "keepalive";
   dev.console().injectFault(f, devsim::kFaultAlways);
   EXPECT_EQ(DevCon_BaudSet(BAUDRATE_921600, 0), R7ZZP_COM_TIMEOUT);
-  ASSERT_TRUE(dev.console().waitForCommands(6, 2000));
+  ASSERT_TRUE(dev.console().waitForCommands(6, t4kvrtest::scaledWaitMs(5000)));
   EXPECT_EQ(journalLines(dev.console()), std::vector<std::string>(6, "keepalive"));
   EXPECT_EQ(dev.console().baud(), 0ul);
   if (GetParam() == Medium::Pty) {

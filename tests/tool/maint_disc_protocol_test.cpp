@@ -9,7 +9,9 @@
 #include "ethdisc.h"
 #include "ethdiscxml.h"
 #include "maint_disc_support.h"
+#include "mainttiming.h"
 #include "r7zzethdeviceinfo.h"
+#include "testenv.h"
 
 static const bool kNet = discnet::enter(discnet::Topology::LoopbackAndVeth);
 
@@ -315,7 +317,8 @@ TEST_F(Protocol, AnIncompleteConfirmationIsWaitedForOnlyThreeTimes) {
   rig.onLo.setFault(0, DiscoveryFault::ConfigOkNoSubnet);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(configure("T4K0000001", 0, {192, 168, 1, 20}), ETHDISC_NOT_CONFIRMED);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - start,
+            std::chrono::milliseconds(3 * EthDiscWaitMs(MAINT_TMO_DISC_CONFIG_ANSWER_MS) + t4kvrtest::loadSlackMs()));
   EXPECT_LE(received(rig.onLo, "QuorvexDeviceConfig").size(), 3u);
 }
 
@@ -381,10 +384,13 @@ TEST_F(Protocol, AFailedRecoveryLeavesTheFlagAlone) {
 
 TEST_F(Protocol, AdaptersWithoutAddressEndAScanQuickly) {
   Rig::adaptersOnly({{"a", "0.0.0.0", "0.0.0.0"}, {"b", "0.0.0.0", "0.0.0.0"}});
+  // Answer phases of 5 s: a scan that ran one would take that long, which a
+  // loaded machine cannot make of one that runs none.
+  EthDiscTimeScaleSet(500);
   const auto start = std::chrono::steady_clock::now();
   EthDiscScanRun();
   EXPECT_EQ(EthDiscResult(), ETHDISC_ERR_NO_DEVICE);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(EthDiscWaitMs(MAINT_TMO_DISC_SCAN_PHASE_MS)));
   Rig::adaptersOnly({});
   EthDiscScanRun();
   EXPECT_EQ(EthDiscResult(), ETHDISC_ERR_NO_ADAPTER);
@@ -399,7 +405,7 @@ TEST_F(Protocol, AResetRunSendsTheResetAndStaysOpenItsWait) {
   EXPECT_EQ(EthDiscResult(), 0);
   // 1000 ms at 30 %.
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
-  ASSERT_TRUE(rig.onLo.waitForReceived("QuorvexDeviceReset", 1, 1000));
+  ASSERT_TRUE(rig.onLo.waitForReceived("QuorvexDeviceReset", 1, t4kvrtest::scaledWaitMs(5000)));
   EXPECT_EQ(received(rig.onLo, "QuorvexDeviceReset")[0].bytes,
             disctest::datagram("QuorvexDeviceReset", {{"DeviceType", "T4kVR"}, {"DevicePID", "54"}}));
 }

@@ -9,6 +9,7 @@
 #include "ethdiscthreads.h"
 #include "ethscan.h"
 #include "maint_disc_gui.h"
+#include "testenv.h"
 
 static const bool kNet = discnet::enter(discnet::Topology::LoopbackAndVeth);
 
@@ -177,7 +178,7 @@ TEST_F(Scan, ADeviceThatNeverReportsItsAddressFailsTheRecoveryAtTheLimit) {
   EXPECT_EQ(ethDeviceRecover(*d, true), -1);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, std::chrono::milliseconds(1700));
-  EXPECT_LT(took, std::chrono::seconds(5));
+  EXPECT_LT(took, std::chrono::milliseconds(1750 + t4kvrtest::loadSlackMs()));
   EXPECT_GE(received(rig.onLo, "QuorvexDeviceRecovery").size(), 2u);
 }
 
@@ -192,7 +193,8 @@ TEST_F(Scan, TheRecoveryLimitCountsFromTheWorkersConstruction) {
   EthDiscTickSkewAdd(34000);
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(ethDiscWorkerRun(worker));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  // About one second of the 35 s was left.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000 + t4kvrtest::loadSlackMs()));
   EXPECT_EQ(worker.result, 0);
   EXPECT_FALSE(worker.ipReady);
 }

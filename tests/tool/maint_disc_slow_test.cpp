@@ -7,6 +7,7 @@
 
 #include "ethdisc.h"
 #include "maint_disc_support.h"
+#include "testenv.h"
 
 static const bool kNet = discnet::enter(discnet::Topology::Loopback);
 
@@ -31,7 +32,7 @@ TEST_F(RealTime, AScanTakesThreeAnswerPhasesOfASecond) {
   const auto took = Clock::now() - start;
   EXPECT_EQ(EthDiscScanCopyCount(), 1);
   EXPECT_GE(took, std::chrono::milliseconds(3000));
-  EXPECT_LT(took, std::chrono::milliseconds(4500));
+  EXPECT_LT(took, std::chrono::milliseconds(3000 + t4kvrtest::loadSlackMs()));
   // The Scan messages open the phases, a second apart.
   const auto scans = disctest::received(rig.onLo, "QuorvexDiscoveryScan");
   ASSERT_EQ(scans.size(), 3u);
@@ -47,7 +48,7 @@ TEST_F(RealTime, AnUnansweredConfigurationIsSentThreeTimesFiveSecondsApart) {
   EXPECT_EQ(EthDiscDeviceConfig("T4K0000001", 0, ip, mask, gw), ETHDISC_NOT_CONFIRMED);
   const auto took = Clock::now() - start;
   EXPECT_GE(took, std::chrono::milliseconds(15000));
-  EXPECT_LT(took, std::chrono::milliseconds(17000));
+  EXPECT_LT(took, std::chrono::milliseconds(15000 + t4kvrtest::loadSlackMs()));
   const auto sent = disctest::received(rig.onLo, "QuorvexDeviceConfig");
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_GE(sent[1].timeMs - sent[0].timeMs, 4990);

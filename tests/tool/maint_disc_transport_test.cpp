@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "maint_disc_support.h"
+#include "testenv.h"
 
 static const bool kNet = discnet::enter(discnet::Topology::LoopbackAndVeth);
 
@@ -137,13 +138,18 @@ TEST_F(Transport, EverySocketSendsOutOfItsOwnAdapter) {
   // Sent on pc0: it crosses the veth pair, from pc0's address.
   ASSERT_EQ(EthDiscSend(socketOf(discnet::kPcAddress), ETHDISC_PORT, scan.data(), 512), 0);
   sockaddr_in from{};
-  const std::string got = onDev0.receive(1000, &from);
+  const std::string got = onDev0.receive(t4kvrtest::scaledWaitMs(5000), &from);
   ASSERT_EQ(got.size(), 512u);
   EXPECT_EQ(got, scan);
   char text[INET_ADDRSTRLEN] = {};
   ::inet_ntop(AF_INET, &from.sin_addr, text, sizeof(text));
   EXPECT_STREQ(text, discnet::kPcAddress);
 }
+
+// The time-out of a receive that is to find a datagram: long, so that a
+// loaded machine cannot make one that returns at once look as if it had
+// waited its time-out.
+constexpr std::uint32_t kLongReceiveMs = 10000;
 
 // A device that answers the PC's first datagram with the given datagrams.
 struct Answering : Transport {
@@ -156,10 +162,10 @@ struct Answering : Transport {
     sock = socketOf("127.0.0.1");
     const std::string scan = disctest::datagram("QuorvexDiscoveryScan", {});
     ASSERT_EQ(EthDiscSend(sock, ETHDISC_PORT, scan.data(), 512), 0);
-    ASSERT_FALSE(device.receive(1000, &pc).empty());
+    ASSERT_FALSE(device.receive(t4kvrtest::scaledWaitMs(5000), &pc).empty());
     // The socket is a member of the group it sends to: its own datagram
     // comes back to it (the protocol passes over it by its contents).
-    ASSERT_EQ(EthDiscReceive(sock, out, 512, 1000), 512);
+    ASSERT_EQ(EthDiscReceive(sock, out, 512, kLongReceiveMs), 512);
     ASSERT_EQ(std::string(out, 512), scan);
   }
   RawDevice device;
@@ -172,8 +178,8 @@ TEST_F(Answering, AWaiting512ByteDatagramIsReturnedAtOnce) {
   const std::string answer = disctest::datagram("Answer", {{"DeviceType", "T4kVR"}});
   device.sendTo(pc, answer);
   const auto start = Clock::now();
-  ASSERT_EQ(EthDiscReceive(sock, out, 512, 1000), 512);
-  EXPECT_LT(msSince(start), 500);
+  ASSERT_EQ(EthDiscReceive(sock, out, 512, kLongReceiveMs), 512);
+  EXPECT_LT(msSince(start), static_cast<long>(kLongReceiveMs));
   EXPECT_EQ(std::string(out, 512), answer);
 }
 
@@ -183,7 +189,7 @@ TEST_F(Answering, ASilentSocketGivesMinusOneAfterTheTimeOut) {
   const long took = msSince(start);
   // The tick counts whole milliseconds: its 1000 may be 999 and a bit.
   EXPECT_GE(took, 999);
-  EXPECT_LT(took, 1500);
+  EXPECT_LT(took, 1000 + t4kvrtest::loadSlackMs());
 }
 
 TEST_F(Answering, AShortDatagramFollowedBySilenceIsLost) {
@@ -194,17 +200,18 @@ TEST_F(Answering, AShortDatagramFollowedBySilenceIsLost) {
 TEST_F(Answering, ShorterDatagramsAreJoinedUntil512BytesAreThere) {
   device.sendTo(pc, std::string(256, 'a'));
   device.sendTo(pc, std::string(256, 'b'));
-  ASSERT_EQ(EthDiscReceive(sock, out, 512, 1000), 512);
+  ASSERT_EQ(EthDiscReceive(sock, out, 512, kLongReceiveMs), 512);
   EXPECT_EQ(std::string(out, 512), std::string(256, 'a') + std::string(256, 'b'));
 }
 
 TEST_F(Answering, AnOversizeDatagramFailsAtOnceInsteadOfBeingCut) {
   device.sendTo(pc, std::string(600, 'x'));
-  // Let it arrive before the receive looks.
-  ::usleep(50000);
+  // It has arrived before the receive looks.
+  pollfd waiting{static_cast<int>(sock), POLLIN, 0};
+  ASSERT_EQ(::poll(&waiting, 1, t4kvrtest::scaledWaitMs(5000)), 1);
   const auto start = Clock::now();
-  EXPECT_EQ(EthDiscReceive(sock, out, 512, 1000), -1);
-  EXPECT_LT(msSince(start), 500);
+  EXPECT_EQ(EthDiscReceive(sock, out, 512, kLongReceiveMs), -1);
+  EXPECT_LT(msSince(start), static_cast<long>(kLongReceiveMs));
 }
 
 TEST_F(Answering, NoTimeOrNoRoomReadsNothing) {

@@ -154,9 +154,11 @@ TEST_P(SessionCommand, KeepaliveTimerPausesForACommandAndRestartsWithItsInterval
   QTimer* timer = rig.d->keepaliveTimer;
   timer->start(8000);
   rig.dev.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Delay, "dir", 600));
+  // Looked at from the GUI's first events within the command's wait (the
+  // device's reply comes only 600 ms later), not after a guessed time.
   int checks = 0;
   bool activeDuring = true;
-  QTimer::singleShot(150, [&] {
+  QTimer::singleShot(0, [&] {
     ++checks;
     activeDuring = timer->isActive();
   });
@@ -170,7 +172,7 @@ TEST_P(SessionCommand, KeepaliveTimerPausesForACommandAndRestartsWithItsInterval
 
   // Its own command leaves the timer alone.
   rig.dev.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Delay, "keepalive", 400));
-  QTimer::singleShot(100, [&] { activeDuring = timer->isActive(); });
+  QTimer::singleShot(0, [&] { activeDuring = timer->isActive(); });
   rig.d->filesysTimer();
   EXPECT_TRUE(activeDuring);
   EXPECT_TRUE(timer->isActive());
@@ -377,7 +379,8 @@ TEST_P(SessionCommand, PageLeftDuringACommandClosesTheSessionAfterIt) {
   rig.takeJournal();
   rig.dev.console().injectFault(consoleFault(devsim::ConsoleFaultKind::Delay, "dir", 700));
   bool linkDuring = false;
-  QTimer::singleShot(150, [&] {
+  // At the GUI's first events within the command's wait.
+  QTimer::singleShot(0, [&] {
     rig.d->filesysCheck();  // a second console action is not started
     rig.d->Home();          // leaving the page closes the session
     linkDuring = DevCon_LinkGet() != nullptr;

@@ -259,7 +259,7 @@ TEST_F(SessionOpen, CloseSendsByebyeAndClearsTheSession) {
   rig.takeJournal(2);
   filesysDisconnect(*rig.d, true);
   // "byebye" gets no reply: wait until the device has it.
-  EXPECT_TRUE(SessionRig::waitFor([this] { return !rig.dev.console().journal().empty(); }, 2000));
+  EXPECT_TRUE(SessionRig::waitFor([this] { return !rig.dev.console().journal().empty(); }));
   EXPECT_EQ(rig.takeJournal(), QStringList({"byebye"}));
   EXPECT_FALSE(rig.dev.console().active());
   EXPECT_FALSE(rig.consoleOpen());

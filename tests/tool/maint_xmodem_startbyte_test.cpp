@@ -51,8 +51,9 @@ TEST_P(RepeatedStartTest, TheDeviceReceivesItsFiles) {
     EXPECT_EQ(consoleTransfer("put " + path + " " + std::to_string(row.size) + " 0", local(row.name),
                               static_cast<long>(row.size), static_cast<long>(row.size), row.block),
               0);
-    // Far from the device's patience (60 requests, 12 s) and from the retries.
-    EXPECT_LT(msSince(t0), 5000);
+    // Before the device's patience (60 requests, 12 s) ran out.
+    const devsim::XmodemPeer::Settings xs = dev.console().xmodemSettings();
+    EXPECT_LT(msSince(t0), static_cast<long>(xs.startIntervalMs) * xs.startTries);
     // The device's verdict on the file, then the file itself.
     EXPECT_EQ(consoleCommand("").code, 0);
     const auto got = dev.console().readFile(path);

@@ -97,7 +97,7 @@ class HeaderDevice : public ::testing::Test {
 TEST_F(HeaderDevice, AlarmOfTheDeviceIsShownAndAcknowledged) {
   connectTo({"--sets", "0,1"});
   // The header update runs: the hardware type and the mode icon of set 1.
-  ASSERT_TRUE(spinUntil([this] { return !d->qModeIconPath.isEmpty(); }, 3000));
+  ASSERT_TRUE(spinUntil([this] { return !d->qModeIconPath.isEmpty(); }, 10000));
   EXPECT_EQ(d->iHwType, 1);
   EXPECT_EQ(d->qModeIconPath, ":/IMAGES/images/man/MAN_ACT10.svg");
   EXPECT_EQ(statusBar()->alarmStatus(), guStatusBar::AlarmNone);
@@ -134,7 +134,7 @@ TEST_F(HeaderDevice, LostLinkDisconnectsAndSaysSoOnce) {
     QvxMessageBox::clearRequests();
     connectedAtMessage.clear();
     connectTo({});
-    ASSERT_TRUE(spinUntil([this] { return d->iHwType != 0; }, 3000));
+    ASSERT_TRUE(spinUntil([this] { return d->iHwType != 0; }, 10000));
     const auto serverPid = static_cast<pid_t>(r7zzServerI_ServerPidGet());
     ASSERT_GT(serverPid, 0);
 
@@ -163,7 +163,7 @@ TEST_F(HeaderDevice, LostLinkDisconnectsAndSaysSoOnce) {
 
 TEST_F(HeaderDevice, ManualModeWithTheThirdSet) {
   connectTo({"--sets", "0,1,2", "--device-state", "3"});
-  ASSERT_TRUE(spinUntil([this] { return d->qModeIconPath.endsWith("AUTO_ACT10.svg"); }, 3000));
+  ASSERT_TRUE(spinUntil([this] { return d->qModeIconPath.endsWith("AUTO_ACT10.svg"); }, 10000));
 
   d->ModeSet();
   auto* page = qobject_cast<r7ktModeSelViewer*>(d->modeSelPage);
@@ -183,7 +183,7 @@ TEST_F(HeaderDevice, ManualModeWithTheThirdSet) {
   // The device works in manual mode with set 3 (id 2), and the header shows it.
   EXPECT_TRUE(spinUntil([] { return deviceStatusByte() == 0xC2; }, 5000)) << deviceStatusByte();
   EXPECT_EQ(dev->get("CurSetIndex"), "2");
-  EXPECT_TRUE(spinUntil([this] { return d->qModeIconPath.endsWith("MAN_ACT30.svg"); }, 3000));
+  EXPECT_TRUE(spinUntil([this] { return d->qModeIconPath.endsWith("MAN_ACT30.svg"); }, 10000));
 }
 
 TEST_F(HeaderDevice, NewSetInTheFirstFreePlaceIsListed) {

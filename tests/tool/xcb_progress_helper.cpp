@@ -19,6 +19,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -26,6 +28,7 @@
 #include "fwflash.h"
 #include "loader_watch.h"
 #include "maint_session.h"
+#include "mainttiming.h"
 #include "progress_watch.h"
 #include "qvxmessagebox.h"
 #include "t4kzzloaderbackend.h"
@@ -36,11 +39,17 @@ namespace {
 
 // Long enough for a loaded machine; only a dialog that never comes reaches it.
 constexpr int kOnScreenWaitMs = 10000;
+// A send held by the device must begin before the tool's sender gives up
+// waiting for the device's start: one start period short of that.
+constexpr int kSendStartWindowMs = static_cast<int>(MAINT_TMO_XM_TX_START_MS) * MAINT_XM_RETRY_MAX;
 
 // Looks, on the GUI thread, whether the dialog is on the screen as asked.
+// A question is given up after kOnScreenWaitMs (scaled), or capMs where
+// something waits for the held step no longer than that.
 class ScreenCheck {
  public:
-  explicit ScreenCheck(QProgressDialog* dialog) : dialog_(dialog) {
+  explicit ScreenCheck(QProgressDialog* dialog, int capMs = 0x7FFFFFFF)
+      : dialog_(dialog), boundMs_(std::min(t4kvrtest::scaledWaitMs(kOnScreenWaitMs), capMs)) {
     QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
     timer_.start(5);
   }
@@ -66,8 +75,7 @@ class ScreenCheck {
   bool waitSeen(const QString& label, int percent) {
     std::unique_lock<std::mutex> lock(mu_);
     ask(label, percent);
-    changed_.wait_for(lock, std::chrono::milliseconds(t4kvrtest::scaledWaitMs(kOnScreenWaitMs)),
-                      [this] { return seen_; });
+    changed_.wait_for(lock, std::chrono::milliseconds(boundMs_), [this] { return seen_; });
     const bool seen = seen_;
     if (!seen) missed_ << label;
     asked_ = false;
@@ -90,7 +98,7 @@ class ScreenCheck {
     percent_ = percent;
     since_.start();
   }
-  bool expired() const { return since_.elapsed() > t4kvrtest::scaledWaitMs(kOnScreenWaitMs); }
+  bool expired() const { return since_.elapsed() > boundMs_; }
 
   // The dialog is on the screen as asked: shown, its window exposed, the
   // label and value asked for, and the X server's picture of the window
@@ -118,6 +126,7 @@ class ScreenCheck {
   }
 
   QProgressDialog* dialog_;
+  const int boundMs_;
   QTimer timer_;
   mutable std::mutex mu_;
   std::condition_variable changed_;
@@ -146,13 +155,20 @@ TEST(OnTheXDisplay, TheFlashingDialogIsOnTheScreenThroughEveryStep) {
   rig.setSetting(QStringLiteral("link/connMode"), 0);
   rig.setSetting(QStringLiteral("link/communicationPort"), static_cast<int>(mainttest::kSerialPort));
   rig.setSetting(QStringLiteral("link/baudRate"), 115200);
-  // The power-cycle question: the user switches the device off and on.
-  QvxMessageBox::setResponder([&sim](const QvxMessageBoxRequest& r) {
-    if (r.text == QLatin1String("ST_SWITCH_OFF_THEN_PRESS_CLOSE_THEN_SWITCH_ON")) sim.bootLoader().powerCycle();
+  // The power-cycle question: the user switches the device off and closes
+  // the box, and switches it on once the wait for its reset has begun (after
+  // that step's hold): the boot loader's window after the power-on (5 s)
+  // never runs through a hold.
+  std::atomic<bool> switchedOff{false};
+  QvxMessageBox::setResponder([&switchedOff](const QvxMessageBoxRequest& r) {
+    if (r.text == QLatin1String("ST_SWITCH_OFF_THEN_PRESS_CLOSE_THEN_SWITCH_ON")) switchedOff = true;
     return int(QDialog::Accepted);
   });
   WatchedLoaderBackend backend;
   r7zzloaderBackendSet(&backend);
+  backend.setAtWaitReset([&] {
+    if (switchedOff.exchange(false)) sim.bootLoader().powerCycle();
+  });
   ScreenCheck screen(rig.d->progressDialog);
   backend.holdUntilShown(QStringLiteral("ST_PANEL"),
                          [&screen](const QString& label, int percent) { return screen.waitSeen(label, percent); });
@@ -180,7 +196,7 @@ TEST(OnTheXDisplay, TheDownloadsDialogIsOnTheScreenForEverySend) {
   updtest::UpdateRig rig;
   ASSERT_TRUE(rig.start());
   rig.console().setPanelVersion("V1.2.0");
-  ScreenCheck screen(rig.director().progressDialog);
+  ScreenCheck screen(rig.director().progressDialog, kSendStartWindowMs);
   int sends = 0;
   // Only the sends of the package (drives B: and A:) show progress.
   rig.console().setTransferGate([&](const std::string& path) {

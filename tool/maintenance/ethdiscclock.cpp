@@ -1,8 +1,10 @@
 #include "ethdiscclock.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "apitstamp.h"
+#include "mainttiming.h"
 
 namespace {
 std::atomic<int> timeScale{100};
@@ -16,7 +18,8 @@ std::uint32_t EthDiscTickElapsed(std::uint32_t startTick) { return EthDiscTickGe
 std::uint32_t EthDiscWaitMs(std::uint32_t nominalMs) {
   if (nominalMs == 0) return 0;
   const std::uint64_t scaled = static_cast<std::uint64_t>(nominalMs) * static_cast<unsigned>(timeScale.load()) / 100u;
-  if (scaled == 0) return 1;
+  const std::uint64_t shortest = std::min<std::uint64_t>(nominalMs, MAINT_TIM_DISC_SHORTEST_SCALED_MS);
+  if (scaled < shortest) return static_cast<std::uint32_t>(shortest);
   return scaled > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(scaled);
 }
 

@@ -13,12 +13,14 @@
 std::uint32_t EthDiscTickGet();
 // Milliseconds since startTick, unsigned 32-bit (a wrap is harmless).
 std::uint32_t EthDiscTickElapsed(std::uint32_t startTick);
-// A discovery wait of mainttiming.h as used now: nominalMs times the scale, at
-// least 1 ms for a non-zero wait.
+// A discovery wait of mainttiming.h as used now: nominalMs times the scale,
+// but a scale below 100 makes no wait shorter than a second (nor than its
+// own length): the devices' answers are waited for at least as long as the
+// tool waits for them, whatever the test shortened.
 std::uint32_t EthDiscWaitMs(std::uint32_t nominalMs);
 
 // Test seam. scalePercent 100 (the default) keeps every wait as it is;
-// 10 makes them ten times shorter. Values below 1 count as 1.
+// 10 makes the long ones ten times shorter. Values below 1 count as 1.
 void EthDiscTimeScaleSet(int scalePercent);
 int EthDiscTimeScaleGet();
 // Moves the discovery's tick forward by ms (cumulative); reset with

@@ -91,6 +91,10 @@ inline constexpr std::uint32_t MAINT_TIM_DISC_RESET_WAIT_MS = 1000u;
 // A recovery worker repeats its request until the device reports its address
 // as ready or this much time has passed since the worker was made.
 inline constexpr std::uint32_t MAINT_TMO_DISC_RECOVERY_LIMIT_MS = 35000u;
+// Tests shorten the waits above (ethdiscclock.h), but none below this (nor
+// below its own length): a device's answer on a loaded test machine gets
+// the time the tool gives it.
+inline constexpr std::uint32_t MAINT_TIM_DISC_SHORTEST_SCALED_MS = 1000u;
 
 // ---------------------------------------------------------------------------
 // Console session

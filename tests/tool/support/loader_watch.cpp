@@ -23,6 +23,12 @@ int WatchedLoaderBackend::openLink(const R7ZZLoader_LnkDescrS& d) {
 }
 int WatchedLoaderBackend::waitReset(unsigned long ms) {
   before("WaitReset");
+  std::function<void()> atWaitReset;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    atWaitReset = atWaitReset_;
+  }
+  if (atWaitReset) atWaitReset();
   stepBegin("WaitReset");
   const int r = inner.waitReset(ms);
   stepEnd("WaitReset");
@@ -134,6 +140,11 @@ void WatchedLoaderBackend::holdUntilPainted(const progresstest::ProgressWatch& w
     return watch.waitPainted([&](const QString& l, int v) { return l == label && (percent < 0 || v == percent); },
                              kPaintWaitMs);
   });
+}
+
+void WatchedLoaderBackend::setAtWaitReset(std::function<void()> atWaitReset) {
+  std::lock_guard<std::mutex> lock(mu_);
+  atWaitReset_ = std::move(atWaitReset);
 }
 
 QStringList WatchedLoaderBackend::unseen() const {

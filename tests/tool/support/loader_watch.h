@@ -65,6 +65,11 @@ class WatchedLoaderBackend : public R7zzLoaderBackend {
   // percent since the watch began.
   void holdUntilPainted(const progresstest::ProgressWatch& watch, const QString& target);
   QStringList unseen() const;
+  // Called once the wait for the device's reset begins, after that step's
+  // hold and before the wait reaches the device: the person switches the
+  // device on then, so that the boot loader's short window after the
+  // power-on never runs through a hold. Null: nothing.
+  void setAtWaitReset(std::function<void()> atWaitReset);
 
   // The steps whose calls have begun (stepOfCall keys, in order: the
   // OpenLink's "ST_LOADER_CONNECTING" first), and the percents the library
@@ -90,6 +95,7 @@ class WatchedLoaderBackend : public R7zzLoaderBackend {
   QStringList log_;
   QStringList unseen_;
   Shown shown_;
+  std::function<void()> atWaitReset_;
   QString target_;
   bool midSeen_ = false;
   QStringList begun_;
