@@ -94,6 +94,15 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
                    Answer{0, ScriptConsole::calibListing({line("TCALIB.BIN", 300, kT + 1)}), {}}});
     script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
   };
+  // Every put back refused, and the reading after the last one cut short.
+  auto refusedNeverReadBack = [&] {
+    const QString garbled = ScriptConsole::calibListing({}) + calibLine.left(5);
+    script.answer(QLatin1String(ScriptConsole::kCalibDir),
+                  {Answer{0, ScriptConsole::calibListing({calibLine}), {}}, Answer{0, ScriptConsole::calibListing({calibLine}), {}},
+                   Answer{0, garbled, {}}});
+    script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
+    script.answer(QStringLiteral("put C:\\CALIB"), {Answer{5, {}, {}}});
+  };
   struct Case {
     const char* what;
     bool overwriteAll;
@@ -149,16 +158,7 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
          script.answer(QStringLiteral("get C:\\CALIB"), {Answer{48, {}, {}}});
        },
        "neither sent nor refused TCALIB.BIN"},
-      {"every put back refused, never read back", true,
-       [&] {
-         const QString garbled = ScriptConsole::calibListing({}) + calibLine.left(5);
-         script.answer(QLatin1String(ScriptConsole::kCalibDir),
-                       {Answer{0, ScriptConsole::calibListing({calibLine}), {}},
-                        Answer{0, ScriptConsole::calibListing({calibLine}), {}}, Answer{0, garbled, {}}});
-         script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
-         script.answer(QStringLiteral("put C:\\CALIB"), {Answer{5, {}, {}}});
-       },
-       "most likely holds no calibration now"},
+      {"every put back refused, never read back", true, refusedNeverReadBack, "most likely holds no calibration now"},
       {"the put back's read-back not stored here", true,
        [&] {
          script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, ScriptConsole::calibListing({calibLine}), {}}});
@@ -196,12 +196,7 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
       // A device without serial number: how to put the copy back by hand.
       {"every put back refused, never read back, a device without serial number", true,
        [&] {
-         const QString garbled = ScriptConsole::calibListing({}) + calibLine.left(5);
-         script.answer(QLatin1String(ScriptConsole::kCalibDir),
-                       {Answer{0, ScriptConsole::calibListing({calibLine}), {}},
-                        Answer{0, ScriptConsole::calibListing({calibLine}), {}}, Answer{0, garbled, {}}});
-         script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
-         script.answer(QStringLiteral("put C:\\CALIB"), {Answer{5, {}, {}}});
+         refusedNeverReadBack();
          script.identity.serial.clear();
        },
        "Put it back by hand", false},

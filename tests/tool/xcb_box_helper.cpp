@@ -18,12 +18,12 @@
 #include <QTimer>
 #include <QWindow>
 #include <QtTest/QTest>
-#include <cstdlib>
 
 #include "devcon.h"
 #include "qvxmessagebox.h"
 #include "testenv.h"
 #include "upd_rig.h"
+#include "xcb_helper_main.h"
 
 namespace {
 
@@ -184,12 +184,4 @@ TEST(OnTheXDisplay, TheBoxOfALinkDroppedInTheDownloadClosesAtOneTouch) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  t4kvrtest::setUpProcessEnvironment();
-  // The X display the test started; never the one of whoever runs it.
-  if (std::getenv("DISPLAY") == nullptr) return 2;
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  ::testing::InitGoogleTest(&argc, argv);
-  QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return xcbtest::helperMain(argc, argv); }

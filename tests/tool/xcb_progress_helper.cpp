@@ -34,6 +34,7 @@
 #include "t4kzzloaderbackend.h"
 #include "testenv.h"
 #include "upd_rig.h"
+#include "xcb_helper_main.h"
 
 namespace {
 
@@ -220,12 +221,4 @@ TEST(OnTheXDisplay, TheDownloadsDialogIsOnTheScreenForEverySend) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  t4kvrtest::setUpProcessEnvironment();
-  // The X display the test started; never the one of whoever runs it.
-  if (std::getenv("DISPLAY") == nullptr) return 2;
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  ::testing::InitGoogleTest(&argc, argv);
-  QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return xcbtest::helperMain(argc, argv); }
