@@ -110,10 +110,12 @@ inline bool updCodeIsLinkOwn(int code) {
          code == updConsoleBadCommand;
 }
 
-// The device's own result numbers lie below the console link's codes, with
-// which they share one integer: a number above every code of the console's
-// is one neither gives, a result field the line changed on its way ("#00000"
-// arriving as "#20000").
+// The device's own result numbers share one integer with the console
+// link's codes. A number above every code of the console's is taken as one
+// neither gives: a result field the line changed on its way ("#00000"
+// arriving as "#20000"). Taken so, it is never a refusal nor a success:
+// whether the command was carried out is not known, which errs on the
+// careful side should a device ever give such a number.
 inline bool updCodeNeverGiven(int code) { return code > updConsoleBadCommand; }
 
 // A console code that tells that the answer to a command that went came
