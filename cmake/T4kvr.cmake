@@ -17,6 +17,15 @@ if(NOT IS_SYMLINK ${T4KVR_TEST_CWD}/dashb AND NOT EXISTS ${T4KVR_TEST_CWD}/dashb
   file(CREATE_LINK ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/dashb ${T4KVR_TEST_CWD}/dashb SYMBOLIC)
 endif()
 
+# t4kvr_qt_pch(<target>): with T4KVR_PCH, the Qt Widgets headers of <target>
+# are parsed once for all its files. Only the build that asks for it does so,
+# so that the default build still shows a file that misses an include.
+function(t4kvr_qt_pch target)
+  if(T4KVR_PCH)
+    target_precompile_headers(${target} PRIVATE <QtWidgets/QtWidgets>)
+  endif()
+endfunction()
+
 # t4kvr_area_tests(<area> [LIBS libs...] [MAIN target] [DEPENDS programs...])
 # Every <name>_test.cpp in the calling folder becomes a test program
 # test_<area>_<name>, its cases registered with ctest one by one.
@@ -57,6 +66,19 @@ function(t4kvr_area_tests area)
     list(APPEND _helpertargets ${_stem})
   endforeach()
   set(_links ${_supportlib} ${A_LIBS} ${A_MAIN} GTest::gtest)
+  # In the bundled form the test files of an area share one precompiled
+  # header (GoogleTest, the standard library and, where the area links it, Qt
+  # Widgets): parsing those headers again for every file was most of the
+  # tests' build time. It is made once, by an object library of its own with
+  # the area's settings, and reused by every test file of the area.
+  set(_pch "")
+  if(T4KVR_PCH AND T4KVR_TEST_BUNDLES AND _tests)
+    set(_pch t4kvr_${area}_testpch)
+    add_library(${_pch} OBJECT ${PROJECT_SOURCE_DIR}/tests/common/test_pch.cpp)
+    target_link_libraries(${_pch} PRIVATE ${_links})
+    target_precompile_headers(${_pch} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common/test_pch.h)
+    set_target_properties(${_pch} PROPERTIES AUTOMOC OFF)
+  endif()
   foreach(t ${_tests})
     get_filename_component(_stem ${t} NAME_WE)
     string(REGEX REPLACE "_test$" "" _name ${_stem})
@@ -66,6 +88,9 @@ function(t4kvr_area_tests area)
     else()
       set(_label fast)
     endif()
+    # Only a file that declares a QObject class of its own needs moc: for the
+    # others the per-target moc step is time spent on nothing.
+    file(STRINGS ${t} _qobject REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
     set(_own TRUE)
     if(T4KVR_TEST_BUNDLES)
       file(STRINGS ${t} _wholeprocess REGEX "discnet::enter[ \t]*\\(")
@@ -80,6 +105,9 @@ function(t4kvr_area_tests area)
     else()
       add_library(${_target} OBJECT ${t})
       target_link_libraries(${_target} PRIVATE ${_links})
+      if(_pch)
+        target_precompile_headers(${_target} REUSE_FROM ${_pch})
+      endif()
       set(_bundle tests_${area})
       if(_label STREQUAL "slow")
         set(_bundle tests_${area}_slow)
@@ -87,9 +115,13 @@ function(t4kvr_area_tests area)
       if(NOT TARGET ${_bundle})
         add_executable(${_bundle})
         target_link_libraries(${_bundle} PRIVATE ${_links})
+        set_target_properties(${_bundle} PROPERTIES AUTOMOC OFF)
         _t4kvr_test_program(${_bundle} ${_label} "${_helpertargets};${A_DEPENDS}")
       endif()
       target_link_libraries(${_bundle} PRIVATE ${_target})
+    endif()
+    if(NOT _qobject)
+      set_target_properties(${_target} PROPERTIES AUTOMOC OFF)
     endif()
   endforeach()
 endfunction()

@@ -7,24 +7,24 @@
 
 namespace {
 
-ParamClock& clock() {
+ParamClock& ownClock() {
   static ParamClock c;
   return c;
 }
 
-bool own() { return clock().tick && clock().sleep; }
+bool own() { return ownClock().tick && ownClock().sleep; }
 
 }  // namespace
 
-std::uint32_t paramMsTick() { return own() ? clock().tick() : _APITStamp_TimeTr_msGet(); }
+std::uint32_t paramMsTick() { return own() ? ownClock().tick() : _APITStamp_TimeTr_msGet(); }
 
 void paramSleepMs(std::uint32_t ms) {
   if (own())
-    clock().sleep(ms);
+    ownClock().sleep(ms);
   else
     _APIThread_Thread_Sleep(ms);
 }
 
 std::uint32_t paramElapsedMs(std::uint32_t since) { return paramMsTick() - since; }
 
-void paramClockSet(ParamClock c) { clock() = std::move(c); }
+void paramClockSet(ParamClock c) { ownClock() = std::move(c); }

@@ -1,0 +1,1 @@
+// The owner of a test area's precompiled header: nothing of its own.
