@@ -77,15 +77,25 @@ class UpdateDownload : public ::testing::Test {
   // number, S0001.
   static QString serialDir() { return QStringLiteral("dev_") + QString::fromLatin1(QByteArray("S0001").toHex()); }
   QString serialFolder() const { return page.updFolderGet() + QStringLiteral("/tcalibcopy/") + serialDir(); }
+  // "Overwrite all" of the archive, on the device with the test's serial
+  // number: the folder its copies are kept in.
+  QString overwriteAllOnSerialDevice() {
+    archive();
+    page.bOvwAll = true;
+    script.identity.serial = QStringLiteral("S0001");
+    return serialFolder();
+  }
   // A root listing the walk finds nothing on.
   void emptyDevice() {
     script.answer(QStringLiteral("dir"), {Answer{0, ScriptConsole::listing({}), {}}});
   }
   // A device that holds its calibration (as its folder lists it).
   void calibratedDevice() {
-    script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, calibListing({line("TCALIB.BIN", 300, kT)}), {}}});
+    script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, heldListing(), {}}});
   }
   static QString calibListing(const QStringList& lines) { return ScriptConsole::calibListing(lines); }
+  // A calibration folder that lists the 300-byte calibration.
+  static QString heldListing() { return calibListing({line("TCALIB.BIN", 300, kT)}); }
 
   r7zzDirector director{nullptr, QStringLiteral("T4kVRTool"), QPixmap(), QStringLiteral("t4kvrtool")};
   r7zzStdUpdatePage page{nullptr, &director};
@@ -225,7 +235,7 @@ TEST_F(UpdateDownload, TheCalibrationPutBackIsReadBackWholeAndPutAgainWhileItDif
   archive();
   page.bOvwAll = true;
   const QByteArray calib(300, 'k');
-  const QString before = calibListing({line("TCALIB.BIN", 300, kT)});
+  const QString before = heldListing();
   struct Seen {
     qint64 length;
     qint64 time;
@@ -654,9 +664,7 @@ TEST_F(UpdateDownload, TheLastBoxSaysWhetherTheDeviceHoldsItsCalibration) {
 // tcalibcopy, the device's) flushed into its parent, also one that was
 // made before by code that did not flush it (the log's).
 TEST_F(UpdateDownload, TheKeptCopyIsOnTheDiskBeforeTheFormat) {
-  archive();
-  page.bOvwAll = true;
-  script.identity.serial = QStringLiteral("S0001");
+  overwriteAllOnSerialDevice();
   const QString base = page.updFolderGet();
   page.updLogClose();
   QDir(base).removeRecursively();
@@ -693,16 +701,14 @@ TEST_F(UpdateDownload, TheKeptCopyIsOnTheDiskBeforeTheFormat) {
 // calibration is noted in the copy's record, on the disk: the next run puts
 // the copy over it without a question. Nothing else is noted of the puts.
 TEST_F(UpdateDownload, TheRecordNotesOnTheDiskWhatTheLastPutLeft) {
-  archive();
-  page.bOvwAll = true;
-  script.identity.serial = QStringLiteral("S0001");
+  overwriteAllOnSerialDevice();
   durableObserverSet([&](DurableStep step, const QString& path) {
     if (step != DurableStep::FileSynced || !path.endsWith(QLatin1String("/device.txt"))) return;
     script.commands << QStringLiteral("[note synced]");
   });
   const QByteArray calib(300, 'k');
   // The device lists every put back a second off.
-  const QString before = calibListing({line("TCALIB.BIN", 300, kT)});
+  const QString before = heldListing();
   const QString after = calibListing({line("TCALIB.BIN", 300, kT + 1)});
   script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, before, {}}, Answer{0, before, {}}, Answer{0, after, {}}});
   script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, calib}});
@@ -731,9 +737,7 @@ TEST_F(UpdateDownload, TheRecordNotesOnTheDiskWhatTheLastPutLeft) {
 // decided from what the device holds, and the device's file is kept before
 // anything goes over it).
 TEST_F(UpdateDownload, ARecordThatCannotBeWrittenIsTold) {
-  archive();
-  page.bOvwAll = true;
-  script.identity.serial = QStringLiteral("S0001");
+  overwriteAllOnSerialDevice();
   const QString record = serialFolder() + QStringLiteral("/device.txt");
   // Once the copy is kept, its record can be written no more: where the
   // record is written first stands a folder.
@@ -743,7 +747,7 @@ TEST_F(UpdateDownload, ARecordThatCannotBeWrittenIsTold) {
   });
   // The device lists every put back a second off: the record is to note
   // what the last put left.
-  const QString before = calibListing({line("TCALIB.BIN", 300, kT)});
+  const QString before = heldListing();
   const QString after = calibListing({line("TCALIB.BIN", 300, kT + 1)});
   script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, before, {}}, Answer{0, before, {}}, Answer{0, after, {}}});
   script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
@@ -772,7 +776,7 @@ TEST_F(UpdateDownload, APutBackNeverReadBackIsNeverToldAsPutBack) {
   archive();
   page.bOvwAll = true;
   const QByteArray calib(300, 'k');
-  const QString listed = calibListing({line("TCALIB.BIN", 300, kT)});
+  const QString listed = heldListing();
   // A listing cut inside the file's line: it tells nothing.
   const QString garbled = calibListing({}) + line("TCALIB.BIN", 300, kT).left(5);
   struct Case {
@@ -828,12 +832,9 @@ TEST_F(UpdateDownload, APutBackNeverReadBackIsNeverToldAsPutBack) {
 // the update's own put. A keep that fails leaves nothing half-written and
 // puts nothing over the file; what an earlier keep left half-written goes.
 TEST_F(UpdateDownload, WhatTheDeviceHoldsAfterAReconnectIsKeptBeforeThePutGoesOverIt) {
-  archive();
-  page.bOvwAll = true;
-  script.identity.serial = QStringLiteral("S0001");
-  const QString folder = serialFolder();
+  const QString folder = overwriteAllOnSerialDevice();
   const QByteArray calib(300, 'k');
-  const QString listed = calibListing({line("TCALIB.BIN", 300, kT)});
+  const QString listed = heldListing();
   struct Case {
     const char* what;
     QByteArray held;  // on the device after the reconnect
@@ -912,10 +913,7 @@ TEST_F(UpdateDownload, WhatTheDeviceHoldsAfterAReconnectIsKeptBeforeThePutGoesOv
 // record. The device held its calibration before this run, which formatted
 // it: the box does not say it holds it "again".
 TEST_F(UpdateDownload, ACopyThatCannotBeRemovedIsToldWithWhatToRemove) {
-  archive();
-  page.bOvwAll = true;
-  script.identity.serial = QStringLiteral("S0001");
-  const QString folder = serialFolder();
+  const QString folder = overwriteAllOnSerialDevice();
   const QString copy = folder + QStringLiteral("/tcalib.bin");
   calibratedDevice();
   script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
@@ -1212,7 +1210,7 @@ TEST_F(UpdateDownload, OneLastBoxTellsTheCalibrationsStateAndWhereTheDownloadSto
   archive();
   page.bOvwAll = true;
   const QByteArray calib(300, 'k');
-  const QString before = calibListing({line("TCALIB.BIN", 300, kT)});
+  const QString before = heldListing();
   // Every put back is listed an hour early.
   const QString after = calibListing({line("TCALIB.BIN", 300, kT - 3600)});
   script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, before, {}}, Answer{0, before, {}}, Answer{0, after, {}}});
@@ -1316,7 +1314,7 @@ TEST_F(UpdateDownload, APutTheDeviceNeverTookIsToldSoAndNotedNowhere) {
   page.bOvwAll = true;
   const QByteArray calib(300, 'k');
   const QByteArray other = QByteArray(299, 'k') + 'q';
-  const QString listed = calibListing({line("TCALIB.BIN", 300, kT)});
+  const QString listed = heldListing();
   const QString none = calibListing({});
   const QList<int> refused3{4, 4, 4};
   struct Case {
@@ -1389,12 +1387,9 @@ TEST_F(UpdateDownload, APutTheDeviceNeverTookIsToldSoAndNotedNowhere) {
 // record notes that file for the next update. Each log line says what was
 // seen, the puts numbered as they went.
 TEST_F(UpdateDownload, WhatTheLastWholeReadingShowedIsToldAndWhatAPutLeftIsNoted) {
-  archive();
-  page.bOvwAll = true;
-  script.identity.serial = QStringLiteral("S0001");
-  const QString folder = serialFolder();
+  const QString folder = overwriteAllOnSerialDevice();
   const QByteArray calib(300, 'k');
-  const QString listed = calibListing({line("TCALIB.BIN", 300, kT)});
+  const QString listed = heldListing();
   const QString none = calibListing({});
   const QString later = calibListing({line("TCALIB.BIN", 300, kT + 1)});
   const QString cut = calibListing({}) + line("TCALIB.BIN", 300, kT + 1).left(5);
@@ -1437,11 +1432,8 @@ TEST_F(UpdateDownload, WhatTheLastWholeReadingShowedIsToldAndWhatAPutLeftIsNoted
 // not known. The last box says so, and says what the device was read to
 // hold after the puts, not that this update formatted it.
 TEST_F(UpdateDownload, AFormatAnsweredWithANumberNoOneGivesIsNotToldAsFormattedNorAsNotDone) {
-  archive();
-  page.bOvwAll = true;
-  script.identity.serial = QStringLiteral("S0001");
-  const QString folder = serialFolder();
-  const QString listed = calibListing({line("TCALIB.BIN", 300, kT)});
+  const QString folder = overwriteAllOnSerialDevice();
+  const QString listed = heldListing();
   for (const int code : {20000, 8000, 4000}) {
     SCOPED_TRACE(code);
     script.commands.clear();
@@ -1550,7 +1542,7 @@ TEST_F(UpdateDownload, WhatTheDeviceSendsOtherwiseThanListedIsKeptByEveryReading
     page.bOvwAll = overwriteAll;
     script.commands.clear();
     QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
-    const QString listed = calibListing({line("TCALIB.BIN", 300, kT)});
+    const QString listed = heldListing();
     // Overwrite all: two readings before the format, then a listing that
     // lacks the file the put made, which the device sends.
     script.answer(QLatin1String(ScriptConsole::kCalibDir),
@@ -1586,7 +1578,7 @@ TEST_F(UpdateDownload, AFileThePutLeftBeforeTheLinkWentIsNamed) {
   archive();
   page.bOvwAll = true;
   const QByteArray calib(300, 'k');
-  const QString listed = calibListing({line("TCALIB.BIN", 300, kT)});
+  const QString listed = heldListing();
   const QString root = QStringLiteral("C:\\  0 file(s)  0 bytes\r\n") + line("CALIB", 0, kT, true) + "\r\n" +
                        line("CONFIG", 0, kT, true) + "\r\n";
   // The put's path changed on its way: the file landed in C:\.
@@ -1613,7 +1605,7 @@ TEST_F(UpdateDownload, AFileThePutLeftBeforeTheLinkWentIsNamed) {
 TEST_F(UpdateDownload, AKeepThatFailsAfterItsRenameLeavesNoFileWithoutItsRecord) {
   archive();
   page.bOvwAll = true;
-  const QString listed = calibListing({line("TCALIB.BIN", 300, kT)});
+  const QString listed = heldListing();
   struct Case {
     const char* what;
     QByteArray sent;      // what the device sends for its calibration
