@@ -225,7 +225,7 @@
     </message>
     <message>
         <source>ST_CALIBRATION_PUT_BACK_BY_HAND</source>
-        <translation>This device has no serial number, so no later update puts the copy back. Put it back by hand: on the file-system page, choose drive C:, touch Download and choose tcalib.tar in the folder named above; then touch tcalib.tar in the list to unpack it, and delete it with its icon.</translation>
+        <translation>This device has no serial number, so no later update puts the copy back. Put it back by hand. These steps need SERVICE USER or PROD USER: log in under Settings &gt; User. On the Home page, touch Settings &gt; Information and Update &gt; Update &gt; Advanced Update &gt; Panel File System Update &gt; C:. On the page Panel File System, touch Download and choose tcalib.tar in the folder named above. Touch tcalib.tar in the list and answer Yes to unpack it. Then delete tcalib.tar with the sheet icon at the left of its row (a sheet of paper with a folded corner), not with the arrow beside it, which copies the file to this computer.</translation>
     </message>
     <message>
         <source>ST_CALIBRATION_PUT_BLOCKS_NOT_TAKEN</source>
