@@ -3,8 +3,10 @@
 // operator is told that the device has none and where its copy is; the copy
 // belongs to its device and goes back on that device's next update, and
 // only as it was fetched; a reconnect that reaches another device ends the
-// run. Also how the calibration is found in its folder's listing, the box
-// of an archive the device cancels, and the cursor over the update's boxes.
+// run. A device without serial number is told how to put its copy back by
+// hand, in words that lead through the pages to where it is done. Also how
+// the calibration is found in its folder's listing, the box of an archive the
+// device cancels, and the cursor over the update's boxes.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -12,31 +14,46 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMap>
+#include <QPair>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <chrono>
 #include <functional>
 #include <thread>
 
+#include "buttonbar.h"
 #include "ctl_devsim.h"
+#include "dbtranslator.h"
 #include "devsimconsole.h"
 #include "devsimfault.h"
 #include "devsimvfs.h"
 #include "filesyspage.h"
 #include "filesyssession.h"
+#include "gugridmenu.h"
+#include "gulistpage.h"
+#include "gumainstack.h"
 #include "gumodelglista.h"
+#include "gumodellistlista.h"
+#include "guplainpagescontainer.h"
 #include "maint_console.h"
+#include "menutest.h"
+#include "proglayout.h"
 #include "progrowmodel.h"
 #include "qtprint.h"
+#include "qvxkeyboard.h"
 #include "qvxmessagebox.h"
 #include "r7zzcalibrecord.h"
 #include "r7zzdirector.h"
 #include "r7zzfileutils.h"
 #include "r7zzfwtiming.h"
 #include "r7zzoplog.h"
+#include "r7zzuserlevel.h"
 #include "testenv.h"
 #include "upd_rig.h"
 #include "upd_script.h"
+#include "widgetutils.h"
 
 using namespace updtest;
 using devsim::ConsoleFaultKind;
@@ -1415,11 +1432,149 @@ TEST_P(UpdateCalibration, APutLeftBeforeAReconnectAndThenRefusedIsNotedAndToldAs
   EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/tcalib.bin")));
 }
 
+// --- Following a box's words to the page they name ------------------------------
+
+// What a touch reaches on the shown page, with the text it shows as the
+// operator reads it (translated): the tiles of a grid page, the cells of a
+// list page.
+struct Touchable {
+  QString shown;
+  std::function<bool()> touch;  // false: the tile or cell took no touch
+};
+
+QList<Touchable> touchables(r7zzDirector& d) {
+  QList<Touchable> out;
+  QWidget* page = d.currentPage();
+  if (auto* grid = qobject_cast<guGridMenu*>(page)) {
+    for (guGridMenuCell* cell : grid->findChildren<guGridMenuCell*>())
+      out << Touchable{cell->text(), [cell] { return cell->click(); }};
+  } else if (auto* list = qobject_cast<guListPage*>(page)) {
+    ProgLayout* layout = list->progLayout();
+    const QAbstractItemModel* model = layout->viewPtr()->model();
+    for (int r = 0; model != nullptr && r < model->rowCount(); ++r)
+      for (int c = 0; c < model->columnCount(); ++c) {
+        const QString shown = model->index(r, c).data().toString();
+        if (!shown.isEmpty()) out << Touchable{shown, [layout, r, c] { return layout->clickCell(r, c); }};
+      }
+  }
+  return out;
+}
+
+QString pageTitle(r7zzDirector& d) { return d.mainStackGet()->pagesContainer()->titleText(); }
+
+// Whether the text names the words as words of their own.
+bool namesWhole(const QString& text, const QString& words) {
+  return QRegularExpression(QStringLiteral("(^|\\W)") + QRegularExpression::escape(words) + QStringLiteral("($|\\W)"))
+      .match(text)
+      .hasMatch();
+}
+
+// The longest text the shown page offers that the text holds as a word of
+// its own ending at `at` (before) or beginning there; empty: none.
+QString wordOfThePage(r7zzDirector& d, const QString& text, int at, bool before) {
+  auto letter = [&text](int i) { return i >= 0 && i < text.size() && text.at(i).isLetterOrNumber(); };
+  QString found;
+  for (const Touchable& t : touchables(d)) {
+    const int start = before ? at - t.shown.size() : at;
+    if (start < 0 || t.shown.size() <= found.size() || text.midRef(start, t.shown.size()) != t.shown) continue;
+    if (before ? letter(start - 1) : letter(start + t.shown.size())) continue;
+    found = t.shown;
+  }
+  return found;
+}
+
+// Follows, from the shown page, the first way the text gives after `from`:
+// the words of the pages with " > " between them, the first ending where the
+// text reaches the first " > ", the last followed by no other. Each word is
+// touched on the page shown when it comes. *end: where the way ends in the
+// text; *words: the words touched.
+::testing::AssertionResult followWay(r7zzDirector& d, const QString& text, int from, int* end, QStringList* words) {
+  const QString sep = QStringLiteral(" > ");
+  int at = text.indexOf(sep, from);
+  if (at < 0)
+    return ::testing::AssertionFailure() << "no way (words with \" > \" between them) in: "
+                                         << text.mid(from).toStdString();
+  QString word = wordOfThePage(d, text, at, true);
+  for (;;) {
+    if (word.isEmpty())
+      return ::testing::AssertionFailure() << "the page \"" << pageTitle(d).toStdString()
+                                           << "\" shows no word the way names at: " << text.mid(at).toStdString();
+    words->append(word);
+    for (const Touchable& t : touchables(d))
+      if (t.shown == word && t.touch()) {
+        word.clear();
+        break;
+      }
+    if (!word.isEmpty())
+      return ::testing::AssertionFailure() << "\"" << word.toStdString() << "\" took no touch on the page \""
+                                           << pageTitle(d).toStdString() << "\"";
+    if (!text.midRef(at).startsWith(sep)) break;
+    at += sep.size();
+    word = wordOfThePage(d, text, at, false);
+    at += word.size();
+  }
+  *end = at;
+  return ::testing::AssertionSuccess();
+}
+
+// The cell of the list page that shows the name (in any case); (-1, -1): none.
+QPair<int, int> cellShowing(guListPage* page, const QString& name) {
+  const QAbstractItemModel* model = page->progLayout()->viewPtr()->model();
+  for (int r = 0; r < model->rowCount(); ++r)
+    for (int c = 0; c < model->columnCount(); ++c)
+      if (model->index(r, c).data().toString().compare(name, Qt::CaseInsensitive) == 0) return {r, c};
+  return {-1, -1};
+}
+
+// The model icon that shows the picture a word of an operator describes:
+// what the pictures of the list's icons show. -1: a word for none of them.
+int iconDescribedAs(const QString& word) {
+  static const struct {
+    const char* word;
+    const char* picture;
+  } pictures[] = {
+      {"sheet", "file.svg"},    {"paper", "file.svg"},  // a sheet of paper with a folded corner
+      {"arrow", "upload.svg"},  {"tray", "upload.svg"},  // an arrow down into a tray
+      {"folder", "folder.svg"},
+  };
+  for (const auto& p : pictures) {
+    if (word.compare(QLatin1String(p.word), Qt::CaseInsensitive) != 0) continue;
+    for (int id = 1; id < WidgetUtils::IconCount; ++id)
+      if (WidgetUtils::getModelIconPath(id).endsWith(QLatin1Char('/') + QLatin1String(p.picture))) return id;
+  }
+  return -1;
+}
+
+// The shipped English texts shown by the pages while it lives.
+class EnglishShown {
+ public:
+  EnglishShown() {
+    translator_.setDbLanguagesPath(QString::fromStdString(t4kvrtest::programDir()) + QStringLiteral("/language"));
+    loaded_ = translator_.loadDBFile(QStringLiteral("t4kvrtool"), QStringLiteral("hi"), QStringLiteral("eng"));
+    QCoreApplication::installTranslator(&translator_);
+    // The pages take the texts at the language change they are sent.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+  }
+  ~EnglishShown() {
+    QCoreApplication::removeTranslator(&translator_);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+  }
+  bool loaded() const { return loaded_; }
+  QString text(const char* id) const { return translator_.translate("hi", id); }
+
+ private:
+  DBTranslator translator_;
+  bool loaded_ = false;
+};
+
 // A device without a serial number gets no copy from a later update: a box
 // that leaves its calibration off the device tells how to put the copy back
-// by hand, never that the next update does. The step works as written on
-// the file-system page: drive C:, Download of the archive beside the copy,
-// a touch on its name unpacks it, its icon deletes it.
+// by hand, never that the next update does. The English text works as
+// written: followed by the operator who ran the update (OEM USER), from the
+// Home page, each way it gives is touched word by word as the pages show
+// the words, logged in at a level it names, to the page it names on drive
+// C:; there its button sends the archive from the copy's folder, a touch on
+// the archive's name unpacks it and the icon the text describes deletes it.
 TEST_P(UpdateCalibration, ADeviceWithoutSerialNumberIsToldHowToPutItsCopyBackByHand) {
   withoutSerialNumber();
   ASSERT_TRUE(rig.console().writeFile(kCalib, calibA, 1600000000));
@@ -1434,36 +1589,116 @@ TEST_P(UpdateCalibration, ADeviceWithoutSerialNumberIsToldHowToPutItsCopyBackByH
                            "ST_CALIBRATION_NONE_AFTER_FORMAT\nST_CALIBRATION_PUT_BACK_BY_HAND|5")
                 .arg(folder)
                 .toStdString());
+  // The archive written beside the copy, for the page to send.
+  const QStringList archives = QDir(folder).entryList({QStringLiteral("*.tar")}, QDir::Files);
+  ASSERT_EQ(archives.size(), 1);
+  const QString archive = archives.first();
   commands();
 
-  // By hand: the console opened as the file-system row opens it, drive C:,
-  // Download of tcalib.tar, its name touched (unpacked), its icon touched
-  // (deleted); each question answered yes.
-  r7zzDirector& d = rig.director();
-  rig.answerQuestions(QDialog::Accepted);
-  ASSERT_GT(filesysConnect(d, nullptr, true, false, true, nullptr), 0);
-  ASSERT_EQ(filesysDriveSet(d, QStringLiteral("C:")), 0);
-  ASSERT_EQ(filesysDirList(d, true), 0);
-  EXPECT_EQ(filesysFileDownload(d, folder + QStringLiteral("/tcalib.tar")), 0);
-  auto rowOf = [&](const QString& name) {
-    ProgRowModel* model = d.filesysPage->model();
-    for (int r = 1; r < model->rowCount(); ++r)
-      if (model->cellRawText(r, 2).compare(name, Qt::CaseInsensitive) == 0) return r;
-    return -1;
-  };
-  ASSERT_GT(rowOf(QStringLiteral("tcalib.tar")), 0);
-  selFileSys(d, d.filesysPage->model()->index(rowOf(QStringLiteral("tcalib.tar")), 2));
-  ASSERT_GT(rowOf(QStringLiteral("tcalib.tar")), 0);
-  selFileSys(d, d.filesysPage->model()->index(rowOf(QStringLiteral("tcalib.tar")), 0));
-  EXPECT_LT(rowOf(QStringLiteral("tcalib.tar")), 0);
-  filesysDisconnect(d, true);
-  sesstest::SessionRig::waitFor([this] { return !rig.console().active(); }, 1000);
-  EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
-  EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(1600000000));
-  EXPECT_FALSE(rig.console().readFile("C:\\tcalib.tar").has_value());
-  commands();
-  // The page's questions (unpack, delete), each answered yes.
-  EXPECT_EQ(rig.takeBoxes().size(), 2);
+  {
+    EnglishShown english;
+    ASSERT_TRUE(english.loaded());
+    const QString text = english.text("ST_CALIBRATION_PUT_BACK_BY_HAND");
+    SCOPED_TRACE(text.toStdString());
+    r7zzDirector& d = rig.director();
+    guPlainPagesContainer* container = d.mainStackGet()->pagesContainer();
+    rig.answerQuestions(QDialog::Accepted);
+    menutest::loginAs(d, userLevelOem);
+    // The levels the user list may offer, and the code each is logged in with.
+    menutest::writeProdConfig();
+    const QMap<QString, QString> codes{{::userLevelName(userLevelOem), QLatin1String(menutest::kOemCode)},
+                                       {::userLevelName(userLevelService), QLatin1String(menutest::kServiceCode)},
+                                       {::userLevelName(userLevelProd), QLatin1String(menutest::kProdPassword)}};
+    QString code;
+    QvxKeyboard::setResponder([&code](const QvxKeyboardRequest&) { return QvxKeyboardAnswer{code, true}; });
+    struct Restore {
+      ~Restore() {
+        QvxKeyboard::setResponder(nullptr);
+        userLevelReset();
+      }
+    } restore;
+
+    // Each way from the Home page; at the user list, the first level it
+    // shows that the text names.
+    QStringList ways;
+    QString level;
+    QString last;
+    for (int at = 0; text.indexOf(QStringLiteral(" > "), at) >= 0;) {
+      d.Home();
+      QStringList words;
+      ASSERT_TRUE(followWay(d, text, at, &at, &words)) << "after " << ways.join(QStringLiteral(", ")).toStdString();
+      ways << words.join(QStringLiteral(" > "));
+      last = words.last();
+      if (d.currentPage() != d.userList) continue;
+      for (const Touchable& t : touchables(d)) {
+        if (!codes.contains(t.shown) || !namesWhole(text, t.shown)) continue;
+        code = codes.value(t.shown);
+        ASSERT_TRUE(t.touch());
+        level = t.shown;
+        break;
+      }
+      ASSERT_FALSE(level.isEmpty()) << "the text names no level the user list shows";
+      ASSERT_EQ(::userLevelName(userLevelGet()), level);
+    }
+    ASSERT_FALSE(level.isEmpty()) << "no way to the user list: " << ways.join(QStringLiteral(", ")).toStdString();
+    // The page the text names, on the drive its way ends in.
+    ASSERT_EQ(d.currentPage(), d.filesysPage)
+        << pageTitle(d).toStdString() << " after " << ways.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(pageTitle(d), QStringLiteral("Panel File System"));
+    EXPECT_TRUE(namesWhole(text, QStringLiteral("page ") + pageTitle(d)));
+    EXPECT_EQ(last, QStringLiteral("C:"));
+    EXPECT_TRUE(container->descrText().startsWith(last)) << container->descrText().toStdString();
+
+    // The button the text names sends the archive it names, chosen in the
+    // copy's folder (the box names it).
+    ASSERT_TRUE(namesWhole(text, archive));
+    QList<QPushButton*> named;
+    for (QPushButton* b : d.filesysPage->buttonBar()->buttons())
+      if (namesWhole(text, QStringLiteral("touch ") + b->text())) named << b;
+    ASSERT_EQ(named.size(), 1);
+    rig.s.answerDialogs(folder + QLatin1Char('/') + archive);
+    const int dialogs = rig.s.dialogsShown;
+    named.first()->click();
+    EXPECT_EQ(rig.s.dialogsShown, dialogs + 1);
+    EXPECT_EQ(rig.s.lastDialogMode, QFileDialog::ExistingFile);
+
+    // A touch on its name unpacks it.
+    QPair<int, int> cell = cellShowing(d.filesysPage, archive);
+    ASSERT_GE(cell.first, 0) << "the archive is not listed";
+    ASSERT_TRUE(d.filesysPage->progLayout()->clickCell(cell.first, cell.second));
+
+    // The icon the text names for deleting it, found by its picture.
+    const QRegularExpressionMatch icon =
+        QRegularExpression(QStringLiteral("\\bdelete\\b.*?\\b(\\w+) icon\\b")).match(text);
+    ASSERT_TRUE(icon.hasMatch()) << "no icon named for deleting";
+    const int id = iconDescribedAs(icon.captured(1));
+    ASSERT_GE(id, 0) << "\"" << icon.captured(1).toStdString() << " icon\" tells no picture";
+    const QImage picture = WidgetUtils::getModelIcon(2, id, true).toImage().convertToFormat(QImage::Format_ARGB32);
+    cell = cellShowing(d.filesysPage, archive);
+    ASSERT_GE(cell.first, 0) << "the archive is not listed after the unpacking";
+    QList<int> columns;
+    for (int c = 0; c < d.filesysPage->pixmapColumns(); ++c) {
+      const QPixmap shown = d.filesysPage->pixmap(cell.first, c);
+      if (!shown.isNull() && shown.toImage().convertToFormat(QImage::Format_ARGB32) == picture) columns << c;
+    }
+    ASSERT_EQ(columns.size(), 1) << "the row shows the described icon in " << columns.size() << " columns";
+    ASSERT_TRUE(d.filesysPage->progLayout()->clickCell(cell.first, columns.first()));
+    EXPECT_LT(cellShowing(d.filesysPage, archive).first, 0) << "the archive is still listed";
+
+    // Home ends the console.
+    d.Home();
+    EXPECT_TRUE(
+        sesstest::SessionRig::waitFor([this] { return !rig.console().active(); }, t4kvrtest::scaledWaitMs(5000)));
+    EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
+    EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(1600000000));
+    EXPECT_FALSE(rig.console().readFile("C:\\" + archive.toStdString()).has_value());
+    commands();
+    // The page's questions (unpack, delete), each answered yes, and no
+    // other box.
+    const QStringList shown = rig.takeBoxes();
+    EXPECT_EQ(shown.size(), 2) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(shown.filter(QRegularExpression(QStringLiteral("^1\\|"))), shown);
+  }
 
   // The next update finds the calibration on the device, and keeps it.
   EXPECT_EQ(run(), QStringList{kSuccess});
