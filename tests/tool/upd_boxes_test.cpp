@@ -6,8 +6,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QPointer>
+#include <QStandardPaths>
+#include <climits>
+#include <optional>
 
 #include "boxwhole.h"
 #include "dbtranslator.h"
@@ -31,6 +35,37 @@ const qint64 kT = 1700000000;
 
 QString line(const char* name, qint64 size, qint64 mtime = kT, bool folder = false) {
   return QString::fromStdString(devsim::Vfs::listingLine(name, static_cast<std::uint64_t>(size), mtime, folder, !folder));
+}
+
+// The data folder (XDG_DATA_HOME) as given while it lives, then as it was.
+class DataHome {
+ public:
+  explicit DataHome(const QString& folder) : was_(qgetenv("XDG_DATA_HOME")) {
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder));
+  }
+  ~DataHome() { qputenv("XDG_DATA_HOME", was_); }
+  DataHome(const DataHome&) = delete;
+  DataHome& operator=(const DataHome&) = delete;
+
+ private:
+  const QByteArray was_;
+};
+
+// A data folder below `base` that puts the update's folder as deep as the
+// update can work in it: the longest path the update writes below its folder
+// (a record beside a copy of a device without serial number, under its
+// temporary name: "/tcalibcopy/unidentified_<time>/tcalib_notchosen_<time>_<n>.txt.new")
+// stays within the system's limit on a path, each folder on the way as long
+// as a name may be.
+QString deepestDataHome(const QString& base) {
+  const int below = 100;
+  const QString appFolders = QStandardPaths::writableLocation(QStandardPaths::DataLocation)
+                                 .mid(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")).size());
+  const int length = PATH_MAX - 1 - below - appFolders.size();
+  QString home = base;
+  while (home.size() + 2 <= length)
+    home += QLatin1Char('/') + QString(qMin(NAME_MAX, length - home.size() - 1), QLatin1Char('W'));
+  return home;
 }
 
 class UpdateBoxes : public ::testing::Test {
@@ -103,6 +138,13 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
     script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
     script.answer(QStringLiteral("put C:\\CALIB"), {Answer{5, {}, {}}});
   };
+  // The calibration fetched before the format, and the link lost at the
+  // first command that starts with `word` after it.
+  auto linkLostAt = [&](const char* word) {
+    script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, ScriptConsole::calibListing({calibLine}), {}}});
+    script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}});
+    script.answer(QLatin1String(word), {Answer{50, {}, {}}});
+  };
   struct Case {
     const char* what;
     bool overwriteAll;
@@ -110,6 +152,9 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
     const char* contains;  // a text the box must hold, English
     bool again = true;     // the box tells to run the update again
     bool flashed = false;  // the run flashed the firmware before the download
+    // A device without serial number, its copy kept in the deepest update
+    // folder: the box tells how to put the copy back by hand.
+    bool byHand = false;
   } cases[] = {
       {"an empty calibration file, what to do", true,
        [&] { script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, ScriptConsole::calibListing({line("TCALIB.BIN", 0)}), {}}}); },
@@ -193,13 +238,75 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
          script.answer(QStringLiteral("put C:\\CALIB"), {Answer{0, {}, {}}, Answer{48, {}, {}}});
        },
        "which the record kept with the copy notes"},
-      // A device without serial number: how to put the copy back by hand.
-      {"every put back refused, never read back, a device without serial number", true,
+      // A device without serial number: how to put the copy back by hand,
+      // after every ending that leaves the calibration off the device.
+      {"every put back refused, never read back, a device without serial number", true, refusedNeverReadBack,
+       "most likely holds no calibration now", false, false, true},
+      // The longest: what the device holds noted in a record that cannot
+      // be written (its path named), and a stop after the firmware.
+      {"every put back otherwise, its note not written, the unpacking answered garbled, after the firmware, "
+       "a device without serial number",
+       true,
        [&] {
-         refusedNeverReadBack();
-         script.identity.serial.clear();
+         putBackOtherwise();
+         durableObserverSet([](DurableStep step, const QString& path) {
+           if (step == DurableStep::Renamed && path.contains(QLatin1String("/unidentified_")) &&
+               path.endsWith(QLatin1String("/tcalib.bin")))
+             QDir().mkpath(QFileInfo(path).absolutePath() + QStringLiteral("/device.txt.new"));
+         });
+         script.answer(QStringLiteral("untar A:\\filesys.tar"), {Answer{51, {}, {}}});
        },
-       "Put it back by hand", false},
+       "could not be written", false, true, true},
+      {"every put back refused, none after the format, a device without serial number", true,
+       [&] {
+         const QString listed = ScriptConsole::calibListing({calibLine});
+         script.answer(QLatin1String(ScriptConsole::kCalibDir),
+                       {Answer{0, listed, {}}, Answer{0, listed, {}}, Answer{0, ScriptConsole::calibListing({}), {}}});
+         script.answer(QStringLiteral("get C:\\CALIB"), {Answer{0, {}, QByteArray(300, 'k')}, Answer{2, {}, {}}});
+         script.answer(QStringLiteral("put C:\\CALIB"), {Answer{5, {}, {}}});
+       },
+       "the device took none of its puts", false, false, true},
+      // The link lost after the format, the device not reached again.
+      {"the link lost at the check, the device not reached again, after the firmware, a device without serial number",
+       true,
+       [&] {
+         linkLostAt("check");
+         script.connectResult = -1;
+       },
+       "The device has no calibration now", false, true, true},
+      {"the link lost at the put back, the device not reached again, a device without serial number", true,
+       [&] {
+         linkLostAt("put C:\\CALIB");
+         script.connectResult = -1;
+       },
+       "could not be seen whether the device holds it", false, false, true},
+      {"the link lost at the put back, another device after it, a device without serial number", true,
+       [&] {
+         linkLostAt("put C:\\CALIB");
+         r7zzDeviceIdentity other = ScriptConsole::defaultIdentity();
+         other.mac = QStringLiteral("00:11:22:33:44:66");
+         script.nextIdentity = other;
+       },
+       "another device answered", false, false, true},
+      // After the reconnect the device holds another calibration, which
+      // cannot be kept here before the copy would go over it.
+      {"the link lost at the put back, the device's file after it not kept here, a device without serial number",
+       true,
+       [&] {
+         linkLostAt("put C:\\CALIB");
+         const QString listed = ScriptConsole::calibListing({calibLine});
+         const QString held = ScriptConsole::calibListing({line("TCALIB.BIN", 500, kT + 86400)});
+         script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, listed, {}}, Answer{0, listed, {}},
+                                                                 Answer{0, held, {}}, Answer{0, held, {}}});
+         script.answer(QStringLiteral("get C:\\CALIB"),
+                       {Answer{0, {}, QByteArray(300, 'k')}, Answer{0, {}, QByteArray(500, 'o')}});
+         durableObserverSet([](DurableStep step, const QString& path) {
+           if (step == DurableStep::Renamed && path.contains(QLatin1String("/tcalib_device_")) &&
+               path.endsWith(QLatin1String(".txt")))
+             QDir().mkpath(path.left(path.size() - 4) + QStringLiteral(".bin.new"));
+         });
+       },
+       "The file could not be written", false, false, true},
       {"put back, never confirmed, the copy's folder", true,
        [&] {
          script.answer(QLatin1String(ScriptConsole::kCalibDir), {Answer{0, ScriptConsole::calibListing({calibLine}), {}}});
@@ -307,15 +414,20 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
        },
        "did not carry out: untar A:\\filesys.tar"},
   };
+  const QString deepest = deepestDataHome(QString::fromStdString(t4kvrtest::tempDir()) + QStringLiteral("/deep"));
+  const QString byHand = translator.translate("hi", "ST_CALIBRATION_PUT_BACK_BY_HAND");
+  ASSERT_FALSE(byHand.isEmpty());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    std::optional<DataHome> home;
+    if (c.byHand) home.emplace(deepest);
     QDir(page.updFolderGet() + QStringLiteral("/tcalibcopy")).removeRecursively();
     QDir(page.qPanelPkgDir).removeRecursively();
     QDir().mkpath(page.qPanelPkgDir);
     package(0);
     script = ScriptConsole();
     script.install(page);
-    script.identity.serial = QStringLiteral("SN-0000000001");
+    if (!c.byHand) script.identity.serial = QStringLiteral("SN-0000000001");
     script.answer(QStringLiteral("dbstatus"), {Answer{0, QStringLiteral("0"), {}}});
     c.device();
     shown.clear();
@@ -325,6 +437,12 @@ TEST_F(UpdateBoxes, TheLongestBoxesOfTheUpdateAreShownWhole) {
     page.updLogClose();
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_TRUE(shown.last().contains(QLatin1String(c.contains))) << shown.last().toStdString();
+    // The copy's folder named whole, and how to put the copy back by hand.
+    if (c.byHand) {
+      EXPECT_TRUE(shown.last().contains(page.updFolderGet() + QStringLiteral("/tcalibcopy/unidentified_")))
+          << shown.last().toStdString();
+      EXPECT_TRUE(shown.last().contains(byHand)) << shown.last().toStdString();
+    }
     EXPECT_EQ(shown.last().contains(QLatin1String("run the update again"), Qt::CaseInsensitive), c.again)
         << shown.last().toStdString();
     // What the run changed before the box: the firmware, where it flashed
