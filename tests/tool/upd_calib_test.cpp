@@ -1688,7 +1688,7 @@ TEST_P(UpdateCalibration, ADeviceWithoutSerialNumberIsToldHowToPutItsCopyBackByH
     // Home ends the console.
     d.Home();
     EXPECT_TRUE(
-        sesstest::SessionRig::waitFor([this] { return !rig.console().active(); }, t4kvrtest::scaledWaitMs(5000)));
+        sesstest::SessionRig::waitFor([this] { return !rig.console().active(); }, 5000));
     EXPECT_EQ(deviceCalib(), std::optional<std::vector<std::uint8_t>>(calibA));
     EXPECT_EQ(rig.console().fileTime(kCalib), std::optional<std::int64_t>(1600000000));
     EXPECT_FALSE(rig.console().readFile("C:\\" + archive.toStdString()).has_value());
