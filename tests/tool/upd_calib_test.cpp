@@ -19,6 +19,7 @@
 #include <QPair>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <chrono>
 #include <functional>
 #include <thread>
