@@ -126,23 +126,44 @@ function(t4kvr_area_tests area)
   endforeach()
 endfunction()
 
+# t4kvr_scaled_seconds(<var> <seconds>): a ctest time limit scaled as the
+# tests scale their own waits (testenv's scaledWaitMs): by 4 in a sanitizer
+# build, whose programs run several times slower, or by T4KVR_TEST_WAIT_SCALE
+# when it is set at configure time. A limit only stops a stuck test; on a
+# loaded machine a sound one must not run out before the waits it holds.
+function(t4kvr_scaled_seconds var seconds)
+  set(_scale 1)
+  if(T4KVR_SANITIZE)
+    set(_scale 4)
+  endif()
+  if(DEFINED ENV{T4KVR_TEST_WAIT_SCALE} AND "$ENV{T4KVR_TEST_WAIT_SCALE}" MATCHES "^[1-9][0-9]?$")
+    set(_scale $ENV{T4KVR_TEST_WAIT_SCALE})
+  endif()
+  math(EXPR _s "${seconds} * ${_scale}")
+  set(${var} ${_s} PARENT_SCOPE)
+endfunction()
+
+# t4kvr_test_timeout(<var> <label>): the ctest time limit of a test of the
+# label: 300 s for "slow" (the long waits), 120 s for the rest, scaled.
+function(t4kvr_test_timeout var label)
+  if(label STREQUAL "slow")
+    t4kvr_scaled_seconds(_t 300)
+  else()
+    t4kvr_scaled_seconds(_t 120)
+  endif()
+  set(${var} ${_t} PARENT_SCOPE)
+endfunction()
+
 # Registers the cases of a test program with ctest, one by one, with the
 # label's time-out; the helpers and programs the tests start are built with it.
 function(_t4kvr_test_program exe label deps)
-  if(label STREQUAL "slow")
-    set(_timeout 300)
-  else()
-    set(_timeout 120)
-  endif()
-  # Sanitized programs run several times slower (the tests' own bounds
-  # scale by 4 there too).
-  if(T4KVR_SANITIZE)
-    math(EXPR _timeout "${_timeout} * 4")
-  endif()
+  t4kvr_test_timeout(_timeout ${label})
+  # Listing a program's cases runs it once; a sanitized program starts slower.
+  t4kvr_scaled_seconds(_discovery 60)
   gtest_discover_tests(${exe}
     WORKING_DIRECTORY ${T4KVR_TEST_CWD}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
+    DISCOVERY_TIMEOUT ${_discovery}
     PROPERTIES LABELS ${label} TIMEOUT ${_timeout})
   foreach(d ${deps})
     if(TARGET ${d})
