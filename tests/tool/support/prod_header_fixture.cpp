@@ -6,10 +6,12 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include "ctl_devsim.h"
 #include "gumainstack.h"
 #include "guplainpagescontainer.h"
 #include "gustatusbar.h"
 #include "qtwait.h"
+#include "r7zzserveri.h"
 #include "testenv.h"
 
 namespace prodtest {
@@ -70,17 +72,8 @@ ControlledDevice::ControlledDevice(const QStringList& args) {
   address_ = QString::fromStdString(t4kvrtest::freeLoopbackAddress());
   log_ = QString::fromStdString(t4kvrtest::tempDir()) + QStringLiteral("/devsim-%1.log").arg(address_);
   QFile::remove(log_);
-  process_.setProgram(QString::fromStdString(t4kvrtest::programDir()) + QStringLiteral("/devsim"));
-  process_.setArguments(QStringList{QStringLiteral("--tcp"), address_ + QStringLiteral(":53249"),
-                                    QStringLiteral("--control"), QStringLiteral("--log"), log_} +
-                        args);
-  process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  process_.start();
-  if (!process_.waitForStarted(5000)) return;
-  QElapsedTimer t;
-  t.start();
-  while (!process_.canReadLine() && t.elapsed() < 10000) process_.waitForReadyRead(100);
-  started_ = process_.readLine().startsWith("listening on");
+  started_ = ctltest::startDevsimProgram(process_, address_,
+                                         QStringList{QStringLiteral("--control"), QStringLiteral("--log"), log_} + args);
 }
 
 ControlledDevice::~ControlledDevice() {
@@ -94,39 +87,39 @@ void ControlledDevice::control(const QString& line) {
   process_.waitForBytesWritten(1000);
 }
 
-QString ControlledDevice::get(const QString& field) {
-  process_.readAll();
-  control(QStringLiteral("get ") + field);
-  QElapsedTimer t;
-  t.start();
-  while (!process_.canReadLine() && t.elapsed() < 5000) process_.waitForReadyRead(50);
-  const QString line = QString::fromLatin1(process_.readLine()).trimmed();
-  const QString head = field + QLatin1Char('=');
-  return line.startsWith(head) ? line.mid(head.size()) : QString();
+QString ControlledDevice::get(const QString& field) { return ctltest::devsimControlGet(process_, field); }
+
+const QList<LoggedRequest>& ControlledDevice::requests() const {
+  QFile f(log_);
+  if (!f.open(QIODevice::ReadOnly)) return requests_;
+  const qint64 end = f.size();
+  if (end <= logRead_ || !f.seek(logRead_)) return requests_;
+  partLine_ += f.read(end - logRead_);
+  logRead_ = end;
+  static const QRegularExpression re(QStringLiteral(
+      "\"event\":\"request\",.*\"head\":\"(0x[0-9A-F]+)\",\"cmd\":\"(0x[0-9A-F]+)\",\"value\":\"(0x[0-9A-F]+)\""));
+  int from = 0;
+  for (int nl = partLine_.indexOf('\n'); nl >= 0; nl = partLine_.indexOf('\n', from)) {
+    const QRegularExpressionMatch m = re.match(QString::fromUtf8(partLine_.constData() + from, nl - from));
+    if (m.hasMatch()) requests_ << LoggedRequest{m.captured(1), m.captured(2), m.captured(3)};
+    from = nl + 1;
+    if (afterLineRead) afterLineRead();
+  }
+  partLine_.remove(0, from);
+  return requests_;
 }
 
 QStringList ControlledDevice::loggedValues(const QString& commandWord) const {
   QStringList out;
-  QFile f(log_);
-  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return out;
-  const QRegularExpression re(QStringLiteral("\"cmd\":\"%1\",\"value\":\"(0x[0-9A-F]+)\"").arg(commandWord));
-  while (!f.atEnd()) {
-    const QRegularExpressionMatch m = re.match(QString::fromUtf8(f.readLine()));
-    if (m.hasMatch()) out << m.captured(1);
-  }
+  for (const LoggedRequest& r : requests())
+    if (r.cmd == commandWord) out << r.value;
   return out;
 }
 
 int ControlledDevice::loggedHeads(const QString& head) const {
-  QFile f(log_);
-  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return 0;
-  const QByteArray needle = QStringLiteral("\"event\":\"request\",").toLatin1();
-  const QByteArray headField = QStringLiteral("\"head\":\"%1\"").arg(head).toLatin1();
   int n = 0;
-  while (!f.atEnd()) {
-    const QByteArray line = f.readLine();
-    if (line.contains(needle) && line.contains(headField)) ++n;
-  }
+  for (const LoggedRequest& r : requests())
+    if (r.head == head) ++n;
   return n;
 }
 
@@ -146,6 +139,6 @@ void spin(int ms) {
   }
 }
 
-bool spinUntil(const std::function<bool()>& done, int ms) { return t4kvrtest::qtWaitUntil(done, ms, {5, true}); }
+bool spinUntil(const std::function<bool()>& done, int ms) { return t4kvrtest::qtWaitUntil(done, ms, {5, true, r7zzServerI_KeepAlive}); }
 
 }  // namespace prodtest

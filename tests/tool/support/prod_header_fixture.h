@@ -72,6 +72,13 @@ class HeaderFixture : public ProductFixture {
   ResultDevice results{dev};
 };
 
+// One request of the simulator's log.
+struct LoggedRequest {
+  QString head;   // telegram head ("0x4055")
+  QString cmd;    // command word ("0x00400008")
+  QString value;  // its value ("0x00000104")
+};
+
 // The device simulator on a free loopback address (port 53249) with its
 // control input and a log of every request it took.
 class ControlledDevice {
@@ -89,6 +96,16 @@ class ControlledDevice {
   QStringList loggedValues(const QString& commandWord) const;
   // How many requests of the log carry that telegram head ("0x4055").
   int loggedHeads(const QString& head) const;
+  // The requests of the log up to the moment of the call. A connected
+  // simulator logs a thousand lines a second: a look reads only what was
+  // added since the one before, and only up to the size the log had when it
+  // began, so that it ends while the device goes on logging (a look that
+  // chased the end held the event loop for seconds, and the server, with
+  // no word of its client, ended).
+  const QList<LoggedRequest>& requests() const;
+  QString logPath() const { return log_; }
+  // Called after each line a look takes (for the test of the look itself).
+  std::function<void()> afterLineRead;
   // Ends the simulator at once: the link is gone.
   void kill();
 
@@ -97,6 +114,9 @@ class ControlledDevice {
   QString address_;
   QString log_;
   bool started_ = false;
+  mutable qint64 logRead_ = 0;     // bytes of the log taken so far
+  mutable QByteArray partLine_;    // a line the device had not ended yet
+  mutable QList<LoggedRequest> requests_;
 };
 
 // Spins the event loop for ms (the controller's timers run meanwhile).
