@@ -16,6 +16,11 @@ struct QtWait {
   int pauseMs = 5;       // sleep between two looks
   bool deletes = false;  // also delete what was deleted later (pages left), which
                          // outside a running event loop needs a push
+  // Called at every look: a test that is the server's client passes
+  // r7zzServerI_KeepAlive, so that a wait for a page that posts nothing
+  // (or a slow look on a loaded machine) does not outlast the server's
+  // watchdog on its clients, which ends the server.
+  void (*eachLook)() = nullptr;
 };
 
 // True once done() holds; false when it still does not after ms (scaled).
@@ -24,6 +29,7 @@ inline bool qtWaitUntil(const std::function<bool()>& done, int ms, QtWait how = 
   t.start();
   const int bound = scaledWaitMs(ms);
   while (!done()) {
+    if (how.eachLook != nullptr) how.eachLook();
     if (t.elapsed() > bound) return done();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     if (how.deletes) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -3,8 +3,6 @@
 // the AE configuration word in the server's client copy, a zeroing time goes
 // into the set and, with the set's store, into the device; what the crash
 // page writes leaves the gap channel's values as they were.
-#include <QElapsedTimer>
-#include <QThread>
 
 #include "modelvalue.h"
 #include "param_device.h"
@@ -23,13 +21,7 @@ constexpr std::uint32_t word0(std::uint8_t sub, std::uint8_t set) {
 
 class AePagesOnDevice : public ParamFixture {
  protected:
-  QString waitStored(const QString& field, const QString& value) {
-    QElapsedTimer t;
-    t.start();
-    QString v;
-    while ((v = dev->get(field)) != value && t.elapsed() < 5000) QThread::msleep(20);
-    return v;
-  }
+  QString waitStored(const QString& field, const QString& value) { return dev->waitStored(field, value); }
 };
 
 TEST_F(AePagesOnDevice, ZeroingAndItsTimeGoIntoTheSetKeepingTheGainBits) {

@@ -44,7 +44,7 @@ using namespace dashtest;
 namespace {
 
 // Runs the event loop (page timers tick) until cond holds or ms pass.
-bool waitFor(const std::function<bool()>& cond, int ms = 5000) { return t4kvrtest::qtWaitUntil(cond, ms, {5, true}); }
+bool waitFor(const std::function<bool()>& cond, int ms = 5000) { return t4kvrtest::qtWaitUntil(cond, ms, {5, true, r7zzServerI_KeepAlive}); }
 
 // The simulated device, serving on a loopback address.
 class SimulatedDevice : public ::testing::Test {

@@ -23,6 +23,7 @@
 #include "r7ktparamaccess.h"
 #include "r7ktparampage.h"
 #include "qtwait.h"
+#include "r7zzserveri.h"
 #include "testenv.h"
 
 namespace iotest {
@@ -30,7 +31,7 @@ namespace iotest {
 // Runs the event loop (page timers tick, pages left go) until cond holds;
 // false after timeoutMs, a bound for a stuck test only.
 inline bool waitFor(const std::function<bool()>& cond, int timeoutMs = 20000) {
-  return t4kvrtest::qtWaitUntil(cond, timeoutMs, {2, true});
+  return t4kvrtest::qtWaitUntil(cond, timeoutMs, {2, true, r7zzServerI_KeepAlive});
 }
 
 class TableDevice : public ::testing::Test {

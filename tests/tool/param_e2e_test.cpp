@@ -1,8 +1,6 @@
 // End to end: the speed page of set 1 against the real server and the
 // simulated device in manual mode. An entry goes into the server's client
 // copy only; the set's store (request 23) takes it to the device.
-#include <QElapsedTimer>
-#include <QThread>
 
 #include "modeloptions.h"
 #include "param_device.h"
@@ -36,11 +34,7 @@ TEST_F(SpeedPageEndToEnd, AnEnteredSpeedIsPendingUntilTheSetIsStored) {
 
   // The controller's OK of the set.
   ASSERT_EQ(r7zzServerI_Request(23), 0u);
-  QElapsedTimer t;
-  t.start();
-  QString stored;
-  while ((stored = dev->get("RpmDefault@1")) != "1500000" && t.elapsed() < 5000) QThread::msleep(20);
-  EXPECT_EQ(stored, "1500000");
+  EXPECT_EQ(dev->waitStored("RpmDefault@1", "1500000"), "1500000");
   // The other set is untouched.
   EXPECT_EQ(dev->get("RpmDefault@0"), QString::number(0x80000000u));
 }

@@ -100,13 +100,8 @@ class ParamFileDevice : public ::testing::Test {
     return out;
   }
 
-  // Polls a field of the device until it shows want (or 5 s have passed).
   static QString waitFor(paramtest::ControlledDevsim* dev, const QString& field, const QString& want) {
-    QElapsedTimer t;
-    t.start();
-    QString got;
-    while ((got = dev->get(field)) != want && t.elapsed() < 5000) QThread::msleep(20);
-    return got;
+    return dev->waitStored(field, want);
   }
 
   void backup(const QString& file) {

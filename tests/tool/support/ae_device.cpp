@@ -56,7 +56,7 @@ void AeDeviceFixture::connect(int set) {
 }
 
 bool AeDeviceFixture::waitFor(const std::function<bool()>& pred, int timeoutMs) {
-  return t4kvrtest::qtWaitUntil(pred, timeoutMs);
+  return t4kvrtest::qtWaitUntil(pred, timeoutMs, {5, false, r7zzServerI_KeepAlive});
 }
 
 std::vector<devsim::Device::JournalEntry> AeDeviceFixture::journalOf(std::uint32_t cmd) const {

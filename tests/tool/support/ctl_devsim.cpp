@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include "r7zzdirector.h"
+#include "r7zzserveri.h"
 #include "r7zzsettings.h"
 #include "settingsxml.h"
 #include "testenv.h"
@@ -27,17 +28,44 @@ bool connectOperative(r7zzDirector& director, const QString& address) {
   return director.connected;
 }
 
-DevsimProcess::DevsimProcess(const QStringList& extraArgs) {
-  address_ = QString::fromStdString(t4kvrtest::freeLoopbackAddress());
-  process_.setProgram(QString::fromStdString(t4kvrtest::programDir()) + QStringLiteral("/devsim"));
-  process_.setArguments(QStringList{QStringLiteral("--tcp"), address_ + QStringLiteral(":53249")} + extraArgs);
-  process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  process_.start();
-  if (!process_.waitForStarted(5000)) return;
+namespace {
+
+// Reads one line of the process; "" when none comes within ms (scaled).
+// Each wait for output is short, so that the server hears from its client.
+QByteArray lineOf(QProcess& process, int ms) {
   QElapsedTimer t;
   t.start();
-  while (!process_.canReadLine() && t.elapsed() < 10000) process_.waitForReadyRead(100);
-  started_ = process_.readLine().startsWith("listening on");
+  const int bound = t4kvrtest::scaledWaitMs(ms);
+  while (!process.canReadLine() && process.state() == QProcess::Running && t.elapsed() < bound) {
+    process.waitForReadyRead(50);
+    r7zzServerI_KeepAlive();
+  }
+  return process.readLine();
+}
+
+}  // namespace
+
+bool startDevsimProgram(QProcess& process, const QString& address, const QStringList& args) {
+  process.setProgram(QString::fromStdString(t4kvrtest::programDir()) + QStringLiteral("/devsim"));
+  process.setArguments(QStringList{QStringLiteral("--tcp"), address + QStringLiteral(":53249")} + args);
+  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process.start();
+  if (!process.waitForStarted(t4kvrtest::scaledWaitMs(5000))) return false;
+  return lineOf(process, 10000).startsWith("listening on");
+}
+
+QString devsimControlGet(QProcess& process, const QString& field) {
+  process.readAll();
+  process.write(QStringLiteral("get %1\n").arg(field).toLatin1());
+  process.waitForBytesWritten(t4kvrtest::scaledWaitMs(1000));
+  const QString line = QString::fromLatin1(lineOf(process, 5000)).trimmed();
+  const QString head = field + QLatin1Char('=');
+  return line.startsWith(head) ? line.mid(head.size()) : QString();
+}
+
+DevsimProcess::DevsimProcess(const QStringList& extraArgs) {
+  address_ = QString::fromStdString(t4kvrtest::freeLoopbackAddress());
+  started_ = startDevsimProgram(process_, address_, extraArgs);
 }
 
 DevsimProcess::~DevsimProcess() {
@@ -61,8 +89,9 @@ bool processGone(pid_t pid) {
 bool waitProcessGone(pid_t pid, int timeoutMs) {
   QElapsedTimer t;
   t.start();
+  const int bound = t4kvrtest::scaledWaitMs(timeoutMs);
   while (!processGone(pid)) {
-    if (t.elapsed() > timeoutMs) return false;
+    if (t.elapsed() > bound) return false;
     QThread::msleep(10);
   }
   return true;

@@ -6,6 +6,7 @@
 #include <QStandardItemModel>
 #include <QThread>
 
+#include "ctl_devsim.h"
 #include "modeloptions.h"
 #include "paramviewer.h"
 #include "r7ktparamclock.h"
@@ -35,7 +36,7 @@ QModelIndex paramListRow(int row) {
 }
 
 bool waitUntil(const std::function<bool()>& done, int limitMs) {
-  return t4kvrtest::qtWaitUntil(done, limitMs, {2, false});
+  return t4kvrtest::qtWaitUntil(done, limitMs, {2, false, r7zzServerI_KeepAlive});
 }
 
 void paramTestClockSet(std::uint32_t* now) {
@@ -56,17 +57,7 @@ QStringList boxTexts() {
 
 ControlledDevsim::ControlledDevsim(const QStringList& args) {
   address_ = QString::fromStdString(t4kvrtest::freeLoopbackAddress());
-  process_.setProgram(QString::fromStdString(t4kvrtest::programDir()) + QStringLiteral("/devsim"));
-  process_.setArguments(QStringList{QStringLiteral("--tcp"), address_ + QStringLiteral(":53249"),
-                                    QStringLiteral("--control")} +
-                        args);
-  process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  process_.start();
-  if (!process_.waitForStarted(5000)) return;
-  QElapsedTimer t;
-  t.start();
-  while (!process_.canReadLine() && t.elapsed() < 10000) process_.waitForReadyRead(100);
-  started_ = process_.readLine().startsWith("listening on");
+  started_ = ctltest::startDevsimProgram(process_, address_, QStringList{QStringLiteral("--control")} + args);
 }
 
 ControlledDevsim::~ControlledDevsim() {
@@ -78,15 +69,12 @@ ControlledDevsim::~ControlledDevsim() {
   }
 }
 
-QString ControlledDevsim::get(const QString& field) {
-  process_.readAll();
-  process_.write(QStringLiteral("get %1\n").arg(field).toLatin1());
-  QElapsedTimer t;
-  t.start();
-  while (!process_.canReadLine() && t.elapsed() < 5000) process_.waitForReadyRead(50);
-  const QString line = QString::fromLatin1(process_.readLine()).trimmed();
-  const QString head = field + QLatin1Char('=');
-  return line.startsWith(head) ? line.mid(head.size()) : QString();
+QString ControlledDevsim::get(const QString& field) { return ctltest::devsimControlGet(process_, field); }
+
+QString ControlledDevsim::waitStored(const QString& field, const QString& want) {
+  QString got;
+  waitUntil([&] { return (got = get(field)) == want; }, 5000);
+  return got;
 }
 
 bool ControlledDevsim::save(const QString& path) {

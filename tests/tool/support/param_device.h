@@ -51,6 +51,9 @@ class ControlledDevsim {
   // The stored value of a field ("RpmDefault@1"), as devsim prints it;
   // "" when it does not answer.
   QString get(const QString& field);
+  // Asks for a field until it shows want (a store through the server takes
+  // some exchanges) or a bound for a stuck test has passed; its last value.
+  QString waitStored(const QString& field, const QString& want);
   // Writes the device's whole store as JSON into path (the control line
   // "save"); true once the file is there.
   bool save(const QString& path);
