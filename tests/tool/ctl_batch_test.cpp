@@ -27,6 +27,10 @@ struct ToolRun {
   bool filesysShown = false;
 };
 
+// The bound of a wait for the tool program (a whole run of it): a stuck run
+// only; scaled, since a sanitized tool on a loaded machine starts slowly.
+int toolWaitMs() { return t4kvrtest::scaledWaitMs(60000); }
+
 void startTool(QProcess& p, const QStringList& args, const QMap<QString, QString>& env) {
   p.setProgram(QString::fromStdString(t4kvrtest::programDir()) + "/ctl_batch_helper");
   p.setArguments(args);
@@ -41,12 +45,12 @@ void startTool(QProcess& p, const QStringList& args, const QMap<QString, QString
 ToolRun runTool(const QStringList& args, const QMap<QString, QString>& env = {}, const QByteArray& input = {}) {
   QProcess p;
   startTool(p, args, env);
-  if (p.waitForStarted(60000)) {
+  if (p.waitForStarted(toolWaitMs())) {
     p.write(input);
     p.closeWriteChannel();
   }
   ToolRun run;
-  if (!p.waitForFinished(60000)) {
+  if (!p.waitForFinished(toolWaitMs())) {
     p.kill();
     p.waitForFinished();
     return run;
@@ -235,19 +239,19 @@ TEST(BatchMode, APasswordOnTheCommandLineIsNotInTheProcessList) {
   writeProdConfig("prod-secret");
   QProcess tool;
   startTool(tool, {"-user=zelk", "-pwd=prod-secret"}, {{"CTL_HOLD", "1"}});
-  ASSERT_TRUE(tool.waitForStarted(60000));
+  ASSERT_TRUE(tool.waitForStarted(toolWaitMs()));
   // Past its start: the arguments are as the process list shows them for good.
   QByteArray out;
   QElapsedTimer t;
   t.start();
-  while (!out.contains("held\n") && t.elapsed() < 60000 && tool.state() == QProcess::Running)
+  while (!out.contains("held\n") && t.elapsed() < toolWaitMs() && tool.state() == QProcess::Running)
     if (tool.waitForReadyRead(1000)) out += tool.readAllStandardOutput();
   ASSERT_TRUE(out.contains("held\n"));
   const QString pid = QString::number(tool.processId());
 
   QProcess ps;
   ps.start("ps", {"-ww", "-o", "args=", "-p", pid});
-  ASSERT_TRUE(ps.waitForFinished(30000));
+  ASSERT_TRUE(ps.waitForFinished(toolWaitMs()));
   const QByteArray listed = ps.readAllStandardOutput();
   EXPECT_TRUE(listed.contains("-user=zelk")) << listed.toStdString();  // ps sees the process's arguments
   EXPECT_TRUE(listed.contains("-pwd=")) << listed.toStdString();
@@ -259,7 +263,7 @@ TEST(BatchMode, APasswordOnTheCommandLineIsNotInTheProcessList) {
   // The tool itself still has the password: the login goes through.
   tool.write("\n");
   tool.closeWriteChannel();
-  ASSERT_TRUE(tool.waitForFinished(60000));
+  ASSERT_TRUE(tool.waitForFinished(toolWaitMs()));
   out += tool.readAllStandardOutput();
   EXPECT_TRUE(out.contains("user=PROD USER\n")) << out.toStdString();
 }

@@ -20,6 +20,7 @@
 #include "guplainbar.h"
 #include "guplainpagescontainer.h"
 #include "gustatusbar.h"
+#include "qtwait.h"
 #include "r7zzdebugout.h"
 #include "r7zzmaintutil.h"
 #include "r7zzoplog.h"
@@ -224,10 +225,7 @@ TEST_F(ConnectTest, OperativeConnectAndDisconnectWithTheServerAndTheDevice) {
   EXPECT_EQ(liveServerChildren(), 1);
 
   // The header timer drives the product's header update.
-  QElapsedTimer waited;
-  waited.start();
-  while (d->count("onTimerHeaderUpdate") == 0 && waited.elapsed() < 5000) QApplication::processEvents();
-  EXPECT_GE(d->count("onTimerHeaderUpdate"), 1);
+  EXPECT_TRUE(t4kvrtest::qtWaitUntil([&] { return d->count("onTimerHeaderUpdate") > 0; }, 5000));
 
   d->showPage(d->settingsGrid, true);
   d->ConnectDevice(R7ZZ_LNKMODE_OPERATIVE);

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QChildEvent>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMetaMethod>
 #include <QPointer>
@@ -29,6 +28,7 @@
 #include "guplainbar.h"
 #include "guplainpagescontainer.h"
 #include "gustatusbar.h"
+#include "qtwait.h"
 #include "r7zzappeventfilter.h"
 #include "r7zzsettings.h"
 #include "settingsxml.h"
@@ -129,9 +129,7 @@ TEST(ControllerCore, HookSlotsReachTheProductOverridesThroughTheWiring) {
   emit bar->AlarmViewRequest();
   d.infoMenu->progLayout()->clickCell(1, 0);
   d.headerTimer->start(1);
-  QElapsedTimer waited;
-  waited.start();
-  while (d.count("onTimerHeaderUpdate") == 0 && waited.elapsed() < 5000) QApplication::processEvents();
+  t4kvrtest::qtWaitUntil([&] { return d.count("onTimerHeaderUpdate") > 0; }, 5000);
   d.headerTimer->stop();
   EXPECT_EQ(d.count("ModeSet"), 1);
   EXPECT_EQ(d.count("AlarmView"), 1);
