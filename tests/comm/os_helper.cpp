@@ -5,6 +5,8 @@
 // (as the process functions under test start it) it does one small job:
 //   mark:<path>              write its process id to <path>, end with 0
 //   mark-after:<ms>:<path>   the same after <ms> milliseconds
+//   mark-orphaned:<path>     the same once the process that started it has
+//                            ended (it then has another parent)
 //   fds:<path>               write its open descriptors to <path>, end with 0
 //   exit:<n>                 end with <n>
 #include <dirent.h>
@@ -46,6 +48,12 @@ int oneJob(const std::string& job) {
     auto colon = rest.find(':');
     usleep(static_cast<useconds_t>(std::stoul(rest.substr(0, colon)) * 1000u));
     writeFile(rest.substr(colon + 1), std::to_string(getpid()));
+    return 0;
+  }
+  if (job.rfind("mark-orphaned:", 0) == 0) {
+    const pid_t starter = getppid();
+    while (getppid() == starter) usleep(5000);
+    writeFile(job.substr(14), std::to_string(getpid()));
     return 0;
   }
   if (job.rfind("fds:", 0) == 0) {
