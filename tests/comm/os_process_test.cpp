@@ -182,7 +182,7 @@ TEST(Process, StartedProcessOutlivesItsStarter) {
   std::string childPid;
   {
     ostest::Helper starter;
-    childPid = starter.cmd("spawn mark-orphaned:" + mark);
+    childPid = starter.cmd("spawn mark-orphaned:" + std::to_string(starter.pid()) + ":" + mark);
     ASSERT_NE(childPid, "fail");
     ASSERT_FALSE(childPid.empty());
     EXPECT_FALSE(exists(mark)) << "marked while its starter still runs";
