@@ -177,7 +177,7 @@ TEST_F(EthernetDevTest, ConnectsAndExchangesAStatusTelegram) {
   EXPECT_EQ(r->iSocket[0], -1);
   // Closed, it connects again.
   EXPECT_EQ(dev->CommDevOpen(), 1);
-  EXPECT_TRUE(sim.waitForConnections(2, 2000));
+  EXPECT_TRUE(sim.waitForConnections(2, t4kvrtest::scaledWaitMs(2000)));
 }
 
 TEST_F(EthernetDevTest, SilentDeviceFailsTheReceiveAtItsDeadline) {
@@ -259,7 +259,7 @@ TEST_F(EthernetDevTest, ClosedOrResetConnectionIsLetGoOfAndAnOpenConnectsAnew) {
     // Opened again: a new connection (after the restart, once it listens).
     EXPECT_EQ(dev->CommDevOpen(), 1);
     EXPECT_TRUE(dev->CommDevIsOpened());
-    EXPECT_TRUE(sim.waitForConnections(conns + 1, 5000));
+    EXPECT_TRUE(sim.waitForConnections(conns + 1, t4kvrtest::scaledWaitMs(5000)));
     ASSERT_TRUE(dev->CommDevCmdTxCmd(req, sizeof(req)));
     EXPECT_TRUE(dev->CommDevCmdRxCmd(ans, sizeof(ans)));
     dev->CommDevClose();

@@ -381,7 +381,7 @@ TEST_F(SerialDevTest, LateAnswerIsDroppedBeforeTheNextRequest) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_EQ(sim.answerCount(), 1u);
   pollfd pfd{dev->SerialDevFd(), POLLIN, 0};
-  ASSERT_EQ(::poll(&pfd, 1, 10000), 1) << "the late answer reached the port";
+  ASSERT_EQ(::poll(&pfd, 1, t4kvrtest::scaledWaitMs(10000)), 1) << "the late answer reached the port";
 
   makeRequest(req, 0, 0);
   ASSERT_TRUE(dev->CommDevCmdTxCmd(req, sizeof(req)));
@@ -441,7 +441,7 @@ TEST_F(SerialDevTest, LineErrorsBeforeASendAreNotedButTheSendGoes) {
   g_probeFlags = 0;
   EXPECT_TRUE(dev->SerialDevGetBreakStatus());   // the flag, read and cleared
   EXPECT_FALSE(dev->SerialDevGetBreakStatus());  // no flag, no break now
-  EXPECT_TRUE(sim.waitForRequests(1, 2000));
+  EXPECT_TRUE(sim.waitForRequests(1, t4kvrtest::scaledWaitMs(2000)));
 }
 
 TEST_F(SerialDevTest, BreakAndInputChecksOnAPseudoTerminal) {

@@ -250,7 +250,7 @@ TEST_F(EngineTest, DeviceThatRestartsIsLostAtOnceAndAnOpenOfTheLinkReconnects) {
   post(1, d.eType, 0, addrArg(d));
   tick();
   EXPECT_TRUE(r7zzUtil_CmpLnk(&comm->sBlk.sLnkDescr, &d)) << "shown again once connected";
-  EXPECT_TRUE(sim->waitForConnections(2, 5000));
+  EXPECT_TRUE(sim->waitForConnections(2, t4kvrtest::scaledWaitMs(5000)));
   EXPECT_EQ(tick(), 0);
   EXPECT_NE(comm->sBlk.sImage.uAlarms, R7KTPROT_ALARM_LINK_LOST);
   EXPECT_EQ(r7zzProt_LinkTableGet().uRefCnt, 2u);

@@ -5,6 +5,9 @@
 // (as the process functions under test start it) it does one small job:
 //   mark:<path>              write its process id to <path>, end with 0
 //   mark-after:<ms>:<path>   the same after <ms> milliseconds
+//   mark-orphaned:<pid>:<path> the same once its parent is no longer <pid>
+//                            (the process that started it has ended); it
+//                            gives up, unmarked, after 60 s (scaled)
 //   fds:<path>               write its open descriptors to <path>, end with 0
 //   exit:<n>                 end with <n>
 #include <dirent.h>
@@ -24,6 +27,7 @@
 #include "apishrmem.h"
 #include "apithread.h"
 #include "apitstamp.h"
+#include "testenv.h"
 
 namespace {
 
@@ -45,6 +49,20 @@ int oneJob(const std::string& job) {
     std::string rest = job.substr(11);
     auto colon = rest.find(':');
     usleep(static_cast<useconds_t>(std::stoul(rest.substr(0, colon)) * 1000u));
+    writeFile(rest.substr(colon + 1), std::to_string(getpid()));
+    return 0;
+  }
+  if (job.rfind("mark-orphaned:", 0) == 0) {
+    // The starter's id is given, not read here: a starter that ended before
+    // this program got to run (a slowed start) has left it orphaned already.
+    const std::string rest = job.substr(14);
+    const auto colon = rest.find(':');
+    const pid_t starter = static_cast<pid_t>(std::stol(rest.substr(0, colon)));
+    const std::uint32_t uStart = _APITStamp_TimeTr_msGet();
+    while (getppid() == starter) {
+      if (_APITStamp_TimeEl_msGet(uStart) > static_cast<std::uint32_t>(t4kvrtest::scaledWaitMs(60000))) return 1;
+      usleep(5000);
+    }
     writeFile(rest.substr(colon + 1), std::to_string(getpid()));
     return 0;
   }

@@ -41,7 +41,7 @@ class Helper {
   // one that does not end soon is killed.
   ~Helper() {
     if (to_ >= 0) close(to_);
-    if (pid_ > 0 && !reaped_ && waitExit(5000) < 0) {
+    if (pid_ > 0 && !reaped_ && waitExit(t4kvrtest::scaledWaitMs(5000)) < 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
@@ -50,11 +50,13 @@ class Helper {
   Helper(const Helper&) = delete;
   Helper& operator=(const Helper&) = delete;
 
+  static constexpr int kDefaultWaitMs = -1;
+
   pid_t pid() const { return pid_; }
 
-  // Sends one command and returns the answer line ("" after 10 s or when the
-  // helper is gone).
-  std::string cmd(const std::string& line, int timeoutMs = 10000) {
+  // Sends one command and returns the answer line ("" after 10 s, scaled, or
+  // when the helper is gone).
+  std::string cmd(const std::string& line, int timeoutMs = kDefaultWaitMs) {
     if (!send(line)) return std::string();
     return readLine(timeoutMs);
   }
@@ -63,7 +65,9 @@ class Helper {
     std::string l = line + "\n";
     return write(to_, l.data(), l.size()) == static_cast<ssize_t>(l.size());
   }
-  std::string readLine(int timeoutMs = 10000) {
+  // A limit given is taken as it is; the default is 10 s, scaled.
+  std::string readLine(int timeoutMs = kDefaultWaitMs) {
+    if (timeoutMs == kDefaultWaitMs) timeoutMs = t4kvrtest::scaledWaitMs(10000);
     for (;;) {
       auto nl = buf_.find('\n');
       if (nl != std::string::npos) {
@@ -92,7 +96,8 @@ class Helper {
     }
   }
   // Waits for the helper's end; its exit code, -1 on a time-out.
-  int waitExit(int timeoutMs = 10000) {
+  int waitExit(int timeoutMs = kDefaultWaitMs) {
+    if (timeoutMs == kDefaultWaitMs) timeoutMs = t4kvrtest::scaledWaitMs(10000);
     for (int t = 0; t < timeoutMs; t += 5) {
       int st = 0;
       if (waitpid(pid_, &st, WNOHANG) == pid_) {

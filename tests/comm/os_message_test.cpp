@@ -48,7 +48,7 @@ struct Receiver {
   }
   bool start() { return _APIThread_ThreadCreate(body, &t, this); }
   void resume() { _APIThread_ThreadResume(nullptr, &t); }
-  void join() { _APIThread_ThreadDelete(&t, 10000); }
+  void join() { _APIThread_ThreadDelete(&t, t4kvrtest::scaledWaitMs(10000)); }
 };
 
 TEST(Message, PostedBeforeTheFirstWaitIsKept) {
@@ -68,7 +68,7 @@ TEST(Message, PingPongBetweenThreads) {
   struct Ponger {
     static std::uint32_t body(void*) {
       for (int i = 0; i < 100; ++i) {
-        Got g = receive(0xC001, 0xC005, 0, 5000);
+        Got g = receive(0xC001, 0xC005, 0, t4kvrtest::scaledWaitMs(5000));
         if (g.code == 0 || !_APIThread__PostMessage(g.sender, 0xC005, g.value * 2)) return 1;
       }
       return 0;
@@ -79,12 +79,12 @@ TEST(Message, PingPongBetweenThreads) {
   _APIThread_ThreadResume(nullptr, &t);
   for (std::uint32_t i = 0; i < 100; ++i) {
     ASSERT_TRUE(_APIThread__PostMessage(t.uThreadId, 0xC003, i));
-    Got g = receive(0xC005, 0xC005, t.uThreadId, 5000);
+    Got g = receive(0xC005, 0xC005, t.uThreadId, t4kvrtest::scaledWaitMs(5000));
     ASSERT_EQ(g.code, 0xC005u);
     ASSERT_EQ(g.value, i * 2);
     ASSERT_EQ(g.sender, t.uThreadId);
   }
-  EXPECT_EQ(_APIThread_ThreadDelete(&t, 5000), 0u);
+  EXPECT_EQ(_APIThread_ThreadDelete(&t, t4kvrtest::scaledWaitMs(5000)), 0u);
 }
 
 TEST(Message, WantedSenderDropsOthersInTheRange) {
@@ -102,7 +102,7 @@ TEST(Message, WantedSenderDropsOthersInTheRange) {
   });
   while (tidB == 0) _APIThread_Thread_Sleep(1);
   go = true;
-  Got g = receive(0xC001, 0xC005, tidB, 2000);
+  Got g = receive(0xC001, 0xC005, tidB, t4kvrtest::scaledWaitMs(2000));
   b.join();
   EXPECT_EQ(g.code, 0xC002u);
   EXPECT_EQ(g.value, 2u);
@@ -156,7 +156,7 @@ TEST(Message, PingPongWithAnotherProcess) {
   ASSERT_EQ(h.cmd("echo 50"), "ready");
   for (std::uint32_t i = 0; i < 50; ++i) {
     ASSERT_TRUE(_APIThread__PostMessage(peer, 0xC001 + i % 5, 1000 + i));
-    Got g = receive(0xC001, 0xC005, peer, 5000);
+    Got g = receive(0xC001, 0xC005, peer, t4kvrtest::scaledWaitMs(5000));
     ASSERT_EQ(g.code, 0xC001 + i % 5);
     ASSERT_EQ(g.value, 1001 + i);
     ASSERT_EQ(g.sender, peer);
@@ -185,7 +185,7 @@ TEST(Message, AnotherUserCannotReachAnEndpoint) {
   EXPECT_EQ(h.cmd("post-as-nobody " + std::to_string(me) + " 0xC003 1"), "fail");
   EXPECT_EQ(receive(0, 0, 0, 100).code, 0u);
   ASSERT_EQ(h.cmd("post " + std::to_string(me) + " 0xC003 2"), "ok");
-  Got g = receive(0, 0, 0, 2000);
+  Got g = receive(0, 0, 0, t4kvrtest::scaledWaitMs(2000));
   EXPECT_EQ(g.code, 0xC003u);
   EXPECT_EQ(g.value, 2u);
 }

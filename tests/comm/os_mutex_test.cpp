@@ -49,7 +49,7 @@ TEST(NamedMutex, ExcludesAnotherProcess) {
   EXPECT_EQ(wait(m, 200), API_INVALID_HANDLE);
   EXPECT_GE(msSince(t0), 200);
   ASSERT_EQ(h.cmd("mtx-release"), "ok");
-  EXPECT_EQ(wait(m, 2000), m);
+  EXPECT_EQ(wait(m, t4kvrtest::scaledWaitMs(2000)), m);
   EXPECT_EQ(h.cmd("mtx-wait 100"), "fail") << "held by this process now";
   EXPECT_EQ(release(m), m);
   EXPECT_EQ(h.cmd("mtx-wait 2000"), "ok");
@@ -60,23 +60,23 @@ TEST(NamedMutex, ExcludesAnotherProcess) {
 TEST(NamedMutex, IsRecursiveForItsOwnerAndExcludesOtherThreads) {
   APIHandleT m = create("M2");
   ASSERT_NE(m, API_NULL_HANDLE);
-  EXPECT_EQ(wait(m, 1000), m);
-  EXPECT_EQ(wait(m, 1000), m) << "the owner waits again without blocking";
+  EXPECT_EQ(wait(m, t4kvrtest::scaledWaitMs(1000)), m);
+  EXPECT_EQ(wait(m, t4kvrtest::scaledWaitMs(1000)), m) << "the owner waits again without blocking";
   EXPECT_FALSE(otherThreadGets(m, 100));
   release(m);
   EXPECT_FALSE(otherThreadGets(m, 100)) << "one release of two";
   release(m);
-  EXPECT_TRUE(otherThreadGets(m, 1000));
+  EXPECT_TRUE(otherThreadGets(m, t4kvrtest::scaledWaitMs(1000)));
   closeM(m);
 }
 
 TEST(NamedMutex, ReleaseByANonOwnerReleasesNothing) {
   APIHandleT m = create("M3");
-  ASSERT_EQ(wait(m, 1000), m);
+  ASSERT_EQ(wait(m, t4kvrtest::scaledWaitMs(1000)), m);
   std::thread([&] { EXPECT_EQ(release(m), m); }).join();
   EXPECT_FALSE(otherThreadGets(m, 50));
   release(m);
-  EXPECT_TRUE(otherThreadGets(m, 1000));
+  EXPECT_TRUE(otherThreadGets(m, t4kvrtest::scaledWaitMs(1000)));
   closeM(m);
 }
 
@@ -86,7 +86,7 @@ TEST(NamedMutex, TwoHandlesOfOneProcessNameTheSameMutex) {
   ASSERT_NE(a, API_NULL_HANDLE);
   ASSERT_NE(b, API_NULL_HANDLE);
   EXPECT_NE(a, b);
-  ASSERT_EQ(wait(a, 1000), a);
+  ASSERT_EQ(wait(a, t4kvrtest::scaledWaitMs(1000)), a);
   EXPECT_FALSE(otherThreadGets(b, 50));
   ostest::Helper h;
   ASSERT_EQ(h.cmd("mtx-create M4"), "ok");
@@ -96,7 +96,7 @@ TEST(NamedMutex, TwoHandlesOfOneProcessNameTheSameMutex) {
   EXPECT_EQ(h.cmd("mtx-wait 1000"), "ok") << "closing one handle keeps the mutex";
   EXPECT_EQ(wait(b, 50), API_INVALID_HANDLE);
   h.cmd("mtx-release");
-  EXPECT_EQ(wait(b, 1000), b);
+  EXPECT_EQ(wait(b, t4kvrtest::scaledWaitMs(1000)), b);
   release(b);
   closeM(b);
 }
@@ -111,18 +111,18 @@ TEST(NamedMutex, OwnerProcessKilledWhileHolding) {
   auto t0 = Clock::now();
   EXPECT_EQ(wait(m, 10000), API_INVALID_HANDLE) << "abandoned: reported once";
   EXPECT_LT(msSince(t0), 10000) << "the wait must not sit out its time-out";
-  EXPECT_EQ(wait(m, 1000), m) << "repaired: acquired normally";
+  EXPECT_EQ(wait(m, t4kvrtest::scaledWaitMs(1000)), m) << "repaired: acquired normally";
   EXPECT_TRUE(otherThreadGets(m, 50) == false);
   release(m);
-  EXPECT_TRUE(otherThreadGets(m, 1000));
+  EXPECT_TRUE(otherThreadGets(m, t4kvrtest::scaledWaitMs(1000)));
   closeM(m);
 }
 
 TEST(NamedMutex, OwnerThreadEndedWhileHolding) {
   APIHandleT m = create("M6");
-  std::thread([&] { EXPECT_EQ(wait(m, 1000), m); }).join();
+  std::thread([&] { EXPECT_EQ(wait(m, t4kvrtest::scaledWaitMs(1000)), m); }).join();
   EXPECT_EQ(wait(m, 1000), API_INVALID_HANDLE);
-  EXPECT_EQ(wait(m, 1000), m);
+  EXPECT_EQ(wait(m, t4kvrtest::scaledWaitMs(1000)), m);
   release(m);
   closeM(m);
 }

@@ -25,8 +25,9 @@ bool exists(const std::string& p) { return access(p.c_str(), F_OK) == 0; }
 
 bool gone(std::uint32_t pid) { return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
+// Waits (the bound scaled) until f holds.
 bool eventually(const std::function<bool()>& f, int ms = 5000) {
-  for (auto end = Clock::now() + std::chrono::milliseconds(ms); Clock::now() < end;) {
+  for (auto end = Clock::now() + std::chrono::milliseconds(t4kvrtest::scaledWaitMs(ms)); Clock::now() < end;) {
     if (f()) return true;
     _APIThread_Thread_Sleep(5);
   }
@@ -58,7 +59,7 @@ TEST(Process, SuspendedProcessRunsNothingUntilStarted) {
 
   ASSERT_TRUE(_APIThreadProcess_Start(nullptr, nullptr, false, true, &p));
   EXPECT_TRUE(_APIThreadProcess_Start(nullptr, nullptr, false, true, &p)) << "a second start is harmless";
-  ASSERT_TRUE(_APIThreadProcess_WaEnd(&p, 10000, &code));
+  ASSERT_TRUE(_APIThreadProcess_WaEnd(&p, t4kvrtest::scaledWaitMs(10000), &code));
   EXPECT_EQ(code, 0u);
   EXPECT_EQ(slurp(mark), std::to_string(p.uProcessId)) << "the same process id runs the program";
   EXPECT_TRUE(gone(p.uProcessId)) << "ended and reaped";
@@ -87,7 +88,7 @@ TEST(Process, ClosingTheMainThreadHandleBeforeTheStartEndsIt) {
   ASSERT_TRUE(_APIThreadProcessCreate("os_helper", ("mark:" + mark).c_str(), false, true, &p));
   EXPECT_TRUE(_APIThread__CloseHandle(p.hThread));
   std::uint32_t code = 0;
-  ASSERT_TRUE(_APIThreadProcess_WaEnd(&p, 10000, &code));
+  ASSERT_TRUE(_APIThreadProcess_WaEnd(&p, t4kvrtest::scaledWaitMs(10000), &code));
   EXPECT_EQ(code, 127u);
   EXPECT_FALSE(exists(mark));
   EXPECT_TRUE(_APIThread__CloseHandle(p.hProcess));
@@ -110,7 +111,7 @@ TEST(Process, NoDescriptorIsInherited) {
   _APIThread_ProcessS p{};
   ASSERT_TRUE(_APIThreadProcessCreate("os_helper", ("fds:" + list).c_str(), false, true, &p));
   ASSERT_TRUE(_APIThreadProcess_Start(nullptr, nullptr, false, true, &p));
-  ASSERT_TRUE(_APIThreadProcess_WaEnd(&p, 10000, nullptr));
+  ASSERT_TRUE(_APIThreadProcess_WaEnd(&p, t4kvrtest::scaledWaitMs(10000), nullptr));
   close(leak);
   std::istringstream in(slurp(list));
   int fd;
@@ -158,7 +159,7 @@ TEST(Process, ExitCodeAndProgramLookup) {
     }
     ASSERT_TRUE(_APIThreadProcess_Start(nullptr, nullptr, false, false, &p));
     std::uint32_t code = 0;
-    ASSERT_TRUE(_APIThreadProcess_WaEnd(&p, 10000, &code));
+    ASSERT_TRUE(_APIThreadProcess_WaEnd(&p, t4kvrtest::scaledWaitMs(10000), &code));
     EXPECT_EQ(code, 7u) << c.program;
     _APIThreadProcessDelete(&p);
   }
@@ -174,17 +175,20 @@ TEST(Process, MissingRecordIsTolerated) {
   EXPECT_FALSE(_APIThreadProcess_WaEnd(&none, 0, nullptr));
 }
 
+// The child writes its mark once its starter has ended (it is orphaned),
+// not after a time a loaded machine may take for the starter's end.
 TEST(Process, StartedProcessOutlivesItsStarter) {
   const std::string mark = file("outlived");
   std::string childPid;
   {
     ostest::Helper starter;
-    childPid = starter.cmd("spawn mark-after:300:" + mark);
+    childPid = starter.cmd("spawn mark-orphaned:" + std::to_string(starter.pid()) + ":" + mark);
     ASSERT_NE(childPid, "fail");
+    ASSERT_FALSE(childPid.empty());
+    EXPECT_FALSE(exists(mark)) << "marked while its starter still runs";
     starter.send("exit 0");
     EXPECT_EQ(starter.waitExit(), 0);
   }
-  EXPECT_FALSE(exists(mark));
   EXPECT_TRUE(eventually([&] { return exists(mark); }, 10000));
   EXPECT_EQ(slurp(mark), childPid);
 }

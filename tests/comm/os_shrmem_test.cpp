@@ -230,7 +230,7 @@ TEST(SharedMemory, ConcurrentAttachAndDetachKeepTheHeaderRight) {
       }
     });
   for (auto& t : threads) t.join();
-  EXPECT_EQ(h.readLine(30000), "ok");
+  EXPECT_EQ(h.readLine(t4kvrtest::scaledWaitMs(30000)), "ok");
   EXPECT_FALSE(failed);
   EXPECT_EQ(base->uAttachCount, 1u);
   EXPECT_EQ(base->sEntry[0].uProcessId, myPid());

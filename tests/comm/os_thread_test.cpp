@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "apithread.h"
+#include "testenv.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ std::uint32_t suspendSelf(void* p) {
 }
 
 bool eventually(const std::function<bool()>& f, int ms = 5000) {
-  for (auto end = Clock::now() + std::chrono::milliseconds(ms); Clock::now() < end;) {
+  for (auto end = Clock::now() + std::chrono::milliseconds(t4kvrtest::scaledWaitMs(ms)); Clock::now() < end;) {
     if (f()) return true;
     _APIThread_Thread_Sleep(1);
   }
@@ -63,7 +64,7 @@ TEST(Thread, RunsOnlyAfterResumeAndReportsItsExitCode) {
   _APIThread_Thread_Sleep(50);
   EXPECT_EQ(s.runs, 0) << "a new thread must wait for its resume";
   EXPECT_EQ(_APIThread_ThreadResume(nullptr, &t), 1u);
-  EXPECT_EQ(_APIThread_Thread_WaEnd(&t, 5000), 0u);
+  EXPECT_EQ(_APIThread_Thread_WaEnd(&t, t4kvrtest::scaledWaitMs(5000)), 0u);
   EXPECT_EQ(s.runs, 1);
   EXPECT_EQ(s.tid.load(), t.uThreadId);
   EXPECT_EQ(_APIThread_ThreadDelete(&t, 0), 42u);
@@ -94,7 +95,7 @@ TEST(Thread, DeleteWaitsForTheEnd) {
     _APIThread_Thread_Sleep(50);
     s.release = true;
   });
-  EXPECT_EQ(_APIThread_ThreadDelete(&t, 5000), 7u);
+  EXPECT_EQ(_APIThread_ThreadDelete(&t, t4kvrtest::scaledWaitMs(5000)), 7u);
   releaser.join();
 }
 
@@ -108,7 +109,7 @@ TEST(Thread, SuspendsItselfUntilResumed) {
   _APIThread_Thread_Sleep(50);
   EXPECT_EQ(s.stage, 1);
   EXPECT_EQ(_APIThread_ThreadResume(nullptr, &t), 1u);
-  EXPECT_EQ(_APIThread_Thread_WaEnd(&t, 5000), 0u);
+  EXPECT_EQ(_APIThread_Thread_WaEnd(&t, t4kvrtest::scaledWaitMs(5000)), 0u);
   EXPECT_EQ(s.stage, 2);
   EXPECT_EQ(_APIThread_ThreadDelete(&t, 0), 0u) << "suspend returned the previous count 0";
 }
@@ -122,7 +123,7 @@ TEST(Thread, SuspendCountsAddUpBeforeTheStart) {
   _APIThread_Thread_Sleep(30);
   EXPECT_EQ(s.runs, 0);
   EXPECT_EQ(_APIThread_ThreadResume(nullptr, &t), 1u);
-  EXPECT_EQ(_APIThread_ThreadDelete(&t, 5000), 42u);
+  EXPECT_EQ(_APIThread_ThreadDelete(&t, t4kvrtest::scaledWaitMs(5000)), 42u);
 }
 
 TEST(Thread, ARunningThreadCannotBeSuspendedFromOutside) {
@@ -134,7 +135,7 @@ TEST(Thread, ARunningThreadCannotBeSuspendedFromOutside) {
   EXPECT_EQ(_APIThread_ThreadSuspnd(&t), 0xFFFFFFFFu);
   EXPECT_EQ(_APIThread_ThreadResume(nullptr, &t), 0u);  // count stayed 0
   s.release = true;
-  EXPECT_EQ(_APIThread_ThreadDelete(&t, 5000), 7u);
+  EXPECT_EQ(_APIThread_ThreadDelete(&t, t4kvrtest::scaledWaitMs(5000)), 7u);
 }
 
 TEST(Thread, DeletingANeverStartedThreadEndsIt) {
@@ -168,7 +169,7 @@ TEST(Thread, HandleIsClosedOnlyOnce) {
   _APIThread__ThreadS t{};
   ASSERT_TRUE(_APIThread_ThreadCreate(countAndEnd, &t, &s));
   _APIThread_ThreadResume(nullptr, &t);
-  _APIThread_Thread_WaEnd(&t, 5000);
+  _APIThread_Thread_WaEnd(&t, t4kvrtest::scaledWaitMs(5000));
   EXPECT_TRUE(_APIThread__CloseHandle(t.hThread));
   EXPECT_FALSE(_APIThread__CloseHandle(t.hThread));
   EXPECT_EQ(_APIThread_ThreadDelete(&t, 0), 0u) << "a closed handle is a missing handle";

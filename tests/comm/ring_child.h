@@ -48,8 +48,10 @@ class RingChild {
   bool started() const { return pid_ > 0; }
 
   // The next output line, or "" when none came within the limit (or the
-  // output ended).
-  std::string readLine(int limitMs = 10000) {
+  // output ended). A limit given is taken as it is; the default is 10 s,
+  // scaled.
+  std::string readLine(int limitMs = -1) {
+    if (limitMs < 0) limitMs = t4kvrtest::scaledWaitMs(10000);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     for (;;) {
       const auto nl = buf_.find('\n');

@@ -1,12 +1,15 @@
 // Second process for the command-ring tests. It attaches the comm block and
 // its mutex under the caller's IPC prefix and then, by its first argument:
-//   take <count> <limit_ms>  takes records until <count> were taken or the
-//                            limit passed; prints "rec <code> <a1> <a2> <a3> <a4>"
-//                            per record, then "end <count>"
+//   take <count> <quiet_ms>  takes records until <count> were taken or a take
+//                            found the ring empty after none came for
+//                            <quiet_ms> (scaled, see testenv.h); prints
+//                            "rec <code> <a1> <a2> <a3> <a4>" per record,
+//                            then "end <count>"
 //   put <count> <base>       puts <count> records with codes base, base+1, ...;
 //                            prints "put <index> <0|1> <elapsed_ms>" per record
 //   stream <count> <base>    as put, but a refused record is put again until
-//                            it goes in (at most 10 s); prints "put <index> 1 0"
+//                            it goes in (at most 10 s, scaled); prints
+//                            "put <index> 1 0"
 //   hold <ms>                takes the lock, prints "held", keeps it <ms>,
 //                            releases it and prints "released"
 // Exit code 0 when the block and the mutex could be attached, 2 otherwise.
@@ -18,6 +21,7 @@
 #include "apithread.h"
 #include "apitstamp.h"
 #include "r7zzsrvcli.h"
+#include "testenv.h"
 
 namespace {
 
@@ -39,14 +43,21 @@ int main(int argc, char** argv) {
 
   if (std::strcmp(pszMode, "take") == 0 && argc >= 4) {
     const long lCount = std::atol(argv[2]);
-    const std::uint32_t uLimit = static_cast<std::uint32_t>(std::atol(argv[3]));
-    const std::uint32_t uStart = _APITStamp_TimeTr_msGet();
+    // The quiet limit counts from the last record taken, and ends the run
+    // only at a take that finds the ring empty: a process held up on a
+    // loaded machine, however long, never ends before the records there.
+    const std::uint32_t uQuiet = static_cast<std::uint32_t>(t4kvrtest::scaledWaitMs(std::atoi(argv[3])));
+    std::uint32_t uLast = _APITStamp_TimeTr_msGet();
     long lTaken = 0;
-    while (lTaken < lCount && _APITStamp_TimeEl_msGet(uStart) <= uLimit) {
+    while (lTaken < lCount) {
+      const bool bQuietOver = _APITStamp_TimeEl_msGet(uLast) > uQuiet;
       R7ZZCliToSrvCmdS sCmd{};
       if (r7zzSrvCli_GetCommand(pComm, &sCmd)) {
         ++lTaken;
+        uLast = _APITStamp_TimeTr_msGet();
         std::printf("rec %u %d %d %d %d\n", sCmd.uCmnd, sCmd.iArg1, sCmd.iArg2, sCmd.iArg3, sCmd.iArg4);
+      } else if (bQuietOver) {
+        break;
       } else {
         _APIThread_Thread_Sleep(1);
       }
@@ -68,7 +79,7 @@ int main(int argc, char** argv) {
       const R7ZZCliToSrvCmdS sCmd = runRecord(lBase, i);
       const std::uint32_t uStart = _APITStamp_TimeTr_msGet();
       bool bOk = false;
-      while (!(bOk = r7zzSrvCli_PutCommand(pComm, &sCmd)) && _APITStamp_TimeEl_msGet(uStart) < 10000) {
+      while (!(bOk = r7zzSrvCli_PutCommand(pComm, &sCmd)) && _APITStamp_TimeEl_msGet(uStart) < static_cast<std::uint32_t>(t4kvrtest::scaledWaitMs(10000))) {
       }
       std::printf("put %ld %d 0\n", i, bOk ? 1 : 0);
     }

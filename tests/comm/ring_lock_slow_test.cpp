@@ -67,7 +67,7 @@ TEST_F(RingLocked, TakeGivesUpAfterTheLockWait) {
   EXPECT_EQ(out.uCmnd, 0u);
   EXPECT_TRUE(unchanged());
   // Once the other process lets go, the waiting record is there.
-  EXPECT_EQ(holder->readLine(kHoldMs), "released");
+  EXPECT_EQ(holder->readLine(kHoldMs + t4kvrtest::scaledWaitMs(10000)), "released");
   ASSERT_TRUE(r7zzSrvCli_GetCommand(comm, &out));
   EXPECT_EQ(out.uCmnd, 1u);
 }

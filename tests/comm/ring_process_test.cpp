@@ -83,7 +83,7 @@ TEST_F(RingProcess, RacingPutsAndTakesLoseNothing) {
   RingChild child({"stream", std::to_string(kCount), "1000"});
   ASSERT_TRUE(child.started());
   int next = 0;
-  const auto end = Clock::now() + std::chrono::seconds(20);
+  const auto end = Clock::now() + std::chrono::milliseconds(t4kvrtest::scaledWaitMs(20000));
   while (next < kCount && Clock::now() < end) {
     R7ZZCliToSrvCmdS out{};
     if (r7zzSrvCli_GetCommand(comm, &out)) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "apitmltmd.h"
+#include "testenv.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ class MmTimer : public ::testing::Test {
     gRec = nullptr;
   }
   bool waitForCount(int n, std::chrono::milliseconds limit = 5000ms) {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(t4kvrtest::scaledWaitMs(static_cast<int>(limit.count())));
     while (rec.count < n) {
       if (std::chrono::steady_clock::now() > end) return false;
       std::this_thread::sleep_for(1ms);

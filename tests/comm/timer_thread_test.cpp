@@ -13,6 +13,7 @@
 #include "apithread.h"
 #include "apitstamp.h"
 #include "zrqtimerthread.h"
+#include "testenv.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ class TimerThread : public ::testing::Test {
     return true;
   }
   bool waitTotal(int n) {
-    const auto end = std::chrono::steady_clock::now() + 5s;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(t4kvrtest::scaledWaitMs(5000));
     while (live.total < n) {
       if (std::chrono::steady_clock::now() > end) return false;
       std::this_thread::sleep_for(2ms);

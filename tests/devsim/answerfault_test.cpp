@@ -34,7 +34,9 @@ class AnswerFaults : public devsimtest::SimTcpFixture {
     if (HasFatalFailure()) return;
     ASSERT_NE(sim.device(), nullptr);
   }
-  Got exchange(uint32_t cmd, uint32_t value, int timeoutMs = 5000) {
+  // The default bound is 5 s, scaled; a bound given is taken as it is.
+  Got exchange(uint32_t cmd, uint32_t value, int timeoutMs = -1) {
+    if (timeoutMs < 0) timeoutMs = t4kvrtest::scaledWaitMs(5000);
     Got g;
     EXPECT_TRUE(client->sendRequest(kHeadStatus, cmd, value));
     auto f = client->read(kStatusAnswerSize, timeoutMs);
@@ -94,7 +96,7 @@ TEST_F(AnswerFaults, BadChannelAndWrongWordChangeOnlyThePair) {
 TEST_F(AnswerFaults, DroppedRequestIsNeitherAnsweredNorCarriedOut) {
   sim.injectFault({FaultKind::Drop, 0}, 1);
   ASSERT_TRUE(client->sendRequest(kHeadStatus, 0x00400001, 1234));
-  ASSERT_TRUE(sim.waitForRequests(1, 5000));
+  ASSERT_TRUE(sim.waitForRequests(1, t4kvrtest::scaledWaitMs(5000)));
   EXPECT_TRUE(client->read(1, 200).empty());
   EXPECT_EQ(sim.device()->field("RpmDefault"), 0x80000000u);
   auto ex = sim.lastExchanges(1);

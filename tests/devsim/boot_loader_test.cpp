@@ -50,8 +50,10 @@ struct Frame {
   bool crcOk = false;
 };
 
-// Reads one answer frame; false on time-out.
-bool readFrame(RawLink& link, Frame& f, int timeoutMs = 2000) {
+// Reads one answer frame; false on time-out. The default bound is 2 s,
+// scaled; a bound given is taken as it is.
+bool readFrame(RawLink& link, Frame& f, int timeoutMs = -1) {
+  if (timeoutMs < 0) timeoutMs = t4kvrtest::scaledWaitMs(2000);
   std::vector<uint8_t> head = link.read(6, timeoutMs);
   if (head.size() != 6 || head[0] != 0xB5 || head[1] != 'A') return false;
   const std::size_t n = head[4] | (std::size_t(head[5]) << 8);
@@ -79,7 +81,7 @@ class BootFixture : public devsimtest::SimTcpFixture {
   // One request; its final answer's status (the data behind it in *data),
   // -1 without an answer. Interim answers are counted in *interim.
   int ask(uint8_t cmd, const std::vector<uint8_t>& payload = {}, std::vector<uint8_t>* data = nullptr,
-          int* interim = nullptr, int timeoutMs = 2000) {
+          int* interim = nullptr, int timeoutMs = -1) {
     const uint8_t seq = ++seq_;
     const std::vector<uint8_t> f = request(cmd, seq, payload);
     if (!client->send(f.data(), f.size())) return -2;
@@ -188,7 +190,7 @@ TEST_F(BootFixture, ProgrammedImageBringsItsVersion) {
   sim.console().setActive(true);
   const std::string line = "version\r\n";
   ASSERT_TRUE(client->send(line.data(), line.size()));
-  std::vector<uint8_t> reply = client->read(24, 2000);
+  std::vector<uint8_t> reply = client->read(24, t4kvrtest::scaledWaitMs(2000));
   EXPECT_EQ(std::string(reply.begin(), reply.end()), "PANEL FW V3.1.4\r\n#00000>");
 
   // Text without the tag names no version; the version ends at a blank.
@@ -294,7 +296,7 @@ TEST_F(BootFixture, FormatEmptiesTheConsoleFileSystem) {
 TEST_F(BootFixture, ExitWithResetDropsTheConnectionAfterItsAnswer) {
   ASSERT_EQ(ask(ENTER, {0}), 0);
   EXPECT_EQ(ask(EXIT, {1, 0}), 0);
-  EXPECT_TRUE(client->waitEnd(2000));
+  EXPECT_TRUE(client->waitEnd(t4kvrtest::scaledWaitMs(2000)));
   EXPECT_FALSE(sim.bootLoader().active());
   EXPECT_TRUE(sim.bootLoader().lastExitReset());
   EXPECT_FALSE(sim.bootLoader().lastExitImage());
@@ -306,7 +308,7 @@ TEST_F(BootTcp, ConsoleBootStartsTheBootLoader) {
   ASSERT_TRUE(client->send(line.data(), line.size()));
   std::string reply;
   for (auto t0 = Clock::now(); msSince(t0) < 3000 && reply.find('>') == std::string::npos;) {
-    std::vector<uint8_t> b = client->read(1, 3000);
+    std::vector<uint8_t> b = client->read(1, t4kvrtest::scaledWaitMs(3000));
     if (b.empty()) break;
     if (b[0] != 0x06) reply.push_back(static_cast<char>(b[0]));
   }

@@ -31,7 +31,9 @@ using t4kvrtest::msSince;
 namespace {
 
 // Reads up to and including the prompt ">" (or until the time runs out).
-std::string readReply(RawLink& link, int timeoutMs = 3000) {
+// The default bound is 3 s, scaled; a bound given is taken as it is.
+std::string readReply(RawLink& link, int timeoutMs = -1) {
+  if (timeoutMs < 0) timeoutMs = t4kvrtest::scaledWaitMs(3000);
   std::string out;
   auto t0 = Clock::now();
   while (msSince(t0) < timeoutMs) {
@@ -43,7 +45,7 @@ std::string readReply(RawLink& link, int timeoutMs = 3000) {
   return out;
 }
 
-std::string ask(RawLink& link, const std::string& line, int timeoutMs = 3000) {
+std::string ask(RawLink& link, const std::string& line, int timeoutMs = -1) {
   std::string l = line + "\r\n";
   if (!link.send(l.data(), l.size())) return "<send failed>";
   return readReply(link, timeoutMs);
@@ -100,13 +102,13 @@ TEST(ConsoleMode, EchoCommandSwitchesToTheConsoleAndByebyeBack) {
     } else {
       ASSERT_TRUE(sim.startTcp("127.0.0.1", 0, &err)) << err;
       link = RawLink::tcp(sim.address(), sim.port());
-      ASSERT_TRUE(sim.waitForConnections(1, 5000));
+      ASSERT_TRUE(sim.waitForConnections(1, t4kvrtest::scaledWaitMs(5000)));
     }
     ASSERT_TRUE(link);
     // Telegrams first: a console line is no request.
     EXPECT_FALSE(sim.console().active());
     ASSERT_TRUE(link->sendRequest(kHeadStatus, 0x00F10001, 0));
-    EXPECT_EQ(link->read(72, 2000).size(), 72u);
+    EXPECT_EQ(link->read(72, t4kvrtest::scaledWaitMs(2000)).size(), 72u);
     EXPECT_TRUE(sim.device()->echoMode());
     EXPECT_TRUE(sim.console().active());
     EXPECT_EQ(ask(*link, "keepalive"), "#00000>");
@@ -117,7 +119,7 @@ TEST(ConsoleMode, EchoCommandSwitchesToTheConsoleAndByebyeBack) {
     encodeRequest(kHeadStatus, 0, 0, req);
     both.insert(both.end(), req, req + kRequestSize);
     ASSERT_TRUE(link->send(both.data(), both.size()));
-    EXPECT_EQ(link->read(72, 2000).size(), 72u);
+    EXPECT_EQ(link->read(72, t4kvrtest::scaledWaitMs(2000)).size(), 72u);
     EXPECT_FALSE(sim.console().active());
     EXPECT_FALSE(sim.device()->echoMode());
     sim.stop();
@@ -180,7 +182,7 @@ TEST_F(ConsoleDeviceTest, TransferHandShake) {
   EXPECT_EQ(ask(*client, "get B:\\NONE.BIN"), "#00002>");
   std::string l = "get B:\\F.BIN\r\n";
   ASSERT_TRUE(client->send(l.data(), l.size()));
-  std::vector<uint8_t> ready = client->read(7, 2000);
+  std::vector<uint8_t> ready = client->read(7, t4kvrtest::scaledWaitMs(2000));
   EXPECT_EQ(std::string(ready.begin(), ready.end()), "ready\r\n");
   // CAN ends the transfer; the console takes lines again.
   uint8_t cancel[2] = {0x18, 0x18};
@@ -196,7 +198,7 @@ TEST_F(ConsoleDeviceTest, EmptyLineAfterAPutTellsWhetherTheFileWasKept) {
   // after it; that line alone carries the verdict.
   std::string l = "put B:\\NEW.BIN 3 1600000000\r\n";
   ASSERT_TRUE(client->send(l.data(), l.size()));
-  std::vector<uint8_t> ready = client->read(7, 2000);
+  std::vector<uint8_t> ready = client->read(7, t4kvrtest::scaledWaitMs(2000));
   EXPECT_EQ(std::string(ready.begin(), ready.end()), "ready\r\n");
   uint8_t cancel[2] = {0x18, 0x18};
   ASSERT_TRUE(client->send(cancel, 2));
@@ -287,18 +289,18 @@ TEST_F(ConsoleDeviceTest, DisconnectAndResetDropTheConnection) {
   sim.console().injectFault(fault(ConsoleFaultKind::Disconnect, 3));
   std::string l = "cd\r\n";
   ASSERT_TRUE(client->send(l.data(), l.size()));
-  std::vector<uint8_t> got = client->read(100, 2000);
+  std::vector<uint8_t> got = client->read(100, t4kvrtest::scaledWaitMs(2000));
   EXPECT_EQ(std::string(got.begin(), got.end()), "B:\\");
-  EXPECT_TRUE(client->waitEnd(2000));
+  EXPECT_TRUE(client->waitEnd(t4kvrtest::scaledWaitMs(2000)));
   EXPECT_TRUE(sim.console().active());
 
   client = RawLink::tcp(sim.address(), sim.port());
   ASSERT_TRUE(client);
-  ASSERT_TRUE(sim.waitForConnections(2, 5000));
+  ASSERT_TRUE(sim.waitForConnections(2, t4kvrtest::scaledWaitMs(5000)));
   EXPECT_EQ(ask(*client, "keepalive"), "#00000>");
   l = "reset\r\n";
   ASSERT_TRUE(client->send(l.data(), l.size()));
-  EXPECT_TRUE(client->waitEnd(2000));
+  EXPECT_TRUE(client->waitEnd(t4kvrtest::scaledWaitMs(2000)));
   EXPECT_FALSE(sim.console().active());
 }
 
@@ -308,7 +310,7 @@ TEST_F(ConsoleDeviceTest, PartialLineIsForgottenWithTheConnection) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   client = RawLink::tcp(sim.address(), sim.port());
   ASSERT_TRUE(client);
-  ASSERT_TRUE(sim.waitForConnections(2, 5000));
+  ASSERT_TRUE(sim.waitForConnections(2, t4kvrtest::scaledWaitMs(5000)));
   EXPECT_EQ(ask(*client, "keepalive"), "#00000>");
   EXPECT_EQ(sim.console().journal().back().line, "keepalive");
   // An overlong line is refused as a whole.
@@ -361,7 +363,7 @@ TEST(ConsoleProgram, OptionsAndControlLines) {
   // Noise on every byte: each of these leaves with one bit changed.
   ctl = "line-noise 1:5\nconsole-stale xxxxxxxx\n";
   ASSERT_EQ(::write(in[1], ctl.data(), ctl.size()), static_cast<ssize_t>(ctl.size()));
-  const std::vector<uint8_t> noisy = link->read(8, 3000);
+  const std::vector<uint8_t> noisy = link->read(8, t4kvrtest::scaledWaitMs(3000));
   ASSERT_EQ(noisy.size(), 8u);
   for (uint8_t b : noisy) EXPECT_EQ(__builtin_popcount(b ^ 'x'), 1) << int(b);
   ctl = "console off\nquit\n";

@@ -81,7 +81,8 @@ class Devsim {
   int terminate() {
     ::kill(pid_, SIGTERM);
     int status = 0;
-    for (int i = 0; i < 500; ++i) {
+    const int tries = t4kvrtest::scaledWaitMs(5000) / 10;  // 5 s, scaled
+    for (int i = 0; i < tries; ++i) {
       if (::waitpid(pid_, &status, WNOHANG) == pid_) {
         ended_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -122,7 +123,7 @@ std::string scanAnswer() {
   ::sendto(fd, scan.data(), scan.size(), 0, reinterpret_cast<sockaddr*>(&g), sizeof(g));
   std::string answer;
   pollfd p{fd, POLLIN, 0};
-  if (::poll(&p, 1, 2000) > 0) {
+  if (::poll(&p, 1, t4kvrtest::scaledWaitMs(2000)) > 0) {
     char buf[1024];
     const ssize_t n = ::recv(fd, buf, sizeof(buf), 0);
     if (n > 0) answer.assign(buf, static_cast<std::size_t>(n));
@@ -136,17 +137,17 @@ TEST(DiscoveryProgram, AnswersForItsDevicesAndTakesControlLines) {
   Devsim p({"--discovery", "--disc-device", "T4K0000077,mac=00:11:22:33:44:55,ip=10.0.0.77", "--disc-fault",
             "long-serial@0", "--control"});
   ASSERT_TRUE(p.started());
-  ASSERT_EQ(p.readLine(5000), "discovery on 127.0.0.1");
+  ASSERT_EQ(p.readLine(t4kvrtest::scaledWaitMs(5000)), "discovery on 127.0.0.1");
   const std::string answer = scanAnswer();
   EXPECT_EQ(answer.size(), 512u);
   EXPECT_EQ(devsim::discoveryValue(answer, "IPAddress"), "10.0.0.77");
   EXPECT_EQ(devsim::discoveryValue(answer, "SerialCode").size(), 20u);
   p.write("disc-stats\n");
-  EXPECT_EQ(p.readLine(2000), "discovery received 1 sent 1");
-  EXPECT_EQ(p.readLine(2000), "device 0 T4K0000077 static 10.0.0.77 255.255.255.0 192.168.1.1");
+  EXPECT_EQ(p.readLine(t4kvrtest::scaledWaitMs(2000)), "discovery received 1 sent 1");
+  EXPECT_EQ(p.readLine(t4kvrtest::scaledWaitMs(2000)), "device 0 T4K0000077 static 10.0.0.77 255.255.255.0 192.168.1.1");
   p.write("disc-fault silence\n");
   p.write("disc-stats\n");
-  ASSERT_FALSE(p.readLine(2000).empty());
+  ASSERT_FALSE(p.readLine(t4kvrtest::scaledWaitMs(2000)).empty());
   EXPECT_TRUE(scanAnswer().empty());
   EXPECT_EQ(p.terminate(), 0);
 }

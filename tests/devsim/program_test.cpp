@@ -133,13 +133,13 @@ TEST(DevsimProgram, TcpServesAndEndsOnSigterm) {
   std::string log = t4kvrtest::tempDir() + "/prog.jsonl";
   Program p({"--tcp", addr + ":0", "--log", log, "--set", "0x00100000=17", "--fault", "wrong-head@2"});
   ASSERT_TRUE(p.started());
-  std::string line = p.readLine(10000);
+  std::string line = p.readLine(t4kvrtest::scaledWaitMs(10000));
   ASSERT_EQ(line.rfind("listening on " + addr + ":", 0), 0u) << line;
   auto c = RawLink::tcp(addr, portOf(line));
   ASSERT_TRUE(c);
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(c->sendRequest(0x6055, 0x00100000, 0));
-    auto f = c->read(72, 5000);
+    auto f = c->read(72, t4kvrtest::scaledWaitMs(5000));
     ASSERT_EQ(f.size(), 72u);
     devsim::Answer a;
     devsim::decodeAnswer(f.data(), f.size(), a);
@@ -148,7 +148,7 @@ TEST(DevsimProgram, TcpServesAndEndsOnSigterm) {
     EXPECT_EQ(a.value, 17u);
   }
   p.signal(SIGTERM);
-  EXPECT_EQ(p.wait(10000), 0);
+  EXPECT_EQ(p.wait(t4kvrtest::scaledWaitMs(10000)), 0);
   std::ifstream in(log);
   int requests = 0;
   for (std::string l; std::getline(in, l);)
@@ -160,29 +160,29 @@ TEST(DevsimProgram, PtyPrintsSlavePathAndEndsOnSigint) {
   std::string link = t4kvrtest::tempDir() + "/com9";
   Program p({"--pty", "--link", link});
   ASSERT_TRUE(p.started());
-  std::string path = p.readLine(10000);
+  std::string path = p.readLine(t4kvrtest::scaledWaitMs(10000));
   ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
   auto c = RawLink::pty(path);
   ASSERT_TRUE(c);
   ASSERT_TRUE(c->sendRequest(0x6055, 0x00100003, 0));
-  auto f = c->read(72, 5000);
+  auto f = c->read(72, t4kvrtest::scaledWaitMs(5000));
   ASSERT_EQ(f.size(), 72u);
   EXPECT_EQ(devsim::getU32(f.data() + 8), 8u);
   c.reset();
   EXPECT_EQ(access(link.c_str(), F_OK), 0);
   p.signal(SIGINT);
-  EXPECT_EQ(p.wait(10000), 0);
+  EXPECT_EQ(p.wait(t4kvrtest::scaledWaitMs(10000)), 0);
   EXPECT_NE(access(link.c_str(), F_OK), 0);
 }
 
 TEST(DevsimProgram, CommandsOnStdin) {
   Program p({"--tcp", "127.0.0.1:0", "--control"});
   ASSERT_TRUE(p.started());
-  std::string line = p.readLine(10000);
+  std::string line = p.readLine(t4kvrtest::scaledWaitMs(10000));
   ASSERT_FALSE(line.empty());
   p.write("fault silence@always\nset 0x00300001=4242\n");
   p.write("stats\n");  // the answer shows that the lines before it are done
-  EXPECT_EQ(p.readLine(5000), "requests 0 bad 0 answers 0 connections 0");
+  EXPECT_EQ(p.readLine(t4kvrtest::scaledWaitMs(5000)), "requests 0 bad 0 answers 0 connections 0");
   auto c = RawLink::tcp("127.0.0.1", portOf(line));
   ASSERT_TRUE(c);
   ASSERT_TRUE(c->sendRequest(0x6055, 0x00300001, 0));
@@ -190,31 +190,31 @@ TEST(DevsimProgram, CommandsOnStdin) {
   p.write("clear\n");
   p.write("status 3=99\n");
   p.write("stats\n");
-  EXPECT_EQ(p.readLine(5000), "requests 1 bad 0 answers 0 connections 1");
+  EXPECT_EQ(p.readLine(t4kvrtest::scaledWaitMs(5000)), "requests 1 bad 0 answers 0 connections 1");
   ASSERT_TRUE(c->sendRequest(0x6055, 0x00300001, 0));
-  auto f = c->read(72, 5000);
+  auto f = c->read(72, t4kvrtest::scaledWaitMs(5000));
   ASSERT_EQ(f.size(), 72u);
   EXPECT_EQ(devsim::getU32(f.data() + 8), 4242u);
   EXPECT_EQ(devsim::answerDataWord(f.data(), 3), 99u);
   p.write("quit\n");
-  EXPECT_EQ(p.wait(10000), 0);
+  EXPECT_EQ(p.wait(t4kvrtest::scaledWaitMs(10000)), 0);
 }
 
 TEST(DevsimProgram, EndOfStdinIsNotQuit) {
   Program p({"--tcp", "127.0.0.1:0", "--control"});
   ASSERT_TRUE(p.started());
-  ASSERT_FALSE(p.readLine(10000).empty());
+  ASSERT_FALSE(p.readLine(t4kvrtest::scaledWaitMs(10000)).empty());
   p.closeStdin();
   EXPECT_EQ(p.wait(300), -1);  // still running
   p.signal(SIGTERM);
-  EXPECT_EQ(p.wait(10000), 0);
+  EXPECT_EQ(p.wait(t4kvrtest::scaledWaitMs(10000)), 0);
 }
 
 TEST(DevsimProgram, HelpDocumentsEveryOption) {
   Program p({"--help"});
   ASSERT_TRUE(p.started());
-  std::string text = p.readAll(5000);
-  EXPECT_EQ(p.wait(5000), 0);
+  std::string text = p.readAll(t4kvrtest::scaledWaitMs(5000));
+  EXPECT_EQ(p.wait(t4kvrtest::scaledWaitMs(5000)), 0);
   for (const char* opt : {"--pty", "--tcp", "--link", "--log", "--fault", "--set", "--status", "--control", "--help",
                           "silence", "delay:MS", "partial:N", "wrong-head", "bad-checksum", "close", "reset",
                           "restart:MS", "always", "SIGTERM", "53249", "error-word", "bad-channel", "wrong-word", "drop",
@@ -255,27 +255,27 @@ TEST(DevsimProgram, BadCommandLinesExitWithTwo) {
     ASSERT_TRUE(p.started());
     std::string joined;
     for (const auto& a : args) joined += a + " ";
-    EXPECT_EQ(p.wait(5000), 2) << joined;
+    EXPECT_EQ(p.wait(t4kvrtest::scaledWaitMs(5000)), 2) << joined;
   }
 }
 
 TEST(DevsimProgram, AddressInUseExitsWithOne) {
   Program first({"--tcp", "127.0.0.1:0"});
   ASSERT_TRUE(first.started());
-  std::string line = first.readLine(10000);
+  std::string line = first.readLine(t4kvrtest::scaledWaitMs(10000));
   ASSERT_FALSE(line.empty());
   Program second({"--tcp", "127.0.0.1:" + std::to_string(portOf(line))});
   ASSERT_TRUE(second.started());
-  EXPECT_EQ(second.wait(5000), 1);
+  EXPECT_EQ(second.wait(t4kvrtest::scaledWaitMs(5000)), 1);
   first.signal(SIGTERM);
-  EXPECT_EQ(first.wait(10000), 0);
+  EXPECT_EQ(first.wait(t4kvrtest::scaledWaitMs(10000)), 0);
 }
 
 // One status-head exchange on a raw link: {command word, value}; {0xDEAD, 0}
 // when no whole answer came.
 std::pair<uint32_t, uint32_t> ask(RawLink& c, uint32_t cmd, uint32_t value, uint32_t* word0 = nullptr) {
   if (!c.sendRequest(0x6055, cmd, value)) return {0xDEAD, 0};
-  auto f = c.read(72, 5000);
+  auto f = c.read(72, t4kvrtest::scaledWaitMs(5000));
   if (f.size() != 72) return {0xDEAD, 0};
   if (word0 != nullptr) *word0 = devsim::answerDataWord(f.data(), 0);
   return {devsim::getU32(f.data() + 4), devsim::getU32(f.data() + 8)};
@@ -287,7 +287,7 @@ TEST(DevsimProgram, DeviceSettingsOnTheCommandLine) {
              "--cycle", "4:1", "--cycle", "6:0:1,2,3", "--cycle-end", "2", "--state-byte", "0x80",
              "--measure", "6=0x10:4321"});
   ASSERT_TRUE(p.started());
-  std::string line = p.readLine(10000);
+  std::string line = p.readLine(t4kvrtest::scaledWaitMs(10000));
   ASSERT_FALSE(line.empty());
   auto c = RawLink::tcp("127.0.0.1", portOf(line));
   ASSERT_TRUE(c);
@@ -309,7 +309,7 @@ TEST(DevsimProgram, DeviceSettingsOnTheCommandLine) {
   ask(*c, 0, 0, &w0);
   EXPECT_EQ(w0 >> 24, 0x80u);
   p.signal(SIGTERM);
-  EXPECT_EQ(p.wait(10000), 0);
+  EXPECT_EQ(p.wait(t4kvrtest::scaledWaitMs(10000)), 0);
 }
 
 TEST(DevsimProgram, StoreFileIsLoadedAndWrittenOnSave) {
@@ -320,7 +320,7 @@ TEST(DevsimProgram, StoreFileIsLoadedAndWrittenOnSave) {
   }
   Program p({"--tcp", "127.0.0.1:0", "--store", path});
   ASSERT_TRUE(p.started());
-  std::string line = p.readLine(10000);
+  std::string line = p.readLine(t4kvrtest::scaledWaitMs(10000));
   ASSERT_FALSE(line.empty());
   auto c = RawLink::tcp("127.0.0.1", portOf(line));
   ASSERT_TRUE(c);
@@ -329,7 +329,7 @@ TEST(DevsimProgram, StoreFileIsLoadedAndWrittenOnSave) {
   ask(*c, 0x00200008, 35);
   ask(*c, 0x00200003, 0);  // save: the device writes its store
   p.signal(SIGTERM);
-  EXPECT_EQ(p.wait(10000), 0);
+  EXPECT_EQ(p.wait(t4kvrtest::scaledWaitMs(10000)), 0);
   std::ifstream in(path);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("\"Tag\": 35"), std::string::npos);
@@ -343,17 +343,17 @@ TEST(DevsimProgram, StoreFileIsLoadedAndWrittenOnSave) {
   }
   Program bad({"--tcp", "127.0.0.1:0", "--store", path});
   ASSERT_TRUE(bad.started());
-  EXPECT_EQ(bad.wait(5000), 1);
+  EXPECT_EQ(bad.wait(t4kvrtest::scaledWaitMs(5000)), 1);
   std::string fresh = t4kvrtest::tempDir() + "/fresh.json";
   Program made({"--tcp", "127.0.0.1:0", "--store", fresh});
   ASSERT_TRUE(made.started());
-  std::string l2 = made.readLine(10000);
+  std::string l2 = made.readLine(t4kvrtest::scaledWaitMs(10000));
   ASSERT_FALSE(l2.empty());
   auto c2 = RawLink::tcp("127.0.0.1", portOf(l2));
   ASSERT_TRUE(c2);
   ask(*c2, 0x00200003, 0);
   made.signal(SIGTERM);
-  EXPECT_EQ(made.wait(10000), 0);
+  EXPECT_EQ(made.wait(t4kvrtest::scaledWaitMs(10000)), 0);
   std::ifstream again(fresh);
   EXPECT_TRUE(again.good());
 }
@@ -361,37 +361,37 @@ TEST(DevsimProgram, StoreFileIsLoadedAndWrittenOnSave) {
 TEST(DevsimProgram, DeviceSettingsAsControlLines) {
   Program p({"--tcp", "127.0.0.1:0", "--control"});
   ASSERT_TRUE(p.started());
-  std::string line = p.readLine(10000);
+  std::string line = p.readLine(t4kvrtest::scaledWaitMs(10000));
   ASSERT_FALSE(line.empty());
   p.write("hwtype 17\nfield RpmDefault@2=1234\nfield Nope=1\ncycle 5:3\nget HwTypePort\n");
-  EXPECT_EQ(p.readLine(5000), "HwTypePort=17");
+  EXPECT_EQ(p.readLine(t4kvrtest::scaledWaitMs(5000)), "HwTypePort=17");
   p.write("get RpmDefault@2\nget Nope\n");
-  EXPECT_EQ(p.readLine(5000), "RpmDefault@2=1234");
-  EXPECT_EQ(p.readLine(5000), "Nope unknown");
+  EXPECT_EQ(p.readLine(t4kvrtest::scaledWaitMs(5000)), "RpmDefault@2=1234");
+  EXPECT_EQ(p.readLine(t4kvrtest::scaledWaitMs(5000)), "Nope unknown");
   auto c = RawLink::tcp("127.0.0.1", portOf(line));
   ASSERT_TRUE(c);
   EXPECT_EQ(ask(*c, 0x00910005, 0).second, 3u);
   std::string path = t4kvrtest::tempDir() + "/dump.json";
   p.write("save " + path + "\nstats\n");
-  EXPECT_FALSE(p.readLine(5000).empty());  // the save line is done
+  EXPECT_FALSE(p.readLine(t4kvrtest::scaledWaitMs(5000)).empty());  // the save line is done
   std::ifstream in(path);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("\"HwTypePort\": 17"), std::string::npos);
   p.write("quit\n");
-  EXPECT_EQ(p.wait(10000), 0);
+  EXPECT_EQ(p.wait(t4kvrtest::scaledWaitMs(10000)), 0);
 }
 
 TEST(DevsimProgram, BasicModelStillAvailable) {
   Program p({"--tcp", "127.0.0.1:0", "--basic", "--set", "0x00C00001=5"});
   ASSERT_TRUE(p.started());
-  std::string line = p.readLine(10000);
+  std::string line = p.readLine(t4kvrtest::scaledWaitMs(10000));
   ASSERT_FALSE(line.empty());
   auto c = RawLink::tcp("127.0.0.1", portOf(line));
   ASSERT_TRUE(c);
   EXPECT_EQ(ask(*c, 0x00C00001, 0).second, 5u);
   EXPECT_EQ(ask(*c, 0x00100004, 5).second, 1u);  // every set exists there
   p.signal(SIGTERM);
-  EXPECT_EQ(p.wait(10000), 0);
+  EXPECT_EQ(p.wait(t4kvrtest::scaledWaitMs(10000)), 0);
 }
 
 }  // namespace

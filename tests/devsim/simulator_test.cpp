@@ -56,12 +56,12 @@ class SimPty : public ::testing::Test {
 
 TEST_F(SimTcp, StatusRequestGetsValid72ByteAnswer) {
   ASSERT_TRUE(client->sendRequest(0x6055, 0x00100001, 0));
-  auto f = client->read(72, 5000);
+  auto f = client->read(72, t4kvrtest::scaledWaitMs(5000));
   expectValidAnswer(f, 0x6055, 72, 0x00100001, 0x56312E35);
   // The data area carries the status words (default items 0..3 = 1000..4000).
   EXPECT_EQ(answerDataWord(f.data(), 4), 1000u);
   EXPECT_EQ(answerDataWord(f.data(), 10), 4000u);
-  ASSERT_TRUE(sim.waitForRequests(1, 2000));
+  ASSERT_TRUE(sim.waitForRequests(1, t4kvrtest::scaledWaitMs(2000)));
   auto ex = sim.lastExchanges();
   ASSERT_EQ(ex.size(), 1u);
   EXPECT_EQ(ex[0].transport, "tcp");
@@ -88,11 +88,11 @@ TEST_F(SimTcp, EveryHeadGetsItsLength) {
 
 TEST_F(SimTcp, WriteThenReadOverTheWire) {
   ASSERT_TRUE(client->sendRequest(0x6055, 0x00400001, 1500));
-  expectValidAnswer(client->read(72, 5000), 0x6055, 72, 0x00400001, 1500);
+  expectValidAnswer(client->read(72, t4kvrtest::scaledWaitMs(5000)), 0x6055, 72, 0x00400001, 1500);
   ASSERT_TRUE(client->sendRequest(0x6055, 0x00300001, 0));
-  expectValidAnswer(client->read(72, 5000), 0x6055, 72, 0x00300001, 1500);
+  expectValidAnswer(client->read(72, t4kvrtest::scaledWaitMs(5000)), 0x6055, 72, 0x00300001, 1500);
   ASSERT_TRUE(client->sendRequest(0x6055, 0x00C00007, 0));
-  expectValidAnswer(client->read(72, 5000), 0x6055, 72, 0xFFF00007, 0);
+  expectValidAnswer(client->read(72, t4kvrtest::scaledWaitMs(5000)), 0x6055, 72, 0xFFF00007, 0);
 }
 
 TEST_F(SimTcp, BadRequestsAreNotAnsweredAndDoNotUseFaults) {
@@ -102,13 +102,13 @@ TEST_F(SimTcp, BadRequestsAreNotAnsweredAndDoNotUseFaults) {
   sim.injectFault({FaultKind::WrongHead, 0}, 1);
   ASSERT_TRUE(client->send(req, sizeof(req)));
   ASSERT_TRUE(client->sendRequest(0x1234, 0x00100001, 0));  // unknown head
-  ASSERT_TRUE(sim.waitForRequests(2, 5000));
+  ASSERT_TRUE(sim.waitForRequests(2, t4kvrtest::scaledWaitMs(5000)));
   EXPECT_TRUE(client->read(1, 200).empty());
   EXPECT_EQ(sim.badRequestCount(), 2u);
   EXPECT_EQ(sim.pendingFaults(), 1u);
   // The stream stays in step: the next request is answered (with the fault).
   ASSERT_TRUE(client->sendRequest(0x6055, 0x00100003, 0));
-  auto f = client->read(72, 5000);
+  auto f = client->read(72, t4kvrtest::scaledWaitMs(5000));
   ASSERT_EQ(f.size(), 72u);
   EXPECT_EQ(getU16(f.data()), 0x6054);
   auto ex = sim.lastExchanges();
@@ -130,8 +130,8 @@ TEST_F(SimTcp, FragmentIsDroppedAfterAPause) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_EQ(sim.badRequestCount(), 1u) << "the fragment was not dropped";
   ASSERT_TRUE(client->sendRequest(0x6055, 0x00100003, 0));
-  expectValidAnswer(client->read(72, 5000), 0x6055, 72, 0x00100003, 8);
-  ASSERT_TRUE(sim.waitForRequests(1, 2000));
+  expectValidAnswer(client->read(72, t4kvrtest::scaledWaitMs(5000)), 0x6055, 72, 0x00100003, 8);
+  ASSERT_TRUE(sim.waitForRequests(1, t4kvrtest::scaledWaitMs(2000)));
   auto ex = sim.lastExchanges();
   ASSERT_EQ(ex.size(), 2u);
   EXPECT_EQ(ex[0].status, RequestStatus::Fragment);
@@ -161,7 +161,7 @@ TEST_F(SimTcp, SplitRequestIsJoined) {
     while (sim.badRequestCount() < dropped + 2 && msSince(t1) < t4kvrtest::scaledWaitMs(5000))
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  expectValidAnswer(client->read(72, 5000), 0x6055, 72, 0x00100003, 8);
+  expectValidAnswer(client->read(72, t4kvrtest::scaledWaitMs(5000)), 0x6055, 72, 0x00100003, 8);
 }
 
 // --- faults seen from the client ---
@@ -171,7 +171,7 @@ TEST_F(SimTcp, FaultSilence) {
   ASSERT_TRUE(client->sendRequest(0x6055, 0x00100001, 0));
   EXPECT_TRUE(client->read(72, 300).empty());
   ASSERT_TRUE(client->sendRequest(0x6055, 0x00100003, 0));
-  expectValidAnswer(client->read(72, 5000), 0x6055, 72, 0x00100003, 8);
+  expectValidAnswer(client->read(72, t4kvrtest::scaledWaitMs(5000)), 0x6055, 72, 0x00100003, 8);
   auto ex = sim.lastExchanges();
   ASSERT_EQ(ex.size(), 2u);
   EXPECT_EQ(ex[0].fault.kind, FaultKind::Silence);
@@ -185,7 +185,7 @@ TEST_F(SimTcp, FaultDelay) {
   ASSERT_TRUE(client->sendRequest(0x6055, 0x00100001, 0));
   // Nothing soon; whenever the answer comes, not before its delay (below).
   auto f = client->read(72, 150);
-  if (f.empty()) f = client->read(72, 5000);
+  if (f.empty()) f = client->read(72, t4kvrtest::scaledWaitMs(5000));
   long took = msSince(t0);
   expectValidAnswer(f, 0x6055, 72, 0x00100001, 0x56312E35);
   EXPECT_GE(took, 390);
@@ -194,21 +194,21 @@ TEST_F(SimTcp, FaultDelay) {
 TEST_F(SimTcp, FaultPartial) {
   sim.injectFault({FaultKind::Partial, 10}, 1);
   ASSERT_TRUE(client->sendRequest(0x3055, 0, 0));
-  auto f = client->read(10, 5000);
+  auto f = client->read(10, t4kvrtest::scaledWaitMs(5000));
   ASSERT_EQ(f.size(), 10u);
   EXPECT_EQ(getU16(f.data()), 0x3055);
   EXPECT_TRUE(client->read(1, 200).empty());
   // A larger count than the answer sends the whole answer.
   sim.injectFault({FaultKind::Partial, 5000}, 1);
   ASSERT_TRUE(client->sendRequest(0x6055, 0, 0));
-  expectValidAnswer(client->read(72, 5000), 0x6055, 72, 0, 0);
+  expectValidAnswer(client->read(72, t4kvrtest::scaledWaitMs(5000)), 0x6055, 72, 0, 0);
 }
 
 TEST_F(SimTcp, FaultWrongHeadAndBadChecksum) {
   sim.injectFault({FaultKind::WrongHead, 0}, 1);
   sim.injectFault({FaultKind::BadChecksum, 0}, 1);
   ASSERT_TRUE(client->sendRequest(0x6055, 0x00100001, 0));
-  auto f = client->read(72, 5000);
+  auto f = client->read(72, t4kvrtest::scaledWaitMs(5000));
   ASSERT_EQ(f.size(), 72u);
   Answer a;
   decodeAnswer(f.data(), f.size(), a);
@@ -216,7 +216,7 @@ TEST_F(SimTcp, FaultWrongHeadAndBadChecksum) {
   EXPECT_TRUE(a.checksumOk);
   EXPECT_EQ(a.cmd, 0x00100001u);
   ASSERT_TRUE(client->sendRequest(0x4255, 0, 0));
-  f = client->read(524, 5000);
+  f = client->read(524, t4kvrtest::scaledWaitMs(5000));
   ASSERT_EQ(f.size(), 524u);
   decodeAnswer(f.data(), f.size(), a);
   EXPECT_EQ(a.head, 0x4255);
@@ -235,7 +235,7 @@ TEST_F(SimTcp, FaultCloseThenReconnect) {
   auto again = RawLink::tcp(sim.address(), sim.port());
   ASSERT_TRUE(again);
   ASSERT_TRUE(again->sendRequest(0x6055, 0x00100005, 0));
-  expectValidAnswer(again->read(72, 5000), 0x6055, 72, 0x00100005, 2);
+  expectValidAnswer(again->read(72, t4kvrtest::scaledWaitMs(5000)), 0x6055, 72, 0x00100005, 2);
   EXPECT_EQ(sim.connectionCount(), 2u);
 }
 
@@ -253,10 +253,10 @@ TEST_F(SimTcp, FaultCountsNextNAndAlways) {
   uint64_t sent = 0;
   auto answered = [&](uint32_t cmd) {
     EXPECT_TRUE(client->sendRequest(0x6055, cmd, 0));
-    EXPECT_TRUE(sim.waitForRequests(++sent, 5000));
+    EXPECT_TRUE(sim.waitForRequests(++sent, t4kvrtest::scaledWaitMs(5000)));
     auto ex = sim.lastExchanges(1);
     if (ex.empty() || ex[0].sent == 0) return false;
-    return client->read(72, 5000).size() == 72;
+    return client->read(72, t4kvrtest::scaledWaitMs(5000)).size() == 72;
   };
   sim.injectFault({FaultKind::Silence, 0}, 2);
   EXPECT_FALSE(answered(1));
@@ -273,16 +273,16 @@ TEST_F(SimTcp, FaultCountsNextNAndAlways) {
 TEST_F(SimTcp, NewConnectionReplacesTheOld) {
   auto second = RawLink::tcp(sim.address(), sim.port());
   ASSERT_TRUE(second);
-  ASSERT_TRUE(sim.waitForConnections(2, 5000));
-  ASSERT_TRUE(client->waitEnd(3000));
+  ASSERT_TRUE(sim.waitForConnections(2, t4kvrtest::scaledWaitMs(5000)));
+  ASSERT_TRUE(client->waitEnd(t4kvrtest::scaledWaitMs(3000)));
   ASSERT_TRUE(second->sendRequest(0x6055, 0x00100003, 0));
-  expectValidAnswer(second->read(72, 5000), 0x6055, 72, 0x00100003, 8);
+  expectValidAnswer(second->read(72, t4kvrtest::scaledWaitMs(5000)), 0x6055, 72, 0x00100003, 8);
   // A closed connection is accepted again.
   second.reset();
   auto third = RawLink::tcp(sim.address(), sim.port());
   ASSERT_TRUE(third);
   ASSERT_TRUE(third->sendRequest(0x6055, 0x00100003, 0));
-  expectValidAnswer(third->read(72, 5000), 0x6055, 72, 0x00100003, 8);
+  expectValidAnswer(third->read(72, t4kvrtest::scaledWaitMs(5000)), 0x6055, 72, 0x00100003, 8);
 }
 
 TEST_F(SimTcp, LogFileHasOneLinePerRequest) {
@@ -290,10 +290,10 @@ TEST_F(SimTcp, LogFileHasOneLinePerRequest) {
   ASSERT_TRUE(sim.setLogFile(path));
   sim.injectFault({FaultKind::Delay, 20}, 1);
   ASSERT_TRUE(client->sendRequest(0x6055, 0x0020000A, 5));
-  ASSERT_EQ(client->read(72, 5000).size(), 72u);
+  ASSERT_EQ(client->read(72, t4kvrtest::scaledWaitMs(5000)).size(), 72u);
   ASSERT_TRUE(client->sendRequest(0x6055, 0x00100001, 0));
-  ASSERT_EQ(client->read(72, 5000).size(), 72u);
-  ASSERT_TRUE(sim.waitForRequests(2, 2000));
+  ASSERT_EQ(client->read(72, t4kvrtest::scaledWaitMs(5000)).size(), 72u);
+  ASSERT_TRUE(sim.waitForRequests(2, t4kvrtest::scaledWaitMs(2000)));
   std::ifstream in(path);
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);)
@@ -326,7 +326,7 @@ TEST_F(SimTcp, ConcurrentControlWhileServing) {
   });
   for (int i = 0; i < 200; ++i) {
     ASSERT_TRUE(client->sendRequest(0x6055, 0x00300001, 0));
-    ASSERT_EQ(client->read(72, 5000).size(), 72u);
+    ASSERT_EQ(client->read(72, t4kvrtest::scaledWaitMs(5000)).size(), 72u);
   }
   done = true;
   control.join();
@@ -350,11 +350,11 @@ TEST(DevsimTcpStart, DefaultPortOnOwnLoopbackAddressAndRefusals) {
   auto c = RawLink::tcp(addr, kDevicePort);
   ASSERT_TRUE(c);
   ASSERT_TRUE(c->sendRequest(0x6055, 0, 0));
-  expectValidAnswer(c->read(72, 5000), 0x6055, 72, 0, 0);
+  expectValidAnswer(c->read(72, t4kvrtest::scaledWaitMs(5000)), 0x6055, 72, 0, 0);
   // Stop ends the connection and frees the address for a new start.
   sim.stop();
   EXPECT_FALSE(sim.running());
-  EXPECT_TRUE(c->waitEnd(3000));
+  EXPECT_TRUE(c->waitEnd(t4kvrtest::scaledWaitMs(3000)));
   ASSERT_TRUE(sim.startTcp(addr, kDevicePort, &err)) << err;
   sim.stop();
   sim.stop();
@@ -364,9 +364,9 @@ TEST(DevsimTcpStart, DefaultPortOnOwnLoopbackAddressAndRefusals) {
 
 TEST_F(SimPty, StatusRequestGetsValid72ByteAnswer) {
   ASSERT_TRUE(client->sendRequest(0x6055, 0x00100003, 0));
-  expectValidAnswer(client->read(72, 5000), 0x6055, 72, 0x00100003, 8);
+  expectValidAnswer(client->read(72, t4kvrtest::scaledWaitMs(5000)), 0x6055, 72, 0x00100003, 8);
   ASSERT_TRUE(client->sendRequest(0x3055, 0, 0));
-  auto f = client->read(1036, 5000);
+  auto f = client->read(1036, t4kvrtest::scaledWaitMs(5000));
   expectValidAnswer(f, 0x3055, 1036, 0, 0);
   EXPECT_EQ(answerDataWord(f.data(), 255), 255u);
   auto ex = sim.lastExchanges();
@@ -393,10 +393,10 @@ TEST_F(SimPty, FaultsOnThePty) {
   ASSERT_TRUE(client->sendRequest(0x6055, 1, 0));
   EXPECT_TRUE(client->read(72, 250).empty());
   ASSERT_TRUE(client->sendRequest(0x6055, 2, 0));
-  EXPECT_EQ(client->read(30, 5000).size(), 30u);
+  EXPECT_EQ(client->read(30, t4kvrtest::scaledWaitMs(5000)).size(), 30u);
   EXPECT_TRUE(client->read(1, 200).empty());
   ASSERT_TRUE(client->sendRequest(0x6055, 3, 0));
-  auto f = client->read(72, 5000);
+  auto f = client->read(72, t4kvrtest::scaledWaitMs(5000));
   ASSERT_EQ(f.size(), 72u);
   Answer a;
   decodeAnswer(f.data(), f.size(), a);
@@ -426,7 +426,7 @@ TEST_F(SimPty, FaultCloseHangsUpAndOpensANewLine) {
   auto again = RawLink::pty(link);  // through the link
   ASSERT_TRUE(again);
   ASSERT_TRUE(again->sendRequest(0x6055, 0x00100003, 0));
-  expectValidAnswer(again->read(72, 5000), 0x6055, 72, 0x00100003, 8);
+  expectValidAnswer(again->read(72, t4kvrtest::scaledWaitMs(5000)), 0x6055, 72, 0x00100003, 8);
   sim.stop();
   EXPECT_NE(access(link.c_str(), F_OK), 0);  // link removed
 }
@@ -434,7 +434,7 @@ TEST_F(SimPty, FaultCloseHangsUpAndOpensANewLine) {
 TEST_F(SimPty, SlaveClosedAndOpenedAgain) {
   std::string path = sim.slavePath();
   ASSERT_TRUE(client->sendRequest(0x6055, 0x00100003, 0));
-  ASSERT_EQ(client->read(72, 5000).size(), 72u);
+  ASSERT_EQ(client->read(72, t4kvrtest::scaledWaitMs(5000)).size(), 72u);
   // Half a request, then the slave goes away: the half is not kept.
   uint8_t req[kRequestSize];
   encodeRequest(0x6055, 0x00100001, 0, req);
@@ -444,7 +444,7 @@ TEST_F(SimPty, SlaveClosedAndOpenedAgain) {
   client = RawLink::pty(path);
   ASSERT_TRUE(client);
   ASSERT_TRUE(client->sendRequest(0x6055, 0x00100003, 0));
-  expectValidAnswer(client->read(72, 5000), 0x6055, 72, 0x00100003, 8);
+  expectValidAnswer(client->read(72, t4kvrtest::scaledWaitMs(5000)), 0x6055, 72, 0x00100003, 8);
   EXPECT_EQ(sim.slavePath(), path);
 }
 

@@ -84,7 +84,7 @@ class LoaderDevice : public ::testing::TestWithParam<Medium> {
   ::testing::AssertionResult reach() {
     sim.bootLoader().enter(0);
     if (int r = r7zzloader__OpenLink(&link)) return ::testing::AssertionFailure() << "OpenLink " << r;
-    if (int r = r7zzloader_WaitReset(10000)) return ::testing::AssertionFailure() << "WaitReset " << r;
+    if (int r = r7zzloader_WaitReset(t4kvrtest::scaledWaitMs(10000))) return ::testing::AssertionFailure() << "WaitReset " << r;
     return ::testing::AssertionSuccess();
   }
   ::testing::AssertionResult enter(R7ZZLoaderTargE target) {
@@ -265,7 +265,7 @@ TEST_P(LoaderDevice, WaitResetCatchesAPowerCycleOrEndsWithNoReset) {
 
   // Switched off and on: the boot loader answers within its window.
   sim.bootLoader().powerCycle();
-  EXPECT_EQ(r7zzloader_WaitReset(10000), 0);
+  EXPECT_EQ(r7zzloader_WaitReset(t4kvrtest::scaledWaitMs(10000)), 0);
   EXPECT_EQ(r7zzloader_BootEnter(R7ZZLOADER_TARG_MAIN, nullptr), 0);
   EXPECT_TRUE(sim.bootLoader().active());
 
@@ -345,7 +345,7 @@ TEST(LoaderLink, ArgumentsAndFilesAreCheckedBeforeTheDeviceIsAsked) {
   R7ZZLoader_LnkDescrS tcp{R7ZZLOADER_LNK_ETHERNET, 0, {std::uint8_t(a), std::uint8_t(b), std::uint8_t(c), std::uint8_t(d)}};
   sim.bootLoader().enter(0);
   ASSERT_EQ(r7zzloader__OpenLink(&tcp), 0);
-  ASSERT_EQ(r7zzloader_WaitReset(10000), 0);
+  ASSERT_EQ(r7zzloader_WaitReset(t4kvrtest::scaledWaitMs(10000)), 0);
   ASSERT_EQ(r7zzloader_BootEnter(R7ZZLOADER_TARG_MAIN, nullptr), 0);
   ASSERT_EQ(r7zzloaderFlashErase(), 0);
   EXPECT_EQ(r7zzloader_FlashProg(missing.c_str(), 0, 0), R7ZZLOADER_ERR_FILE);

@@ -56,8 +56,8 @@ TEST(ServerBounds, StartOfAServerThatNeverAnswersGivesThreeAfterTheBound) {
   EXPECT_LT(ms, R7ZZ_TMO_SERVER_START_HANDSHAKE_MS + t4kvrtest::loadSlackMs());
   EXPECT_EQ(processesRunning(dir + "/t4kvrserver"), 0);
   client.send("exit");
-  client.waitExit(5000);
-  EXPECT_TRUE(srvtest::waitNoIpcObjects(2000));
+  client.waitExit(t4kvrtest::scaledWaitMs(5000));
+  EXPECT_TRUE(srvtest::waitNoIpcObjects(t4kvrtest::scaledWaitMs(2000)));
 }
 
 // A server that takes its start but never acknowledges a stop: 5 after the
@@ -77,8 +77,8 @@ TEST(ServerBounds, StopThatIsNeverAcknowledgedGivesFiveAndEndsTheServer) {
   EXPECT_EQ(processesRunning(dir + "/t4kvrserver"), 0);
   EXPECT_EQ(client.cmd("local"), "0");
   client.send("exit");
-  client.waitExit(5000);
-  EXPECT_TRUE(srvtest::waitNoIpcObjects(2000));
+  client.waitExit(t4kvrtest::scaledWaitMs(5000));
+  EXPECT_TRUE(srvtest::waitNoIpcObjects(t4kvrtest::scaledWaitMs(2000)));
 }
 
 // The client is killed with a link open: with no command for more than
@@ -114,7 +114,7 @@ TEST(ServerBounds, WatchdogEndsTheServerOfAKilledClientLeavingNothing) {
   EXPECT_EQ(comm->sBlk.sImage.uAlarms, 0x0FFFFFFFu);
   _APIShrMem_________Free(v);
   std::vector<std::string> left;
-  EXPECT_TRUE(srvtest::waitNoIpcObjects(2000, &left)) << (left.empty() ? "" : left.front());
+  EXPECT_TRUE(srvtest::waitNoIpcObjects(t4kvrtest::scaledWaitMs(2000), &left)) << (left.empty() ? "" : left.front());
 
   ASSERT_EQ(r7zzServerI_Start(16, 16), 0u);
   EXPECT_NE(r7zzServerI_ServerPidGet(), static_cast<std::uint32_t>(pid));
@@ -122,7 +122,7 @@ TEST(ServerBounds, WatchdogEndsTheServerOfAKilledClientLeavingNothing) {
   EXPECT_EQ(r7zzServerI_DataGet(115, 0, 0, 0, 0, &alarm), 0u);
   EXPECT_EQ(alarm, 0u) << "the new server starts with a clean block";
   EXPECT_EQ(r7zzServerI_Stop(false, true), 0u);
-  EXPECT_TRUE(srvtest::waitNoIpcObjects(2000));
+  EXPECT_TRUE(srvtest::waitNoIpcObjects(t4kvrtest::scaledWaitMs(2000)));
 }
 
 // A client blocked in a long wait of its own (the slow link mode, a status
@@ -178,7 +178,14 @@ TEST(ServerBounds, AFullRingOfAServerThatStaysHeldUpGivesTwentyAtTheTimeOut) {
   EXPECT_GE(ms, static_cast<long>(R7ZZ_TMO_REQUEST_MS) - early);
   EXPECT_LT(ms, static_cast<long>(R7ZZ_TMO_REQUEST_MS) + t4kvrtest::loadSlackMs());
   kill(pid, SIGCONT);
-  EXPECT_EQ(r7zzServerI_Request(28), 0u) << "the server empties the ring again";
+  // The server empties the ring again: waited for here, as a slowed server
+  // may take longer for the fifteen commands than a request's own time-out.
+  const R7ZZSrvCliCommU* comm = r7zzServerI_CommBlockGet();
+  ASSERT_NE(comm, nullptr);
+  t0 = Clock::now();
+  while (comm->sBlk.uGetIdx != comm->sBlk.uPutIdx && msSince(t0) < t4kvrtest::scaledWaitMs(30000)) usleep(1000);
+  EXPECT_EQ(comm->sBlk.uGetIdx, comm->sBlk.uPutIdx) << "the server empties the ring again";
+  EXPECT_EQ(r7zzServerI_Request(28), 0u);
   EXPECT_EQ(r7zzServerI_Stop(false, true), 0u);
 }
 

@@ -18,7 +18,11 @@
 //   burst ms code         r7zzServerI_Request(code) again and again for ms
 //                         -> "<requests> <failed>"
 //   exit                  ends the program at once, without a stop
-// End of input ends the program without a stop.
+// End of input ends the program without a stop. While it waits for the next
+// command it keeps its server alive (r7zzServerI_KeepAlive), as a client's
+// own loop must: a test that takes long between two commands on a loaded
+// machine must not lose the server to the silence watchdog.
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -44,12 +48,42 @@ std::uint32_t num(std::istringstream& in, std::uint32_t dflt = 0) {
   return static_cast<std::uint32_t>(std::strtoul(t.c_str(), nullptr, 0));
 }
 
+// The next line of the standard input; false at its end. Keeps the server
+// alive while it waits.
+bool nextLine(std::string& line) {
+  static std::string buf;
+  for (;;) {
+    const auto nl = buf.find('\n');
+    if (nl != std::string::npos) {
+      line = buf.substr(0, nl);
+      buf.erase(0, nl + 1);
+      return true;
+    }
+    pollfd p{0, POLLIN, 0};
+    const int r = poll(&p, 1, 100);
+    if (r == 0) {
+      r7zzServerI_KeepAlive();
+      continue;
+    }
+    if (r < 0) continue;
+    char b[512];
+    const ssize_t n = read(0, b, sizeof b);
+    if (n <= 0) {
+      if (buf.empty()) return false;
+      line.swap(buf);
+      buf.clear();
+      return true;
+    }
+    buf.append(b, static_cast<size_t>(n));
+  }
+}
+
 }  // namespace
 
 int main() {
   signal(SIGPIPE, SIG_IGN);
   std::string line;
-  while (std::getline(std::cin, line)) {
+  while (nextLine(line)) {
     std::istringstream in(line);
     std::string c;
     in >> c;

@@ -131,12 +131,12 @@ TEST_F(Completion, LongUploadWhileASecondClientPostsRecordsReportsItsSuccess) {
   other.send("burst 6000 28");
   // The other client's records are flowing before the upload is asked for.
   const auto t0 = Clock::now();
-  while (comm->sBlk.uCmdSeqNext - seq0 < 5 && msSince(t0) < 10000) usleep(1000);
+  while (comm->sBlk.uCmdSeqNext - seq0 < 5 && msSince(t0) < t4kvrtest::scaledWaitMs(10000)) usleep(1000);
   const std::uint32_t seq1 = comm->sBlk.uCmdSeqNext;
-  EXPECT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_UPLOAD, 30000), 0u);
+  EXPECT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_UPLOAD, t4kvrtest::scaledWaitMs(30000)), 0u);
   const std::uint32_t passed = comm->sBlk.uCmdSeqNext - seq1;
   EXPECT_GT(passed, 20u) << "records of the other client taken during the upload";
-  const std::string burst = other.readLine(20000);
+  const std::string burst = other.readLine(t4kvrtest::scaledWaitMs(20000));
   unsigned n = 0, failed = 99;
   ASSERT_EQ(std::sscanf(burst.c_str(), "%u %u", &n, &failed), 2) << burst;
   EXPECT_EQ(failed, 0u) << "of " << n << " requests of the other client";

@@ -365,18 +365,20 @@ TEST_F(DataAccess, ImageRequestsAreDoneWhenCopiedAlsoWithAnEmptyImage) {
 // mode whose phase never gets data times out; the stop that ends it makes
 // a waiting mode fail at once.
 TEST_F(DataAccess, LinkModesWithoutALink) {
-  EXPECT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_LOAD, 2000), 0u);
+  EXPECT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_LOAD, t4kvrtest::scaledWaitMs(2000)), 0u);
   auto t0 = Clock::now();
   EXPECT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_UPLOAD, 300), 14u);
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
   EXPECT_GE(ms, 290);
   EXPECT_LT(ms, 300 + t4kvrtest::loadSlackMs());
-  // The upload still waits; a download cannot start beside it.
+  // The upload still waits; a download cannot start beside it. The limit
+  // lies beyond the slack a loaded machine may take for a refusal at once.
   t0 = Clock::now();
-  EXPECT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_DOWNLOAD, 5000), 14u);
+  const std::uint32_t downloadLimitMs = static_cast<std::uint32_t>(5000 + 2 * t4kvrtest::loadSlackMs());
+  EXPECT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_DOWNLOAD, downloadLimitMs), 14u);
   ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
-  EXPECT_LT(ms, 5000) << "refused at once, not after the limit";
-  EXPECT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_LOAD, 2000), 0u);
+  EXPECT_LT(ms, t4kvrtest::loadSlackMs()) << "refused at once, not after the limit";
+  EXPECT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_LOAD, t4kvrtest::scaledWaitMs(2000)), 0u);
 }
 
 // A wait that runs to its limit sleeps between its looks: the waiting
@@ -393,7 +395,7 @@ TEST_F(DataAccess, WaitsSleepBetweenTheirLooks) {
   const long waited = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
   EXPECT_GE(waited, 1490);
   EXPECT_LT(cpuMs() - cpu0, waited / 5) << "of " << waited << " ms waited";
-  EXPECT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_LOAD, 2000), 0u);
+  EXPECT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_LOAD, t4kvrtest::scaledWaitMs(2000)), 0u);
 }
 
 }  // namespace

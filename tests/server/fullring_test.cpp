@@ -120,12 +120,15 @@ TEST_F(FullRing, AServerThatEndsWhileTheCommandWaitsForRoomGivesTwentySoon) {
   EXPECT_LT(msSince(t0), kSoon);
 }
 
-// Lines of a text file, as far as it is written.
+// Lines of a text file, as far as it is written, but the empty command 0:
+// the keep-alive the client posts while it waits for the test's next
+// command (a loaded machine may leave it seconds between two).
 std::vector<std::string> linesOf(const std::string& path) {
   std::vector<std::string> out;
   std::ifstream f(path);
   std::string line;
-  while (std::getline(f, line)) out.push_back(line);
+  while (std::getline(f, line))
+    if (line != "0 0 0 0 0") out.push_back(line);
   return out;
 }
 
@@ -153,9 +156,9 @@ TEST(SlowServer, EveryCommandGoesInInItsTurn) {
   EXPECT_EQ(taken, sent);
   EXPECT_EQ(client.cmd("stop"), "0");
   client.send("exit");
-  EXPECT_EQ(client.waitExit(5000), 0);
+  EXPECT_EQ(client.waitExit(t4kvrtest::scaledWaitMs(5000)), 0);
   std::vector<std::string> left;
-  EXPECT_TRUE(srvtest::waitNoIpcObjects(2000, &left)) << (left.empty() ? "" : left.front());
+  EXPECT_TRUE(srvtest::waitNoIpcObjects(t4kvrtest::scaledWaitMs(2000), &left)) << (left.empty() ? "" : left.front());
 }
 
 }  // namespace

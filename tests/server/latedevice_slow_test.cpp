@@ -38,7 +38,7 @@ TEST(LateSerialDevice, UploadsAndExchangesWithEveryRequestSentOnce) {
   // for with a bound of its own, far beyond what it takes even on a loaded
   // machine (the connection control's 30 s would be a margin, not a state).
   ASSERT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_OPERATIVE, 0), 0u);
-  ASSERT_EQ(r7zzServerI_WaitDataAvail(120000), 0u) << "the upload ended";
+  ASSERT_EQ(r7zzServerI_WaitDataAvail(t4kvrtest::scaledWaitMs(120000)), 0u) << "the upload ended";
   // Every request answered (but the one on its way, once the cyclic
   // exchange has begun): none was sent again after a read time-out.
   EXPECT_LE(sim.requestCount() - sim.answerCount(), 1u);
@@ -51,7 +51,7 @@ TEST(LateSerialDevice, UploadsAndExchangesWithEveryRequestSentOnce) {
   const std::uint64_t n0 = sim.requestCount();
   const auto t0 = std::chrono::steady_clock::now();
   while (sim.requestCount() < n0 + 20 &&
-         std::chrono::steady_clock::now() - t0 < std::chrono::seconds(30)) {
+         std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(t4kvrtest::scaledWaitMs(30000))) {
     r7zzServerI_KeepAlive();
     usleep(10000);
   }

@@ -57,7 +57,7 @@ TEST_F(Lifecycle, StartNamesTheServerAndStopEndsItLeavingNothing) {
   EXPECT_EQ(r7zzServerI_LocalCountGet(), 0u);
   EXPECT_FALSE(srvtest::processAlive(pid)) << "the last stop waits for the server's end";
   std::vector<std::string> left;
-  EXPECT_TRUE(srvtest::waitNoIpcObjects(2000, &left)) << (left.empty() ? "" : left.front());
+  EXPECT_TRUE(srvtest::waitNoIpcObjects(t4kvrtest::scaledWaitMs(2000), &left)) << (left.empty() ? "" : left.front());
 }
 
 TEST_F(Lifecycle, SecondStartInTheProcessOnlyCountsAndStopWithNothingIsANoOp) {
@@ -90,8 +90,8 @@ TEST_F(Lifecycle, DisconnectThenConnectAtOnceGetsAFreshServer) {
 TEST_F(Lifecycle, StopWithoutWaitStillEndsTheServer) {
   const pid_t pid = startServer();
   EXPECT_EQ(r7zzServerI_Stop(false, false), 0u);
-  EXPECT_TRUE(srvtest::waitGone(pid, 5000));
-  EXPECT_TRUE(srvtest::waitNoIpcObjects(2000));
+  EXPECT_TRUE(srvtest::waitGone(pid, t4kvrtest::scaledWaitMs(5000)));
+  EXPECT_TRUE(srvtest::waitNoIpcObjects(t4kvrtest::scaledWaitMs(2000)));
 }
 
 // A server-active flag that no serving server stands behind must not be
@@ -135,7 +135,7 @@ TEST_F(Lifecycle, StaleActiveFlagIsNotJoined) {
     EXPECT_EQ(p->uServerTid, 0u);
     _APIShrMem_________Free(v);
   }
-  EXPECT_TRUE(srvtest::waitNoIpcObjects(2000));
+  EXPECT_TRUE(srvtest::waitNoIpcObjects(t4kvrtest::scaledWaitMs(2000)));
 }
 
 // Thread messages that are no stop request, and stop requests from a
@@ -197,12 +197,12 @@ TEST_F(Lifecycle, TwoClientProcessesShareOneServerAndTheLastStopEndsIt) {
       EXPECT_EQ(other.cmd("req 28"), "0");
       ASSERT_EQ(other.cmd("stop"), "0");
     }
-    EXPECT_TRUE(srvtest::waitGone(pid, 5000));
+    EXPECT_TRUE(srvtest::waitGone(pid, t4kvrtest::scaledWaitMs(5000)));
     other.send("exit");
-    EXPECT_EQ(other.waitExit(5000), 0);
+    EXPECT_EQ(other.waitExit(t4kvrtest::scaledWaitMs(5000)), 0);
   }
   std::vector<std::string> left;
-  EXPECT_TRUE(srvtest::waitNoIpcObjects(2000, &left)) << (left.empty() ? "" : left.front());
+  EXPECT_TRUE(srvtest::waitNoIpcObjects(t4kvrtest::scaledWaitMs(2000), &left)) << (left.empty() ? "" : left.front());
 }
 
 TEST_F(Lifecycle, ForcedStopEndsOnlyThisProcessesShareWhileOthersUseTheServer) {
@@ -218,7 +218,7 @@ TEST_F(Lifecycle, ForcedStopEndsOnlyThisProcessesShareWhileOthersUseTheServer) {
   EXPECT_TRUE(srvtest::processAlive(pid)) << "the other client still uses it";
   EXPECT_EQ(other.cmd("req 28"), "0");
   ASSERT_EQ(other.cmd("stop"), "0");
-  EXPECT_TRUE(srvtest::waitGone(pid, 5000));
+  EXPECT_TRUE(srvtest::waitGone(pid, t4kvrtest::scaledWaitMs(5000)));
 }
 
 // A client killed without its stop never lowers the count; the count is
@@ -237,7 +237,7 @@ TEST_F(Lifecycle, StopOfTheLastLiveClientEndsTheServerAfterAnotherWasKilled) {
     EXPECT_EQ(r7zzServerI_Stop(force, true), 0u);
     EXPECT_FALSE(srvtest::processAlive(pid));
   }
-  EXPECT_TRUE(srvtest::waitNoIpcObjects(2000));
+  EXPECT_TRUE(srvtest::waitNoIpcObjects(t4kvrtest::scaledWaitMs(2000)));
 }
 
 // Asked by the system to end (SIGTERM), the server ends in order: no stale
@@ -246,7 +246,7 @@ TEST_F(Lifecycle, TerminationSignalEndsTheServerInOrder) {
   const pid_t pid = startServer();
   const R7ZZServerInfoS* p = r7zzServerI_InfoBlockGet();
   kill(pid, SIGTERM);
-  ASSERT_TRUE(srvtest::waitGone(pid, 5000));
+  ASSERT_TRUE(srvtest::waitGone(pid, t4kvrtest::scaledWaitMs(5000)));
   EXPECT_FALSE(r7zzSrvInfo_ActiveGet(p));
   EXPECT_EQ(p->uServerPid, 0u);
   EXPECT_EQ(p->uServerTid, 0u);
@@ -255,7 +255,7 @@ TEST_F(Lifecycle, TerminationSignalEndsTheServerInOrder) {
   const pid_t pid2 = startServer();
   EXPECT_NE(pid2, pid);
   EXPECT_EQ(r7zzServerI_Stop(false, true), 0u);
-  EXPECT_TRUE(srvtest::waitNoIpcObjects(2000));
+  EXPECT_TRUE(srvtest::waitNoIpcObjects(t4kvrtest::scaledWaitMs(2000)));
 }
 
 // The client that started the server is killed: the server keeps serving
@@ -272,8 +272,8 @@ TEST_F(Lifecycle, NextClientAfterAKilledOneStartsCleanly) {
   EXPECT_EQ(r7zzServerI_ServerPidGet(), static_cast<std::uint32_t>(pid));
   EXPECT_EQ(r7zzServerI_Request(28), 0u);
   EXPECT_EQ(r7zzServerI_Stop(false, true), 0u);
-  EXPECT_TRUE(srvtest::waitGone(pid, 5000));
-  EXPECT_TRUE(srvtest::waitNoIpcObjects(2000));
+  EXPECT_TRUE(srvtest::waitGone(pid, t4kvrtest::scaledWaitMs(5000)));
+  EXPECT_TRUE(srvtest::waitNoIpcObjects(t4kvrtest::scaledWaitMs(2000)));
 }
 
 // The server dies under its client: the client sees the lost connection,
@@ -284,10 +284,13 @@ TEST_F(Lifecycle, ServerKilledWhileConnectedShowsLostConnectionAndReconnects) {
   ASSERT_EQ(r7zzServerI_DataGet(115, 0, 0, 0, 0, &v), 0u);
   EXPECT_EQ(v, 0u);
   kill(pid, SIGKILL);
-  ASSERT_TRUE(srvtest::waitGone(pid, 5000));
+  ASSERT_TRUE(srvtest::waitGone(pid, t4kvrtest::scaledWaitMs(5000)));
 
   // The alarm poll sees the lost connection within a few of its reads.
-  for (int i = 0; i < 100 && v != 0x0FFFFFFFu; ++i) {
+  const auto tLost = std::chrono::steady_clock::now();
+  for (int i = 0; v != 0x0FFFFFFFu && (i < 100 || std::chrono::steady_clock::now() - tLost <
+                                                       std::chrono::milliseconds(t4kvrtest::scaledWaitMs(1000)));
+       ++i) {
     EXPECT_EQ(r7zzServerI_DataGet(115, 0, 0, 0, 0, &v), 0u);
     usleep(10000);
   }
@@ -309,13 +312,13 @@ TEST_F(Lifecycle, ServerKilledWhileConnectedShowsLostConnectionAndReconnects) {
   EXPECT_EQ(v, 0u);
   EXPECT_EQ(r7zzServerI_Request(28), 0u);
   kill(pid2, SIGKILL);
-  ASSERT_TRUE(srvtest::waitGone(pid2, 5000));
+  ASSERT_TRUE(srvtest::waitGone(pid2, t4kvrtest::scaledWaitMs(5000)));
   EXPECT_EQ(r7zzServerI_Stop(false, true), 0u);
   EXPECT_EQ(r7zzServerI_LocalCountGet(), 0u);
   const pid_t pid3 = startServer();
   EXPECT_TRUE(srvtest::processAlive(pid3));
   EXPECT_EQ(r7zzServerI_Stop(false, true), 0u);
-  EXPECT_TRUE(srvtest::waitNoIpcObjects(2000));
+  EXPECT_TRUE(srvtest::waitNoIpcObjects(t4kvrtest::scaledWaitMs(2000)));
 }
 
 // The server is killed (kill -9) with its link open: the client's stop is
@@ -350,11 +353,11 @@ TEST_F(Lifecycle, ServerKilledWithItsLinkOpenLeavesNothingOnceItsClientStops) {
     for (const std::string& o : srvtest::ipcObjects()) bRecord = bRecord || o.find(record) != std::string::npos;
     EXPECT_TRUE(bRecord) << "the server holds the device record " << record;
     kill(pid, SIGKILL);
-    ASSERT_TRUE(srvtest::waitGone(pid, 5000));
+    ASSERT_TRUE(srvtest::waitGone(pid, t4kvrtest::scaledWaitMs(5000)));
     EXPECT_EQ(r7zzServerI_Stop(false, true), 0u);
     std::vector<std::string> left;
     std::string names;
-    if (!srvtest::waitNoIpcObjects(2000, &left))
+    if (!srvtest::waitNoIpcObjects(t4kvrtest::scaledWaitMs(2000), &left))
       for (const std::string& o : left) names += o + " ";
     EXPECT_TRUE(names.empty()) << "left behind by the stop: " << names;
     sim.stop();

@@ -83,7 +83,7 @@ TEST_P(LinkSession, OpenShowsTheLinkAndTheUploadedImageEqualsTheDevice) {
   EXPECT_EQ(std::memcmp(&comm->sBlk.sLnkDescr, &descr_, sizeof(descr_)), 0);
   EXPECT_EQ(r7zzServerI_LinkWait(&descr_, 0), 0u);
 
-  ASSERT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_OPERATIVE, 10000), 0u);
+  ASSERT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_OPERATIVE, t4kvrtest::scaledWaitMs(10000)), 0u);
   // What the device was asked before the image was latched (the last few
   // answers may still be on their way into the server's copy).
   std::vector<devsim::Exchange> asked = sim_->lastExchanges();
@@ -123,7 +123,7 @@ TEST_P(LinkSession, OpenShowsTheLinkAndTheUploadedImageEqualsTheDevice) {
 }
 
 TEST_P(LinkSession, ParameterExchangeAndStoreChangeTheDevice) {
-  ASSERT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_OPERATIVE, 10000), 0u);
+  ASSERT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_OPERATIVE, t4kvrtest::scaledWaitMs(10000)), 0u);
   const auto t0 = Clock::now();
   EXPECT_EQ(r7zzServerI_Command(36, 0, 1777, 0, 0), 0u);
   // A command that waited for its completion would time out: it is not sent
@@ -149,7 +149,7 @@ TEST_P(LinkSession, ParameterExchangeAndStoreChangeTheDevice) {
 }
 
 TEST_P(LinkSession, CycleStartGivesTheDevicesResult) {
-  ASSERT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_OPERATIVE, 10000), 0u);
+  ASSERT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_OPERATIVE, t4kvrtest::scaledWaitMs(10000)), 0u);
   struct {
     std::uint32_t deviceResult;
     std::uint32_t expected;
@@ -165,7 +165,7 @@ TEST_P(LinkSession, CycleStartGivesTheDevicesResult) {
 }
 
 TEST_P(LinkSession, CloseTakesTheLinkDownAndStopEndsTheServer) {
-  ASSERT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_OPERATIVE, 10000), 0u);
+  ASSERT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_OPERATIVE, t4kvrtest::scaledWaitMs(10000)), 0u);
   const pid_t pid = static_cast<pid_t>(r7zzServerI_ServerPidGet());
   ASSERT_EQ(r7zzServerI_LinkClose(&descr_), 0u);
   const R7ZZSrvCliCommU* comm = r7zzServerI_CommBlockGet();
@@ -181,21 +181,21 @@ TEST_P(LinkSession, CloseTakesTheLinkDownAndStopEndsTheServer) {
   EXPECT_EQ(r7zzServerI_Stop(false, true), 0u);
   EXPECT_FALSE(srvtest::processAlive(pid));
   sim_->stop();
-  EXPECT_TRUE(srvtest::waitNoIpcObjects(2000));
+  EXPECT_TRUE(srvtest::waitNoIpcObjects(t4kvrtest::scaledWaitMs(2000)));
 }
 
 // A device that answers only with garbage (every checksum wrong) is a lost
 // link, also for a client that latches the image before each read, on every
 // such read; once the answers are good again the alarm word is the device's.
 TEST_P(LinkSession, DeviceAnsweringGarbageIsLostAlsoForAClientThatLatchesBeforeReading) {
-  ASSERT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_OPERATIVE, 10000), 0u);
+  ASSERT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_OPERATIVE, t4kvrtest::scaledWaitMs(10000)), 0u);
   auto latchedAlarm = [this] {
     r7zzServerI_Request(19);  // may time out while the link is down; the read still counts
     return data(115, 0);
   };
   auto alarmBecomes = [&](bool bLost) {
     const auto t0 = Clock::now();
-    while (std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count() < 10000) {
+    while (std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count() < t4kvrtest::scaledWaitMs(10000)) {
       if ((latchedAlarm() == 0x0FFFFFFFu) == bLost) return true;
       usleep(2000);
     }
@@ -220,10 +220,10 @@ TEST_P(LinkSession, DeviceAnsweringGarbageIsLostAlsoForAClientThatLatchesBeforeR
 // device that does not come back gives 9 (link open failed).
 TEST_P(LinkSession, DeviceThatRestartsIsLostAndAnOpenOfTheSameLinkReconnects) {
   if (GetParam() != Transport::Tcp) GTEST_SKIP() << "a serial line has no connection to lose";
-  ASSERT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_OPERATIVE, 10000), 0u);
+  ASSERT_EQ(r7zzServerI_LinkMode(R7ZZ_LNKMODE_OPERATIVE, t4kvrtest::scaledWaitMs(10000)), 0u);
   auto alarmIs = [this](bool bLost) {
     const auto t0 = Clock::now();
-    while (std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count() < 10000) {
+    while (std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count() < t4kvrtest::scaledWaitMs(10000)) {
       if ((data(115, 0) == 0x0FFFFFFFu) == bLost) return true;
       r7zzServerI_KeepAlive();
       usleep(2000);
@@ -235,7 +235,7 @@ TEST_P(LinkSession, DeviceThatRestartsIsLostAndAnOpenOfTheSameLinkReconnects) {
   ASSERT_TRUE(alarmIs(true)) << "lost connection reported";
   EXPECT_EQ(r7zzServerI_LinkWait(&descr_, 0), 8u) << "a dead link is not shown";
   EXPECT_EQ(r7zzServerI_LinkOpen(&descr_), 0u);
-  EXPECT_TRUE(sim_->waitForConnections(2, 5000));
+  EXPECT_TRUE(sim_->waitForConnections(2, t4kvrtest::scaledWaitMs(5000)));
   EXPECT_TRUE(alarmIs(false)) << "the exchange goes on";
 
   // Gone for good.

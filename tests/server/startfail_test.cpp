@@ -61,9 +61,9 @@ TEST_P(StartFail, StartGivesThreeQuicklyAndLeavesNothing) {
   EXPECT_EQ(client.cmd("req 0"), "20");
   EXPECT_EQ(processesRunning(dir + "/t4kvrserver"), 0);
   client.send("exit");
-  EXPECT_EQ(client.waitExit(5000), 0);
+  EXPECT_EQ(client.waitExit(t4kvrtest::scaledWaitMs(5000)), 0);
   std::vector<std::string> left;
-  EXPECT_TRUE(srvtest::waitNoIpcObjects(2000, &left)) << (left.empty() ? "" : left.front());
+  EXPECT_TRUE(srvtest::waitNoIpcObjects(t4kvrtest::scaledWaitMs(2000), &left)) << (left.empty() ? "" : left.front());
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, StartFail,

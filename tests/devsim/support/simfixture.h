@@ -8,6 +8,7 @@
 
 #include "devsim.h"
 #include "rawlink.h"
+#include "testenv.h"
 
 namespace devsimtest {
 
@@ -18,7 +19,7 @@ class SimTcpFixture : public ::testing::Test {
     ASSERT_TRUE(sim.startTcp("127.0.0.1", 0, &err)) << err;
     client = RawLink::tcp(sim.address(), sim.port());
     ASSERT_TRUE(client);
-    ASSERT_TRUE(sim.waitForConnections(1, 5000));
+    ASSERT_TRUE(sim.waitForConnections(1, t4kvrtest::scaledWaitMs(5000)));
   }
   devsim::Simulator sim;
   std::unique_ptr<RawLink> client;

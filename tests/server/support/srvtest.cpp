@@ -58,7 +58,7 @@ Child::Child(const std::string& path, const std::vector<std::string>& args,
 
 Child::~Child() {
   if (to_ >= 0) close(to_);
-  if (pid_ > 0 && !reaped_ && waitExit(5000) < 0) kill9();
+  if (pid_ > 0 && !reaped_ && waitExit(t4kvrtest::scaledWaitMs(5000)) < 0) kill9();
   if (from_ >= 0) close(from_);
 }
 
@@ -70,6 +70,7 @@ void Child::send(const std::string& line) {
 }
 
 std::string Child::readLine(int timeoutMs) {
+  if (timeoutMs == kDefaultWaitMs) timeoutMs = t4kvrtest::scaledWaitMs(15000);
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     auto nl = buf_.find('\n');

@@ -16,18 +16,22 @@ class Child {
  public:
   Child(const std::string& path, const std::vector<std::string>& args,
         const std::vector<std::string>& extraEnv = {});
-  // Closes the child's input, gives it 5 s to end, then kills it.
+  // Closes the child's input, gives it 5 s (scaled) to end, then kills it.
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 
+  static constexpr int kDefaultWaitMs = -1;
+
   bool started() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
   void send(const std::string& line);
-  // The next output line; "" when none came within the limit or the output ended.
-  std::string readLine(int timeoutMs = 15000);
+  // The next output line; "" when none came within the limit or the output
+  // ended. The default limit is 15 s, scaled (t4kvrtest::scaledWaitMs); a
+  // limit given is taken as it is.
+  std::string readLine(int timeoutMs = kDefaultWaitMs);
   // send + readLine.
-  std::string cmd(const std::string& line, int timeoutMs = 15000);
+  std::string cmd(const std::string& line, int timeoutMs = kDefaultWaitMs);
   // Exit code (128 + signal for a signal), or -1 when it did not end in time.
   int waitExit(int timeoutMs);
   // Kills the child at once (SIGKILL) and reaps it.
