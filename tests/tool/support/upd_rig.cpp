@@ -19,6 +19,7 @@
 #include "r7zzcalibrecord.h"
 #include "r7zzdirector.h"
 #include "r7zzoplog.h"
+#include "testenv.h"
 
 namespace updtest {
 
@@ -40,7 +41,8 @@ namespace {
 ::testing::AssertionResult tarRun(const QStringList& args) {
   QProcess tar;
   tar.start(QStringLiteral("tar"), args);
-  if (!tar.waitForFinished(30000) || tar.exitStatus() != QProcess::NormalExit || tar.exitCode() != 0)
+  if (!tar.waitForFinished(t4kvrtest::scaledWaitMs(30000)) || tar.exitStatus() != QProcess::NormalExit ||
+      tar.exitCode() != 0)
     return ::testing::AssertionFailure() << "tar failed: " << tar.readAllStandardError().toStdString();
   return ::testing::AssertionSuccess();
 }
@@ -279,7 +281,8 @@ UpdateRig::~UpdateRig() {
   // device first (its "byebye" may still be on the line).
   s.dev.console().setActive(false);
   useDevice([this] {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(t4kvrtest::scaledWaitMs(10000));
     while (s.dev.console().active() && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     s.dev.console().setActive(true);
