@@ -129,7 +129,7 @@ class DBTranslatorQmTest : public DBTranslatorTest {
     QProcess lrelease;
     lrelease.start(QStringLiteral(T4KVR_LRELEASE),
                    {QStringLiteral("-silent"), dir + "/" + name + ".ts", QStringLiteral("-qm"), dir + "/" + name + ".qm"});
-    ASSERT_TRUE(lrelease.waitForFinished(60000));
+    ASSERT_TRUE(lrelease.waitForFinished(t4kvrtest::scaledWaitMs(60000)));
     ASSERT_EQ(lrelease.exitCode(), 0) << lrelease.readAllStandardError().toStdString();
     QFile::remove(dir + "/" + name + ".ts");
   }

@@ -28,7 +28,7 @@ class SettingsXmlTest : public ::testing::Test {
   QString runHelper(const QStringList& args, int* exitCode = nullptr) const {
     QProcess p;
     p.start(helper(), args);
-    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_TRUE(p.waitForFinished(t4kvrtest::scaledWaitMs(30000)));
     if (exitCode) *exitCode = p.exitCode();
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
   }
@@ -133,8 +133,8 @@ TEST_F(SettingsXmlTest, ConcurrentWritersOfSeveralProcessesLoseNoKey) {
   b.start(helper(), {"fill", path_, "procB", "40"});
   SettingsXml s(path_);
   for (int i = 0; i < 40; ++i) ASSERT_TRUE(s.setValue(QStringLiteral("self/%1").arg(i), i));
-  ASSERT_TRUE(a.waitForFinished(60000));
-  ASSERT_TRUE(b.waitForFinished(60000));
+  ASSERT_TRUE(a.waitForFinished(t4kvrtest::scaledWaitMs(60000)));
+  ASSERT_TRUE(b.waitForFinished(t4kvrtest::scaledWaitMs(60000)));
   EXPECT_EQ(a.exitCode(), 0);
   EXPECT_EQ(b.exitCode(), 0);
   SettingsXml check(path_);

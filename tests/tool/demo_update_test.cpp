@@ -88,9 +88,11 @@ class DemoUpdate : public ::testing::Test, protected updtest::UpdateTool {
   void SetUp() override {
     DISCNET_REQUIRE();
     ASSERT_TRUE(make());
-    // The console's fixed pauses (400 ms around each line-speed switch) on
-    // a faster clock, as in the other update tests.
-    DevCon_TickSourceSet(sesstest::scaledTick);
+    // The console's waits on the real tick: the demo's device is a program
+    // of its own, which a sped-up clock cannot see late (it only sees
+    // simulators of this process), so on a loaded machine it would run the
+    // console's waits out while the device is still answering.
+    DevCon_TickSourceSet(nullptr);
     EthDiscTimeScaleSet(20);
     // The user closes every box (and would answer yes).
     QvxMessageBox::setResponder([](const QvxMessageBoxRequest&) { return int(QDialog::Accepted); });
@@ -105,13 +107,13 @@ class DemoUpdate : public ::testing::Test, protected updtest::UpdateTool {
     devsim.setArguments(args);
     devsim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     devsim.start();
-    ASSERT_TRUE(devsim.waitForStarted(5000));
+    ASSERT_TRUE(devsim.waitForStarted(t4kvrtest::scaledWaitMs(5000)));
     // It says where it listens, and where it answers the discovery.
     QStringList expected{QStringLiteral("listening on ") + tcp};
     if (args.contains(QStringLiteral("--discovery"))) expected << QStringLiteral("discovery on ") + address;
     QStringList said;
     while (said.size() < expected.size() && devsim.state() == QProcess::Running) {
-      if (!devsim.canReadLine() && !devsim.waitForReadyRead(10000)) break;
+      if (!devsim.canReadLine() && !devsim.waitForReadyRead(t4kvrtest::scaledWaitMs(10000))) break;
       while (devsim.canReadLine()) said << QString::fromLatin1(devsim.readLine()).trimmed();
     }
     ASSERT_EQ(said, expected);
@@ -127,9 +129,9 @@ class DemoUpdate : public ::testing::Test, protected updtest::UpdateTool {
     drop();
     if (devsim.state() != QProcess::NotRunning) {
       devsim.terminate();
-      if (!devsim.waitForFinished(5000)) {
+      if (!devsim.waitForFinished(t4kvrtest::scaledWaitMs(5000))) {
         devsim.kill();
-        devsim.waitForFinished(5000);
+        devsim.waitForFinished(t4kvrtest::scaledWaitMs(5000));
       }
     }
     DevCon_TickSourceSet(nullptr);
@@ -189,7 +191,7 @@ TEST_F(DemoUpdate, PackageMadeByTheReadmeUpdatesTheDemosDevice) {
   shell.setWorkingDirectory(work);
   shell.start(QStringLiteral("bash"), {QStringLiteral("-euo"), QStringLiteral("pipefail"), QStringLiteral("-c"),
                                        commands.join(QLatin1Char('\n'))});
-  ASSERT_TRUE(shell.waitForFinished(30000));
+  ASSERT_TRUE(shell.waitForFinished(t4kvrtest::scaledWaitMs(30000)));
   ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
   const QString package = work + QStringLiteral("/demo-update.tar");
   ASSERT_TRUE(QFile::exists(package)) << "the README's commands make no demo-update.tar";

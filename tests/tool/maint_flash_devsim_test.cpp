@@ -91,23 +91,15 @@ class FlashDevsim : public ::testing::TestWithParam<Medium> {
     ASSERT_TRUE(sim.setLogFile(logPath.toStdString(), &err)) << err;
     rig.setSetting(QStringLiteral("link/baudRate"), 115200);
     r7zzloaderBackendSet(&backend);
-    // The power-cycle question: the user switches the device off and on
-    // (or, see switchOnWhenTheWaitBegins, off only).
+    // The power-cycle question: the user switches the device off and
+    // closes the box, and switches it on once the wait for its reset has
+    // begun (after that step's hold, when the steps are held): the boot
+    // loader's short window after the power-on never runs through a hold
+    // or a time the test's thread was not scheduled before that wait.
     QvxMessageBox::setResponder([this](const QvxMessageBoxRequest& r) {
-      if (r.text == QLatin1String("ST_SWITCH_OFF_THEN_PRESS_CLOSE_THEN_SWITCH_ON")) {
-        if (switchOnLate)
-          switchedOff = true;
-        else
-          sim.bootLoader().powerCycle();
-      }
+      if (r.text == QLatin1String("ST_SWITCH_OFF_THEN_PRESS_CLOSE_THEN_SWITCH_ON")) switchedOff = true;
       return rig.boxAnswer ? int(QDialog::Accepted) : int(QDialog::Rejected);
     });
-  }
-  // For a run whose steps are held: the user switches the device on only
-  // once the wait for its reset has begun (after that step's hold), so the
-  // boot loader's short window after the power-on never runs through a hold.
-  void switchOnWhenTheWaitBegins() {
-    switchOnLate = true;
     backend.setAtWaitReset([this] {
       if (switchedOff.exchange(false)) sim.bootLoader().powerCycle();
     });
@@ -168,7 +160,6 @@ class FlashDevsim : public ::testing::TestWithParam<Medium> {
   devsim::Simulator sim;
   devsim::DiscoveryResponder discovery;
   WatchedLoaderBackend backend;
-  bool switchOnLate = false;
   std::atomic<bool> switchedOff{false};
   QString logPath;
 };
@@ -232,7 +223,6 @@ TEST_P(FlashDevsim, FileChosenOnTheUpdateMenuIsFlashedAndTheDeviceRunsIt) {
 TEST_P(FlashDevsim, TheProgressDialogStaysUpThroughEveryStepOfTheFlashing) {
   const QString fw = firmwareFile("fw.bin", 64 * 1024, "V2.0.2");
   progresstest::ProgressWatch watch(rig.d->progressDialog);
-  switchOnWhenTheWaitBegins();
   backend.holdUntilPainted(watch, QStringLiteral("ST_MAINFRAME"));
   ASSERT_EQ(fwLoaderRun(*rig.d, true, true, true, 0, fw, fw, fw, fw, true, true, false), 0);
   EXPECT_EQ(sim.bootLoader().flash(0), mainttest::fileBytes(fw.toStdString()));
@@ -270,7 +260,6 @@ TEST_P(FlashDevsim, TheDialogShowsEachStepWithAPercentOfThatStepOnly) {
   const QString fw = firmwareFile("fw.bin", 64 * 1024, "V2.0.3");
   progresstest::ProgressWatch watch(rig.d->progressDialog);
   watch.setPaintTag([this] { return backend.stepsBegun().value(backend.stepsBegun().size() - 1); });
-  switchOnWhenTheWaitBegins();
   backend.holdUntilPainted(watch, QStringLiteral("ST_MAINFRAME"));
   ASSERT_EQ(fwLoaderRun(*rig.d, true, true, true, 0, fw, fw, fw, fw, true, true, false), 0);
   EXPECT_TRUE(backend.unseen().isEmpty()) << backend.unseen().join('\n').toStdString() << "\n" << watch.describe();

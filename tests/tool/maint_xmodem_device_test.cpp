@@ -48,13 +48,14 @@ class XmodemDeviceTest : public ConsoleLinkTest {
   }
   std::string lastTransfer() {
     // The device notes the end of a transfer when it has seen it through.
-    for (int i = 0; i < 300; ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(t4kvrtest::scaledWaitMs(3000));
+    for (;;) {
       auto j = dev.console().journal();
       for (auto it = j.rbegin(); it != j.rend(); ++it)
         if (!it->transfer.empty()) return it->transfer;
+      if (std::chrono::steady_clock::now() >= until) return "";
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return "";
   }
   std::vector<std::uint8_t> deviceFile(const std::string& path) {
     return dev.console().readFile(path).value_or(std::vector<std::uint8_t>{0xEE, 0xEE});

@@ -37,6 +37,17 @@ constexpr std::uint32_t kPort = 13;
 // Reads that brought nothing within the line's read time-out.
 std::atomic<int> emptyReads{0};
 
+// A console clock sped up (sesstest::scaledTick's pace) while the receiver
+// asks into a line nobody is on yet, and at real speed once the peer has
+// been started: a loaded machine may take seconds to start a program and
+// let it answer, which the receiver's last few requests must wait out.
+std::atomic<bool> peerStarted{false};
+bool peerHasStarted() { return peerStarted.load(); }
+std::uint32_t untilPeerTick() {
+  static SpedUpClock clock(sesstest::kScaledFactor, peerHasStarted);
+  return clock.tick();
+}
+
 // The serial device class, counting its empty reads.
 class WatchedSerial : public _SerialDevT {
  public:
@@ -222,12 +233,14 @@ TEST_F(LrzszPeer, ReceivesFromSxWithCrc) {
 TEST_F(LrzszPeer, ReceivesFromSxWithTheSumWhenCrcIsNotAnswered) {
   // The receiver's CRC requests go unanswered (nobody is there yet); once
   // it asks with NAK, sx starts and answers in the sum's mode.
-  DevCon_TickSourceSet(sesstest::scaledTick);
+  peerStarted = false;
+  DevCon_TickSourceSet(untilPeerTick);
   peerRunning = false;
   const std::vector<std::uint8_t> data = pattern(2 * 128, 6);
   writeBytes(path("sum_sx.src"), data);
   std::thread starter([&] {
     while (!nakSeen.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    peerStarted = true;
     spawn({"/usr/bin/sx", "-q", "sum_sx.src"});
   });
   const int r = Xmodem_FileReceive(wide(path("sum_sx.got")).c_str(), static_cast<long>(data.size()));

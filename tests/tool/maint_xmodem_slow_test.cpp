@@ -7,6 +7,7 @@
 
 #include "devcon.h"
 #include "maint_console.h"
+#include "mainttiming.h"
 #include "testclock.h"
 #include "testenv.h"
 
@@ -27,9 +28,12 @@ TEST(XmodemRealTime, SilentSenderEndsTheReceiveAfterElevenPeriods) {
   auto t0 = Clock::now();
   EXPECT_EQ(consoleTransfer("get B:\\F.BIN", t4kvrtest::tempDir() + "/silent.bin", 100, 100, 128),
             R7ZZP_COM_XM_TIMEOUT);
+  // Eleven periods, and what a loaded machine adds to them (the command
+  // before the receive and the CAN after it included).
+  constexpr long kPeriodsMs = (MAINT_XM_RETRY_MAX + 1) * long(MAINT_TMO_XM_RX_HEADER_MS);
   long ms = msSince(t0);
-  EXPECT_GE(ms, 33000);
-  EXPECT_LT(ms, 40000);
+  EXPECT_GE(ms, kPeriodsMs);
+  EXPECT_LT(ms, kPeriodsMs + t4kvrtest::loadSlackMs());
   // The device is back at its console once it has seen the CAN.
   EXPECT_EQ(consoleCommand("keepalive").code, 0);
   resetMaintenanceModules();

@@ -6,6 +6,8 @@
 #include "gumodeldlista.h"
 #include "menudevice.h"
 #include "menutest.h"
+#include "r7zzfwtiming.h"
+#include "testenv.h"
 
 using namespace menutest;
 
@@ -25,8 +27,10 @@ TEST_F(DeviceMenusSlow, FactoryResetWithoutAnswerReportsTheTimeOut) {
   t.start();
   ASSERT_TRUE(touch(d->backupMenu, 3, guModelDListA::ColText));
   const qint64 took = t.elapsed();
-  EXPECT_GE(took, 24500);
-  EXPECT_LT(took, 40000);
+  // The tool's wait (its own clock may count it a little short of this
+  // timer), and above it what a loaded machine adds.
+  EXPECT_GE(took, qint64(r7zzfw::kFactoryResetWaitMs) - 500);
+  EXPECT_LT(took, qint64(r7zzfw::kFactoryResetWaitMs) + t4kvrtest::loadSlackMs());
   const auto boxes = QvxMessageBox::requests();
   ASSERT_EQ(boxes.size(), 2);
   EXPECT_EQ(boxes[0].text, "ST_FACTORY_REQUEST");

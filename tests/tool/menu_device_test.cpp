@@ -12,6 +12,7 @@
 #include "menudevice.h"
 #include "menutest.h"
 #include "proglayout.h"
+#include "r7zzfwtiming.h"
 #include "r7zzserveri.h"
 #include "testenv.h"
 
@@ -115,7 +116,8 @@ TEST_F(DeviceMenus, FactoryResetIsOfferedInManualStateAndReportsItsResult) {
   QElapsedTimer t;
   t.start();
   ASSERT_TRUE(touch(d->backupMenu, 3, guModelDListA::ColText));
-  EXPECT_LT(t.elapsed(), 10000);
+  // The device's answer ends the wait: it is not waited out.
+  EXPECT_LT(t.elapsed(), qint64(r7zzfw::kFactoryResetWaitMs));
   const auto boxes = QvxMessageBox::requests();
   ASSERT_EQ(boxes.size(), 2);
   EXPECT_EQ(boxes[1].boxType, QvxMessageBox::Information);

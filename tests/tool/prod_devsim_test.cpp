@@ -21,6 +21,7 @@
 #include "r7zzsettings.h"
 #include "r7zzuserlevel.h"
 #include "settingsxml.h"
+#include "testenv.h"
 
 namespace {
 
@@ -124,7 +125,8 @@ TEST_F(ProductDevice, MenusAndInformationFromTheDevice) {
   EXPECT_FALSE(d->connected);
   EXPECT_FALSE(container->statusBar()->connectionStatus());
   EXPECT_EQ(r7zzServerI_LocalCountGet(), 0u);
-  EXPECT_TRUE(ctltest::waitProcessGone(static_cast<pid_t>(r7zzServerI_ServerPidGet()), 10000));
+  EXPECT_TRUE(
+      ctltest::waitProcessGone(static_cast<pid_t>(r7zzServerI_ServerPidGet()), t4kvrtest::scaledWaitMs(10000)));
   EXPECT_EQ(ctltest::liveServerChildren(), 0);
 }
 
@@ -154,7 +156,7 @@ TEST_F(ProductDevice, ControllerThatGoesWhileConnectedStopsTheServer) {
   delete stack;
   stack = nullptr;
   EXPECT_EQ(r7zzServerI_LocalCountGet(), 0u);
-  EXPECT_TRUE(ctltest::waitProcessGone(pid, 10000));
+  EXPECT_TRUE(ctltest::waitProcessGone(pid, t4kvrtest::scaledWaitMs(10000)));
 }
 
 }  // namespace

@@ -152,11 +152,12 @@ TEST_F(HeaderDevice, LostLinkDisconnectsAndSaysSoOnce) {
     EXPECT_FALSE(statusBar()->connectionStatus());
     EXPECT_EQ(statusBar()->alarmStatus(), guStatusBar::AlarmOffline);
     EXPECT_EQ(r7zzServerI_LocalCountGet(), 0u);
-    EXPECT_TRUE(ctltest::waitProcessGone(serverPid, 10000));
+    EXPECT_TRUE(ctltest::waitProcessGone(serverPid, t4kvrtest::scaledWaitMs(10000)));
     // Whoever ended last removed the session's named objects, also after a
     // server that was killed.
     std::vector<std::string> left;
-    EXPECT_TRUE(t4kvrtest::waitNoIpcObjects(10000, &left)) << left.size() << " left, first: " << left.front();
+    EXPECT_TRUE(t4kvrtest::waitNoIpcObjects(t4kvrtest::scaledWaitMs(10000), &left))
+        << left.size() << " left, first: " << left.front();
     dev.reset();
   }
 }

@@ -22,6 +22,7 @@
 #include <iostream>
 #include <string>
 
+#include "devcon.h"
 #include "qvxmessagebox.h"
 #include "upd_rig.h"
 
@@ -71,6 +72,11 @@ int main(int argc, char** argv) {
     std::string ok;
     std::getline(std::cin, ok);
   });
+  // The real tick: the device lives in the test's process, so this
+  // program's sped-up clock cannot see it late (it only sees simulators of
+  // its own) and would run the console's waits out while a loaded machine
+  // keeps the device from answering.
+  DevCon_TickSourceSet(nullptr);
   rig.s.server.serial = args.at(2).toLatin1();
   QvxMessageBox::setResponder([](const QvxMessageBoxRequest& r) {
     say(QStringLiteral("box %1|%2|%3").arg(r.boxType).arg(r.text, r.code));

@@ -79,7 +79,7 @@ ChildRun UpdateKilled::runChild(const QByteArray& serial, const std::string& kil
   child.setArguments({deviceArg(), QString::fromLatin1(serial), pkg, QStringLiteral("overwrite")});
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   child.start();
-  if (!child.waitForStarted(10000)) {
+  if (!child.waitForStarted(t4kvrtest::scaledWaitMs(10000))) {
     ADD_FAILURE() << "the update program did not start";
     return out;
   }
@@ -135,7 +135,7 @@ ChildRun UpdateKilled::runChild(const QByteArray& serial, const std::string& kil
     ADD_FAILURE() << "the update program did not end";
     child.kill();
   }
-  child.waitForFinished(10000);
+  child.waitForFinished(t4kvrtest::scaledWaitMs(10000));
   stop = true;
   if (killer.joinable()) killer.join();
   out.killed = killed;

@@ -200,7 +200,7 @@ TEST(OnTheXDisplay, TheDownloadsDialogIsOnTheScreenForEverySend) {
   ScreenCheck screen(rig.director().progressDialog, kSendStartWindowMs);
   int sends = 0;
   // Only the sends of the package (drives B: and A:) show progress.
-  rig.console().setTransferGate([&](const std::string& path) {
+  rig.holdSends([&](const std::string& path) {
     if (path.rfind("B:", 0) != 0 && path.rfind("A:", 0) != 0) return true;
     const bool go = screen.seenNow(QStringLiteral("ST_DOWNLOADING"), -1);
     if (go) ++sends;
@@ -211,7 +211,7 @@ TEST(OnTheXDisplay, TheDownloadsDialogIsOnTheScreenForEverySend) {
   const QString package = updtest::buildPackage(rig.work(QStringLiteral("w")), QStringLiteral("pkg.tar"), p);
   ASSERT_FALSE(package.isEmpty());
   rig.run(package, false);
-  rig.console().setTransferGate(nullptr);
+  rig.holdSends(nullptr);
   EXPECT_EQ(sends, 3);
   EXPECT_TRUE(screen.missed().isEmpty()) << screen.missed().join('\n').toStdString();
   EXPECT_EQ(screen.seen().size(), 3);

@@ -20,7 +20,8 @@ const char* mediumName(Medium m) { return m == Medium::Pty ? "pty" : "tcp"; }
 
 // --- Clocks -----------------------------------------------------------------
 
-SpedUpClock::SpedUpClock(std::uint32_t factor) : factor_(factor), last_(std::chrono::steady_clock::now()) {}
+SpedUpClock::SpedUpClock(std::uint32_t factor, bool (*realSpeed)())
+    : factor_(factor), realSpeed_(realSpeed), last_(std::chrono::steady_clock::now()) {}
 
 std::uint32_t SpedUpClock::tick() {
   std::lock_guard<std::mutex> lock(mu_);
@@ -28,7 +29,7 @@ std::uint32_t SpedUpClock::tick() {
   const std::uint64_t real =
       static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now - last_).count());
   last_ = now;
-  if (devsim::Simulator::anyBehind()) {
+  if (devsim::Simulator::anyBehind() || (realSpeed_ != nullptr && realSpeed_())) {
     fakeUs_ += real;
   } else {
     // A long gap between two looks is a thread that was not scheduled: only

@@ -34,15 +34,17 @@ inline void PrintTo(Medium m, std::ostream* os) { *os << mediumName(m); }
 // simulated device of this process is behind (devsim::Simulator::anyBehind)
 // the clock runs at real speed, and a gap between two looks longer than
 // kSpedUpGapMs (the looking thread was not scheduled) counts sped up only
-// for its first kSpedUpGapMs.
+// for its first kSpedUpGapMs. realSpeed (when given) names further times
+// at real speed: those in which the test itself holds the device back.
 constexpr std::uint32_t kSpedUpGapMs = 100;
 class SpedUpClock {
  public:
-  explicit SpedUpClock(std::uint32_t factor);
+  explicit SpedUpClock(std::uint32_t factor, bool (*realSpeed)() = nullptr);
   std::uint32_t tick();  // any thread
 
  private:
   const std::uint32_t factor_;
+  bool (*const realSpeed_)();
   std::mutex mu_;
   std::chrono::steady_clock::time_point last_;
   std::uint64_t fakeUs_ = 0;

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "r7zzcalibrecord.h"
 #include "r7zzdirector.h"
 #include "r7zzoplog.h"
+#include "testenv.h"
 
 namespace updtest {
 
@@ -39,7 +41,8 @@ namespace {
 ::testing::AssertionResult tarRun(const QStringList& args) {
   QProcess tar;
   tar.start(QStringLiteral("tar"), args);
-  if (!tar.waitForFinished(30000) || tar.exitStatus() != QProcess::NormalExit || tar.exitCode() != 0)
+  if (!tar.waitForFinished(t4kvrtest::scaledWaitMs(30000)) || tar.exitStatus() != QProcess::NormalExit ||
+      tar.exitCode() != 0)
     return ::testing::AssertionFailure() << "tar failed: " << tar.readAllStandardError().toStdString();
   return ::testing::AssertionSuccess();
 }
@@ -207,6 +210,19 @@ namespace {
 
 QString logFolder() { return QStandardPaths::writableLocation(QStandardPaths::DataLocation) + QStringLiteral("/log"); }
 
+// A send the rig's console holds (holdSends) at the moment.
+std::atomic<bool> g_sendHeld{false};
+bool sendHeld() { return g_sendHeld.load(); }
+
+// The rig's console clock: sesstest::scaledTick's pace, but real time while
+// a send is held. A held send is no step of the device (its thread only
+// asks the gate now and then), so the sped-up clock alone would run the
+// sender's wait for its start out in a quarter of its real length.
+std::uint32_t heldSendTick() {
+  static mainttest::SpedUpClock clock(sesstest::kScaledFactor, sendHeld);
+  return clock.tick();
+}
+
 }  // namespace
 
 UpdateRig::UpdateRig() {
@@ -249,6 +265,7 @@ QString calibFolderOf(const QString& updateFolder, const QByteArray& serial) {
 }
 
 UpdateRig::~UpdateRig() {
+  holdSends(nullptr);
   DevCon_TickSourceSet(nullptr);
   QvxMessageBox::setResponder(nullptr);
 }
@@ -264,7 +281,8 @@ UpdateRig::~UpdateRig() {
   // device first (its "byebye" may still be on the line).
   s.dev.console().setActive(false);
   useDevice([this] {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(t4kvrtest::scaledWaitMs(10000));
     while (s.dev.console().active() && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     s.dev.console().setActive(true);
@@ -277,8 +295,21 @@ void UpdateRig::useDevice(std::function<void()> switchToConsole) {
   s.server.onCommand = [switchToConsole](int code, std::uint32_t) {
     if (code == 7) switchToConsole();
   };
-  DevCon_TickSourceSet(sesstest::scaledTick);
+  DevCon_TickSourceSet(heldSendTick);
   mainUnit(QStringLiteral("V1.5.0"), 'R');
+}
+
+void UpdateRig::holdSends(std::function<bool(const std::string& path)> gate) {
+  if (!gate) {
+    s.dev.console().setTransferGate(nullptr);
+    g_sendHeld = false;
+    return;
+  }
+  s.dev.console().setTransferGate([gate](const std::string& path) {
+    const bool go = gate(path);
+    g_sendHeld = !go;
+    return go;
+  });
 }
 
 void UpdateRig::mainUnit(const QString& version, char letter, std::uint32_t state) {

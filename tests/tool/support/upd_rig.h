@@ -155,6 +155,11 @@ class UpdateRig {
   void answerQuestions(int answer);
 
   devsim::Console& console() { return s.dev.console(); }
+  // The console's transfer gate (see devsim::Console::setTransferGate; null:
+  // none). While it holds a send, the rig's console clock runs at real
+  // speed: the tool's sender waits for the held send's start as long as it
+  // would for a slow device, however long the test takes to let it go.
+  void holdSends(std::function<bool(const std::string& path)> gate);
   r7zzDirector& director() { return *s.d; }
   QString work(const QString& name) const;
 
