@@ -125,8 +125,7 @@ TEST_F(ProductDevice, MenusAndInformationFromTheDevice) {
   EXPECT_FALSE(d->connected);
   EXPECT_FALSE(container->statusBar()->connectionStatus());
   EXPECT_EQ(r7zzServerI_LocalCountGet(), 0u);
-  EXPECT_TRUE(
-      ctltest::waitProcessGone(static_cast<pid_t>(r7zzServerI_ServerPidGet()), t4kvrtest::scaledWaitMs(10000)));
+  EXPECT_TRUE(ctltest::waitProcessGone(static_cast<pid_t>(r7zzServerI_ServerPidGet()), 10000));
   EXPECT_EQ(ctltest::liveServerChildren(), 0);
 }
 
@@ -156,7 +155,7 @@ TEST_F(ProductDevice, ControllerThatGoesWhileConnectedStopsTheServer) {
   delete stack;
   stack = nullptr;
   EXPECT_EQ(r7zzServerI_LocalCountGet(), 0u);
-  EXPECT_TRUE(ctltest::waitProcessGone(pid, t4kvrtest::scaledWaitMs(10000)));
+  EXPECT_TRUE(ctltest::waitProcessGone(pid, 10000));
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ TEST_F(HeaderDevice, LostLinkDisconnectsAndSaysSoOnce) {
     EXPECT_FALSE(statusBar()->connectionStatus());
     EXPECT_EQ(statusBar()->alarmStatus(), guStatusBar::AlarmOffline);
     EXPECT_EQ(r7zzServerI_LocalCountGet(), 0u);
-    EXPECT_TRUE(ctltest::waitProcessGone(serverPid, t4kvrtest::scaledWaitMs(10000)));
+    EXPECT_TRUE(ctltest::waitProcessGone(serverPid, 10000));
     // Whoever ended last removed the session's named objects, also after a
     // server that was killed.
     std::vector<std::string> left;
