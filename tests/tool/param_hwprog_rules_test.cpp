@@ -139,28 +139,41 @@ TEST_F(HwProgRules, RowsByProtocolVersionHardwareTypeUserAndDeviceState) {
       QStringList manual;
       bool gated;
     };
+    // Building and reading the pages takes seconds in a slowed build, with
+    // nothing posted meanwhile: the server, which ends when its client is
+    // silent for its watchdog's time, is told at each step that its client
+    // lives, as the tool's own timers tell it.
     std::vector<Built> pages;
     pages.push_back({"units", std::make_unique<r7ktParamUnits>(false), unitsRows(c.hwType), true});
+    r7zzServerI_KeepAlive();
     pages.push_back({"head", std::make_unique<r7ktParamHead>(true, false), headRows(c.hwType, true), true});
+    r7zzServerI_KeepAlive();
     pages.push_back({"head, END USER", std::make_unique<r7ktParamHead>(false, false), headRows(c.hwType, false), true});
+    r7zzServerI_KeepAlive();
     pages.push_back({"algorithm type, set 1",
                      std::make_unique<r7ktParamAlg>(true, false, 1, false, true, nullptr, nullptr, nullptr, nullptr),
                      {"XT_ALG_TYPE=XT_FAST"}, false});
+    r7zzServerI_KeepAlive();
     if (c.hwType != 17) {
       pages.push_back({"goniometer, set 1",
                        std::make_unique<r7ktParamAlg>(true, false, 1, true, true, &angles[0], &angles[1], &angles[2],
                                                       &angles[3]),
                        setGonioRows(c.protocol), false});
+      r7zzServerI_KeepAlive();
       pages.push_back({"goniometer, hardware",
                        std::make_unique<r7ktParamAlg>(true, false, -1, true, true, &angles[0], &angles[1],
                                                       &angles[2], &angles[3]),
                        systemGonioRows(c.protocol), true});
     }
-    for (const Built& b : pages) EXPECT_EQ(paramRowsOf(*b.page), b.manual) << b.name;
+    for (const Built& b : pages) {
+      r7zzServerI_KeepAlive();
+      EXPECT_EQ(paramRowsOf(*b.page), b.manual) << b.name;
+    }
 
     auto* algParam = new r7ktParamAlgParam(false);
     std::unique_ptr<r7ktParamAlgParam> owner(algParam);
     for (int level = 0; level <= 3; ++level) {
+      r7zzServerI_KeepAlive();
       menutest::loginLevel(level);
       algParam->r7ktParamSetPage(level > 1, 0);
       EXPECT_EQ(paramRowsOf(*algParam), algParamRows(level)) << "level " << level;
@@ -169,12 +182,15 @@ TEST_F(HwProgRules, RowsByProtocolVersionHardwareTypeUserAndDeviceState) {
     // The device leaves manual mode: the pages that edit only in manual
     // mode are read-only at their next build; the set pages stay as they are.
     ASSERT_TRUE(dev->control("device-state 10"));
-    ASSERT_TRUE(waitDeviceState(10));
+    ASSERT_TRUE(waitDeviceState(10)) << "device state " << r7zzServerI_DevStateGet(0) << ", server lost "
+                                     << r7zzServerI_IsServerLost();
     for (const Built& b : pages) {
+      r7zzServerI_KeepAlive();
       b.page->r7ktParamSetPage();
       EXPECT_EQ(paramRowsOf(*b.page), b.gated ? readOnly(b.manual) : b.manual) << b.name << " outside manual mode";
     }
     for (int level = 0; level <= 3; ++level) {
+      r7zzServerI_KeepAlive();
       menutest::loginLevel(level);
       algParam->r7ktParamSetPage(level > 1, 0);
       EXPECT_EQ(paramRowsOf(*algParam), readOnly(algParamRows(level))) << "level " << level << " outside manual mode";
