@@ -21,7 +21,6 @@
 #include "r7zzsettings.h"
 #include "r7zzuserlevel.h"
 #include "settingsxml.h"
-#include "testenv.h"
 
 namespace {
 
